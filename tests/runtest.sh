@@ -1,0 +1,14 @@
+#!/bin/sh
+# runtest.sh <env-root> <test-name> <executable> [args...]
+# Runs one test with its own home and a fresh temporary folder.
+root=$1; name=$2; shift 2
+home="$root/home"
+tmp="$root/tmp/$name"
+rm -rf "$tmp"
+mkdir -p "$home/.config" "$tmp"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" TMPDIR="$tmp"
+export QT_QPA_PLATFORM=offscreen
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
+exec "$@"
