@@ -1,0 +1,132 @@
+#include "foundation/ovdate.h"
+
+#include <QAtomicInteger>
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace {
+
+// The fixed date as a Julian day, 0 when the system clock is used. Atomic, so that
+// the parser stays safe to call from any thread.
+QAtomicInteger<qint64> gTodayOverride(0);
+
+// Reads "M/d", "M/d/yy" or "M/d/yyyy" as Qt's numeric sections do (one or two digits
+// for month and day, nothing around them), but leaves the year to the caller: Qt's
+// own reading checks the day against a placeholder year and refuses short years.
+bool splitNumeric(const QString &text, int yearDigitsMin, int yearDigitsMax,
+                  int *month, int *day, int *year, int *yearDigits)
+{
+    static const QRegularExpression monthDay(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})$"));
+    static const QRegularExpression monthDayYear(
+        QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]+)$"));
+    QRegularExpressionMatch m;
+    if (yearDigitsMax == 0) {
+        m = monthDay.match(text);
+        if (!m.hasMatch())
+            return false;
+        *year = 0;
+        *yearDigits = 0;
+    } else {
+        m = monthDayYear.match(text);
+        if (!m.hasMatch())
+            return false;
+        const QString y = m.captured(3);
+        if (y.size() < yearDigitsMin || y.size() > yearDigitsMax)
+            return false;
+        *year = y.toInt();
+        *yearDigits = int(y.size());
+    }
+    *month = m.captured(1).toInt();
+    *day = m.captured(2).toInt();
+    return *month >= 1 && *month <= 12 && *day >= 1 && *day <= 31;
+}
+
+QDate monthDayInferred(const QString &numeric, const QDate &today)
+{
+    int month, day, year, digits;
+    if (!splitNumeric(numeric, 0, 0, &month, &day, &year, &digits))
+        return QDate();
+    year = today.year();
+    if (today.month() < 4 && month > 9)
+        --year;
+    else if (today.month() > 9 && month < 4)
+        ++year;
+    return QDate(year, month, day);
+}
+
+QDate monthDayShortYear(const QString &numeric)
+{
+    int month, day, year, digits;
+    if (!splitNumeric(numeric, 2, 2, &month, &day, &year, &digits))
+        return QDate();
+    // Two digits: 00 to 49 are 2000 to 2049, 50 to 99 are 1950 to 1999.
+    year += year < 50 ? 2000 : 1900;
+    return QDate(year, month, day);
+}
+
+QDate monthDayLongYear(const QString &numeric, bool correctShortYear)
+{
+    int month, day, year, digits;
+    if (!splitNumeric(numeric, 1, 4, &month, &day, &year, &digits))
+        return QDate();
+    if (correctShortYear && year > 0 && year < 10)
+        year += 2000;
+    return QDate(year, month, day);
+}
+
+} // namespace
+
+QDate ovToday()
+{
+    const qint64 fixed = gTodayOverride.loadAcquire();
+    return fixed ? QDate::fromJulianDay(fixed) : QDate::currentDate();
+}
+
+void setOvToday(const QDate &date)
+{
+    gTodayOverride.storeRelease(date.isValid() ? date.toJulianDay() : 0);
+}
+
+QDate parseDate(const QString &text)
+{
+    const QDate today = ovToday();
+    QString numeric = text;
+    numeric.replace(QLatin1Char('-'), QLatin1Char('/'));
+
+    QDate date = monthDayInferred(numeric, today);
+    if (!date.isValid()) {
+        date = monthDayShortYear(numeric);
+        if (!date.isValid()) {
+            date = monthDayLongYear(numeric, true);
+            if (!date.isValid()) {
+                QString withYear = text + QLatin1Char('/') + QString::number(today.year());
+                withYear.replace(QLatin1Char('-'), QLatin1Char('/'));
+                date = monthDayLongYear(withYear, false);
+            }
+        }
+    }
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("d MMM yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QStringLiteral("dd MMM yyyy"));
+    if (!date.isValid())
+        date = QDate::fromString(numeric, QStringLiteral("yyyy/MM/dd"));
+    if (!date.isValid())
+        date = QDate::fromString(text, QLocale().dateFormat(QLocale::ShortFormat));
+    if (!date.isValid())
+        date = QDate::fromString(text, QLocale().dateFormat(QLocale::LongFormat));
+    return date.isValid() ? date : QDate();
+}
+
+QDate parseDate(const char *text)
+{
+    return parseDate(text ? QString::fromUtf8(text) : QString());
+}
+
+QDate variantToDate(const QVariant &value)
+{
+    const QDate date = value.toDate();
+    if (date.isValid())
+        return date;
+    return parseDate(value.toString());
+}

@@ -1,0 +1,140 @@
+#include "foundation/ovformula.h"
+
+#include <QRegularExpression>
+
+#include <muParser.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+double fAbs(double x) { return std::fabs(x); }
+double fRound(double x) { return std::round(x); } // half away from zero
+double fFloor(double x) { return std::floor(x); }
+double fCeil(double x) { return std::ceil(x); }
+double fTrunc(double x) { return std::trunc(x); }
+double fFrac(double x) { return x - std::trunc(x); }
+double fSqrt(double x) { return std::sqrt(x); }
+double fExp(double x) { return std::exp(x); }
+double fLog(double x) { return std::log(x); }
+double fLog10(double x) { return std::log10(x); }
+double fLog2(double x) { return std::log2(x); }
+double fSgn(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
+double fClamp(double lo, double x, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
+double fMod(double a, double b) { return std::fmod(a, b); }
+
+// The variadic functions get at least one argument from the parser.
+double fSum(const double *v, int n)
+{
+    double s = 0;
+    for (int i = 0; i < n; ++i)
+        s += v[i];
+    return s;
+}
+
+double fAvg(const double *v, int n) { return fSum(v, n) / n; }
+
+double fMin(const double *v, int n)
+{
+    double m = v[0];
+    for (int i = 1; i < n; ++i)
+        if (v[i] < m)
+            m = v[i];
+    return m;
+}
+
+double fMax(const double *v, int n)
+{
+    double m = v[0];
+    for (int i = 1; i < n; ++i)
+        if (v[i] > m)
+            m = v[i];
+    return m;
+}
+
+// One parser per call: formulas are evaluated rarely, and a parser of our own keeps
+// the helpers reentrant. Names carry neither constants nor variables, only the
+// functions below; the separators are left as they are, because that setting is
+// shared by every parser of the process.
+void setUpParser(mu::Parser &parser)
+{
+    parser.ClearConst();
+    parser.ClearFun();
+    parser.DefineFun("abs", fAbs);
+    parser.DefineFun("min", fMin);
+    parser.DefineFun("max", fMax);
+    parser.DefineFun("sum", fSum);
+    parser.DefineFun("avg", fAvg);
+    parser.DefineFun("round", fRound);
+    parser.DefineFun("floor", fFloor);
+    parser.DefineFun("ceil", fCeil);
+    parser.DefineFun("trunc", fTrunc);
+    parser.DefineFun("frac", fFrac);
+    parser.DefineFun("sqrt", fSqrt);
+    parser.DefineFun("exp", fExp);
+    parser.DefineFun("log", fLog);
+    parser.DefineFun("log10", fLog10);
+    parser.DefineFun("log2", fLog2);
+    parser.DefineFun("sgn", fSgn);
+    parser.DefineFun("clamp", fClamp);
+    parser.DefineOprt("%", fMod, mu::prMUL_DIV, mu::oaLEFT);
+}
+
+// Evaluates the text; false on any error or when it gives other than one result.
+bool runFormula(const QString &formula, double *value)
+{
+    if (formula.isEmpty())
+        return false;
+    std::string text = formula.toUtf8().toStdString();
+    // Function names match without regard to case; nothing else in a valid
+    // formula is a letter, so folding the ASCII letters is enough.
+    for (char &c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    try {
+        mu::Parser parser;
+        setUpParser(parser);
+        parser.SetExpr(text);
+        int count = 0;
+        const double *results = parser.Eval(count);
+        if (count != 1 || !results)
+            return false;
+        if (value)
+            *value = results[0];
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+QString cleanFormulaText(const QString &text)
+{
+    static const QRegularExpression leadingEquals(QStringLiteral("^[=]"));
+    static const QRegularExpression separators(QStringLiteral("[,$]"));
+    QString result = text;
+    result.replace(leadingEquals, QString());
+    result.replace(separators, QString());
+    return result;
+}
+
+double evaluateFormula(const QString &formula)
+{
+    double value = 0;
+    if (!runFormula(formula, &value))
+        return std::numeric_limits<double>::quiet_NaN();
+    return value;
+}
+
+bool isValidFormula(const QString &formula)
+{
+    return runFormula(formula, nullptr);
+}
+
+OvMoney variantToMoney(const QVariant &value)
+{
+    return toMoney(evaluateFormula(cleanFormulaText(value.toString())));
+}

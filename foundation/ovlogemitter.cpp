@@ -1,0 +1,8 @@
+#include "foundation/ovlogemitter.h"
+
+OvLogEmitter::OvLogEmitter(QObject* parent)
+    : QObject(parent)
+{
+}
+
+OvLogEmitter::~OvLogEmitter() = default;

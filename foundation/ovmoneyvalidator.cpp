@@ -1,0 +1,27 @@
+#include "foundation/ovmoneyvalidator.h"
+
+#include "foundation/ovvalidatorframe.h"
+#include "foundation/ovformula.h"
+#include "foundation/ovmoney.h"
+
+#include <QLineEdit>
+
+OvMoneyValidator::OvMoneyValidator(QLineEdit* lineEdit, int formatFlags)
+    : QObject(lineEdit)
+    , m_lineEdit(lineEdit)
+    , m_formatFlags(formatFlags)
+{
+    // The field's present text is in canonical form from the start.
+    onEdit();
+    connect(lineEdit, SIGNAL(editingFinished()), this, SLOT(onEdit()));
+}
+
+OvMoneyValidator::~OvMoneyValidator() = default;
+
+void OvMoneyValidator::onEdit()
+{
+    if (!m_lineEdit)
+        return;
+    const OvMoney amount = toMoney(evaluateFormula(cleanFormulaText(m_lineEdit->text())));
+    rewriteLineEdit(m_lineEdit, amount.formatMoney(m_formatFlags));
+}

@@ -1,0 +1,208 @@
+#include "foundation/ovdate.h"
+#include "foundation/ovdatepopup.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimer>
+
+class TestDates : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void parseDate_data();
+    void parseDate();
+    void parseDateBytes();
+    void variantToDate_data();
+    void variantToDate();
+    void todaySeam();
+    void popUpWithoutActivation_data();
+    void popUpWithoutActivation();
+    void popUpActivated();
+};
+
+void TestDates::cleanup()
+{
+    setOvToday(QDate());
+}
+
+void TestDates::parseDate_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("result");
+
+    // Year inference of a month and day without a year, at its edges.
+    QTest::newRow("Oct before April: last year") << QDate(2025, 3, 31) << "10/1" << QDate(2024, 10, 1);
+    QTest::newRow("Oct from April: this year") << QDate(2025, 4, 1) << "10/1" << QDate(2025, 10, 1);
+    QTest::newRow("Jan up to September: this year") << QDate(2025, 9, 30) << "1/5" << QDate(2025, 1, 5);
+    QTest::newRow("Jan from October: next year") << QDate(2025, 10, 1) << "1/5" << QDate(2026, 1, 5);
+    QTest::newRow("Dec in January: last year") << QDate(2025, 1, 5) << "12/31" << QDate(2024, 12, 31);
+    QTest::newRow("Mar in December: next year") << QDate(2025, 12, 20) << "3/1" << QDate(2026, 3, 1);
+    QTest::newRow("Apr in December: this year") << QDate(2025, 12, 20) << "4/1" << QDate(2025, 4, 1);
+    QTest::newRow("Mar in February: this year") << QDate(2025, 2, 10) << "3/15" << QDate(2025, 3, 15);
+    QTest::newRow("leading zeros") << QDate(2025, 6, 1) << "01/05" << QDate(2025, 1, 5);
+    QTest::newRow("dash as slash") << QDate(2025, 6, 1) << "7-4" << QDate(2025, 7, 4);
+    // 29 February is checked against the inferred year, not a placeholder one.
+    QTest::newRow("Feb 29 in a leap year") << QDate(2024, 6, 1) << "2/29" << QDate(2024, 2, 29);
+    QTest::newRow("Feb 29 inferred into a leap year") << QDate(2027, 11, 1) << "2/29" << QDate(2028, 2, 29);
+    QTest::newRow("Feb 29 not in the year") << QDate(2025, 6, 1) << "2/29" << QDate();
+    QTest::newRow("Feb 29 falls back to this year") << QDate(2028, 10, 1) << "2/29" << QDate(2028, 2, 29);
+    QTest::newRow("month 13") << QDate(2025, 6, 1) << "13/1" << QDate();
+    QTest::newRow("day 32") << QDate(2025, 6, 1) << "1/32" << QDate();
+    QTest::newRow("April 31") << QDate(2025, 6, 1) << "4/31" << QDate();
+
+    // Two-digit years pivot at 50; short years get 2000 added; four digits stay.
+    QTest::newRow("1-2-24") << QDate(2025, 6, 1) << "1-2-24" << QDate(2024, 1, 2);
+    QTest::newRow("yy 49") << QDate(2025, 6, 1) << "1/2/49" << QDate(2049, 1, 2);
+    QTest::newRow("yy 50") << QDate(2025, 6, 1) << "1/2/50" << QDate(1950, 1, 2);
+    QTest::newRow("yy 00") << QDate(2025, 6, 1) << "1/2/00" << QDate(2000, 1, 2);
+    QTest::newRow("yy 99") << QDate(2025, 6, 1) << "12/31/99" << QDate(1999, 12, 31);
+    QTest::newRow("Feb 29 of 2000") << QDate(2025, 6, 1) << "2/29/00" << QDate(2000, 2, 29);
+    QTest::newRow("Feb 29 of 1950 no") << QDate(2025, 6, 1) << "2/29/50" << QDate();
+    QTest::newRow("one-digit year") << QDate(2025, 6, 1) << "1/5/7" << QDate(2007, 1, 5);
+    QTest::newRow("one-digit year 0") << QDate(2025, 6, 1) << "1/5/0" << QDate();
+    QTest::newRow("three-digit year") << QDate(2025, 6, 1) << "1/5/123" << QDate(123, 1, 5);
+    QTest::newRow("four-digit year") << QDate(2025, 6, 1) << "1/2/1949" << QDate(1949, 1, 2);
+    QTest::newRow("four-digit year, dashes") << QDate(2025, 6, 1) << "12-25-2023" << QDate(2023, 12, 25);
+    QTest::newRow("five-digit year") << QDate(2025, 6, 1) << "1/2/12345" << QDate();
+
+    // Month names, ISO and the locale's forms.
+    QTest::newRow("d MMM yyyy") << QDate(2025, 6, 1) << "5 Jan 2024" << QDate(2024, 1, 5);
+    QTest::newRow("dd MMM yyyy") << QDate(2025, 6, 1) << "05 Jan 2024" << QDate(2024, 1, 5);
+    QTest::newRow("month name with dashes") << QDate(2025, 6, 1) << "5-Jan-2024" << QDate();
+    QTest::newRow("ISO") << QDate(2025, 6, 1) << "2024-01-31" << QDate(2024, 1, 31);
+    QTest::newRow("ISO with slashes") << QDate(2025, 6, 1) << "2024/01/31" << QDate(2024, 1, 31);
+    QTest::newRow("ISO impossible day") << QDate(2025, 6, 1) << "2023-02-29" << QDate();
+    QTest::newRow("long locale form") << QDate(2025, 6, 1)
+                                      << QLocale().toString(QDate(2024, 3, 9), QLocale::LongFormat)
+                                      << QDate(2024, 3, 9);
+
+    QTest::newRow("empty") << QDate(2025, 6, 1) << "" << QDate();
+    QTest::newRow("words") << QDate(2025, 6, 1) << "tomorrow" << QDate();
+    QTest::newRow("blanks around") << QDate(2025, 6, 1) << " 1/5 " << QDate();
+    QTest::newRow("three numbers and more") << QDate(2025, 6, 1) << "1/2/3/4" << QDate();
+}
+
+void TestDates::parseDate()
+{
+    QFETCH(QDate, today);
+    QFETCH(QString, text);
+    QFETCH(QDate, result);
+
+    setOvToday(today);
+    const QDate parsed = ::parseDate(text);
+    QCOMPARE(parsed, result);
+    QCOMPARE(parsed.isNull(), !result.isValid());
+}
+
+void TestDates::parseDateBytes()
+{
+    setOvToday(QDate(2025, 6, 1));
+    QCOMPARE(::parseDate(static_cast<const char *>(nullptr)), QDate());
+    QCOMPARE(::parseDate(""), QDate());
+    QCOMPARE(::parseDate("12/25/2023"), QDate(2023, 12, 25));
+    QCOMPARE(::parseDate("3/4"), QDate(2025, 3, 4));
+}
+
+void TestDates::variantToDate_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QDate>("result");
+
+    QTest::newRow("date unchanged") << QVariant(QDate(1999, 12, 31)) << QDate(1999, 12, 31);
+    QTest::newRow("text parsed") << QVariant(QStringLiteral("10/1")) << QDate(2024, 10, 1);
+    QTest::newRow("ISO text") << QVariant(QStringLiteral("2024-02-29")) << QDate(2024, 2, 29);
+    QTest::newRow("invalid date") << QVariant(QDate()) << QDate();
+    QTest::newRow("not a date") << QVariant(42) << QDate();
+    QTest::newRow("null") << QVariant() << QDate();
+}
+
+void TestDates::variantToDate()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QDate, result);
+    setOvToday(QDate(2025, 3, 31));
+    QCOMPARE(::variantToDate(value), result);
+}
+
+void TestDates::todaySeam()
+{
+    setOvToday(QDate(2030, 5, 6));
+    QCOMPARE(ovToday(), QDate(2030, 5, 6));
+    setOvToday(QDate());
+    const QDate before = QDate::currentDate();
+    const QDate now = ovToday();
+    QVERIFY(now == before || now == QDate::currentDate());
+}
+
+// Closes whatever pop-up menu is open once the event loop runs it.
+static void closePopUpLater(QDate *shown = nullptr)
+{
+    QTimer::singleShot(0, [shown]() {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        auto *calendar = menu->findChild<QCalendarWidget *>();
+        QVERIFY(calendar);
+        if (shown)
+            *shown = calendar->selectedDate();
+        menu->close();
+    });
+}
+
+void TestDates::popUpWithoutActivation_data()
+{
+    QTest::addColumn<QDate>("initial");
+    QTest::newRow("valid initial") << QDate(2024, 7, 14);
+    QTest::newRow("invalid initial") << QDate();
+}
+
+void TestDates::popUpWithoutActivation()
+{
+    QFETCH(QDate, initial);
+    QPushButton anchor(QStringLiteral("Date"));
+    anchor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+
+    QDate shown;
+    closePopUpLater(&shown);
+    const QDate result = OvDatePopUp::getDate(initial, &anchor);
+    QCOMPARE(result, initial);
+    QCOMPARE(result.isValid(), initial.isValid());
+    if (initial.isValid())
+        QCOMPARE(shown, initial);
+}
+
+void TestDates::popUpActivated()
+{
+    QPushButton anchor(QStringLiteral("Date"));
+    anchor.resize(120, 30);
+    anchor.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&anchor));
+
+    QPoint menuPos;
+    QTimer::singleShot(0, [&menuPos]() {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        QVERIFY(menu);
+        menuPos = menu->pos();
+        auto *calendar = menu->findChild<QCalendarWidget *>();
+        QVERIFY(calendar);
+        calendar->setSelectedDate(QDate(2024, 7, 20));
+        // Return in the day table activates the selected day.
+        auto *table = calendar->findChild<QTableView *>();
+        QVERIFY(table);
+        QTest::keyClick(table, Qt::Key_Return);
+    });
+    const QDate result = OvDatePopUp::getDate(QDate(2024, 7, 14), &anchor);
+    QCOMPARE(result, QDate(2024, 7, 20));
+    QCOMPARE(menuPos, anchor.mapToGlobal(QPoint(0, anchor.height() - 1)));
+    QVERIFY(!QApplication::activePopupWidget());
+}
+
+QTEST_MAIN(TestDates)
+#include "tst_dates.moc"

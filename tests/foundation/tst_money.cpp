@@ -1,0 +1,252 @@
+#include "foundation/ovformula.h"
+#include "foundation/ovmoney.h"
+
+#include <QMetaType>
+#include <QTest>
+
+#include <cmath>
+#include <limits>
+
+class TestMoney : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void formatMoney_data();
+    void formatMoney();
+    void toMoney_data();
+    void toMoney();
+    void cleanFormulaText_data();
+    void cleanFormulaText();
+    void evaluateFormula_data();
+    void evaluateFormula();
+    void variantToMoney_data();
+    void variantToMoney();
+    void arithmeticAndMetaType();
+};
+
+void TestMoney::formatMoney_data()
+{
+    QTest::addColumn<qlonglong>("raw");
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<QString>("text");
+
+    const qlonglong minRaw = std::numeric_limits<qlonglong>::min();
+    const qlonglong maxRaw = std::numeric_limits<qlonglong>::max();
+
+    QTest::newRow("zero plain") << 0LL << 0 << "0.00";
+    QTest::newRow("zero empty") << 0LL << 0x08 << "";
+    QTest::newRow("zero empty with separators") << 0LL << 0x09 << "";
+    QTest::newRow("zero parentheses") << 0LL << 0x02 << " 0.00 ";
+    QTest::newRow("nonzero with 0x08 still shown") << -5LL << 0x08 << "-0.05";
+    QTest::newRow("5") << 5LL << 0 << "0.05";
+    QTest::newRow("-5") << -5LL << 0 << "-0.05";
+    QTest::newRow("-5 parentheses") << -5LL << 0x02 << "(0.05)";
+    QTest::newRow("5 parentheses") << 5LL << 0x02 << " 0.05 ";
+    QTest::newRow("-5 unsigned") << -5LL << 0x04 << "0.05";
+    QTest::newRow("one unit") << 100LL << 0 << "1.00";
+    QTest::newRow("12345 no separator") << 12345LL << 0x01 << "123.45";
+    QTest::newRow("123456 separators") << 123456LL << 0x01 << "1,234.56";
+    QTest::newRow("-123456 report") << -123456LL << 0x03 << "(1,234.56)";
+    QTest::newRow("-123456 editor") << -123456LL << 0x05 << "1,234.56";
+    QTest::newRow("unsigned beats parentheses") << -123456LL << 0x06 << "1234.56";
+    QTest::newRow("100000 separators") << 100000LL << 0x01 << "1,000.00";
+    QTest::newRow("-100000 separators") << -100000LL << 0x01 << "-1,000.00";
+    QTest::newRow("123456789 separators") << 123456789LL << 0x01 << "1,234,567.89";
+    QTest::newRow("12345678 separators") << 12345678LL << 0x01 << "123,456.78";
+    QTest::newRow("no decimals cuts 99") << 99LL << 0x10 << "0";
+    QTest::newRow("no decimals cuts -5") << -5LL << 0x10 << "-0";
+    QTest::newRow("no decimals 199") << 199LL << 0x10 << "1";
+    QTest::newRow("no decimals report") << -123456LL << 0x13 << "(1,234)";
+    QTest::newRow("no decimals parentheses positive") << 123456LL << 0x12 << " 1234 ";
+    QTest::newRow("no decimals unsigned") << -123456789LL << 0x15 << "1,234,567";
+    QTest::newRow("most negative") << minRaw << 0 << "-92233720368547758.08";
+    QTest::newRow("most negative grouped")
+        << minRaw << 0x03 << "(92,233,720,368,547,758.08)";
+    QTest::newRow("most positive") << maxRaw << 0x01 << "92,233,720,368,547,758.07";
+}
+
+void TestMoney::formatMoney()
+{
+    QFETCH(qlonglong, raw);
+    QFETCH(int, flags);
+    QFETCH(QString, text);
+    QCOMPARE(OvMoney(raw).formatMoney(flags), text);
+}
+
+void TestMoney::toMoney_data()
+{
+    QTest::addColumn<double>("x");
+    QTest::addColumn<qlonglong>("raw");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("12.345 rounds up") << 12.345 << 1235LL;
+    QTest::newRow("0.004") << 0.004 << 0LL;
+    QTest::newRow("0.005") << 0.005 << 1LL;
+    QTest::newRow("-0.005") << -0.005 << -1LL;
+    QTest::newRow("1.005 lies below the half") << 1.005 << 100LL;
+    QTest::newRow("-12.345") << -12.345 << -1235LL;
+    QTest::newRow("zero") << 0.0 << 0LL;
+    QTest::newRow("negative zero") << -0.0 << 0LL;
+    QTest::newRow("-0.004") << -0.004 << 0LL;
+    QTest::newRow("1234.5") << 1234.5 << 123450LL;
+    QTest::newRow("NaN") << std::numeric_limits<double>::quiet_NaN() << 0LL;
+    QTest::newRow("+infinity") << inf << 0LL;
+    QTest::newRow("-infinity") << -inf << 0LL;
+    QTest::newRow("1e17 out of range") << 1e17 << 0LL;
+    QTest::newRow("-1e17 out of range") << -1e17 << 0LL;
+    QTest::newRow("2^63/100 out of range") << 92233720368547758.08 << 0LL;
+    QTest::newRow("1e16 in range") << 1e16 << 1000000000000000000LL;
+}
+
+void TestMoney::toMoney()
+{
+    QFETCH(double, x);
+    QFETCH(qlonglong, raw);
+    QCOMPARE(::toMoney(x).raw(), raw);
+}
+
+void TestMoney::cleanFormulaText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("clean");
+
+    QTest::newRow("dollars and separators") << "=$1,234.50" << "1234.50";
+    QTest::newRow("one equals only") << "==5" << "=5";
+    QTest::newRow("equals inside kept") << "5=5" << "5=5";
+    QTest::newRow("commas anywhere") << "min(1,2)" << "min(12)";
+    QTest::newRow("blanks kept") << " = 5" << " = 5";
+    QTest::newRow("empty") << "" << "";
+}
+
+void TestMoney::cleanFormulaText()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, clean);
+    QCOMPARE(::cleanFormulaText(text), clean);
+}
+
+void TestMoney::evaluateFormula_data()
+{
+    QTest::addColumn<QString>("formula");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<double>("value");
+
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("blank") << "   " << false << 0.0;
+    QTest::newRow("number") << "12.5" << true << 12.5;
+    QTest::newRow("exponent") << "1.5e3" << true << 1500.0;
+    QTest::newRow("grouping") << "2*(3+4)" << true << 14.0;
+    QTest::newRow("precedence") << "2+3*4-6/2" << true << 11.0;
+    QTest::newRow("unary minus") << "-3+1" << true << -2.0;
+    QTest::newRow("power") << "2^10" << true << 1024.0;
+    QTest::newRow("remainder") << "7%3" << true << 1.0;
+    QTest::newRow("remainder of doubles") << "7.5%2" << true << 1.5;
+    QTest::newRow("remainder binds like *") << "1+7%3*2" << true << 3.0;
+    QTest::newRow("division by zero") << "1/0" << true << inf;
+    QTest::newRow("comparison true") << "3>2" << true << 1.0;
+    QTest::newRow("comparison false") << "3<=2" << true << 0.0;
+    QTest::newRow("equality") << "2==2" << true << 1.0;
+    QTest::newRow("conditional") << "1>2?10:20" << true << 20.0;
+    QTest::newRow("abs") << "abs(-3)" << true << 3.0;
+    QTest::newRow("upper-case name") << "ABS(-3)" << true << 3.0;
+    QTest::newRow("mixed-case name") << "Round(2.5)" << true << 3.0;
+    QTest::newRow("round half away from zero") << "round(-2.5)" << true << -3.0;
+    QTest::newRow("floor") << "floor(-2.5)" << true << -3.0;
+    QTest::newRow("ceil") << "ceil(2.1)" << true << 3.0;
+    QTest::newRow("trunc") << "trunc(-2.7)" << true << -2.0;
+    QTest::newRow("frac") << "frac(-2.75)" << true << -0.75;
+    QTest::newRow("sqrt") << "sqrt(16)" << true << 4.0;
+    QTest::newRow("exp") << "exp(0)" << true << 1.0;
+    QTest::newRow("log is natural") << "log(exp(2))" << true << 2.0;
+    QTest::newRow("log10") << "log10(1000)" << true << 3.0;
+    QTest::newRow("log2") << "log2(8)" << true << 3.0;
+    QTest::newRow("sgn") << "sgn(-7)" << true << -1.0;
+    QTest::newRow("sgn zero") << "sgn(0)" << true << 0.0;
+    QTest::newRow("clamp low") << "clamp(0,-5,10)" << true << 0.0;
+    QTest::newRow("clamp inside") << "clamp(0,5,10)" << true << 5.0;
+    QTest::newRow("clamp high") << "clamp(0,15,10)" << true << 10.0;
+    QTest::newRow("min one argument") << "min(12)" << true << 12.0;
+    QTest::newRow("min") << "min(4,2,8)" << true << 2.0;
+    QTest::newRow("max") << "max(4,2,8)" << true << 8.0;
+    QTest::newRow("sum") << "sum(1,2,3)" << true << 6.0;
+    QTest::newRow("avg") << "avg(1,2,6)" << true << 3.0;
+    QTest::newRow("two results") << "1,2" << false << 0.0;
+    QTest::newRow("pi unknown") << "pi" << false << 0.0;
+    QTest::newRow("_pi cleared") << "_pi" << false << 0.0;
+    QTest::newRow("_e cleared") << "_e*2" << false << 0.0;
+    QTest::newRow("variable unknown") << "abc" << false << 0.0;
+    QTest::newRow("assignment refused") << "a=5" << false << 0.0;
+    QTest::newRow("unknown function") << "sin(0)" << false << 0.0;
+    QTest::newRow("syntax error") << "2*(3+" << false << 0.0;
+    QTest::newRow("dangling operator") << "5+" << false << 0.0;
+    QTest::newRow("empty call") << "min()" << false << 0.0;
+    QTest::newRow("wrong argument count") << "abs(1,2)" << false << 0.0;
+    QTest::newRow("dollar not cleaned") << "$5" << false << 0.0;
+    QTest::newRow("non-ASCII text") << QString::fromUtf8("5\xc3\xa9") << false << 0.0;
+}
+
+void TestMoney::evaluateFormula()
+{
+    QFETCH(QString, formula);
+    QFETCH(bool, valid);
+    QFETCH(double, value);
+
+    QCOMPARE(isValidFormula(formula), valid);
+    const double result = ::evaluateFormula(formula);
+    if (!valid)
+        QVERIFY2(std::isnan(result), qPrintable(QString::number(result)));
+    else if (std::isinf(value))
+        QCOMPARE(result, value);
+    else
+        QVERIFY2(std::fabs(result - value) < 1e-12, qPrintable(QString::number(result)));
+}
+
+void TestMoney::variantToMoney_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<qlonglong>("raw");
+
+    QTest::newRow("cleaned text") << QVariant(QStringLiteral("=$1,234.50")) << 123450LL;
+    QTest::newRow("formula") << QVariant(QStringLiteral("=10/4")) << 250LL;
+    QTest::newRow("rounding") << QVariant(QStringLiteral("12.345")) << 1235LL;
+    QTest::newRow("negative") << QVariant(QStringLiteral("-0.005")) << -1LL;
+    QTest::newRow("commas vanish") << QVariant(QStringLiteral("max(1,2)")) << 1200LL;
+    QTest::newRow("double variant") << QVariant(19.99) << 1999LL;
+    QTest::newRow("int variant") << QVariant(42) << 4200LL;
+    QTest::newRow("invalid") << QVariant(QStringLiteral("abc")) << 0LL;
+    QTest::newRow("empty") << QVariant(QString()) << 0LL;
+    QTest::newRow("null variant") << QVariant() << 0LL;
+    QTest::newRow("division by zero") << QVariant(QStringLiteral("1/0")) << 0LL;
+    QTest::newRow("out of range") << QVariant(QStringLiteral("1e17")) << 0LL;
+}
+
+void TestMoney::variantToMoney()
+{
+    QFETCH(QVariant, value);
+    QFETCH(qlonglong, raw);
+    QCOMPARE(::variantToMoney(value).raw(), raw);
+}
+
+void TestMoney::arithmeticAndMetaType()
+{
+    const OvMoney a(1050), b(-275);
+    QCOMPARE((a + b).raw(), 775LL);
+    QCOMPARE((a - b).raw(), 1325LL);
+    QCOMPARE((-b).raw(), 275LL);
+    QVERIFY(b < a && a > b && a != b && a == OvMoney(1050));
+    QCOMPARE(a.toDouble(), 10.5);
+    QCOMPARE(OvMoney().raw(), 0LL);
+    QCOMPARE(int(sizeof(OvMoney)), 8);
+
+    QCOMPARE(QByteArray(QMetaType::fromType<OvMoney>().name()),
+             QByteArray("OvDecimal<qlonglong,100>"));
+    // Signal signatures spell the type by its short name.
+    QCOMPARE(QMetaType::fromName("OvMoney"), QMetaType::fromType<OvMoney>());
+    const QVariant v = QVariant::fromValue(a);
+    QCOMPARE(v.value<OvMoney>(), a);
+}
+
+QTEST_GUILESS_MAIN(TestMoney)
+#include "tst_money.moc"

@@ -1,0 +1,258 @@
+#include "foundation/ovlineedit.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QStringListModel>
+#include <QTest>
+
+class TestOvLineEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void completion_data();
+    void completion();
+    void typedCompletion();
+    void emptyListLeavesText();
+    void completerSettings();
+    void indexOfText();
+    void downOpensPopup_data();
+    void downOpensPopup();
+    void doubleClick_data();
+    void doubleClick();
+    void popupOnFocus();
+    void pendingKeyReplayed();
+    void pickingEmitsSignal();
+    void noCompleter();
+};
+
+namespace {
+const QStringList kItems{QStringLiteral("Groceries"), QStringLiteral("Gas")};
+}
+
+void TestOvLineEdit::completion_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("cursor");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("cursorAfter");
+
+    QTest::newRow("prefix") << "Gr" << 2 << "Groceries" << 2;
+    QTest::newRow("other case") << "gr" << 2 << "Groceries" << 2;
+    QTest::newRow("unknown tail dropped") << "Grx" << 3 << "Groceries" << 2;
+    QTest::newRow("exact item unchanged") << "Gas" << 3 << "Gas" << 3;
+    QTest::newRow("prefix before the cursor only") << "Gaxyz" << 2 << "Gas" << 2;
+    QTest::newRow("nothing matches: first item") << "xyz" << 3 << "Groceries" << 0;
+}
+
+void TestOvLineEdit::completion()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, cursor);
+    QFETCH(QString, text);
+    QFETCH(int, cursorAfter);
+
+    OvLineEdit edit(kItems, false, false);
+    edit.setText(typed);
+    edit.setCursorPosition(cursor);
+    edit.setAutoComplete(true);
+    edit.onChanged(edit.text());
+    QCOMPARE(edit.text(), text);
+    QCOMPARE(edit.cursorPosition(), cursorAfter);
+    QVERIFY(!edit.hasSelectedText());
+}
+
+void TestOvLineEdit::typedCompletion()
+{
+    QWidget window;
+    auto* edit = new OvLineEdit(kItems, false, true, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+
+    QTest::keyClicks(edit, QStringLiteral("Gr"));
+    QCOMPARE(edit->text(), QStringLiteral("Groceries"));
+    QCOMPARE(edit->cursorPosition(), 2);
+    QTest::keyClick(edit, Qt::Key_X);
+    QCOMPARE(edit->text(), QStringLiteral("Groceries"));
+    QCOMPARE(edit->cursorPosition(), 2);
+}
+
+void TestOvLineEdit::emptyListLeavesText()
+{
+    OvLineEdit edit(QStringList(), false, true);
+    edit.setText(QStringLiteral("Rent"));
+    QCOMPARE(edit.text(), QStringLiteral("Rent"));
+    QCOMPARE(edit.cursorPosition(), 4);
+}
+
+void TestOvLineEdit::completerSettings()
+{
+    OvLineEdit edit(kItems, true, false);
+    QCompleter* completer = edit.completer();
+    QVERIFY(completer);
+    QCOMPARE(completer->parent(), &edit);
+    QCOMPARE(completer->completionMode(), QCompleter::UnfilteredPopupCompletion);
+    QCOMPARE(completer->caseSensitivity(), Qt::CaseInsensitive);
+    QCOMPARE(completer->modelSorting(), QCompleter::CaseInsensitivelySortedModel);
+    QCOMPARE(completer->popup()->styleSheet(), QStringLiteral("QScrollBar { width: 1.2em; }"));
+    QVERIFY(qobject_cast<QStringListModel*>(completer->model()));
+    QCOMPARE(completer->model()->parent(), completer);
+
+    OvLineEdit plain;
+    QVERIFY(!plain.completer());
+    plain.setCompletionList(kItems, false);
+    QVERIFY(plain.completer());
+    QCOMPARE(plain.completer()->modelSorting(), QCompleter::UnsortedModel);
+    QCOMPARE(plain.indexOfText(QStringLiteral("Gas")), 1);
+    plain.setCompletionList({QStringLiteral("Rent")}, false);
+    QCOMPARE(plain.indexOfText(QStringLiteral("Rent")), 0);
+    QCOMPARE(plain.indexOfText(QStringLiteral("Gas")), -1);
+}
+
+void TestOvLineEdit::indexOfText()
+{
+    OvLineEdit edit(kItems, false, false);
+    QCOMPARE(edit.indexOfText(QStringLiteral("Gas")), 1);
+    QCOMPARE(edit.indexOfText(QStringLiteral("gas")), -1);
+    QCOMPARE(edit.indexOfText(QString()), -1);
+    OvLineEdit plain;
+    QCOMPARE(plain.indexOfText(QStringLiteral("Gas")), -1);
+}
+
+void TestOvLineEdit::downOpensPopup_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("current");
+
+    QTest::newRow("equal entry highlighted") << "Gas" << 1;
+    QTest::newRow("no equal entry") << "Ga" << -1;
+}
+
+void TestOvLineEdit::downOpensPopup()
+{
+    QFETCH(QString, text);
+    QFETCH(int, current);
+
+    QWidget window;
+    auto* edit = new OvLineEdit(kItems, false, false, &window);
+    edit->setText(text);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+
+    QAbstractItemView* popup = edit->completer()->popup();
+    QVERIFY(!popup->isVisible());
+    QTest::keyClick(edit, Qt::Key_Down);
+    QVERIFY(popup->isVisible());
+    QCOMPARE(popup->model()->rowCount(), 2);
+    QCOMPARE(popup->currentIndex().row(), current);
+    QCOMPARE(edit->text(), text);
+}
+
+void TestOvLineEdit::doubleClick_data()
+{
+    QTest::addColumn<bool>("popupOnDoubleClick");
+    QTest::newRow("opens the pop-up") << true;
+    QTest::newRow("only selects a word") << false;
+}
+
+void TestOvLineEdit::doubleClick()
+{
+    QFETCH(bool, popupOnDoubleClick);
+
+    QWidget window;
+    auto* edit = new OvLineEdit(kItems, false, false, &window);
+    edit->setText(QStringLiteral("Gas"));
+    edit->setPopupOnDoubleClick(popupOnDoubleClick);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QTest::mouseDClick(edit, Qt::LeftButton, Qt::NoModifier, QPoint(5, edit->height() / 2));
+    QCOMPARE(edit->completer()->popup()->isVisible(), popupOnDoubleClick);
+    if (!popupOnDoubleClick)
+        QCOMPARE(edit->selectedText(), QStringLiteral("Gas"));
+}
+
+void TestOvLineEdit::popupOnFocus()
+{
+    QWidget window;
+    auto* first = new OvLineEdit(&window);
+    auto* edit = new OvLineEdit(kItems, false, false, &window);
+    first->move(0, 0);
+    edit->move(0, 40);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    first->setFocus();
+
+    edit->setFocus();
+    QVERIFY(!edit->completer()->popup()->isVisible());
+    edit->completer()->popup()->hide();
+    first->setFocus();
+    edit->setPopupOnFocus(true);
+    edit->setFocus();
+    QVERIFY(edit->completer()->popup()->isVisible());
+}
+
+void TestOvLineEdit::pendingKeyReplayed()
+{
+    QWidget window;
+    auto* edit = new OvLineEdit(kItems, false, false, &window);
+    edit->hide();
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_R, Qt::NoModifier, QStringLiteral("R"));
+    QCoreApplication::sendEvent(edit, &press);
+    QVERIFY(press.isAccepted());
+    QCOMPARE(edit->text(), QString());
+
+    edit->show();
+    QCOMPARE(edit->text(), QStringLiteral("R"));
+    QVERIFY(edit->hasFocus());
+
+    // Shown again with nothing pending, nothing is typed a second time.
+    edit->hide();
+    edit->show();
+    QCOMPARE(edit->text(), QStringLiteral("R"));
+}
+
+void TestOvLineEdit::pickingEmitsSignal()
+{
+    QWidget window;
+    auto* edit = new OvLineEdit(kItems, false, false, &window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+    QSignalSpy spy(edit, &OvLineEdit::onCompleterSelected);
+
+    QTest::keyClick(edit, Qt::Key_Down);
+    QAbstractItemView* popup = edit->completer()->popup();
+    QVERIFY(popup->isVisible());
+    popup->setCurrentIndex(popup->model()->index(1, 0));
+    QTest::keyClick(popup, Qt::Key_Return);
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(edit->text(), QStringLiteral("Gas"));
+}
+
+void TestOvLineEdit::noCompleter()
+{
+    QWidget window;
+    auto* edit = new OvLineEdit(&window);
+    edit->setAutoComplete(true);
+    edit->setPopupOnFocus(true);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+    QTest::keyClicks(edit, QStringLiteral("Gr"));
+    QTest::keyClick(edit, Qt::Key_Down);
+    QTest::mouseDClick(edit, Qt::LeftButton);
+    QCOMPARE(edit->text(), QStringLiteral("Gr"));
+    edit->selectRow(0);
+}
+
+QTEST_MAIN(TestOvLineEdit)
+#include "tst_ovlineedit.moc"
