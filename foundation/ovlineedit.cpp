@@ -131,7 +131,7 @@ void OvLineEdit::mouseDoubleClickEvent(QMouseEvent* event)
 
 void OvLineEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (isHidden() && !pendingKey) {
+    if (!isVisible() && !pendingKey) {
         pendingKey = new QKeyEvent(event->type(), event->key(), event->modifiers(), event->text(),
                                    false, 1);
         event->accept();

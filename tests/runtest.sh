@@ -1,10 +1,11 @@
 #!/bin/sh
 # runtest.sh <env-root> <test-name> <executable> [args...]
-# Runs one test with its own home and a fresh temporary folder.
+# Runs one test with a home and a fresh temporary folder of its own, so tests running
+# side by side never share a settings file.
 root=$1; name=$2; shift 2
-home="$root/home"
+home="$root/home/$name"
 tmp="$root/tmp/$name"
-rm -rf "$tmp"
+rm -rf "$tmp" "$home"
 mkdir -p "$home/.config" "$tmp"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" TMPDIR="$tmp"
 export QT_QPA_PLATFORM=offscreen

@@ -14,9 +14,12 @@ class TestDates : public QObject
     Q_OBJECT
 
 private slots:
+    void initTestCase();
     void cleanup();
     void parseDate_data();
     void parseDate();
+    void localeForms_data();
+    void localeForms();
     void parseDateBytes();
     void variantToDate_data();
     void variantToDate();
@@ -26,9 +29,16 @@ private slots:
     void popUpActivated();
 };
 
+void TestDates::initTestCase()
+{
+    // The last two forms come from the default locale; fix it for the tables.
+    QLocale::setDefault(QLocale::c());
+}
+
 void TestDates::cleanup()
 {
     setOvToday(QDate());
+    QLocale::setDefault(QLocale::c());
 }
 
 void TestDates::parseDate_data()
@@ -99,6 +109,32 @@ void TestDates::parseDate()
     const QDate parsed = ::parseDate(text);
     QCOMPARE(parsed, result);
     QCOMPARE(parsed.isNull(), !result.isValid());
+}
+
+void TestDates::localeForms_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("result");
+
+    // Day first: the numeric forms fail on the month, the locale's short form reads it.
+    QTest::newRow("en_GB short") << "en_GB" << "31/12/2023" << QDate(2023, 12, 31);
+    // Day and month both below 13: the month-first forms come first and win.
+    QTest::newRow("en_GB short, month first wins") << "en_GB" << "02/01/2023" << QDate(2023, 2, 1);
+    QTest::newRow("en_GB long") << "en_GB" << "Saturday, 9 March 2024" << QDate(2024, 3, 9);
+    QTest::newRow("de_DE short") << "de_DE" << "09.03.24" << QDate(1924, 3, 9);
+    QTest::newRow("en_US long") << "en_US" << "Saturday, March 9, 2024" << QDate(2024, 3, 9);
+}
+
+void TestDates::localeForms()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, result);
+
+    setOvToday(QDate(2025, 6, 1));
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(::parseDate(text), result);
 }
 
 void TestDates::parseDateBytes()

@@ -580,6 +580,8 @@ void TestOvFormWeaver::letterForm()
     // The view box maps 850000 units onto 850 pixels across; 1.1e6 onto 850 down.
     QCOMPARE(image.pixelColor(400, 42), QColor(Qt::blue));
     QCOMPARE(image.pixelColor(20, 42), QColor(Qt::white));
+    // The grey artwork at the bottom left is painted with the page.
+    QCOMPARE(image.pixelColor(62, 808), QColor(0xB2, 0xB4, 0xB7));
 }
 
 QTEST_MAIN(TestOvFormWeaver)

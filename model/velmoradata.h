@@ -1,0 +1,71 @@
+#ifndef VELMORADATA_H
+#define VELMORADATA_H
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include "model/accountlist.h"
+#include "model/envelopelist.h"
+#include "model/velmorasettings.h"
+#include "model/xmanager.h"
+#include "model/xtemplatelist.h"
+
+class QIODevice;
+
+// The document: one budget in memory. It owns the stores and trees, wires them so that
+// balances follow every transaction change and every change marks the document modified,
+// and reads and writes the whole budget as one data file.
+class VelmoraData : public QObject
+{
+    Q_OBJECT
+
+public:
+    VelmoraData();
+    ~VelmoraData() override;
+
+    VelmoraData(const VelmoraData&) = delete;
+    VelmoraData& operator=(const VelmoraData&) = delete;
+
+    // Empties the budget to the roots alone, with a new file id and today's creation date.
+    void clear();
+
+    // True when the stored balances, the transactions and the templates agree.
+    bool checkIntegrity();
+
+    // Replaces the budget with the one in the file; throws a QString message on failure.
+    void load(const QString& path);
+
+    // Reads a whole data file from an open device; the path is only used in messages.
+    void load(QIODevice& device, const QString& path);
+
+    // Writes the whole budget to the path without ever destroying the file already there;
+    // throws the "Problem saving" message on any failure.
+    void save(const QString& path);
+
+    // Saves a full copy into the temporary folder and returns its path.
+    QString saveSnapshot();
+
+    // The payload of a data file: the five sections, uncompressed.
+    QByteArray payload() const;
+
+    VelmoraSettings settings;
+    XManager manager;
+    EnvelopeList envelopes;
+    AccountList accounts;
+    XTemplateList templates;
+    bool modified = false;
+    qint32 sessionCount = 0;
+    QDate created;
+
+public slots:
+    void setModified(bool value = true);
+
+private:
+    void readPayload(const QByteArray& bytes, int streamVersion, const QString& path);
+    void writeFile(const QString& path, bool ownerOnly);
+};
+
+Q_DECLARE_METATYPE(VelmoraData)
+
+#endif // VELMORADATA_H

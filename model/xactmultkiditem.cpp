@@ -1,0 +1,37 @@
+#include "model/xactmultkiditem.h"
+
+#include "model/xdata.h"
+
+namespace {
+constexpr quint32 changeableFields = 0x53C8;
+}
+
+XActMultKidItem::XActMultKidItem(qint32 xid, XManager* manager) : XItem(xid, manager) {}
+
+void XActMultKidItem::erase()
+{
+    eraseLine();
+}
+
+void XActMultKidItem::syncLinked()
+{
+    syncMom();
+}
+
+bool XActMultKidItem::isValid() const
+{
+    const XData& d = data();
+    if (d.type != ActMultKid || d.account != -1 || d.envelope == -1)
+        throw QString("XActMultKidItem is invalid.");
+    return true;
+}
+
+qint32 XActMultKidItem::type() const
+{
+    return ActMultKid;
+}
+
+bool XActMultKidItem::isFieldChangeable(XDataField field) const
+{
+    return fieldInMask(field, changeableFields);
+}

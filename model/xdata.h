@@ -1,0 +1,79 @@
+#ifndef XDATA_H
+#define XDATA_H
+
+#include <QDate>
+#include <QString>
+#include <QtGlobal>
+
+#include <algorithm>
+#include <cstring>
+
+// The numbering of record and template types. 0 is a free slot (or no type); 5 to 7 are
+// the lines of a multiple.
+enum XTemplateType : qint32 {
+    Xfer = 1,
+    Simple = 2,
+    ActMult = 3,
+    EnvMult = 4,
+    ActMultKid = 5,
+    ActMultKidXfer = 6,
+    EnvMultKidXfer = 7
+};
+
+// The cleared state of one side of a transaction; 0 occurs only in blank records.
+enum ClearedState : qint32 {
+    NotCleared = 1,
+    Pending = 2,
+    Cleared = 3
+};
+
+// One transaction record: a fixed-size plain value held in a slot of the store, whose
+// number is the record's xid. The text arrays are zero after the text, so two arrays can be
+// compared unit by unit over their whole length.
+struct XData
+{
+    static constexpr int codeSize = 16;
+    static constexpr int textSize = 64;
+
+    explicit XData(qint32 slot = 0) : xid(slot) {}
+
+    qint32 xid = 0;
+    qint32 type = 0;
+    bool deleting = false;
+    bool imported = false;
+    qint32 account = 0;
+    qint32 envelope = 0;
+    qint32 mom = 0;
+    qint32 counterpart = 0;
+    QDate date;
+    QDate bankDate;
+    qint32 actCleared = 0;
+    qint32 envCleared = 0;
+    qint64 amount = 0;
+    char16_t code[codeSize] = {};
+    char16_t memo[textSize] = {};
+    char16_t pyto[textSize] = {};
+    char16_t bankPyto[textSize] = {};
+
+    // Writes text into a fixed array: cut to one unit less than the array, zeros after.
+    template <int N>
+    static void setText(char16_t (&array)[N], const QString& text)
+    {
+        const int length = std::min<int>(int(text.size()), N - 1);
+        std::fill(array, array + N, char16_t(0));
+        if (length > 0)
+            std::memcpy(array, text.utf16(), size_t(length) * sizeof(char16_t));
+    }
+
+    // The text of a fixed array: the units up to the first zero.
+    template <int N>
+    static QString text(const char16_t (&array)[N])
+    {
+        int length = 0;
+        while (length < N && array[length] != 0)
+            ++length;
+        return QString(reinterpret_cast<const QChar*>(array), length);
+    }
+};
+
+#endif // XDATA_H

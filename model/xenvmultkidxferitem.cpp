@@ -1,0 +1,37 @@
+#include "model/xenvmultkidxferitem.h"
+
+#include "model/xdata.h"
+
+namespace {
+constexpr quint32 changeableFields = 0x1BC0;
+}
+
+XEnvMultKidXferItem::XEnvMultKidXferItem(qint32 xid, XManager* manager) : XItem(xid, manager) {}
+
+void XEnvMultKidXferItem::erase()
+{
+    eraseLine();
+}
+
+void XEnvMultKidXferItem::syncLinked()
+{
+    syncMom();
+}
+
+bool XEnvMultKidXferItem::isValid() const
+{
+    const XData& d = data();
+    if (d.type != EnvMultKidXfer || d.account != -1 || d.envelope == -1)
+        throw QString("XEnvMultKidXferItem is invalid.");
+    return true;
+}
+
+qint32 XEnvMultKidXferItem::type() const
+{
+    return EnvMultKidXfer;
+}
+
+bool XEnvMultKidXferItem::isFieldChangeable(XDataField field) const
+{
+    return fieldInMask(field, changeableFields);
+}

@@ -1,0 +1,14 @@
+#include "model/xfilter.h"
+
+#include "model/accountlist.h"
+#include "model/envelopelist.h"
+
+bool XFilterAccountDesc::test(const XData& data)
+{
+    return data.type != 0 && node && node->contains(data.account);
+}
+
+bool XFilterEnvelopeDesc::test(const XData& data)
+{
+    return data.type != 0 && node && node->contains(data.envelope);
+}

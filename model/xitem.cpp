@@ -1,0 +1,308 @@
+#include "model/xitem.h"
+
+#include "foundation/ovdate.h"
+#include "foundation/ovformula.h"
+#include "foundation/ovmoney.h"
+#include "model/envelopelist.h"
+#include "model/xdata.h"
+#include "model/xfilter.h"
+#include "model/xindex.h"
+#include "model/xmanager.h"
+
+namespace {
+
+// Any fixed value will do; only the item classes know it, so nothing else can write records.
+constexpr qint32 itemDataKey = 0x58A7D3E1;
+
+// The letters of field 1, by record type.
+const char* const typeLetters[] = {"U", "X", "S", "M", "M", "m", "x", "x"};
+
+} // namespace
+
+XItem::XItem(qint32 xid, XManager* manager) : ownXid(xid), manager(manager) {}
+
+XItem::~XItem() = default;
+
+void XItem::prepareAccountDelete() {}
+
+qint32 XItem::dataKey()
+{
+    return itemDataKey;
+}
+
+const XData& XItem::data() const
+{
+    return manager->data(ownXid);
+}
+
+XData& XItem::writableData()
+{
+    return manager->mutableData(itemDataKey, ownXid);
+}
+
+void XItem::emptyRecord()
+{
+    writableData() = XData(ownXid);
+}
+
+QVariant XItem::getField(XDataField field) const
+{
+    const XData& d = data();
+    switch (field) {
+    case 1:
+        if (d.type < 0 || d.type > 7)
+            return QVariant();
+        return QString::fromLatin1(typeLetters[d.type]);
+    case 2:
+        return int(d.account);
+    case 3:
+        return int(d.envelope);
+    case 4:
+        return d.date;
+    case 5:
+        return int(d.actCleared);
+    case 6:
+        return int(d.envCleared);
+    case 7:
+        return double(d.amount) / 100.0;
+    case 8:
+        return d.amount < 0 ? -double(d.amount) / 100.0 : 0.0;
+    case 9:
+        return d.amount < 0 ? 0.0 : double(d.amount) / 100.0;
+    case 10:
+        return XData::text(d.code);
+    case 11:
+        return XData::text(d.memo);
+    case 12:
+        return XData::text(d.pyto);
+    default:
+        return QVariant();
+    }
+}
+
+void XItem::setField(XDataField field, const QVariant& value)
+{
+    if (!isFieldChangeable(field))
+        throw QString("Attempt to change unchangeable field");
+
+    // Payment and deposit are the amount seen from one side: a payment is stored negated.
+    QVariant newValue = value;
+    if (field == 9) {
+        field = 7;
+    } else if (field == 8) {
+        const OvMoney m = variantToMoney(value);
+        const OvMoney n = toMoney(-m.toDouble());
+        newValue = n.toDouble();
+        field = 7;
+    }
+    if (isFieldChangeable(field))
+        changeField(field, newValue);
+    if (!isValid())
+        throw QString("Invalid item after public setField");
+}
+
+void XItem::changeField(XDataField field, const QVariant& value)
+{
+    if (getField(field) == value)
+        return;
+
+    const XData before = data();
+    XData after = before;
+    switch (field) {
+    case 2:
+        after.account = value.toInt();
+        break;
+    case 3:
+        after.envelope = value.toInt();
+        break;
+    case 4:
+        after.date = variantToDate(value);
+        break;
+    case 5:
+    case 6: {
+        qint32& state = field == 5 ? after.actCleared : after.envCleared;
+        // Marking is one-way from the user's side: only an explicit 1 un-clears; any other
+        // value turns an uncleared side pending and leaves a pending or cleared side alone.
+        if (value.toInt() == NotCleared)
+            state = NotCleared;
+        else if (state == NotCleared)
+            state = Pending;
+        break;
+    }
+    case 7:
+        after.amount = variantToMoney(value).raw();
+        break;
+    case 10:
+        XData::setText(after.code, value.toString());
+        break;
+    case 11:
+        XData::setText(after.memo, value.toString());
+        break;
+    case 12:
+        XData::setText(after.pyto, value.toString());
+        break;
+    default:
+        return;
+    }
+
+    refuseAccountGroups(field, before, after);
+
+    writableData() = after;
+    syncLinked();
+    manager->notifyItemChanged(*this, before);
+}
+
+void XItem::refuseAccountGroups(XDataField field, const XData& before, const XData& after) const
+{
+    // The account tree refuses a booking into or out of a group only after the envelope tree
+    // has booked it, so the two trees would part; refuse before anything is written instead.
+    // No record may stay in a group, and an amount change also moves the other side of a
+    // transfer or the total of a multiple.
+    bool refused = isGroup(before.account) || isGroup(after.account);
+    if (!refused && field == 7) {
+        qint32 linked = -1;
+        if (after.type == Xfer)
+            linked = after.counterpart;
+        else if (after.type >= ActMultKid && after.type <= EnvMultKidXfer)
+            linked = after.mom;
+        if (linked >= 0 && linked < manager->slotCount())
+            refused = isGroup(manager->data(linked).account);
+    }
+    if (refused)
+        throw QString("XItem cannot be in Account Group");
+}
+
+bool XItem::isGroup(qint32 accountId) const
+{
+    return accountId != -1 && manager->isAccountGroup(accountId);
+}
+
+XItem* XItem::mom() const
+{
+    return manager->item(data().mom);
+}
+
+XItem* XItem::counterpart() const
+{
+    return manager->item(data().counterpart);
+}
+
+XIndex XItem::kids() const
+{
+    XFilterMultKids filter(ownXid);
+    return manager->query(XTotalKind::NoTotal, filter, XSortSpec(), XNameMaps());
+}
+
+XItem* XItem::actKid(qint32 xid) const
+{
+    XItem* kid = manager->item(xid);
+    const XData& d = kid->data();
+    if (d.type != ActMultKid && d.type != ActMultKidXfer)
+        throw QString("Act Mult kid is wrong type.");
+    if (d.mom != ownXid)
+        throw QString("Attempt to fetch child from wrong mult mom.");
+    return kid;
+}
+
+XItem* XItem::envKid(qint32 xid) const
+{
+    XItem* kid = manager->item(xid);
+    const XData& d = kid->data();
+    if (d.type != EnvMultKidXfer)
+        throw QString("Env Mult kid is wrong type.");
+    if (d.mom != ownXid)
+        throw QString("Attempt to fetch child from wrong mult mom.");
+    return kid;
+}
+
+bool XItem::hasKidInEnvelope(qint32 envelopeId, bool withDescendants, const EnvelopeList& envelopes) const
+{
+    const EnvelopeNode* node = envelopes.envelopeById(envelopeId);
+    const XIndex lines = kids();
+    for (const XIndexItem& row : lines) {
+        const XData& line = manager->data(row.xid);
+        if (line.type != ActMultKid)
+            continue;
+        if (line.envelope == envelopeId || (withDescendants && node->contains(line.envelope)))
+            return true;
+    }
+    return false;
+}
+
+bool XItem::dateBefore(const QDate& a, const QDate& b)
+{
+    // A null date's Julian day is the smallest of all, so it sorts before every real date.
+    return a.toJulianDay() < b.toJulianDay();
+}
+
+qint64 XItem::roundedAmount(qint64 amount)
+{
+    return toMoney(double(amount) / 100.0).raw();
+}
+
+bool XItem::fieldInMask(XDataField field, quint32 mask)
+{
+    if (field > 14)
+        return true;
+    if (field < 0)
+        return false;
+    return (mask >> field) & 1u;
+}
+
+XItem* XItem::liveMom() const
+{
+    const qint32 momXid = data().mom;
+    if (momXid < 0 || momXid >= manager->slotCount())
+        return nullptr;
+    const qint32 momType = manager->data(momXid).type;
+    if (momType != ActMult && momType != EnvMult)
+        return nullptr;
+    return manager->item(momXid);
+}
+
+void XItem::eraseLines()
+{
+    if (erasing)
+        return;
+    FlagGuard guard(erasing);
+    const XIndex lines = kids();
+    for (const XIndexItem& row : lines)
+        manager->deleteItem(manager->item(row.xid));
+    emptyRecord();
+}
+
+void XItem::eraseLine()
+{
+    if (erasing)
+        return;
+    FlagGuard guard(erasing);
+    XItem* parent = liveMom();
+    emptyRecord();
+    // The multiple's total follows its remaining lines, unless it is going away itself.
+    if (parent && !parent->isErasing())
+        parent->syncLinked();
+}
+
+void XItem::syncMom()
+{
+    if (syncing)
+        return;
+    FlagGuard guard(syncing);
+    if (XItem* parent = liveMom())
+        parent->syncLinked();
+}
+
+void XItem::markImported()
+{
+    writableData().imported = true;
+}
+
+void XItem::setBankDate(const QDate& date)
+{
+    writableData().bankDate = date;
+}
+
+void XItem::setBankPyto(const QString& text)
+{
+    XData::setText(writableData().bankPyto, text);
+}

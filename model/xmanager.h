@@ -1,0 +1,178 @@
+#ifndef XMANAGER_H
+#define XMANAGER_H
+
+#include <QDataStream>
+#include <QHash>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+#include "model/ovchunkyvector.h"
+#include "model/xdata.h"
+#include "model/xfilter.h"
+#include "model/xindex.h"
+
+class XItem;
+class XTemplate;
+
+// The parameters of search and replace over the code, memo and payee of transactions.
+struct XSearchReplaceInfo
+{
+    bool inCode = false;
+    bool inMemo = false;
+    bool inPyto = false;
+    QString find;
+    bool caseSensitive = false;
+    bool regex = false;
+    bool wholeText = false;
+    QString replace;
+    QMap<qint32, QString> accountNames;
+    QMap<qint32, QString> envelopeNames;
+};
+
+// The transaction store of one budget: every record in a numbered slot (its xid), the item
+// objects through which the rest of the program reads and edits them, the queries and
+// orderings over them, and the commands that create, rewrite and delete transactions.
+// Every creation, change and deletion of a record is announced through the three signals.
+class XManager : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit XManager(QObject* parent = nullptr);
+    ~XManager() override;
+
+    XManager(const XManager&) = delete;
+    XManager& operator=(const XManager&) = delete;
+
+    // Set while accountDeleted runs; ledgers skip xItemDeleted then and refresh wholesale.
+    bool inAccountDelete = false;
+    // Set while envelopeDeleted runs; ledgers skip xItemChanged then and refresh wholesale.
+    bool inEnvelopeMove = false;
+
+    // Number of slots, live and free.
+    qint32 slotCount() const { return qint32(records.size()); }
+    // The free slots in the order they were freed; the last is reused first.
+    const QList<qint32>& freeXidList() const { return freeXids; }
+
+    // The record of a slot, live or free; throws "XID out of range".
+    const XData& data(qint32 xid) const;
+    // The writable record, for the item classes alone: a key other than XItem::dataKey()
+    // ends the program. The reference is for writing at once; keep none across a query.
+    XData& mutableData(qint32 key, qint32 xid);
+    // The cached item object of a live slot, made on first use.
+    XItem* item(qint32 xid);
+    // A slot for a new record: the most recently freed one, else a new blank one.
+    qint32 newXid();
+    // Announces a field-by-field change of an item's record.
+    void notifyItemChanged(XItem& item, XData before);
+    // Empties the store: item objects, free list, records, flags.
+    void clear();
+
+    // The document tells the store how to recognise account groups (and the root), in which
+    // no transaction may be booked. Without a check no account is a group.
+    void setAccountGroupCheck(std::function<bool(qint32)> isGroup);
+    bool isAccountGroup(qint32 accountId) const;
+
+    // Queries, sums and orderings.
+    qint64 sum(XFilter& filter) const;
+    XIndex query(XTotalKind kind, XFilter& filter, const XSortSpec& spec, const XNameMaps& names) const;
+    void queryInto(XIndex& index, XTotalKind kind, XFilter& filter, const XSortSpec& spec,
+                   const XNameMaps& names) const;
+    void sortIndex(XIndex& index, XTotalKind kind, const XSortSpec& spec, const XNameMaps& names) const;
+    void runningTotals(XIndex& index, XTotalKind kind, const XSortSpec& spec) const;
+    QString nextCheckNumber(qint32 account) const;
+    bool validateAll();
+
+    // Transaction commands.
+    XItem* createItem(const XTemplate& t);
+    XItem* updateFromTemplate(const XTemplate& t);
+    void deleteItem(XItem* item);
+    int replaceAll(const XIndex& rows, const XSearchReplaceInfo& options);
+
+signals:
+    void xItemCreated(XItem& item);
+    void xItemChanged(XItem& item, XData before);
+    void xItemDeleted(XItem& item);
+
+public slots:
+    void accountDeleted(int id);
+    void envelopeDeleted(int id, int newId);
+
+private:
+    friend QDataStream& operator<<(QDataStream& stream, const XManager& manager);
+    friend QDataStream& operator>>(QDataStream& stream, XManager& manager);
+
+    // Marks a command of the store as running. Item objects dropped from the cache stay
+    // valid until the next outermost command begins, so the command that dropped them, its
+    // callers and the receivers of its signals may still use them.
+    class CommandScope
+    {
+    public:
+        explicit CommandScope(XManager& store);
+        ~CommandScope();
+        CommandScope(const CommandScope&) = delete;
+        CommandScope& operator=(const CommandScope&) = delete;
+
+    private:
+        XManager& store;
+    };
+
+    XItem* getItem(qint32 xid);
+    void checkXid(qint32 xid) const;
+    // Every write to a record by the store itself goes through here (mutableData does too),
+    // so that the index of multiples' lines sees it.
+    XData& writableData(qint32 xid);
+    // Removes an item object from the cache; it is destroyed later (see CommandScope).
+    void dropItem(qint32 xid);
+    void releaseRetiredItems();
+    // Appends a record at the end of the slots (the loader and newXid).
+    XData& appendRecord(const XData& record);
+    // The live lines of a multiple in xid order, from the line index.
+    void kidsInto(XIndex& index, qint32 momXid) const;
+    void refreshLineIndex() const;
+
+    // Steps of the commands.
+    XItem* createXfer(const XTemplate& t);
+    XItem* createActMult(const XTemplate& t);
+    XItem* createEnvMult(const XTemplate& t);
+    XItem* updateXfer(const XTemplate& t);
+    XItem* updateSimple(const XTemplate& t);
+    XItem* updateActMult(const XTemplate& t);
+    XItem* updateEnvMult(const XTemplate& t);
+
+    // --- helpers of the transaction commands (xmanagercommands.cpp) ---
+    // Throws "XItem cannot be in Account Group" when a record would name a group or the root.
+    void refuseGroupAccounts(const XTemplate& t) const;
+    // Empties a record whose type changes and deletes what hung on it; the slot stays.
+    void eraseForTypeChange(qint32 xid, qint32 newType);
+    // The rewrite shared by both kinds of multiple.
+    XItem* updateMult(const XTemplate& t);
+    // --- end of the helpers of the transaction commands ---
+
+    OvChunkyVector<XData> records;
+    QList<qint32> freeXids;
+    QMap<qint32, XItem*> items;
+
+    std::vector<XItem*> retiredItems;
+    int commandDepth = 0;
+    std::function<bool(qint32)> accountGroupCheck;
+
+    // The index of multiples' lines. Writes reach records through references, so the store
+    // notes which slots were handed out for writing and looks at them at the next line
+    // query; a list may hold stale entries, which every query checks against the record.
+    mutable QHash<qint32, std::vector<qint32>> kidLists;
+    mutable std::vector<qint32> listedUnder;
+    mutable std::vector<qint32> touchedXids;
+    mutable std::vector<quint8> touchedFlags;
+};
+
+// Section A of the data file: the transaction records.
+QDataStream& operator<<(QDataStream& stream, const XManager& manager);
+QDataStream& operator>>(QDataStream& stream, XManager& manager);
+
+#endif // XMANAGER_H

@@ -1,0 +1,556 @@
+// The commands that change the store as a whole: creating the records of a transaction
+// from a template, rewriting them from a template, deleting a transaction with what hangs
+// on it, and search and replace over codes, memos and payees.
+
+#include "model/xmanager.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "model/xitem.h"
+#include "model/xtemplate.h"
+
+namespace {
+
+const char* const lineCode = "mult";
+const char* const transferCode = "mxfr";
+const char* const transferMemo = "Transfer";
+
+qint64 negated(qint64 amount)
+{
+    return toMoney(-(double(amount) / 100.0)).raw();
+}
+
+QString lineMemo(const XTemplate& t)
+{
+    return QString("(%1)").arg(t.pyto);
+}
+
+// A record as the commands write it: both in-memory flags false, the texts cut to the
+// record's arrays.
+XData makeRecord(qint32 xid, qint32 type, qint32 account, qint32 envelope, qint32 mom,
+                 qint32 counterpart)
+{
+    XData record(xid);
+    record.type = type;
+    record.account = account;
+    record.envelope = envelope;
+    record.mom = mom;
+    record.counterpart = counterpart;
+    return record;
+}
+
+void setTexts(XData& record, const QString& code, const QString& memo, const QString& pyto,
+              const QString& bankPyto)
+{
+    XData::setText(record.code, code);
+    XData::setText(record.memo, memo);
+    XData::setText(record.pyto, pyto);
+    XData::setText(record.bankPyto, bankPyto);
+}
+
+// Whether a line of the given type belongs in a multiple of the given type.
+bool takesLine(qint32 momType, qint32 lineType)
+{
+    if (momType == ActMult)
+        return lineType == ActMultKid || lineType == ActMultKidXfer;
+    return lineType == EnvMultKidXfer;
+}
+
+// The lines that an account multiple or envelope multiple template turns into records.
+const QList<XTemplate>& linesOf(const XTemplate& t)
+{
+    return t.type == ActMult ? t.actKidList : t.envKidList;
+}
+
+} // namespace
+
+// No transaction may be booked into an account group or the root: the account tree would
+// refuse it only after the envelope tree had booked it, and the two roots would part. So
+// every account the records would name is checked before a slot is taken.
+void XManager::refuseGroupAccounts(const XTemplate& t) const
+{
+    QList<qint32> named;
+    switch (t.type) {
+    case Simple:
+        named << t.account;
+        break;
+    case Xfer:
+        named << t.account << t.account2;
+        break;
+    case ActMult:
+        named << t.account;
+        for (const XTemplate& line : t.actKidList) {
+            if (line.type == ActMultKidXfer)
+                named << line.account;
+        }
+        break;
+    default:
+        break;
+    }
+    for (const qint32 account : named) {
+        if (account != -1 && isAccountGroup(account))
+            throw QString("XItem cannot be in Account Group");
+    }
+}
+
+// ---------------------------------------------------------------------------------------
+// Creating
+
+XItem* XManager::createItem(const XTemplate& t)
+{
+    if (t.type < Xfer || t.type > EnvMult)
+        throw QString("Attempt to create invalid XItem type from template.");
+    refuseGroupAccounts(t);
+
+    CommandScope scope(*this);
+    XItem* made = nullptr;
+    switch (t.type) {
+    case Simple: {
+        const qint32 xid = newXid();
+        XData record = makeRecord(xid, Simple, t.account, t.envelope, -1, -1);
+        record.date = t.date;
+        record.actCleared = t.actCleared;
+        record.envCleared = t.envCleared;
+        record.amount = t.amount;
+        setTexts(record, t.code, t.memo, t.pyto, QString());
+        writableData(xid) = record;
+        made = item(xid);
+        emit xItemCreated(*made);
+        break;
+    }
+    case Xfer:
+        made = createXfer(t);
+        break;
+    case ActMult:
+        made = createActMult(t);
+        break;
+    default:
+        made = createEnvMult(t);
+        break;
+    }
+    made->syncLinked();
+    return made;
+}
+
+XItem* XManager::createXfer(const XTemplate& t)
+{
+    const qint32 first = newXid();
+    const qint32 second = newXid();
+
+    XData one = makeRecord(first, Xfer, t.account, t.envelope, -1, second);
+    one.date = t.date;
+    one.actCleared = t.actCleared;
+    one.envCleared = t.envCleared;
+    one.amount = t.amount;
+    setTexts(one, t.code, t.memo, t.pyto, QString());
+    writableData(first) = one;
+
+    XData other = makeRecord(second, Xfer, t.account2, t.envelope2, -1, first);
+    other.date = t.date2;
+    other.actCleared = t.actCleared2;
+    other.envCleared = t.envCleared2;
+    other.amount = negated(t.amount);
+    setTexts(other, t.code2, t.memo2, t.pyto2, QString());
+    writableData(second) = other;
+
+    XItem* firstItem = item(first);
+    emit xItemCreated(*firstItem);
+    emit xItemCreated(*item(second));
+    return firstItem;
+}
+
+XItem* XManager::createActMult(const XTemplate& t)
+{
+    const qint32 parent = newXid();
+    XData mom = makeRecord(parent, ActMult, t.account, -1, -1, -1);
+    mom.date = t.date;
+    mom.actCleared = t.actCleared;
+    mom.envCleared = NotCleared;
+    mom.amount = t.amount;
+    setTexts(mom, t.code, t.memo, t.pyto, QString());
+    writableData(parent) = mom;
+
+    QList<qint32> lines;
+    for (const XTemplate& l : t.actKidList) {
+        if (l.type != ActMultKid && l.type != ActMultKidXfer)
+            continue;
+        const qint32 xid = newXid();
+        XData line;
+        if (l.type == ActMultKid) {
+            line = makeRecord(xid, ActMultKid, -1, l.envelope, parent, -1);
+            line.actCleared = NotCleared;
+            line.envCleared = l.envCleared;
+            line.amount = l.amount;
+            setTexts(line, lineCode, lineMemo(t), l.pyto, QString());
+        } else {
+            line = makeRecord(xid, ActMultKidXfer, l.account, -1, parent, -1);
+            line.actCleared = l.actCleared;
+            line.envCleared = NotCleared;
+            line.amount = negated(l.amount);
+            setTexts(line, transferCode, transferMemo, l.pyto, QString());
+        }
+        line.date = t.date;
+        writableData(xid) = line;
+        lines.append(xid);
+    }
+
+    XItem* momItem = item(parent);
+    emit xItemCreated(*momItem);
+    for (const qint32 xid : lines)
+        emit xItemCreated(*item(xid));
+    return momItem;
+}
+
+XItem* XManager::createEnvMult(const XTemplate& t)
+{
+    const qint32 parent = newXid();
+    XData mom = makeRecord(parent, EnvMult, -1, t.envelope, -1, -1);
+    mom.date = t.date;
+    mom.actCleared = NotCleared;
+    mom.envCleared = t.envCleared;
+    mom.amount = t.amount;
+    setTexts(mom, t.code, t.memo, t.pyto, QString());
+    writableData(parent) = mom;
+
+    QList<qint32> lines;
+    for (const XTemplate& l : t.envKidList) {
+        const qint32 xid = newXid();
+        XData line = makeRecord(xid, EnvMultKidXfer, -1, l.envelope, parent, -1);
+        line.date = t.date;
+        line.actCleared = NotCleared;
+        line.envCleared = l.envCleared;
+        line.amount = negated(l.amount);
+        setTexts(line, transferCode, transferMemo, l.pyto, QString());
+        writableData(xid) = line;
+        lines.append(xid);
+    }
+
+    XItem* momItem = item(parent);
+    emit xItemCreated(*momItem);
+    for (const qint32 xid : lines)
+        emit xItemCreated(*item(xid));
+    return momItem;
+}
+
+// ---------------------------------------------------------------------------------------
+// Updating
+
+XItem* XManager::updateFromTemplate(const XTemplate& t)
+{
+    if (t.type < Xfer || t.type > EnvMult)
+        throw QString("Attempt to update from invalid template type.");
+    refuseGroupAccounts(t);
+    // The record must exist and be live: rewriting a free slot would leave it on the free
+    // list, and a later transaction would share it.
+    item(t.xid);
+
+    CommandScope scope(*this);
+    XItem* updated = nullptr;
+    switch (t.type) {
+    case Xfer:
+        updated = updateXfer(t);
+        break;
+    case Simple:
+        updated = updateSimple(t);
+        break;
+    case ActMult:
+        updated = updateActMult(t);
+        break;
+    default:
+        updated = updateEnvMult(t);
+        break;
+    }
+    updated->syncLinked();
+    return updated;
+}
+
+// Shared step: a record whose kind changes is emptied and loses what hung on it; the linked
+// records are deleted and announced, the record itself keeps its slot.
+void XManager::eraseForTypeChange(qint32 xid, qint32 newType)
+{
+    if (data(xid).type != newType)
+        item(xid)->erase();
+}
+
+XItem* XManager::updateSimple(const XTemplate& t)
+{
+    const qint32 xid = t.xid;
+    const XData before = data(xid);
+    eraseForTypeChange(xid, Simple);
+
+    XData record = makeRecord(xid, Simple, t.account, t.envelope, -1, -1);
+    record.imported = before.imported;
+    record.date = t.date;
+    record.bankDate = t.bankDate;
+    record.actCleared = t.actCleared;
+    record.envCleared = t.envCleared;
+    record.amount = t.amount;
+    setTexts(record, t.code, t.memo, t.pyto, t.bankPyto);
+    writableData(xid) = record;
+
+    dropItem(xid);
+    XItem* updated = item(xid);
+    emit xItemChanged(*updated, before);
+    return updated;
+}
+
+XItem* XManager::updateXfer(const XTemplate& t)
+{
+    const qint32 first = t.xid;
+    const XData before = data(first);
+    const bool wasXfer = before.type == Xfer;
+    // The record's own link names its other side; a template that disagrees must not make
+    // the store overwrite some other transaction.
+    const qint32 second = wasXfer ? before.counterpart : newXid();
+    const XData secondBefore = data(second);
+    eraseForTypeChange(first, Xfer);
+
+    XData one = makeRecord(first, Xfer, t.account, t.envelope, -1, second);
+    one.imported = before.imported;
+    one.date = t.date;
+    one.bankDate = t.bankDate;
+    one.actCleared = t.actCleared;
+    one.envCleared = t.envCleared;
+    one.amount = t.amount;
+    setTexts(one, t.code, t.memo, t.pyto, t.bankPyto);
+    writableData(first) = one;
+
+    XData other = makeRecord(second, Xfer, t.account2, t.envelope2, -1, first);
+    other.imported = wasXfer && secondBefore.imported;
+    other.date = t.date2;
+    other.bankDate = t.bankDate2;
+    other.actCleared = t.actCleared2;
+    other.envCleared = t.envCleared2;
+    other.amount = negated(t.amount);
+    setTexts(other, t.code2, t.memo2, t.pyto2, t.bankPyto2);
+    writableData(second) = other;
+
+    dropItem(first);
+    dropItem(second);
+    XItem* firstItem = item(first);
+    emit xItemChanged(*firstItem, before);
+    if (wasXfer)
+        emit xItemChanged(*item(second), secondBefore);
+    else
+        emit xItemCreated(*item(second));
+    return firstItem;
+}
+
+XItem* XManager::updateActMult(const XTemplate& t)
+{
+    return updateMult(t);
+}
+
+XItem* XManager::updateEnvMult(const XTemplate& t)
+{
+    return updateMult(t);
+}
+
+// Both kinds of multiple: the parent is rewritten in place, kept lines are rewritten, lines
+// no longer in the template are deleted and new ones take fresh slots.
+XItem* XManager::updateMult(const XTemplate& t)
+{
+    const qint32 parent = t.xid;
+    const XData before = data(parent);
+    const QList<XTemplate>& lines = linesOf(t);
+
+    QList<qint32> oldLines;
+    if (before.type == t.type) {
+        XIndex kids;
+        kidsInto(kids, parent);
+        for (const XIndexItem& row : kids)
+            oldLines.append(row.xid);
+    }
+
+    // A kept line must be one of this multiple's present lines, else the update would
+    // overwrite a record of some other transaction. Checked before anything is written.
+    for (const XTemplate& l : lines) {
+        if (takesLine(t.type, l.type) && l.xid != -1 && !oldLines.contains(l.xid))
+            throw QString("Attempt to fetch child from wrong mult mom.");
+    }
+
+    if (before.type != t.type)
+        eraseForTypeChange(parent, t.type);
+
+    XData mom = t.type == ActMult ? makeRecord(parent, ActMult, t.account, -1, -1, -1)
+                                  : makeRecord(parent, EnvMult, -1, t.envelope, -1, -1);
+    mom.imported = before.imported;
+    mom.date = t.date;
+    mom.bankDate = t.bankDate;
+    mom.actCleared = t.type == ActMult ? t.actCleared : qint32(NotCleared);
+    mom.envCleared = t.type == ActMult ? qint32(NotCleared) : t.envCleared;
+    mom.amount = t.amount;
+    setTexts(mom, t.code, t.memo, t.pyto, t.bankPyto);
+    writableData(parent) = mom;
+
+    QList<qint32> created;
+    QList<qint32> kept;
+    QList<XData> keptBefore;
+    for (const XTemplate& source : lines) {
+        // A line the multiple cannot take is passed over before it takes a slot.
+        if (!takesLine(t.type, source.type))
+            continue;
+        XTemplate l(source);
+        qint32 xid = l.xid;
+        bool imported = false;
+        if (xid == -1) {
+            xid = newXid();
+            created.append(xid);
+            l.date = t.date;
+            if (l.type == ActMultKid) {
+                l.code = QString(lineCode);
+                l.memo = lineMemo(t);
+            } else {
+                l.code = QString(transferCode);
+                l.memo = QString(transferMemo);
+            }
+        } else {
+            oldLines.removeAll(xid);
+            const XData lineBefore = data(xid);
+            imported = lineBefore.imported;
+            kept.append(xid);
+            keptBefore.append(lineBefore);
+        }
+
+        XData line;
+        switch (l.type) {
+        case ActMultKid:
+            line = makeRecord(xid, ActMultKid, -1, l.envelope, parent, -1);
+            line.actCleared = NotCleared;
+            line.envCleared = l.envCleared;
+            line.amount = l.amount;
+            break;
+        case ActMultKidXfer:
+            line = makeRecord(xid, ActMultKidXfer, l.account, -1, parent, -1);
+            line.actCleared = l.actCleared;
+            line.envCleared = NotCleared;
+            line.amount = negated(l.amount);
+            break;
+        default:
+            line = makeRecord(xid, EnvMultKidXfer, -1, l.envelope, parent, -1);
+            line.actCleared = NotCleared;
+            line.envCleared = l.envCleared;
+            line.amount = negated(l.amount);
+            break;
+        }
+        line.imported = imported;
+        line.date = l.date;
+        line.bankDate = l.bankDate;
+        setTexts(line, l.code, l.memo, l.pyto, l.bankPyto);
+        writableData(xid) = line;
+        // A kept line may have changed its kind; the next access makes the right object.
+        dropItem(xid);
+    }
+
+    dropItem(parent);
+    XItem* momItem = item(parent);
+    emit xItemChanged(*momItem, before);
+
+    std::sort(oldLines.begin(), oldLines.end());
+    for (const qint32 xid : oldLines) {
+        const XData& record = data(xid);
+        if (record.type != 0 && !record.deleting)
+            deleteItem(item(xid));
+    }
+    for (const qint32 xid : created)
+        emit xItemCreated(*item(xid));
+    for (qsizetype i = 0; i < kept.size(); ++i)
+        emit xItemChanged(*item(kept.at(i)), keptBefore.at(i));
+    return momItem;
+}
+
+// ---------------------------------------------------------------------------------------
+// Deleting
+
+void XManager::deleteItem(XItem* doomed)
+{
+    if (!doomed)
+        return;
+    const qint32 xid = doomed->xid();
+    const XData& record = data(xid);
+    if (record.deleting)
+        throw QString("Item already deleting.");
+    // A stale object whose record is already emptied or freed: deleting it again would put
+    // the slot on the free list twice, and two later transactions would share it.
+    if (record.type == 0)
+        throw QString("Attempt to access unused XItem.");
+
+    CommandScope scope(*this);
+    writableData(xid).deleting = true;
+    emit xItemDeleted(*doomed);
+    doomed->erase();
+    freeXids.append(xid);
+    dropItem(xid);
+}
+
+// ---------------------------------------------------------------------------------------
+// Search and replace
+
+int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
+{
+    // An empty search text matches between every two characters; it finds nothing to
+    // replace.
+    if (options.find.isEmpty())
+        return 0;
+
+    XSearchReplaceInfo info = options;
+    if (info.regex && info.wholeText) {
+        info.find = "^" + info.find + "$";
+        info.find.replace("^^", "^");
+        info.find.replace("$$", "$");
+    }
+
+    QRegularExpression expression;
+    if (info.regex) {
+        expression.setPattern(info.find);
+        if (!info.caseSensitive)
+            expression.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
+        if (!expression.isValid())
+            return 0;
+    }
+    const Qt::CaseSensitivity sensitivity = info.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+
+    auto replaced = [&](const QString& text) {
+        if (info.regex) {
+            QString result = text;
+            return result.replace(expression, info.replace);
+        }
+        if (info.wholeText) {
+            const bool whole = info.caseSensitive ? text == info.find
+                                                  : text.toLower() == info.find.toLower();
+            return whole ? info.replace : text;
+        }
+        QString result = text;
+        return result.replace(info.find, info.replace, sensitivity);
+    };
+
+    // Every change makes the ledgers re-query, and the rows may be one of their lists.
+    QList<qint32> xids;
+    xids.reserve(rows.size());
+    for (const XIndexItem& row : rows)
+        xids.append(row.xid);
+
+    CommandScope scope(*this);
+    const XDataField fields[] = {10, 11, 12};
+    const bool wanted[] = {info.inCode, info.inMemo, info.inPyto};
+    int changedCount = 0;
+    for (const qint32 xid : xids) {
+        XItem* target = item(xid);
+        bool changed = false;
+        for (int i = 0; i < 3; ++i) {
+            if (!wanted[i] || !target->isFieldChangeable(fields[i]))
+                continue;
+            const QString text = target->getField(fields[i]).toString();
+            const QString result = replaced(text);
+            if (result != text) {
+                target->setField(fields[i], result);
+                changed = true;
+            }
+        }
+        if (changed)
+            ++changedCount;
+    }
+    return changedCount;
+}

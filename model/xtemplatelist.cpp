@@ -1,0 +1,240 @@
+#include "model/xtemplatelist.h"
+
+#include <QDataStream>
+#include <QIODevice>
+#include <QRegularExpression>
+
+#include <algorithm>
+
+#include "model/accountlist.h"
+#include "model/envelopelist.h"
+#include "model/xdata.h"
+
+namespace {
+
+const qint32 listVersion = 4;
+
+// The fewest bytes one template record can take; a count beyond what the stream can
+// still hold is damage.
+const qint64 minRecordBytes = 116;
+
+QString nameOf(const QMap<qint32, QString>& names, qint32 id)
+{
+    return names.value(id);
+}
+
+// The ascending comparison of one ordering, as a three-way answer.
+int compareLines(const XTemplate& a, const XTemplate& b, int field,
+                 const QMap<qint32, QString>& accountNames,
+                 const QMap<qint32, QString>& envelopeNames)
+{
+    auto byAmount = [](qint64 x, qint64 y) { return x < y ? -1 : (x > y ? 1 : 0); };
+    switch (field) {
+    case TemplateName:
+        return a.name.localeAwareCompare(b.name);
+    case TemplateInPlan:
+        return int(a.inPlan) - int(b.inPlan);
+    case TemplatePyto:
+        return a.pyto.localeAwareCompare(b.pyto);
+    case TemplateMemo:
+        return a.memo.localeAwareCompare(b.memo);
+    case TemplateEnvelope: {
+        if (a.type != b.type)
+            return a.type > b.type ? -1 : 1;
+        if (a.account != b.account) {
+            const int c = nameOf(accountNames, a.account).localeAwareCompare(nameOf(accountNames, b.account));
+            if (c != 0)
+                return c;
+        }
+        if (a.envelope != b.envelope) {
+            const int c = nameOf(envelopeNames, a.envelope).localeAwareCompare(nameOf(envelopeNames, b.envelope));
+            if (c != 0)
+                return c;
+        }
+        return -byAmount(a.amount, b.amount);
+    }
+    case TemplatePayment:
+        return -byAmount(a.amount, b.amount);
+    case TemplateDeposit:
+        return byAmount(a.amount, b.amount);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+XTemplateList::XTemplateList(QObject* parent) : QObject(parent)
+{
+}
+
+XTemplateList::~XTemplateList() = default;
+
+XTemplate XTemplateList::get(const QString& name) const
+{
+    const auto it = templates.constFind(name);
+    return it == templates.constEnd() ? XTemplate() : it.value();
+}
+
+bool XTemplateList::contains(const QString& name) const
+{
+    return templates.contains(name);
+}
+
+QStringList XTemplateList::names(bool inPlanOnly) const
+{
+    QStringList result;
+    for (auto it = templates.constBegin(); it != templates.constEnd(); ++it) {
+        if (!inPlanOnly || it.value().inPlan)
+            result.append(it.key());
+    }
+    return result;
+}
+
+QString XTemplateList::add(const XTemplate& t)
+{
+    static const QRegularExpression numberSuffix(QStringLiteral("[ ]*\\(\\d+\\)$"));
+
+    XTemplate stored(t);
+    QString base = t.name;
+    base.replace(numberSuffix, QString());
+    stored.name = base;
+    int n = 1;
+    while (templates.contains(stored.name)) {
+        ++n;
+        stored.name = base + QStringLiteral(" (%0)").arg(n);
+    }
+    stored.clearInstance();
+    templates.insert(stored.name, stored);
+    emit changed();
+    return stored.name;
+}
+
+void XTemplateList::replace(const QString& oldName, const XTemplate& t)
+{
+    if (oldName == t.name) {
+        XTemplate stored(t);
+        stored.clearInstance();
+        templates.insert(stored.name, stored);
+        emit changed();
+        return;
+    }
+    templates.remove(oldName);
+    add(t);
+}
+
+void XTemplateList::remove(const QString& name)
+{
+    templates.remove(name);
+    emit changed();
+}
+
+void XTemplateList::clear()
+{
+    templates.clear();
+    emit changed();
+}
+
+bool XTemplateList::validateAll(const AccountList& accounts, const EnvelopeList& envelopes) const
+{
+    for (const XTemplate& t : templates) {
+        if (!t.validate(accounts, envelopes).valid)
+            return false;
+    }
+    return true;
+}
+
+void XTemplateList::accountDeleted(int id)
+{
+    bool anyChanged = false;
+    for (XTemplate& t : templates) {
+        const XTemplate before(t);
+        if (t.account == id)
+            t.account = -1;
+        if (t.account2 == id)
+            t.account2 = -1;
+        // The removed lines' shares leave the total too, so the lines still add up.
+        for (qsizetype i = t.actKidList.size() - 1; i >= 0; --i) {
+            if (t.actKidList.at(i).account == id) {
+                t.amount = qint64(quint64(t.amount) - quint64(t.actKidList.at(i).amount));
+                t.actKidList.removeAt(i);
+            }
+        }
+        if (!t.equals(before))
+            anyChanged = true;
+    }
+    if (anyChanged)
+        emit changed();
+}
+
+void XTemplateList::envelopeDeleted(int id, int newId)
+{
+    bool anyChanged = false;
+    for (XTemplate& t : templates) {
+        const XTemplate before(t);
+        if (t.envelope == id)
+            t.envelope = newId;
+        if (t.envelope2 == id)
+            t.envelope2 = newId;
+        for (XTemplate& line : t.actKidList) {
+            if (line.envelope == id)
+                line.envelope = newId;
+        }
+        for (XTemplate& line : t.envKidList) {
+            if (line.envelope == id)
+                line.envelope = newId;
+        }
+        if (!t.equals(before))
+            anyChanged = true;
+    }
+    if (anyChanged)
+        emit changed();
+}
+
+void XTemplateList::read(QDataStream& in, const AccountList& accounts, const EnvelopeList& envelopes)
+{
+    templates.clear();
+    qint32 version = 0;
+    qint32 count = 0;
+    in >> version >> count;
+    Q_UNUSED(version);
+    if (in.status() == QDataStream::Ok) {
+        QIODevice* device = in.device();
+        const bool fits = count >= 0
+            && (!device || device->isSequential()
+                || qint64(count) <= (device->size() - device->pos()) / minRecordBytes);
+        if (!fits)
+            in.setStatus(QDataStream::ReadCorruptData);
+    }
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        XTemplate t;
+        in >> t;
+        if (in.status() != QDataStream::Ok)
+            break;
+        // Templates left naming a deleted account or envelope are dropped here.
+        if (t.validate(accounts, envelopes).valid)
+            templates.insert(t.name, t);
+    }
+    emit changed();
+}
+
+QDataStream& operator<<(QDataStream& out, const XTemplateList& list)
+{
+    out << listVersion << qint32(list.templates.size());
+    for (const XTemplate& t : list.templates)
+        out << t;
+    return out;
+}
+
+void sortXTemplates(QList<XTemplate>& lines, int field, Qt::SortOrder order,
+                    const QMap<qint32, QString>& accountNames,
+                    const QMap<qint32, QString>& envelopeNames)
+{
+    if (field < TemplateName || field > TemplateDeposit)
+        return;
+    const bool descending = order == Qt::DescendingOrder;
+    std::sort(lines.begin(), lines.end(), [&](const XTemplate& a, const XTemplate& b) {
+        const int c = compareLines(a, b, field, accountNames, envelopeNames);
+        return descending ? c > 0 : c < 0;
+    });
+}

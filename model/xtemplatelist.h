@@ -1,0 +1,65 @@
+#ifndef XTEMPLATELIST_H
+#define XTEMPLATELIST_H
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include "model/xtemplate.h"
+
+class AccountList;
+class EnvelopeList;
+class QDataStream;
+
+// The document's named templates, kept by name (case-sensitive, in QString order). Every
+// template stored through add or replace is reset to a pattern that names no stored record;
+// deletions of accounts and envelopes are followed; every change is announced once.
+class XTemplateList : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit XTemplateList(QObject* parent = nullptr);
+    ~XTemplateList() override;
+
+    // A copy of the named template, or a blank one.
+    XTemplate get(const QString& name) const;
+    bool contains(const QString& name) const;
+    QStringList names(bool inPlanOnly) const;
+
+    // Stores a copy of t under a name of its own ("Rent", "Rent (2)", ...) and returns it.
+    QString add(const XTemplate& t);
+    // Puts t in the place of the template called oldName.
+    void replace(const QString& oldName, const XTemplate& t);
+    void remove(const QString& name);
+    void clear();
+
+    // False at the first template that does not validate.
+    bool validateAll(const AccountList& accounts, const EnvelopeList& envelopes) const;
+
+    // Reads the templates section, keeping only the templates that validate against the
+    // trees already read from the same file. Marks the stream ReadCorruptData on damage.
+    void read(QDataStream& in, const AccountList& accounts, const EnvelopeList& envelopes);
+
+    QMap<QString, XTemplate> templates;
+
+signals:
+    void changed();
+
+public slots:
+    void accountDeleted(int id);
+    void envelopeDeleted(int id, int newId);
+};
+
+// Writes the templates section.
+QDataStream& operator<<(QDataStream& out, const XTemplateList& list);
+
+// Sorts template lines in place by an XTemplateField ordering; fields outside 1 to 7 leave
+// the list as it is. The maps give account and envelope ids their names.
+void sortXTemplates(QList<XTemplate>& lines, int field, Qt::SortOrder order,
+                    const QMap<qint32, QString>& accountNames,
+                    const QMap<qint32, QString>& envelopeNames);
+
+#endif // XTEMPLATELIST_H

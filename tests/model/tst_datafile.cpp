@@ -1,0 +1,798 @@
+// The data file: its bytes, the older versions it still reads, what it refuses, and that
+// neither damaged files nor failing disks can lose or silently damage a budget.
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
+
+#include "model/velmoradata.h"
+#include "model/xtemplate.h"
+#include "budgetwriter.h"
+
+using W = BudgetWriter;
+
+namespace {
+
+const char* const displayPath = "budget.vmq";
+
+QString notData() { return QStringLiteral("The file \"%1\" does not appear to be a Velmora data file."); }
+QString newer() { return QStringLiteral("This file was last saved with a newer version of Velmora. Update Velmora to the newer version."); }
+QString corrupt() { return QStringLiteral("The file \"%1\" is corrupt."); }
+QString problem()
+{
+    return QStringLiteral("Problem saving \"%1\". Make sure it is not write protected, or that the disk is not "
+                          "full. You can also use the Save As option to save it someplace else.");
+}
+
+// Loads bytes as if they were a file; returns the message thrown, or an empty string.
+QString loadBytes(VelmoraData& doc, const QByteArray& bytes, const QString& path = QLatin1String(displayPath))
+{
+    QByteArray copy = bytes;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    try {
+        doc.load(buffer, path);
+    } catch (const QString& message) {
+        return message;
+    }
+    return QString();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size() && file.flush();
+}
+
+// The payload inside a file written by the program.
+QByteArray payloadOf(const QByteArray& file)
+{
+    QDataStream in(file);
+    in.setVersion(12);
+    quint32 magic;
+    qint32 a, b, c, count;
+    QDate date;
+    QByteArray compressed;
+    in >> magic >> a >> b >> c >> count >> date >> compressed;
+    return qUncompress(compressed);
+}
+
+W::Template simpleTemplate(const QString& name, qint32 account, qint32 envelope, qint64 amount)
+{
+    W::Template t;
+    t.name = name;
+    t.type = 2;
+    t.account = account;
+    t.envelope = envelope;
+    t.amount = amount;
+    t.memo = QStringLiteral("memo of ") + name;
+    t.pyto = QStringLiteral("payee of ") + name;
+    t.inPlan = true;
+    t.count = 2;
+    t.period = 3;
+    t.span = 1;
+    return t;
+}
+
+// A small budget with every kind of record, nested groups of both trees with display flags
+// off and on, templates of every kind with lines, and file settings of several value types.
+W sampleBudget()
+{
+    W w;
+    W::Account group;
+    group.id = 1; group.type = 6; group.flags = 2; group.name = QStringLiteral("Banks");
+    W::Account inner;
+    inner.id = 2; inner.type = 6; inner.flags = 0; inner.name = QStringLiteral("Local");
+    W::Account checking;
+    checking.id = 3; checking.type = 0; checking.name = QStringLiteral("Checking");
+    checking.description = QStringLiteral("Main account"); checking.url = QStringLiteral("https://bank.example.invalid/");
+    W::Account savings;
+    savings.id = 4; savings.type = 1; savings.name = QStringLiteral("Savings");
+    W::Account cash;
+    cash.id = 5; cash.type = 3; cash.name = QStringLiteral("Wallet");
+    inner.children << checking;
+    group.children << inner << savings;
+    w.accountRoot.children << group << cash;
+    w.accountNextId = 7;
+
+    W::Envelope food;
+    food.id = 1; food.name = QStringLiteral("Food"); food.limit = 5000; food.description = QStringLiteral("All food");
+    food.displayBalance = false; food.displayCleared = false;
+    W::Envelope groceries;
+    groceries.id = 2; groceries.name = QStringLiteral("Groceries"); groceries.inPlan = false; groceries.expanded = false;
+    groceries.displayCleared = false;
+    W::Envelope dining;
+    dining.id = 3; dining.name = QStringLiteral("Dining"); dining.watchdog = false;
+    W::Envelope rent;
+    rent.id = 4; rent.name = QStringLiteral("Rent");
+    food.children << groceries << dining;
+    w.envelopeRoot.children << food << rent;
+    w.envelopeRoot.displayCleared = false;
+    w.envelopeNextId = 6;
+
+    // 0 simple, 1-2 transfer, 3 free, 4-7 account multiple (5, 6, 5 lines), 8-9 envelope
+    // multiple with one line, 10 simple, 11 simple cleared on the account side only, 12 free.
+    W::Record simple = W::record(2, 3, 2, -2599);
+    simple.code = QStringLiteral("123456789012345"); // 15 units, the most a code holds
+    simple.memo = QString(63, QLatin1Char('m'));
+    simple.pyto = QString(63, QChar(0x00E9));
+    simple.bankPyto = QString(63, QLatin1Char('b'));
+    simple.bankDate = QDate(2024, 3, 4);
+    simple.actCleared = 3;
+    w.records << simple;
+    W::Record out = W::record(1, 3, -1, -10000);
+    W::Record in = W::record(1, 4, -1, 10000);
+    out.counterpart = 2; in.counterpart = 1;
+    in.date = QDate(2024, 3, 2);
+    w.records << out << in << W::freeSlot();
+    W::Record mom = W::record(3, 5, -1, -3000 + 500);
+    mom.pyto = QStringLiteral("Market");
+    W::Record kid1 = W::record(5, -1, 2, -2000);
+    W::Record kidXfer = W::record(6, 4, -1, -500);
+    W::Record kid2 = W::record(5, -1, 3, -1000 + 500 + 500);
+    kid1.mom = kidXfer.mom = kid2.mom = 4;
+    kid1.memo = kidXfer.memo = kid2.memo = mom.pyto;
+    kid2.amount = -1000 + 500 + 500;
+    mom.amount = kid1.amount - kidXfer.amount + kid2.amount;
+    w.records << mom << kid1 << kidXfer << kid2;
+    W::Record emom = W::record(4, -1, 4, -700);
+    emom.pyto = QStringLiteral("Move");
+    W::Record ekid = W::record(7, -1, 3, 700);
+    ekid.mom = 8;
+    ekid.memo = emom.pyto;
+    w.records << emom << ekid;
+    w.records << W::record(2, 5, 1, 1234);
+    W::Record pending = W::record(2, 4, 0, 4242);
+    pending.actCleared = 3; pending.envCleared = 1;
+    w.records << pending << W::freeSlot();
+    w.freeXids << 12 << 3;
+    w.computeBalances();
+
+    w.fileSettings.insert(QStringLiteral("Import.3.delimiter"), QStringLiteral(";"));
+    w.fileSettings.insert(QStringLiteral("Import.3.skip"), 2);
+    w.fileSettings.insert(QStringLiteral("Import.3.swap"), true);
+    w.fileSettings.insert(QStringLiteral("Report.from"), QDate(2024, 1, 31));
+    w.fileSettings.insert(QStringLiteral("Report.ratio"), 0.25);
+    w.fileSettings.insert(QStringLiteral("Report.list"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    w.fileId = 1700000000123LL;
+
+    W::Template xfer;
+    xfer.name = QStringLiteral("Monthly saving");
+    xfer.type = 1; xfer.account = 3; xfer.account2 = 4; xfer.amount = -5000;
+    xfer.memo = QStringLiteral("to savings"); xfer.memo2 = QStringLiteral("from checking");
+    W::Template amult;
+    amult.name = QStringLiteral("Groceries run");
+    amult.type = 3; amult.account = 3; amult.pyto = QStringLiteral("Market");
+    W::Template l1; l1.type = 5; l1.envelope = 2; l1.amount = -3000; l1.pyto = QStringLiteral("food");
+    W::Template l2; l2.type = 6; l2.account = 4; l2.amount = -1000;
+    amult.actKids << l1 << l2;
+    amult.amount = l1.amount + l2.amount;
+    W::Template emult;
+    emult.name = QStringLiteral("Spread");
+    emult.type = 4; emult.envelope = 0;
+    W::Template e1; e1.type = 7; e1.envelope = 1; e1.amount = 200;
+    W::Template e2; e2.type = 7; e2.envelope = 4; e2.amount = 300;
+    emult.envKids << e1 << e2;
+    emult.amount = e1.amount + e2.amount;
+    // in ascending order of name, as the program writes them
+    w.templates << amult << xfer << emult << simpleTemplate(QStringLiteral("Wages"), 4, 0, 250000);
+    return w;
+}
+
+void compareEnvelope(const EnvelopeNode& node, const W::Envelope& e, bool root)
+{
+    QCOMPARE(node.id, e.id);
+    QCOMPARE(node.name, e.name);
+    QCOMPARE(node.limit, e.limit);
+    QCOMPARE(node.description, e.description);
+    QCOMPARE(node.inPlan, e.inPlan);
+    QCOMPARE(node.watchdog, e.watchdog);
+    QCOMPARE(node.ownItemCount, e.count);
+    QCOMPARE(node.ownBalance, e.balance);
+    QCOMPARE(node.ownClearedBalance, e.cleared);
+    QCOMPARE(node.expanded, e.expanded);
+    QCOMPARE(node.displayBalance, e.displayBalance);
+    QCOMPARE(node.displayCleared, e.displayCleared);
+    QCOMPARE(node.watchdogBalance, node.balance());
+    QCOMPARE(node.parent == nullptr, root);
+    QCOMPARE(node.children.size(), e.children.size());
+    for (int i = 0; i < e.children.size(); ++i) {
+        QCOMPARE(node.children.at(i)->parent, &node);
+        compareEnvelope(*node.children.at(i), e.children.at(i), false);
+    }
+}
+
+void compareAccount(const AccountNode& node, const W::Account& a)
+{
+    QCOMPARE(node.id, a.id);
+    QCOMPARE(node.flags, a.flags);
+    QCOMPARE(node.name, a.name);
+    QCOMPARE(node.type, a.type);
+    QCOMPARE(node.description, a.description);
+    QCOMPARE(node.url, a.url);
+    QCOMPARE(node.ownItemCount, a.count);
+    QCOMPARE(node.ownBalance, a.balance);
+    QCOMPARE(node.ownClearedBalance, a.cleared);
+    QCOMPARE(node.children.size(), a.children.size());
+    for (int i = 0; i < a.children.size(); ++i) {
+        QCOMPARE(node.children.at(i)->parent, &node);
+        compareAccount(*node.children.at(i), a.children.at(i));
+    }
+}
+
+void compareTemplate(const XTemplate& t, const W::Template& w)
+{
+    QCOMPARE(t.name, w.name);
+    QCOMPARE(t.type, w.type);
+    QCOMPARE(t.xid, w.xid);
+    QCOMPARE(t.xid2, w.xid2);
+    QCOMPARE(t.account, w.account);
+    QCOMPARE(t.envelope, w.envelope);
+    QCOMPARE(t.date, w.date);
+    QCOMPARE(t.bankDate, w.bankDate);
+    QCOMPARE(t.actCleared, w.actCleared);
+    QCOMPARE(t.envCleared, w.envCleared);
+    QCOMPARE(t.code, w.code);
+    QCOMPARE(t.memo, w.memo);
+    QCOMPARE(t.pyto, w.pyto);
+    QCOMPARE(t.bankPyto, w.bankPyto);
+    QCOMPARE(t.account2, w.account2);
+    QCOMPARE(t.envelope2, w.envelope2);
+    QCOMPARE(t.date2, w.date2);
+    QCOMPARE(t.bankDate2, w.bankDate2);
+    QCOMPARE(t.actCleared2, w.actCleared2);
+    QCOMPARE(t.envCleared2, w.envCleared2);
+    QCOMPARE(t.code2, w.code2);
+    QCOMPARE(t.memo2, w.memo2);
+    QCOMPARE(t.pyto2, w.pyto2);
+    QCOMPARE(t.bankPyto2, w.bankPyto2);
+    QCOMPARE(t.amount, w.amount);
+    QCOMPARE(t.inPlan, w.inPlan);
+    QCOMPARE(t.count, w.count);
+    QCOMPARE(t.period, w.period);
+    QCOMPARE(t.span, w.span);
+    QCOMPARE(t.actKidList.size(), w.actKids.size());
+    for (int i = 0; i < w.actKids.size(); ++i)
+        compareTemplate(t.actKidList.at(i), w.actKids.at(i));
+    QCOMPARE(t.envKidList.size(), w.envKids.size());
+    for (int i = 0; i < w.envKids.size(); ++i)
+        compareTemplate(t.envKidList.at(i), w.envKids.at(i));
+}
+
+// Everything the writer put into the file, as the document now holds it.
+void compareBudget(const VelmoraData& doc, const W& w)
+{
+    QCOMPARE(doc.manager.slotCount(), qint32(w.records.size()));
+    for (int xid = 0; xid < w.records.size(); ++xid) {
+        const XData& d = doc.manager.data(xid);
+        const W::Record& r = w.records.at(xid);
+        QCOMPARE(d.xid, xid);
+        QCOMPARE(d.type, r.type);
+        QCOMPARE(d.deleting, false);
+        QCOMPARE(d.imported, false);
+        QCOMPARE(d.account, r.account);
+        QCOMPARE(d.envelope, r.envelope);
+        QCOMPARE(d.mom, r.mom);
+        QCOMPARE(d.counterpart, r.counterpart);
+        QCOMPARE(d.date, r.date);
+        QCOMPARE(d.bankDate, r.bankDate);
+        QCOMPARE(d.actCleared, r.actCleared);
+        QCOMPARE(d.envCleared, r.envCleared);
+        QCOMPARE(d.amount, r.amount);
+        QCOMPARE(XData::text(d.code), r.code);
+        QCOMPARE(XData::text(d.memo), r.memo);
+        QCOMPARE(XData::text(d.pyto), r.pyto);
+        QCOMPARE(XData::text(d.bankPyto), r.bankPyto);
+    }
+    QCOMPARE(doc.manager.freeXidList(), w.freeXids);
+    compareEnvelope(doc.envelopes.root, w.envelopeRoot, true);
+    QCOMPARE(doc.envelopes.nextId, w.envelopeNextId);
+    compareAccount(doc.accounts.root, w.accountRoot);
+    QCOMPARE(doc.accounts.nextId, w.accountNextId);
+    QCOMPARE(doc.settings.fileSettings, w.fileSettings);
+    QCOMPARE(doc.settings.fileId, w.fileId);
+    QCOMPARE(doc.templates.templates.size(), w.templates.size());
+    for (const W::Template& t : w.templates) {
+        QVERIFY2(doc.templates.templates.contains(t.name), qPrintable(t.name));
+        compareTemplate(doc.templates.templates.value(t.name), t);
+    }
+}
+
+class QuietMessages
+{
+public:
+    QuietMessages() { previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); }
+    ~QuietMessages() { qInstallMessageHandler(previous); }
+
+private:
+    QtMessageHandler previous;
+};
+
+} // namespace
+
+class TestDataFile : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void headerOfNewFile();
+    void roundTrip();
+    void pendingWrittenAsCleared();
+    void olderVersions_data();
+    void olderVersions();
+    void refused_data();
+    void refused();
+    void robustness();
+    void saveIntoMissingFolder();
+    void saveFailingHalfWay();
+};
+
+void TestDataFile::headerOfNewFile()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("new.vmq"));
+    VelmoraData doc;
+    doc.clear();
+    doc.save(path);
+    const QByteArray bytes = readFile(path);
+    QCOMPARE(bytes.left(16).toHex(' '), QByteArray("f7 36 c9 1d 00 00 00 0c 00 00 00 13 00 00 00 03"));
+    // then the counter 0, today's date and the payload as qCompress writes it
+    QDataStream in(bytes);
+    in.setVersion(12);
+    in.skipRawData(16);
+    qint32 count = -1;
+    QDate date;
+    QByteArray compressed;
+    in >> count >> date >> compressed;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(in.atEnd());
+    QCOMPARE(count, 0);
+    QCOMPARE(date, QDate::currentDate());
+    QCOMPARE(compressed, qCompress(doc.payload()));
+
+    // and reads back as the same empty budget, one opening later
+    VelmoraData other;
+    other.load(path);
+    QCOMPARE(other.sessionCount, 1);
+    QCOMPARE(other.payload(), doc.payload());
+    QCOMPARE(other.accounts.root.name, QStringLiteral("Accounts"));
+    QCOMPARE(other.envelopes.root.name, QStringLiteral("Envelopes"));
+    QCOMPARE(other.accounts.nextId, 1);
+    QCOMPARE(other.envelopes.nextId, 1);
+    QVERIFY(!other.modified);
+}
+
+void TestDataFile::roundTrip()
+{
+    W w = sampleBudget();
+    w.sessionCount = 7;
+    w.created = QDate(2019, 2, 3);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("budget.vmq"));
+    QVERIFY(writeFile(path, w.file()));
+
+    VelmoraData doc;
+    doc.setModified();
+    doc.load(path);
+    compareBudget(doc, w);
+    QCOMPARE(doc.sessionCount, 8);
+    QCOMPARE(doc.created, QDate(2019, 2, 3));
+    QVERIFY(!doc.modified);
+
+    // Saving writes the very same payload, and the increased counter.
+    const QString again = dir.filePath(QStringLiteral("again.vmq"));
+    doc.setModified();
+    doc.save(again);
+    QVERIFY(!doc.modified);
+    QCOMPARE(doc.sessionCount, 8);
+    const QByteArray saved = readFile(again);
+    QCOMPARE(payloadOf(saved), w.payload());
+    W header = w;
+    header.sessionCount = 8;
+    QCOMPARE(saved, header.fileFromPayload(qCompress(w.payload())));
+
+    VelmoraData other;
+    other.load(again);
+    compareBudget(other, w);
+    QCOMPARE(other.sessionCount, 9);
+}
+
+void TestDataFile::pendingWrittenAsCleared()
+{
+    // Pending marks (2) and any other value but 1 are stored as cleared (3).
+    W w = sampleBudget();
+    w.records[0].actCleared = 2;
+    w.records[0].envCleared = 1;
+    w.records[11].envCleared = 2;
+    w.computeBalances();
+    VelmoraData doc;
+    QCOMPARE(loadBytes(doc, w.file()), QString());
+    QCOMPARE(doc.manager.data(0).actCleared, 2);
+    QCOMPARE(doc.manager.data(11).envCleared, 2);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("p.vmq"));
+    doc.save(path);
+    W expected = w;
+    expected.records[0].actCleared = 3;
+    expected.records[11].envCleared = 3;
+    QCOMPARE(payloadOf(readFile(path)), expected.payload());
+    VelmoraData other;
+    other.load(path);
+    QCOMPARE(other.manager.data(0).actCleared, 3);
+    QCOMPARE(other.manager.data(0).envCleared, 1);
+    QCOMPARE(other.manager.data(3).actCleared, 3); // a free slot
+    QCOMPARE(other.manager.data(3).envCleared, 3);
+}
+
+void TestDataFile::olderVersions_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("header 1: no counter, no date") << "header1";
+    QTest::newRow("header 2: no date") << "header2";
+    QTest::newRow("section A 5: short bank payee") << "x5";
+    QTest::newRow("section A 4: multiples synced") << "x4";
+    QTest::newRow("section A 2: extra field, no free list") << "x2";
+    QTest::newRow("envelope node 1: no display flags") << "env1";
+    QTest::newRow("account node 1: no web address") << "act1";
+    QTest::newRow("settings 1: no file id") << "set1";
+    QTest::newRow("template 3: extra fields") << "tpl3";
+    QTest::newRow("template 2: no frequency") << "tpl2";
+    QTest::newRow("template 1: no in-plan flag") << "tpl1";
+}
+
+void TestDataFile::olderVersions()
+{
+    QFETCH(QString, change);
+    W w = sampleBudget();
+    w.sessionCount = 10;
+    w.created = QDate(2015, 6, 7);
+    // What the document reads back: the file's content, with the fill-ins of older versions.
+    W expected = w;
+    expected.sessionCount = 11;
+
+    VelmoraData doc;
+    doc.sessionCount = 41;
+    doc.created = QDate(2001, 1, 1);
+    doc.settings.fileId = 99;
+    doc.envelopes.root.displayBalance = false;
+    doc.envelopes.root.displayCleared = true;
+
+    if (change == "header1") {
+        w.headerVersion = 1;
+        expected.sessionCount = 42;
+        expected.created = QDate(2001, 1, 1);
+    } else if (change == "header2") {
+        w.headerVersion = 2;
+        expected.created = QDate(2001, 1, 1);
+    } else if (change == "x5") {
+        w.xVersion = 5;
+        w.records[0].bankPyto = QString(39, QLatin1Char('z'));
+        expected.records[0].bankPyto = w.records[0].bankPyto;
+    } else if (change == "x4") {
+        w.xVersion = 4;
+    } else if (change == "x2") {
+        w.xVersion = 2;
+        // rebuilt in ascending order of xid, whatever order the file had
+        expected.freeXids = {3, 12};
+    } else if (change == "env1") {
+        w.envNodeVersion = 1;
+        std::function<void(W::Envelope&)> on = [&](W::Envelope& e) {
+            e.displayBalance = e.displayCleared = true;
+            for (W::Envelope& c : e.children)
+                on(c);
+        };
+        on(expected.envelopeRoot);
+        expected.envelopeRoot.displayBalance = false;
+        expected.envelopeRoot.displayCleared = true;
+    } else if (change == "act1") {
+        w.actNodeVersion = 1;
+        expected.accountRoot.children[0].children[0].children[0].url.clear();
+    } else if (change == "set1") {
+        w.settingsVersion = 1;
+        expected.fileId = 99;
+    } else if (change.startsWith("tpl")) {
+        w.templateVersion = change.mid(3).toInt();
+        for (W::Template& t : expected.templates) {
+            if (w.templateVersion < 3) {
+                t.count = 1;
+                t.period = 1;
+                t.span = 2;
+            }
+            if (w.templateVersion < 2)
+                t.inPlan = false;
+        }
+    }
+
+    if (w.xVersion < 6) {
+        // the bank payee of these versions holds 40 units; the rest of the array stays zero
+        for (W::Record& r : expected.records)
+            r.bankPyto = r.bankPyto.left(40);
+    }
+    QCOMPARE(loadBytes(doc, w.file()), QString());
+    compareBudget(doc, expected);
+    QCOMPARE(doc.sessionCount, expected.sessionCount);
+    QCOMPARE(doc.created, expected.created);
+    QVERIFY(!doc.modified);
+
+    // Saving converts to the current versions.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("converted.vmq"));
+    doc.save(path);
+    QCOMPARE(payloadOf(readFile(path)), expected.payload());
+}
+
+void TestDataFile::refused_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("headerRead"); // counter and date taken in before the refusal
+
+    const W w = sampleBudget();
+    const QString path = QLatin1String(displayPath);
+    QTest::newRow("empty file") << QByteArray() << notData().arg(path) << false;
+    QByteArray wrongMagic = w.file();
+    wrongMagic[3] = 0x1C;
+    QTest::newRow("wrong magic") << wrongMagic << notData().arg(path) << false;
+    QTest::newRow("three bytes") << w.file().left(3) << notData().arg(path) << false;
+
+    W v = w;
+    v.sessionCount = 5;
+    v.created = QDate(2010, 10, 10);
+    v.streamVersion = 13;
+    QTest::newRow("payload stream 13") << v.file() << newer() << true;
+    v.streamVersion = 12;
+    v.fileVersion = 20;
+    QTest::newRow("file version 20") << v.file() << newer() << true;
+    v.fileVersion = 19;
+
+    W s = w;
+    s.xVersion = 7;
+    QTest::newRow("section A 7") << s.file() << QStringLiteral("XManager version too big") << true;
+    s = w;
+    s.envListVersion = 3;
+    QTest::newRow("envelope list 3") << s.file() << QStringLiteral("Envelope version too big") << true;
+    s = w;
+    s.actListVersion = 3;
+    QTest::newRow("account list 3") << s.file() << QStringLiteral("Account version too big") << true;
+
+    const QString bad = corrupt().arg(path);
+    const QByteArray good = w.file();
+    QTest::newRow("truncated file") << good.left(good.size() - 10) << bad << true;
+    QTest::newRow("bytes after the payload") << good + QByteArray("x") << bad << true;
+    QByteArray garbage = w.fileFromPayload(QByteArray("\x00\x00\x10\x00garbage that is no zlib stream", 34));
+    QTest::newRow("payload does not uncompress") << garbage << bad << true;
+    QTest::newRow("payload of zero bytes") << w.fileFromPayload(qCompress(QByteArray())) << bad << true;
+    // A size field of 4 GB over a few bytes must not be believed.
+    QTest::newRow("absurd uncompressed size")
+        << w.fileFromPayload(QByteArray("\xff\xff\xff\xf0", 4) + qCompress(w.payload()).mid(4)) << bad << true;
+    QTest::newRow("payload cut short")
+        << w.fileFromPayload(qCompress(w.payload().left(w.payload().size() - 3))) << bad << true;
+    QTest::newRow("bytes after the sections")
+        << w.fileFromPayload(qCompress(w.payload() + QByteArray(4, '\0'))) << bad << true;
+
+    W c = w;
+    c.records[0].type = 8;
+    QTest::newRow("record type 8") << c.file() << bad << true;
+    c = w;
+    c.records[0].type = -1;
+    QTest::newRow("record type -1") << c.file() << bad << true;
+    c = w;
+    c.records[5].mom = 13;
+    QTest::newRow("line's parent out of range") << c.file() << bad << true;
+    c = w;
+    c.records[1].counterpart = 1000;
+    QTest::newRow("counterpart out of range") << c.file() << bad << true;
+    c = w;
+    c.records[2].amount += 1; // the other side no longer matches: the item check throws
+    c.computeBalances();
+    QTest::newRow("transfer sides disagree") << c.file() << bad << true;
+    c = w;
+    c.accountRoot.children[1].balance += 1;
+    QTest::newRow("stored account balance wrong") << c.file() << bad << true;
+    c = w;
+    c.envelopeRoot.children[1].balance -= 1;
+    QTest::newRow("stored envelope balance wrong") << c.file() << bad << true;
+
+    // A slot count far larger than the bytes that follow could hold.
+    QByteArray hugeCount = w.payload();
+    hugeCount.replace(4, 4, QByteArray("\x7f\xff\xff\xff", 4));
+    QTest::newRow("slot count too large") << w.fileFromPayload(qCompress(hugeCount)) << bad << true;
+
+    QTest::newRow("backslashes in the path") << good.left(20) << corrupt().arg(QStringLiteral("C:/data/budget.vmq"))
+                                             << true;
+}
+
+void TestDataFile::refused()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    QFETCH(bool, headerRead);
+
+    VelmoraData doc;
+    doc.sessionCount = 77;
+    doc.created = QDate(2000, 2, 2);
+    const bool windowsPath = QByteArray(QTest::currentDataTag()) == "backslashes in the path";
+    const QString path = windowsPath ? QStringLiteral("C:\\data\\budget.vmq") : QLatin1String(displayPath);
+    QuietMessages quiet;
+    QCOMPARE(loadBytes(doc, bytes, path), message);
+    if (message == newer()) {
+        QCOMPARE(doc.sessionCount, 5);
+        QCOMPARE(doc.created, QDate(2010, 10, 10));
+    } else if (!headerRead) {
+        QCOMPARE(doc.sessionCount, 77);
+        QCOMPARE(doc.created, QDate(2000, 2, 2));
+    }
+    if (message.startsWith(QLatin1String("The file")) && message.endsWith(QLatin1String("corrupt."))) {
+        // nothing of the damaged file stays in the document
+        QCOMPARE(doc.manager.slotCount(), 0);
+        QCOMPARE(doc.accounts.root.children.size(), 0);
+        QCOMPARE(doc.envelopes.root.children.size(), 0);
+        QCOMPARE(doc.templates.templates.size(), 0);
+        QCOMPARE(doc.sessionCount, 0);
+        QVERIFY(doc.checkIntegrity());
+    }
+    // Whatever failed, the caller can empty the document and go on.
+    doc.clear();
+    QVERIFY(doc.checkIntegrity());
+    QCOMPARE(doc.manager.slotCount(), 0);
+}
+
+void TestDataFile::robustness()
+{
+    W w = sampleBudget();
+    const QByteArray payload = w.payload();
+    const QByteArray compressed = qCompress(payload);
+    const QByteArray good = w.fileFromPayload(compressed);
+    const QString path = QLatin1String(displayPath);
+    const QSet<QString> allowed = {notData().arg(path), newer(), corrupt().arg(path),
+                                   QStringLiteral("XManager version too big"),
+                                   QStringLiteral("Envelope version too big"),
+                                   QStringLiteral("Account version too big")};
+
+    VelmoraData doc;
+    QuietMessages quiet;
+    int loaded = 0;
+    auto attempt = [&](const QByteArray& bytes, const char* what, int at) {
+        const QString message = loadBytes(doc, bytes);
+        if (message.isEmpty()) {
+            ++loaded;
+            if (!doc.checkIntegrity())
+                return QStringLiteral("%1 at %2 loaded without integrity").arg(QLatin1String(what)).arg(at);
+        } else if (!allowed.contains(message)) {
+            return QStringLiteral("%1 at %2: unexpected message %3").arg(QLatin1String(what)).arg(at).arg(message);
+        }
+        doc.clear();
+        return QString();
+    };
+    auto check = [&](const QByteArray& bytes, const char* what, int at) {
+        const QString fault = attempt(bytes, what, at);
+        QVERIFY2(fault.isEmpty(), qPrintable(fault));
+    };
+
+    for (int n = 0; n < good.size(); ++n) {
+        check(good.left(n), "file truncated", n);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (int n = 0; n < payload.size(); n += 3) {
+        check(w.fileFromPayload(qCompress(payload.left(n))), "payload truncated", n);
+        if (QTest::currentTestFailed())
+            return;
+    }
+
+    QRandomGenerator random(20240611);
+    auto mutate = [&](QByteArray bytes, int from, int to) {
+        const int changes = 1 + int(random.bounded(4));
+        for (int i = 0; i < changes; ++i) {
+            const int at = from + int(random.bounded(to - from));
+            switch (random.bounded(3)) {
+            case 0: bytes[at] = char(random.bounded(256)); break;
+            case 1: bytes[at] = char(bytes[at] ^ (1 << random.bounded(8))); break;
+            default: bytes[at] = char(random.bounded(2) ? 0xFF : 0x00); break;
+            }
+        }
+        return bytes;
+    };
+    const int headerSize = good.size() - compressed.size();
+    for (int i = 0; i < 1000; ++i) {
+        check(mutate(good, 0, headerSize), "header changed", i);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (int i = 0; i < 1000; ++i) {
+        check(mutate(good, headerSize, good.size()), "compressed bytes changed", i);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    for (int i = 0; i < 2000; ++i) {
+        check(w.fileFromPayload(qCompress(mutate(payload, 0, payload.size()))), "payload changed", i);
+        if (QTest::currentTestFailed())
+            return;
+    }
+    // Some changes (a text unit, a date) leave a sound budget; loading must accept those.
+    QVERIFY(loaded > 0);
+}
+
+void TestDataFile::saveIntoMissingFolder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("missing/folder/budget.vmq"));
+    VelmoraData doc;
+    doc.setModified();
+    try {
+        doc.save(path);
+        QFAIL("a save into a missing folder reported success");
+    } catch (const QString& message) {
+        QCOMPARE(message, problem().arg(path));
+    }
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(doc.modified);
+
+    // A snapshot goes the same way, and is readable by its owner alone.
+    const QString snapshot = doc.saveSnapshot();
+    QCOMPARE(QFile::permissions(snapshot) & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    QFile::remove(snapshot);
+}
+
+void TestDataFile::saveFailingHalfWay()
+{
+    // The old file is small; the new budget is much larger than the file-size limit, so its
+    // writing fails part of the way through.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("budget.vmq"));
+    VelmoraData doc;
+    QCOMPARE(loadBytes(doc, sampleBudget().file()), QString());
+    doc.save(path);
+    const QByteArray old = readFile(path);
+    QVERIFY(!old.isEmpty());
+
+    W big = W::realistic(3000);
+    QCOMPARE(loadBytes(doc, big.file()), QString());
+    const qint64 newSize = qCompress(doc.payload()).size();
+    QVERIFY(newSize > 4 * old.size());
+
+    for (const qint64 limit : {qint64(old.size() + 10), qint64(newSize / 2), qint64(newSize - 1)}) {
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit rl = {rlim_t(limit), rlim_t(limit)};
+            setrlimit(RLIMIT_FSIZE, &rl);
+            int code = 1; // the save reported success
+            try {
+                doc.save(path);
+            } catch (const QString& message) {
+                code = message == problem().arg(path) ? 0 : 2;
+            }
+            _exit(code);
+        }
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("budget.vmq")});
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDataFile)
+#include "tst_datafile.moc"

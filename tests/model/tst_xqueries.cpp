@@ -1,0 +1,551 @@
+// Sums, selections, the ten orderings with running totals, the next check number, the
+// line index of multiples and the validity test of the store.
+
+#include <QtTest>
+
+#include <algorithm>
+#include <random>
+
+#include "model/xitem.h"
+#include "model/xmanager.h"
+
+namespace {
+
+struct Rec
+{
+    qint32 type = Simple;
+    qint32 account = 1;
+    qint32 envelope = 1;
+    QDate date = QDate(2024, 3, 1);
+    qint64 amount = -100;
+    QString code;
+    qint32 link = -1; // mom for a line, counterpart for a transfer
+    qint32 actCleared = NotCleared;
+    qint32 envCleared = NotCleared;
+    QString memo;
+    QString pyto;
+};
+
+qint32 addRecord(XManager& store, const Rec& r)
+{
+    const qint32 xid = store.newXid();
+    XData& d = store.mutableData(XItem::dataKey(), xid);
+    d.type = r.type;
+    d.account = r.account;
+    d.envelope = r.envelope;
+    d.date = r.date;
+    d.amount = r.amount;
+    d.mom = r.type >= ActMultKid ? r.link : -1;
+    d.counterpart = r.type == Xfer ? r.link : -1;
+    d.actCleared = r.actCleared;
+    d.envCleared = r.envCleared;
+    XData::setText(d.code, r.code);
+    XData::setText(d.memo, r.memo);
+    XData::setText(d.pyto, r.pyto);
+    return xid;
+}
+
+class AllLive : public XFilter
+{
+public:
+    bool test(const XData& data) override { return data.type != 0; }
+};
+
+// Scans every slot: a subclass of the lines filter is not answered from the line index.
+class ScannedKids : public XFilterMultKids
+{
+public:
+    using XFilterMultKids::XFilterMultKids;
+};
+
+QList<qint32> xids(const XIndex& index)
+{
+    QList<qint32> result;
+    for (const XIndexItem& row : index)
+        result.append(row.xid);
+    return result;
+}
+
+XNameMaps testNames(qint32 side)
+{
+    XNameMaps names;
+    names.side = side;
+    names.accountNames = {{1, "Zed"}, {2, "Alpha"}, {3, "Alpha"}, {4, "Mid"}};
+    names.envelopeNames = {{1, "Food"}, {2, "Car"}, {3, "Car"}, {4, "Rent"}};
+    return names;
+}
+
+Rec rec(QDate date, qint64 amount, const QString& code = QString())
+{
+    Rec r;
+    r.date = date;
+    r.amount = amount;
+    r.code = code;
+    return r;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Rec)
+
+class TstXQueries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void sumSkipsDeletingAndFreeSlots();
+    void selectionIsInXidOrder();
+    void orderings_data();
+    void orderings();
+    void tiesKeepXidOrderOnShuffledInput();
+    void detailsEqualPairsKeepXidOrder();
+    void inconsistentComparisonsStaySafe();
+    void runningTotals_data();
+    void runningTotals();
+    void nextCheckNumber_data();
+    void nextCheckNumber();
+    void indexFind();
+    void lineIndexMatchesScan();
+    void validateAll();
+};
+
+void TstXQueries::sumSkipsDeletingAndFreeSlots()
+{
+    XManager store;
+    Rec r;
+    r.account = 7;
+    r.amount = -1234;
+    addRecord(store, r);
+    store.newXid();
+    XFilterAccount filter(7);
+    QCOMPARE(store.sum(filter), qint64(-1234));
+    r.amount = 500;
+    const qint32 second = addRecord(store, r);
+    QCOMPARE(store.sum(filter), qint64(-734));
+    store.mutableData(XItem::dataKey(), second).deleting = true;
+    QCOMPARE(store.sum(filter), qint64(-1234));
+    XFilterAccount none(0);
+    QCOMPARE(store.sum(none), qint64(0));
+}
+
+void TstXQueries::selectionIsInXidOrder()
+{
+    XManager store;
+    Rec r;
+    r.envelope = 3;
+    addRecord(store, rec(QDate(2024, 5, 1), 10));
+    r.date = QDate(2024, 1, 1);
+    addRecord(store, r);
+    store.newXid();
+    r.date = QDate(2023, 1, 1);
+    const qint32 deleting = addRecord(store, r);
+    r.date = QDate(2022, 1, 1);
+    addRecord(store, r);
+    store.mutableData(XItem::dataKey(), deleting).deleting = true;
+    XFilterEnvelope filter(3);
+    XIndex index;
+    index.append(XIndexItem(99, 5));
+    store.queryInto(index, XTotalKind::NoTotal, filter, XSortSpec(13, 1), XNameMaps());
+    QCOMPARE(xids(index), (QList<qint32>{1, 4}));
+    QCOMPARE(index[0].total, qint64(0));
+}
+
+void TstXQueries::orderings_data()
+{
+    QTest::addColumn<QList<Rec>>("records");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QList<qint32>>("expected");
+
+    const QDate d1(2024, 3, 1);
+    const QDate d2(2024, 3, 2);
+
+    QTest::newRow("date: real before null")
+        << QList<Rec>{rec(QDate(), -100), rec(d1, -100)} << 4 << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("date descending: null first")
+        << QList<Rec>{rec(d1, -100), rec(QDate(), -100)} << 4 << 1 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("date: deposit before payment")
+        << QList<Rec>{rec(d1, -500, "a"), rec(d1, 500, "b")} << 4 << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("date: zero amount takes no sign part")
+        << QList<Rec>{rec(d1, 0, "b"), rec(d1, -500, "a")} << 4 << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("date: then amount, then xid")
+        << QList<Rec>{rec(d1, -100), rec(d1, -300), rec(d1, -100)} << 4 << 0 << 0 << QList<qint32>{1, 0, 2};
+    QTest::newRow("date descending reverses tie-breaks")
+        << QList<Rec>{rec(d1, -100), rec(d1, -300), rec(d1, -100)} << 4 << 1 << 0 << QList<qint32>{2, 0, 1};
+
+    QTest::newRow("code: unit by unit")
+        << QList<Rec>{rec(d1, -1, "9"), rec(d1, -1, "10")} << 10 << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("code: case ignored")
+        << QList<Rec>{rec(d1, -1, "ABD"), rec(d1, -1, "abc")} << 10 << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("code: prefix first")
+        << QList<Rec>{rec(d1, -1, "ab1"), rec(d1, -1, "AB")} << 10 << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("code: then date, no sign step")
+        << QList<Rec>{rec(d2, 500, "x"), rec(QDate(), -500, "x"), rec(d1, 500, "x"), rec(d1, -500, "x")}
+        << 10 << 0 << 0 << QList<qint32>{3, 2, 0, 1};
+
+    Rec c1 = rec(d1, -1), c2 = rec(d2, -1), c3 = rec(d1, -1);
+    c1.actCleared = NotCleared;
+    c2.actCleared = Pending;
+    c3.actCleared = Cleared;
+    QTest::newRow("account cleared: higher state first")
+        << QList<Rec>{c1, c2, c3} << 5 << 0 << 0 << QList<qint32>{2, 1, 0};
+    c1.envCleared = Cleared;
+    c2.envCleared = Cleared;
+    QTest::newRow("envelope cleared: then the date order")
+        << QList<Rec>{c1, c2, c3} << 6 << 0 << 0 << QList<qint32>{0, 1, 2};
+
+    QTest::newRow("amount: smaller first")
+        << QList<Rec>{rec(d2, -100), rec(d1, -500)} << 7 << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("payment: smaller payment first")
+        << QList<Rec>{rec(d2, -500), rec(d1, -100)} << 8 << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("deposit: smaller first")
+        << QList<Rec>{rec(d1, 300), rec(d2, 100)} << 9 << 0 << 0 << QList<qint32>{1, 0};
+
+    Rec m1 = rec(d2, -1), m2 = rec(d1, -1), m3 = rec(d1, -1);
+    m1.memo = "beta";
+    m2.memo = "Alpha";
+    m3.memo = "alpha";
+    QTest::newRow("memo: case ignored, then the date order")
+        << QList<Rec>{m1, m2, m3} << 11 << 0 << 0 << QList<qint32>{1, 2, 0};
+    m1.pyto = "Shop";
+    m2.pyto = QString();
+    m3.pyto = "shop";
+    QTest::newRow("payee: empty first")
+        << QList<Rec>{m1, m2, m3} << 12 << 0 << 0 << QList<qint32>{1, 2, 0};
+
+    // Types: precedence simple, account-multiple line, account multiple, envelope multiple,
+    // transfer-like.
+    Rec tx = rec(d1, -1), ts = rec(d1, -1), tm = rec(d1, -1), te = rec(d1, -1), tk = rec(d1, -1), t6 = rec(d1, -1);
+    tx.type = Xfer;
+    tm.type = ActMult;
+    te.type = EnvMult;
+    tk.type = ActMultKid;
+    tk.link = 2;
+    t6.type = ActMultKidXfer;
+    t6.link = 2;
+    t6.date = QDate();
+    QTest::newRow("type precedence")
+        << QList<Rec>{tx, ts, tm, te, tk, t6} << 1 << 0 << 0 << QList<qint32>{1, 4, 2, 3, 0, 5};
+
+    // Accounts by name; a line counts in its parent's account; equal names by xid.
+    Rec a1 = rec(d2, -1), a2 = rec(d2, -1), aMom = rec(d1, -1), aKid = rec(d1, -1), a3 = rec(d1, -1);
+    a1.account = 1;
+    a2.account = 2;
+    aMom.type = ActMult;
+    aMom.account = 2;
+    aKid.type = ActMultKid;
+    aKid.account = -1;
+    aKid.link = 2;
+    aKid.amount = -5;
+    a3.account = 3;
+    QTest::newRow("account: by name, line under its parent, equal names by xid")
+        << QList<Rec>{a1, a2, aMom, aKid, a3} << 2 << 0 << 0 << QList<qint32>{3, 2, 1, 4, 0};
+    Rec unnamed = rec(d1, -1);
+    unnamed.account = 42;
+    QTest::newRow("account: absent name is empty")
+        << QList<Rec>{a1, unnamed} << 2 << 0 << 0 << QList<qint32>{1, 0};
+
+    Rec e1 = rec(d1, -1), e2 = rec(d2, -1), e3 = rec(d1, -1), e4 = rec(d2, -1);
+    e1.envelope = 1;
+    e2.envelope = 1;
+    e2.type = Xfer;
+    e3.envelope = 4;
+    e4.envelope = 2;
+    QTest::newRow("envelope: by name, transfer first within one")
+        << QList<Rec>{e1, e2, e3, e4} << 3 << 0 << 0 << QList<qint32>{3, 1, 0, 2};
+
+    // Details in an account view: transfer-like rows by the other side's account name.
+    Rec x0 = rec(d1, -100), x1 = rec(d1, 100), x2 = rec(d1, -100), x3 = rec(d1, 100), s4 = rec(d1, -1), s5 = rec(d2, -1);
+    x0.type = x1.type = x2.type = x3.type = Xfer;
+    x0.account = 4;
+    x0.link = 1;
+    x1.account = 1;
+    x1.link = 0;
+    x2.account = 4;
+    x2.link = 3;
+    x3.account = 2;
+    x3.link = 2;
+    s4.envelope = 4;
+    s5.envelope = 2;
+    QTest::newRow("details: account view")
+        << QList<Rec>{x0, x1, x2, x3, s4, s5} << 14 << 0 << 0 << QList<qint32>{5, 4, 2, 1, 3, 0};
+    Rec s6 = rec(d1, -1), s7 = rec(d1, -1);
+    s6.account = 1;
+    s7.account = 2;
+    QTest::newRow("details: envelope view, simple rows by account")
+        << QList<Rec>{s6, s7} << 14 << 0 << 1 << QList<qint32>{1, 0};
+}
+
+void TstXQueries::orderings()
+{
+    QFETCH(QList<Rec>, records);
+    QFETCH(int, key);
+    QFETCH(int, order);
+    QFETCH(int, side);
+    QFETCH(QList<qint32>, expected);
+    XManager store;
+    for (const Rec& r : records)
+        addRecord(store, r);
+    AllLive all;
+    const XIndex index = store.query(XTotalKind::NoTotal, all, XSortSpec(key, order), testNames(side));
+    QCOMPARE(xids(index), expected);
+
+    // Re-sorting from any starting order gives the same rows.
+    XIndex reversed;
+    for (qsizetype i = index.size() - 1; i >= 0; --i)
+        reversed.append(index[i]);
+    store.sortIndex(reversed, XTotalKind::NoTotal, XSortSpec(key, order), testNames(side));
+    QCOMPARE(xids(reversed), expected);
+}
+
+void TstXQueries::tiesKeepXidOrderOnShuffledInput()
+{
+    XManager store;
+    std::mt19937 random(7);
+    for (int i = 0; i < 3000; ++i) {
+        Rec r;
+        r.type = i % 5 == 0 ? Xfer : Simple;
+        r.link = r.type == Xfer ? i : -1;
+        r.date = i % 7 == 0 ? QDate() : QDate(2024, 1, 1 + int(random() % 3));
+        r.amount = (random() % 2 ? 1 : -1) * qint64(1 + random() % 3);
+        r.code = QString::number(random() % 3);
+        r.account = 1 + int(random() % 4);
+        r.envelope = 1 + int(random() % 4);
+        r.actCleared = 1 + int(random() % 3);
+        r.envCleared = 1 + int(random() % 3);
+        r.memo = random() % 2 ? "a" : "A";
+        r.pyto = random() % 2 ? "p" : "q";
+        addRecord(store, r);
+    }
+    // Distinct names: two accounts of one name make the account ordering depend on where
+    // the rows start.
+    XNameMaps distinct;
+    distinct.accountNames = {{1, "d"}, {2, "c"}, {3, "b"}, {4, "a"}};
+    distinct.envelopeNames = {{1, "w"}, {2, "x"}, {3, "y"}, {4, "z"}};
+    AllLive all;
+    for (const int key : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}) {
+        for (const int order : {0, 1}) {
+            const XSortSpec spec(key, order);
+            const XIndex fromSelection = store.query(XTotalKind::Amount, all, spec, distinct);
+            XIndex shuffled = fromSelection;
+            std::shuffle(shuffled.begin(), shuffled.end(), random);
+            store.sortIndex(shuffled, XTotalKind::Amount, spec, distinct);
+            QCOMPARE(xids(shuffled), xids(fromSelection));
+            QCOMPARE(shuffled, fromSelection);
+        }
+    }
+}
+
+void TstXQueries::detailsEqualPairsKeepXidOrder()
+{
+    // In an account view the details rule counts two envelope multiples as equal, so they
+    // keep the order of the selection whichever way they are sorted.
+    XManager store;
+    std::mt19937 random(11);
+    QList<qint32> multiples;
+    for (int i = 0; i < 200; ++i) {
+        Rec r;
+        r.type = EnvMult;
+        r.account = -1;
+        r.date = QDate(2024, 1, 1).addDays(int(random() % 50));
+        r.amount = qint64(random() % 1000) - 500;
+        multiples.append(addRecord(store, r));
+    }
+    AllLive all;
+    for (const int order : {0, 1}) {
+        const XIndex index = store.query(XTotalKind::NoTotal, all, XSortSpec(14, order), testNames(0));
+        QCOMPARE(xids(index), multiples);
+    }
+}
+
+void TstXQueries::inconsistentComparisonsStaySafe()
+{
+    // Zero amounts on one date make the sign step cyclic; the sort must still give every
+    // row once.
+    XManager store;
+    std::mt19937 random(3);
+    for (int i = 0; i < 5000; ++i) {
+        Rec r = rec(QDate(2024, 2, 2), qint64(random() % 3) - 1, QString::number(random() % 10));
+        addRecord(store, r);
+    }
+    AllLive all;
+    for (const int order : {0, 1}) {
+        XIndex index = store.query(XTotalKind::NoTotal, all, XSortSpec(4, order), XNameMaps());
+        QList<qint32> sorted = xids(index);
+        std::sort(sorted.begin(), sorted.end());
+        QCOMPARE(sorted.size(), 5000);
+        for (qint32 i = 0; i < 5000; ++i)
+            QCOMPARE(sorted[i], i);
+    }
+}
+
+void TstXQueries::runningTotals_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<QList<qint64>>("totals");
+    // Rows: +10.00 not cleared on the account side, -3.00 pending, -1.00 cleared on the
+    // envelope side only; ascending dates.
+    QTest::newRow("amount ascending") << 1 << 0 << QList<qint64>{1000, 700, 600};
+    QTest::newRow("amount descending") << 1 << 1 << QList<qint64>{600, 700, 1000};
+    QTest::newRow("account cleared") << 2 << 0 << QList<qint64>{0, -300, -300};
+    QTest::newRow("envelope cleared descending") << 3 << 1 << QList<qint64>{-100, 0, 0};
+    QTest::newRow("no total") << 0 << 0 << QList<qint64>{0, 0, 0};
+}
+
+void TstXQueries::runningTotals()
+{
+    QFETCH(int, kind);
+    QFETCH(int, order);
+    QFETCH(QList<qint64>, totals);
+    XManager store;
+    Rec a = rec(QDate(2024, 1, 1), 1000);
+    Rec b = rec(QDate(2024, 1, 2), -300);
+    b.actCleared = Pending;
+    Rec c = rec(QDate(2024, 1, 3), -100);
+    c.envCleared = Cleared;
+    addRecord(store, a);
+    addRecord(store, b);
+    addRecord(store, c);
+    AllLive all;
+    XIndex index = store.query(XTotalKind(kind), all, XSortSpec(4, order), XNameMaps());
+    QList<qint64> got;
+    for (const XIndexItem& row : index)
+        got.append(row.total);
+    QCOMPARE(got, totals);
+
+    if (kind != 0) {
+        for (XIndexItem& row : index)
+            row.total = 77;
+        store.runningTotals(index, XTotalKind(kind), XSortSpec(4, order));
+        got.clear();
+        for (const XIndexItem& row : index)
+            got.append(row.total);
+        QCOMPARE(got, totals);
+    }
+}
+
+void TstXQueries::nextCheckNumber_data()
+{
+    QTest::addColumn<QStringList>("codes"); // oldest first
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("mixed codes") << QStringList{"101", "ATM", "", "99", "-5"} << "102";
+    QTest::newRow("only the ten newest") << QStringList{"500", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}
+                                         << "11";
+    QTest::newRow("eleventh counts when a newer one is no number")
+        << QStringList{"500", "1", "2", "3", "4", "5", "6", "7", "8", "9", "x"} << "501";
+    QTest::newRow("no number") << QStringList{"ATM", "", "0"} << "1";
+    QTest::newRow("none") << QStringList{} << "1";
+}
+
+void TstXQueries::nextCheckNumber()
+{
+    QFETCH(QStringList, codes);
+    QFETCH(QString, expected);
+    XManager store;
+    // Stored newest first, so the order comes from the dates and not the slots.
+    for (qsizetype i = codes.size() - 1; i >= 0; --i) {
+        Rec r = rec(QDate(2024, 1, 1).addDays(int(i)), -100, codes[i]);
+        r.account = 5;
+        addRecord(store, r);
+    }
+    Rec other = rec(QDate(2025, 1, 1), -100, "9000");
+    other.account = 6;
+    addRecord(store, other);
+    QCOMPARE(store.nextCheckNumber(5), expected);
+}
+
+void TstXQueries::indexFind()
+{
+    XIndex index;
+    index.append(XIndexItem(4, 0));
+    index.append(XIndexItem(7, 0));
+    index.append(XIndexItem(4, 0));
+    qint64 row = -1;
+    QVERIFY(index.find(4, row));
+    QCOMPARE(row, qint64(2));
+    QVERIFY(index.find(7, row));
+    QCOMPARE(row, qint64(1));
+    row = -1;
+    QVERIFY(!index.find(5, row));
+    QCOMPARE(row, qint64(0));
+}
+
+void TstXQueries::lineIndexMatchesScan()
+{
+    XManager store;
+    std::mt19937 random(5);
+    QList<qint32> moms;
+    const auto checkAll = [&] {
+        for (qint32 mom = 0; mom < store.slotCount(); ++mom) {
+            XFilterMultKids indexed(mom);
+            ScannedKids scanned(mom);
+            const XIndex a = store.query(XTotalKind::NoTotal, indexed, XSortSpec(), XNameMaps());
+            const XIndex b = store.query(XTotalKind::NoTotal, scanned, XSortSpec(), XNameMaps());
+            if (xids(a) != xids(b))
+                return false;
+        }
+        return true;
+    };
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            Rec r;
+            if (moms.isEmpty() || random() % 4 == 0) {
+                r.type = random() % 2 ? ActMult : EnvMult;
+                moms.append(addRecord(store, r));
+            } else {
+                r.type = ActMultKid + int(random() % 3);
+                r.link = moms[qsizetype(random() % quint32(moms.size()))];
+                addRecord(store, r);
+            }
+        }
+        // Rewrite some records the way the items and commands do: new parents, other types,
+        // emptied records, records being deleted.
+        for (int i = 0; i < 15; ++i) {
+            const qint32 xid = qint32(random() % quint32(store.slotCount()));
+            XData& d = store.mutableData(XItem::dataKey(), xid);
+            switch (random() % 4) {
+            case 0: d.mom = moms[qsizetype(random() % quint32(moms.size()))]; d.type = ActMultKid; break;
+            case 1: d.type = Simple; break;
+            case 2: d.type = 0; d.mom = 0; break;
+            default: d.deleting = !d.deleting; break;
+            }
+        }
+        QVERIFY(checkAll());
+    }
+    // A line moved away and back is listed once.
+    Rec mom;
+    mom.type = ActMult;
+    const qint32 m1 = addRecord(store, mom);
+    const qint32 m2 = addRecord(store, mom);
+    Rec kid;
+    kid.type = ActMultKid;
+    kid.link = m1;
+    const qint32 k = addRecord(store, kid);
+    XFilterMultKids first(m1);
+    QCOMPARE(xids(store.query(XTotalKind::NoTotal, first, XSortSpec(), XNameMaps())), QList<qint32>{k});
+    store.mutableData(XItem::dataKey(), k).mom = m2;
+    XFilterMultKids second(m2);
+    QCOMPARE(xids(store.query(XTotalKind::NoTotal, second, XSortSpec(), XNameMaps())), QList<qint32>{k});
+    store.mutableData(XItem::dataKey(), k).mom = m1;
+    QCOMPARE(xids(store.query(XTotalKind::NoTotal, first, XSortSpec(), XNameMaps())), QList<qint32>{k});
+    QVERIFY(store.query(XTotalKind::NoTotal, second, XSortSpec(), XNameMaps()).isEmpty());
+}
+
+void TstXQueries::validateAll()
+{
+    XManager store;
+    QVERIFY(store.validateAll());
+    Rec r;
+    addRecord(store, r);
+    store.newXid();
+    QVERIFY(store.validateAll());
+    r.envelope = -1;
+    addRecord(store, r);
+    QVERIFY(!store.validateAll());
+}
+
+QTEST_GUILESS_MAIN(TstXQueries)
+
+#include "tst_xqueries.moc"
