@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QIODevice>
 #include <QSettings>
+#include <QtEndian>
 
 const QString VelmoraSettings::applicationName = QStringLiteral("Velmora");
 const QString VelmoraSettings::organisationName = QStringLiteral("Velmora");
@@ -20,17 +21,116 @@ const qint32 sectionVersion = 2;
 const QString versionKey = QStringLiteral("Version");
 const QString bitsKey = QStringLiteral("Bits");
 
-// Qt reads a value of a type it does not know as an invalid variant without any error;
-// only a stored type number of 0 means the value really was an invalid variant.
-bool isInvalidVariantAt(QIODevice *device, qint64 pos)
+// Walks one stored value without building it. Qt reserves room for a string, list or
+// map from its stored count before reading a byte, so a damaged count would ask for
+// gigabytes; here every length is held against the bytes that remain, and only the value
+// types that file settings hold are accepted (Qt would read any other as an empty value).
+class StoredValueWalker
 {
-    const qint64 after = device->pos();
-    if (!device->seek(pos))
-        return false;
-    const QByteArray type = device->read(4);
-    device->seek(after);
-    return type.size() == 4 && type.count('\0') == 4;
-}
+public:
+    explicit StoredValueWalker(QIODevice *device) : device(device), end(device->size()) {}
+
+    bool value(int depth)
+    {
+        quint32 type = 0;
+        if (depth > maxDepth || !number(type) || !skip(1)) // the type, then the null flag
+            return false;
+        switch (type) {
+        case 0:  return string(); // an invalid value carries a null string at this version
+        case 1:  return skip(1);  // bool
+        case 2:                   // int
+        case 3:  return skip(4);  // uint
+        case 4:                   // qlonglong
+        case 5:                   // qulonglong
+        case 6:  return skip(8);  // double
+        case 7:  return skip(2);  // QChar
+        case 8:  return map(depth);
+        case 9:  return list(depth);
+        case 10: return string();
+        case 11: return stringList();
+        case 12: return byteArray();
+        case 14:                  // QDate: Julian day
+        case 15: return skip(4);  // QTime: milliseconds
+        case 16: return skip(9);  // QDateTime: date, time and time spec
+        default: return false;
+        }
+    }
+
+private:
+    static constexpr int maxDepth = 16;
+    static constexpr quint32 nullLength = 0xFFFFFFFF;
+
+    qint64 remaining() const { return end - device->pos(); }
+
+    bool skip(qint64 bytes) { return bytes <= remaining() && device->skip(bytes) == bytes; }
+
+    bool number(quint32 &result)
+    {
+        uchar bytes[4];
+        if (device->read(reinterpret_cast<char *>(bytes), 4) != 4)
+            return false;
+        result = qFromBigEndian<quint32>(bytes);
+        return true;
+    }
+
+    bool string()
+    {
+        quint32 length = 0;
+        if (!number(length))
+            return false;
+        return length == nullLength || (length % 2 == 0 && skip(length));
+    }
+
+    bool byteArray()
+    {
+        quint32 length = 0;
+        if (!number(length))
+            return false;
+        return length == nullLength || skip(length);
+    }
+
+    // Every element takes at least `smallest` bytes, which bounds a believable count.
+    bool count(quint32 &result, qint64 smallest)
+    {
+        return number(result) && qint64(result) <= remaining() / smallest;
+    }
+
+    bool stringList()
+    {
+        quint32 n = 0;
+        if (!count(n, 4))
+            return false;
+        for (quint32 i = 0; i < n; ++i)
+            if (!string())
+                return false;
+        return true;
+    }
+
+    bool list(int depth)
+    {
+        quint32 n = 0;
+        if (!count(n, 5))
+            return false;
+        for (quint32 i = 0; i < n; ++i)
+            if (!value(depth + 1))
+                return false;
+        return true;
+    }
+
+    bool map(int depth)
+    {
+        quint32 n = 0;
+        if (!count(n, 9))
+            return false;
+        for (quint32 i = 0; i < n; ++i)
+            if (!string() || !value(depth + 1))
+                return false;
+        return true;
+    }
+
+    QIODevice *device;
+    qint64 end;
+};
 
 } // namespace
 
@@ -171,10 +271,16 @@ QDataStream &operator>>(QDataStream &stream, VelmoraSettings &settings)
         QString key;
         QVariant value;
         stream >> key;
-        const qint64 valuePos = device && !device->isSequential() ? device->pos() : -1;
+        if (stream.status() == QDataStream::Ok && device && !device->isSequential()) {
+            const qint64 valuePos = device->pos();
+            const bool fits = StoredValueWalker(stream.device()).value(0);
+            if (!fits || !stream.device()->seek(valuePos)) {
+                stream.setStatus(QDataStream::ReadCorruptData);
+                return stream;
+            }
+        }
         stream >> value;
-        if (stream.status() != QDataStream::Ok
-            || (!value.isValid() && valuePos >= 0 && !isInvalidVariantAt(stream.device(), valuePos))) {
+        if (stream.status() != QDataStream::Ok) {
             stream.setStatus(QDataStream::ReadCorruptData);
             return stream;
         }

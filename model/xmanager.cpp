@@ -365,8 +365,13 @@ struct SortKey
     quint64 code[packedWords] = {};
     qint32 xid = 0;
     quint32 row = 0;
-    quint32 clearedSides = 0;     // 1: account side not "not cleared", 2: envelope side
+    quint32 flags = 0;            // the bits below
+    qint32 group = 0;             // sorting by account: the row's account; by envelope: its envelope
 };
+
+constexpr quint32 accountSideCounts = 1;  // account side not "not cleared"
+constexpr quint32 envelopeSideCounts = 2; // envelope side not "not cleared"
+constexpr quint32 isTransferSide = 4;     // a record of type 1
 
 // Ranks the names of the given ids: equal names share a rank, and ranks follow the
 // locale-aware order, so comparing ranks is comparing names.
@@ -462,8 +467,8 @@ public:
             const int c = compareValues(typePrecedence(rows[a.row].type), typePrecedence(rows[b.row].type));
             return c ? c : dateOrder(a, b);
         }
-        case 2: return accountOrder(a, b);
-        case 3: return envelopeOrder(a, b);
+        case 2: return accountGroupOrder(a, b);
+        case 3: return envelopeGroupOrder(a, b);
         case 4: return dateOrder(a, b);
         case 5: {
             const int c = compareValues(rows[b.row].record->actCleared, rows[a.row].record->actCleared);
@@ -524,6 +529,29 @@ private:
         if (c)
             return c;
         c = compareValues(a.amount, b.amount);
+        return c ? c : compareValues(a.xid, b.xid);
+    }
+
+    // The account and envelope orderings of keys 2 and 3, deciding from the keys alone
+    // when both rows are in one account or envelope, the common case within a run.
+    int accountGroupOrder(const SortKey& a, const SortKey& b) const
+    {
+        if (a.group == b.group)
+            return dateOrder(a, b);
+        const int c = compareValues(rows[a.row].accountRank, rows[b.row].accountRank);
+        return c ? c : compareValues(a.xid, b.xid);
+    }
+
+    int envelopeGroupOrder(const SortKey& a, const SortKey& b) const
+    {
+        if (a.group == b.group) {
+            const bool x = a.flags & isTransferSide;
+            const bool y = b.flags & isTransferSide;
+            if (x != y)
+                return x ? -1 : 1;
+            return dateOrder(a, b);
+        }
+        const int c = compareValues(rows[a.row].envelopeRank, rows[b.row].envelopeRank);
         return c ? c : compareValues(a.xid, b.xid);
     }
 
@@ -619,12 +647,15 @@ void XManager::sortIndex(XIndex& index, XTotalKind kind, const XSortSpec& spec, 
             k.row = quint32(i);
             k.xid = record.xid;
             k.amount = record.amount;
-            k.clearedSides = (record.actCleared != NotCleared ? 1u : 0u) | (record.envCleared != NotCleared ? 2u : 0u);
+            k.flags = (record.actCleared != NotCleared ? accountSideCounts : 0u)
+                      | (record.envCleared != NotCleared ? envelopeSideCounts : 0u)
+                      | (record.type == Xfer ? isTransferSide : 0u);
             k.dateKey = record.date.isValid() ? orderKey(record.date.toJulianDay())
                                               : std::numeric_limits<quint64>::max();
             packText(record.code, 0, k.code);
             row.account = isLineType(record.type) ? linked(record, record.mom).account : record.account;
             row.envelope = record.envelope;
+            k.group = key == 2 ? row.account : record.envelope;
             if (key == 14 && isTransferLike(record.type)) {
                 const XData& other = linked(record, record.type == Xfer ? record.counterpart : record.mom);
                 row.otherXid = other.xid;
@@ -686,16 +717,16 @@ void XManager::sortIndex(XIndex& index, XTotalKind kind, const XSortSpec& spec, 
         }
 
         // The running totals come from the sorted keys, without going back to the records.
-        const quint32 counted = kind == XTotalKind::Amount       ? 3u
-                                : kind == XTotalKind::ActCleared ? 1u
-                                : kind == XTotalKind::EnvCleared ? 2u
+        const quint32 counted = kind == XTotalKind::Amount       ? accountSideCounts | envelopeSideCounts
+                                : kind == XTotalKind::ActCleared ? accountSideCounts
+                                : kind == XTotalKind::EnvCleared ? envelopeSideCounts
                                                                  : 0u;
         if (counted == 0) {
             for (size_t i = 0; i < size; ++i)
                 index[qsizetype(i)] = XIndexItem(sorted[i].xid, rows[sorted[i].row].total);
             return;
         }
-        const auto adds = [&](const SortKey& k) { return kind == XTotalKind::Amount || (k.clearedSides & counted); };
+        const auto adds = [&](const SortKey& k) { return kind == XTotalKind::Amount || (k.flags & counted); };
         qint64 total = 0;
         if (ascending) {
             for (size_t i = 0; i < size; ++i) {

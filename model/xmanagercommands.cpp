@@ -478,9 +478,12 @@ void XManager::deleteItem(XItem* doomed)
         throw QString("Attempt to access unused XItem.");
 
     CommandScope scope(*this);
+    // An object an earlier command dropped from the cache is released as this command
+    // begins; the record's present object does the work.
+    XItem* target = item(xid);
     writableData(xid).deleting = true;
-    emit xItemDeleted(*doomed);
-    doomed->erase();
+    emit xItemDeleted(*target);
+    target->erase();
     freeXids.append(xid);
     dropItem(xid);
 }

@@ -102,7 +102,7 @@ QString XTemplateList::add(const XTemplate& t)
     int n = 1;
     while (templates.contains(stored.name)) {
         ++n;
-        stored.name = base + QStringLiteral(" (%0)").arg(n);
+        stored.name = base + QStringLiteral(" (%1)").arg(n);
     }
     stored.clearInstance();
     templates.insert(stored.name, stored);

@@ -339,9 +339,10 @@ private slots:
     void olderVersions();
     void refused_data();
     void refused();
-    void robustness();
     void saveIntoMissingFolder();
     void saveFailingHalfWay();
+    void listCountInFileSettings();
+    void robustness();
 };
 
 void TestDataFile::headerOfNewFile()
@@ -653,6 +654,27 @@ void TestDataFile::refused()
     doc.clear();
     QVERIFY(doc.checkIntegrity());
     QCOMPARE(doc.manager.slotCount(), 0);
+}
+
+void TestDataFile::listCountInFileSettings()
+{
+    // A list held in a file setting whose count claims far more entries than the payload
+    // holds: refused as corrupt, without reserving room for the claimed entries first.
+    W w;
+    w.fileSettings.insert(QStringLiteral("Report.list"), QStringList{QStringLiteral("a")});
+    QByteArray payload = w.payload();
+    QByteArray list;
+    {
+        QDataStream out(&list, QIODevice::WriteOnly);
+        out.setVersion(12);
+        out << QVariant(QStringList{QStringLiteral("a")});
+    }
+    const qsizetype at = payload.indexOf(list);
+    QVERIFY(at > 0);
+    // type number (4 bytes) and null flag (1 byte) come before the list's count
+    payload.replace(at + 5, 4, QByteArray("\x7f\xff\xff\xf0", 4));
+    VelmoraData doc;
+    QCOMPARE(loadBytes(doc, w.fileFromPayload(qCompress(payload))), corrupt().arg(QLatin1String(displayPath)));
 }
 
 void TestDataFile::robustness()

@@ -1,0 +1,21 @@
+#ifndef FILETYPEOF_H
+#define FILETYPEOF_H
+
+#include <QString>
+
+// The kinds of file the program is handed on its command line or by the desktop.
+enum FileType : int {
+    FileTypeData = 0,     // a data file: suffix "vmq" and the magic number
+    FileTypeQif = 1,
+    FileTypeOfx = 2,      // "ofx" or "qfx"
+    FileTypeCsv = 3,
+    FileTypeQzv = 4,
+    FileTypeMissing = 5,  // nothing exists at the path
+    FileTypeUnknown = 6
+};
+
+// Classifies a path by its suffix, compared in upper case, and a data file also by the
+// first four bytes of its content.
+int fileTypeOf(const QString& path);
+
+#endif // FILETYPEOF_H

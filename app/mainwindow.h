@@ -1,0 +1,109 @@
+#ifndef MAINWINDOW_H
+#define MAINWINDOW_H
+
+#include <QDateTime>
+#include <QMainWindow>
+#include <QNetworkAccessManager>
+#include <QSharedMemory>
+#include <QString>
+
+#include "model/velmoradata.h"
+#include "ui_mainwindow.h"
+
+class AccountListWidget;
+class EnvelopeListWidget;
+class MainTabView;
+class QCloseEvent;
+class QNetworkReply;
+class QTimer;
+class XTemplateListWidget;
+
+// The program's one main window. It owns the budget document and everything that lives as
+// long as the program: the list panes, the ledger tabs, the menus, the idle timer and the
+// state of the open file. Panes, ledgers and dialogs reach all of it through gMainWindow.
+class MainWindow : public QMainWindow, public Ui::MainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindow(QWidget* parent = nullptr);
+    ~MainWindow() override;
+
+    void init();
+    void connectActions();
+    void applyTabMode();
+    void restoreWindowState();
+    void saveWindowState();
+    void updateTitle();
+
+    void openHelpTopic(const QString& topic);
+
+    void openFileWithPrompt(const QString& path);
+    void openFile(const QString& path);
+    bool saveFile(bool withBackup);
+    bool saveFileAs();
+    void runConfigDialog(int page);
+    void importFileByPath(const QString& path);
+
+    VelmoraData document;
+    AccountListWidget* accountListWidget = nullptr;
+    EnvelopeListWidget* envelopeListWidget = nullptr;
+    XTemplateListWidget* templateListWidget = nullptr;
+    MainTabView* tabView = nullptr;
+    QString currentPath;
+    QTimer* idleTimer = nullptr;
+    QDateTime lastCleanTime;
+    QNetworkAccessManager network;
+    bool updateReplyReady = false;
+    bool updateNetworkError = false;
+    bool updateSilent = false;
+    bool updatePending = false;
+    int updateMajor = 0;
+    int updateMinor = 0;
+    int updateBuild = 0;
+    QString updateLink;
+    bool updateCheckedThisRun = false;
+    bool backupDone = false;
+    QSharedMemory ipcMemory;
+    bool wizardOnNew = true;
+    QString revertSnapshotPath;
+    QString checkpointPath;
+    QDateTime checkpointTime;
+    bool checkpointModified = false;
+
+signals:
+    void updateSettings();
+
+public slots:
+    void doFileNew();
+    void doFileOpen();
+    void doFileSave();
+    void doFileSaveAs();
+    void doFileRevert();
+    void doFileImport();
+    void doFileCreateCheckpoint();
+    void doFileRestoreCheckpoint();
+    void doFileSettings();
+    void doFileExit();
+    void doHelpContents();
+    void doHelpUpdates();
+    void doHelpWebsite();
+    void doHelpAbout();
+    void doResetMessages();
+    void onActHelp();
+    void onEnvHelp();
+    void onTemplateHelp();
+    void doIdleAction();
+    void startIdleAction();
+    void configAct();
+    void configEnv();
+    void processNetworkRequest(QNetworkReply* reply);
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+};
+
+// The main window, set by its constructor before the form is built and never cleared.
+extern MainWindow* gMainWindow;
+
+#endif // MAINWINDOW_H

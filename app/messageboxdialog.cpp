@@ -1,0 +1,31 @@
+#include "app/messageboxdialog.h"
+
+#include "app/mainwindow.h"
+
+MessageBoxDialog::MessageBoxDialog(const QString& settingsKey, const QString& title,
+                                   const QString& text, QDialogButtonBox::StandardButtons buttons,
+                                   QWidget* parent)
+    : QDialog(parent)
+    , settingsKey(settingsKey)
+{
+    setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+    setWindowTitle(title);
+    label->setText(text);
+    buttonBox->setStandardButtons(buttons);
+    adjustSize();
+}
+
+void MessageBoxDialog::accept()
+{
+    QDialog::accept();
+    // Only a box the user confirmed silences the notice; Cancel with the box ticked does not.
+    if (!settingsKey.isEmpty() && doNotDisplay->isChecked())
+        gMainWindow->document.settings.setValue(SettingsScope::Application, settingsKey, false);
+}
+
+bool MessageBoxDialog::shouldDisplay(const QString& settingsKey)
+{
+    return gMainWindow->document.settings.value(SettingsScope::Application, settingsKey, true).toBool();
+}

@@ -1,0 +1,169 @@
+#include "app/startwizarddialog.h"
+
+#include "app/mainwindow.h"
+#include "app/siteaddress.h"
+#include "foundation/ovmoney.h"
+#include "panes/accountlistmodel.h"
+#include "panes/accountlistview.h"
+#include "panes/accountlistwidget.h"
+#include "templates/xtemplatelistview.h"
+#include "templates/xtemplatelistwidget.h"
+#include "templates/xtemplatenewdialog.h"
+
+#include <QMessageBox>
+
+namespace {
+
+// One default envelope and the share of every income it receives.
+struct DefaultEnvelope
+{
+    char name[32];
+    double share;
+};
+
+// The shares add up to 1; the row with share 0 ends the table.
+const DefaultEnvelope defaultEnvelopes[] = {
+    {"Charity", 0.10},
+    {"Food", 0.09},
+    {"Housing", 0.25},
+    {"Insurance", 0.08},
+    {"Medical", 0.08},
+    {"Miscellaneous", 0.05},
+    {"Personal", 0.05},
+    {"Recreation", 0.05},
+    {"Savings", 0.10},
+    {"Transportation", 0.08},
+    {"Utilities", 0.07},
+    {"", 0.0},
+};
+
+VelmoraData& document()
+{
+    return gMainWindow->document;
+}
+
+} // namespace
+
+StartWizardDialog::StartWizardDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+    label_2->setText(label_2->text().arg(helpTopicUrl(QStringLiteral("Introduction")).toString()));
+
+    connect(btnNext, &QPushButton::clicked, this, &StartWizardDialog::onNext);
+    connect(btnHelp, &QPushButton::clicked, this, &StartWizardDialog::onHelp);
+    connect(btnAddAccount, &QPushButton::clicked, this, &StartWizardDialog::onAddAccount);
+    connect(btnAddIncome, &QPushButton::clicked, this, &StartWizardDialog::onAddIncome);
+    showPage();
+}
+
+StartWizardDialog::~StartWizardDialog() = default;
+
+void StartWizardDialog::showPage()
+{
+    frIntro->setVisible(page == IntroPage);
+    frAccount->setVisible(page == AccountPage);
+    frIncome->setVisible(page == IncomePage);
+    frFinal->setVisible(page == FinalPage);
+    if (page == FinalPage) {
+        btnCancel->hide();
+        btnNext->setText(tr("Finish"));
+    }
+}
+
+void StartWizardDialog::onNext()
+{
+    switch (page) {
+    case IntroPage:
+        page = AccountPage;
+        showPage();
+        break;
+    case AccountPage:
+        if (document().accounts.count(false) == 0) {
+            QMessageBox::warning(this, tr("No Accounts"), tr("You must add at least one Account."), QMessageBox::Ok);
+            return;
+        }
+        page = IncomePage;
+        showPage();
+        break;
+    case IncomePage:
+        page = FinalPage;
+        showPage();
+        buildDefaultPlan();
+        gMainWindow->templateListWidget->view->onEditAPlan();
+        break;
+    default:
+        accept();
+        break;
+    }
+}
+
+void StartWizardDialog::onHelp()
+{
+    gMainWindow->openHelpTopic(tr("Start_Wizard"));
+}
+
+void StartWizardDialog::onAddAccount()
+{
+    gMainWindow->accountListWidget->listView->onInsertAccount();
+}
+
+void StartWizardDialog::onAddIncome()
+{
+    const QStringList names = document().templates.names(false);
+    XTemplateNewDialog dialog(&names, true, this);
+    if (dialog.exec() == QDialog::Accepted)
+        document().templates.add(dialog.tmpl);
+}
+
+void StartWizardDialog::createDefaultEnvelopes()
+{
+    EnvelopeList& envelopes = document().envelopes;
+    for (const DefaultEnvelope* row = defaultEnvelopes; row->share != 0.0; ++row) {
+        const qint32 id = envelopes.insertEnvelope(0, 0);
+        envelopes.envelopeById(id)->setData(0, QString::fromLatin1(row->name));
+    }
+    envelopes.sortChildren(0, 0, Qt::AscendingOrder, true);
+}
+
+void StartWizardDialog::buildDefaultPlan()
+{
+    createDefaultEnvelopes();
+
+    VelmoraData& doc = document();
+    for (const QString& name : doc.templates.names(true)) {
+        XTemplate t = doc.templates.get(name);
+        const bool accountMultiple = t.type == 3;
+        QList<XTemplate>& lines = accountMultiple ? t.actKidList : t.envKidList;
+        qint64 sum = 0;
+        for (const DefaultEnvelope* row = defaultEnvelopes; row->share != 0.0; ++row) {
+            XTemplate line;
+            line.type = accountMultiple ? 5 : 7;
+            line.pyto = accountMultiple ? tr("Allocation") : tr("Transfer");
+            line.amount = toMoney(double(t.amount) * row->share / 100.0).raw();
+            const EnvelopeNode* envelope = doc.envelopes.envelopeByName(QString::fromLatin1(row->name));
+            line.envelope = envelope ? envelope->id : -1;
+            sum += line.amount;
+            lines.append(line);
+        }
+        // Rounding each share may miss the income by a cent or two; the last envelope takes
+        // the difference so that the lines add up to the income exactly.
+        lines.last().amount += t.amount - sum;
+        doc.templates.replace(name, t);
+    }
+}
+
+void StartWizardDialog::reject()
+{
+    VelmoraData& doc = document();
+    if (doc.accounts.count(false) == 0) {
+        const qint32 id = doc.accounts.insertAccount(0, Checking, 0);
+        doc.accounts.accountById(id)->setData(0, tr("New Account"));
+        gMainWindow->accountListWidget->listModel->onReloaded();
+    }
+    if (doc.envelopes.count() == 1)
+        createDefaultEnvelopes();
+    QDialog::reject();
+}

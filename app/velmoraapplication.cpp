@@ -1,0 +1,59 @@
+#include "app/velmoraapplication.h"
+
+#include "app/commandblock.h"
+#include "app/filetypeof.h"
+#include "app/mainwindow.h"
+
+#include <QFileOpenEvent>
+
+VelmoraApplication::VelmoraApplication(int& argc, char** argv)
+    : QApplication(argc, argv)
+{
+}
+
+void VelmoraApplication::postQif(const QString& path)
+{
+    CommandBlock::post(1, path);
+}
+
+void VelmoraApplication::postOfx(const QString& path)
+{
+    CommandBlock::post(2, path);
+}
+
+void VelmoraApplication::postCsv(const QString& path)
+{
+    CommandBlock::post(3, path);
+}
+
+void VelmoraApplication::postQzv(const QString& path)
+{
+    CommandBlock::post(4, path);
+}
+
+bool VelmoraApplication::postByType(int fileType, const QString& path)
+{
+    switch (fileType) {
+    case FileTypeQif: postQif(path); return true;
+    case FileTypeOfx: postOfx(path); return true;
+    case FileTypeCsv: postCsv(path); return true;
+    case FileTypeQzv: postQzv(path); return true;
+    default: return false;
+    }
+}
+
+bool VelmoraApplication::event(QEvent* e)
+{
+    if (e->type() != QEvent::FileOpen)
+        return QApplication::event(e);
+
+    const QString path = static_cast<QFileOpenEvent*>(e)->file();
+    const int type = fileTypeOf(path);
+    if (type == FileTypeData) {
+        if (gMainWindow)
+            gMainWindow->openFileWithPrompt(path);
+    } else {
+        postByType(type, path);
+    }
+    return true;
+}

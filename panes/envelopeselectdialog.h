@@ -1,0 +1,28 @@
+#ifndef ENVELOPESELECTDIALOG_H
+#define ENVELOPESELECTDIALOG_H
+
+#include <QDialog>
+
+#include "ui_envelopeselectdialog.h"
+
+class QAbstractItemModel;
+
+// Lets the user pick one envelope from the envelope tree.
+class EnvelopeSelectDialog : public QDialog, public Ui::EnvelopeSelectDialog
+{
+    Q_OBJECT
+
+public:
+    EnvelopeSelectDialog(QAbstractItemModel* model, bool accountsOnly, QWidget* parent = nullptr);
+    ~EnvelopeSelectDialog() override;
+
+    // Runs the dialog on the model with currentId preselected and the prompt shown;
+    // the chosen id, or -1 when the user cancels.
+    static qint32 selectEnvelope(QAbstractItemModel* envelopeModel, qint32 currentId, const QString& prompt);
+
+
+public slots:
+    void onHelpRequested();
+};
+
+#endif // ENVELOPESELECTDIALOG_H

@@ -1,0 +1,29 @@
+#include "templates/xtemplatelistwidget.h"
+
+#include "app/mainwindow.h"
+#include "templates/xtemplatelistmodel.h"
+#include "templates/xtemplatelistview.h"
+
+#include <QHeaderView>
+
+XTemplateListWidget::XTemplateListWidget(QWidget* parent)
+    : QWidget(parent)
+{
+    setupUi(this);
+    model = new XTemplateListModel(this);
+    view = new XTemplateListView(model, this);
+    view->loadSettings();
+    view->setShowGrid(false);
+    view->setSelectionMode(QAbstractItemView::SingleSelection);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSortingEnabled(true);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    templateListLayout->addWidget(view);
+
+    connect(buttonEditAPlan, &QToolButton::clicked, view, &XTemplateListView::onEditAPlan);
+    connect(buttonTemplateHelp, &QToolButton::clicked, gMainWindow, &MainWindow::onTemplateHelp);
+}
+
+XTemplateListWidget::~XTemplateListWidget() = default;

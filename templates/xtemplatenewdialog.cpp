@@ -1,0 +1,104 @@
+#include "templates/xtemplatenewdialog.h"
+
+#include "app/mainwindow.h"
+#include "foundation/ovformula.h"
+#include "foundation/ovintvalidator.h"
+#include "foundation/ovmoney.h"
+#include "foundation/ovmoneyvalidator.h"
+
+#include <QMessageBox>
+
+#include <limits>
+
+namespace {
+
+// A count or period field as a number; anything that is not a 32-bit decimal integer is 0.
+qint32 fieldNumber(const QLineEdit* field)
+{
+    bool ok = false;
+    const int value = field->text().toInt(&ok, 10);
+    return ok ? value : 0;
+}
+
+} // namespace
+
+XTemplateNewDialog::XTemplateNewDialog(const QStringList* existingNames, bool showAmount, QWidget* parent)
+    : QDialog(parent)
+    , existingNames(existingNames)
+{
+    setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+
+    name->setText(tr("New Template"));
+    new OvIntValidator(editCount, 1, std::numeric_limits<qint32>::max());
+    new OvIntValidator(editPeriod, 1, std::numeric_limits<qint32>::max());
+    editCount->setText(QStringLiteral("1"));
+    editPeriod->setText(QStringLiteral("1"));
+    cbSpan->setCurrentIndex(SpanMonth);
+    updateFrequency();
+    new OvMoneyValidator(editAmount, 1);
+    if (!showAmount) {
+        labelAmount->hide();
+        editAmount->hide();
+    }
+
+    // The validators were connected first, so these slots read the rewritten text.
+    connect(editCount, SIGNAL(editingFinished()), this, SLOT(updateFrequency()));
+    connect(editPeriod, SIGNAL(editingFinished()), this, SLOT(updateFrequency()));
+    connect(buttonBox, SIGNAL(helpRequested()), this, SLOT(onHelpRequested()));
+
+    adjustSize();
+    // Typing replaces the suggested name.
+    name->setFocus();
+    name->selectAll();
+}
+
+XTemplateNewDialog::~XTemplateNewDialog() = default;
+
+void XTemplateNewDialog::accept()
+{
+    const QString payer = name->text();
+    if (payer.isEmpty()) {
+        QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a name."), QMessageBox::Ok);
+        return;
+    }
+    if (existingNames && existingNames->contains(payer, Qt::CaseSensitive)) {
+        QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a unique name."),
+                             QMessageBox::Ok);
+        return;
+    }
+
+    tmpl.clear();
+    tmpl.type = xType->currentIndex() == 1 ? 4 : 3;
+    tmpl.name = payer;
+    tmpl.pyto = payer;
+    tmpl.amount = toMoney(evaluateFormula(cleanFormulaText(editAmount->text()))).raw();
+    tmpl.inPlan = true;
+    tmpl.count = fieldNumber(editCount);
+    tmpl.period = fieldNumber(editPeriod);
+    tmpl.span = cbSpan->currentIndex();
+    // The income is booked to the first node below the root. A budget without any account
+    // leaves the template without one rather than failing the whole dialog.
+    AccountList& accounts = gMainWindow->document.accounts;
+    tmpl.account = accounts.root.childCount() > 0 ? accounts.accountAt(1)->id : -1;
+
+    QDialog::accept();
+}
+
+void XTemplateNewDialog::onHelpRequested()
+{
+    gMainWindow->openHelpTopic(tr("New_Allocation_Plan_Template"));
+}
+
+void XTemplateNewDialog::updateFrequency()
+{
+    labelFrequency->setText(fieldNumber(editCount) == 1 ? tr("time, every") : tr("times, every"));
+    static const char* const singular[] = {QT_TR_NOOP("Day"), QT_TR_NOOP("Week"), QT_TR_NOOP("Month"),
+                                           QT_TR_NOOP("Year")};
+    static const char* const plural[] = {QT_TR_NOOP("Days"), QT_TR_NOOP("Weeks"), QT_TR_NOOP("Months"),
+                                         QT_TR_NOOP("Years")};
+    const bool one = fieldNumber(editPeriod) == 1;
+    for (int i = 0; i < 4 && i < cbSpan->count(); ++i)
+        cbSpan->setItemText(i, tr(one ? singular[i] : plural[i]));
+}

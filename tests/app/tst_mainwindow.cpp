@@ -1,0 +1,395 @@
+#include "app/maintabview.h"
+#include "app/mainwindow.h"
+#include "app/siteaddress.h"
+#include "app/version.h"
+#include "panes/accountlistwidget.h"
+#include "panes/envelopelistwidget.h"
+#include "templates/xtemplatelistwidget.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QMenuBar>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <QtTest>
+
+#include <memory>
+
+// Stands in for the browser: every address the program opens lands here.
+class UrlRecorder : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> urls;
+public slots:
+    void record(const QUrl& url) { urls.append(url); }
+};
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> makeWindow(const QVariantMap& stored = QVariantMap())
+    {
+        auto window = std::make_unique<MainWindow>();
+        // Each case starts from its own settings, not from what an earlier window stored.
+        window->document.settings.appSettings.clear();
+        for (auto it = stored.cbegin(); it != stored.cend(); ++it)
+            window->document.settings.setValue(SettingsScope::Application, it.key(), it.value());
+        window->init();
+        return window;
+    }
+
+    static QStringList tabTitles(const MainWindow& window)
+    {
+        QStringList titles;
+        for (int i = 0; i < window.listTabs->count(); ++i)
+            titles << window.listTabs->tabText(i);
+        return titles;
+    }
+
+    UrlRecorder recorder;
+
+private slots:
+    void initTestCase()
+    {
+        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "record");
+        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "record");
+    }
+
+    void cleanupTestCase()
+    {
+        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
+        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    }
+
+    void init()
+    {
+        recorder.urls.clear();
+        qunsetenv("VELMORA_SITE_URL");
+    }
+
+    void menus_data()
+    {
+        QTest::addColumn<QString>("menu");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("file") << "&File"
+                              << QStringList{"&Open...|Ctrl+O", "&Save|Ctrl+S", "&New...|",
+                                             "Save &As...|", "Revert to Original|", "-",
+                                             "Import Transactions...|", "-",
+                                             "Create &Checkpoint|", "&Restore Checkpoint|", "-",
+                                             "Se&ttings...|", "-", "E&xit|"};
+        QTest::newRow("view") << "&View"
+                              << QStringList{"Open &Account Ledger|Ctrl+A",
+                                             "Open &Envelope Ledger|Ctrl+E",
+                                             "View Allocation Plan|"};
+        QTest::newRow("help") << "&Help"
+                              << QStringList{"&Help Contents...|", "&Check for Updates...|",
+                                             "Open Velmora &Website|", "-",
+                                             "&Enable All Disabled Messages|", "-",
+                                             "&About Velmora...|"};
+    }
+
+    void menus()
+    {
+        QFETCH(QString, menu);
+        QFETCH(QStringList, entries);
+        auto window = makeWindow();
+        QMenu* found = nullptr;
+        QStringList titles;
+        for (QAction* action : window->menubar->actions()) {
+            titles << action->text();
+            if (action->text() == menu)
+                found = action->menu();
+        }
+        QCOMPARE(titles, (QStringList{"&File", "&View", "&Help"}));
+        QVERIFY(found);
+        QStringList actual;
+        for (QAction* action : found->actions())
+            actual << (action->isSeparator()
+                           ? QStringLiteral("-")
+                           : action->text() + QLatin1Char('|') + action->shortcut().toString());
+        QCOMPARE(actual, entries);
+    }
+
+    void actionDetails()
+    {
+        auto window = makeWindow();
+        QCOMPARE(window->actionFileOpen->toolTip(), QStringLiteral("Open File"));
+        QCOMPARE(window->actionFileSave->toolTip(), QStringLiteral("Save File"));
+        QCOMPARE(window->actionFileRevert->toolTip(), QStringLiteral("Revert File"));
+        QCOMPARE(window->actionFileImport->toolTip(), QStringLiteral("Import CSV, OFX or QIF File"));
+        QCOMPARE(window->actionFileSettings->iconText(), QStringLiteral("Settings"));
+        QVERIFY(!window->actionViewOpenAccount->icon().isNull());
+        QVERIFY(!window->actionViewAllocationPlan->icon().isNull());
+        QVERIFY(!window->windowIcon().isNull());
+        QVERIFY(window->styleSheet().contains(QStringLiteral("width: 1.2em")));
+        QCOMPARE(gMainWindow, window.get());
+    }
+
+    void title_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("no file") << QString() << "Velmora 4.1";
+        QTest::newRow("file") << "/data/budget.vmq" << "Velmora 4.1 - budget";
+        QTest::newRow("two dots") << "/data/my.budget.vmq" << "Velmora 4.1 - my";
+    }
+
+    void title()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, title);
+        auto window = makeWindow();
+        window->currentPath = path;
+        window->updateTitle();
+        QCOMPARE(window->windowTitle(), title);
+    }
+
+    // The test runs on a 1920 x 1080 screen (see main below).
+    void geometryOnFirstStart()
+    {
+        QCOMPARE(QGuiApplication::primaryScreen()->geometry().size(), QSize(1920, 1080));
+        auto window = makeWindow();
+        QCOMPARE(window->size(), QSize(1536, 864));
+        QCOMPARE(window->pos(), QPoint(192, 108));
+        // The split is 480 : 1056 of the window's width; shown, the splitter scales it to
+        // the room left by the margins and the handle.
+        window->show();
+        const QList<int> sizes = window->mainSplitter->sizes();
+        QCOMPARE(sizes.size(), 2);
+        QVERIFY2(qAbs(sizes.at(0) - 480) <= 20 && qAbs(sizes.at(1) - 1056) <= 30,
+                 qPrintable(QStringLiteral("%1 %2").arg(sizes.at(0)).arg(sizes.at(1))));
+        QVERIFY(window->listSplitter->isHidden());
+        QVERIFY(!window->listTabs->isHidden());
+        QCOMPARE(window->listTabs->tabPosition(), QTabWidget::South);
+        QCOMPARE(window->accountListWidget->parentWidget(), window->accountTab);
+        QCOMPARE(window->templateListWidget->parentWidget(), window->xTemplateTab);
+        QCOMPARE(tabTitles(*window), (QStringList{"Accounts", "Envelopes", "Templates"}));
+
+        const QString guid = window->document.settings
+                                 .value(SettingsScope::Application, QStringLiteral("UserGUID"))
+                                 .toString();
+        QVERIFY2(QRegularExpression(QStringLiteral(
+                     "^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
+                     .match(guid)
+                     .hasMatch(),
+                 qPrintable(guid));
+        // A stored id is kept.
+        auto second = makeWindow({{QStringLiteral("UserGUID"), QStringLiteral("{kept}")}});
+        QCOMPARE(second->document.settings.value(SettingsScope::Application, QStringLiteral("UserGUID"))
+                     .toString(),
+                 QStringLiteral("{kept}"));
+    }
+
+    void stackedMode()
+    {
+        auto window = makeWindow({{QStringLiteral("MainWindow.tabMode"), false}});
+        QVERIFY(window->listTabs->isHidden());
+        QVERIFY(!window->listSplitter->isHidden());
+        QCOMPARE(window->accountListWidget->parentWidget(), window->accountFrame);
+        QCOMPARE(window->envelopeListWidget->parentWidget(), window->envelopeFrame);
+        QCOMPARE(window->templateListWidget->parentWidget(), window->xTemplateFrame);
+    }
+
+    void tabOrder_data()
+    {
+        QTest::addColumn<QVariantList>("stored");
+        QTest::addColumn<QStringList>("shown");
+        QTest::addColumn<QVariantList>("savedBack");
+        QTest::newRow("rotated") << QVariantList{1, 2, 0}
+                                 << QStringList{"Envelopes", "Templates", "Accounts"}
+                                 << QVariantList{1, 2, 0};
+        QTest::newRow("all the same") << QVariantList{0, 0, 0}
+                                      << QStringList{"Accounts", "Envelopes", "Templates"}
+                                      << QVariantList{0, 1, 2};
+        QTest::newRow("unknown first") << QVariantList{7, 1, 2}
+                                       << QStringList{"Envelopes", "Templates", "Accounts"}
+                                       << QVariantList{1, 2, 0};
+        QTest::newRow("repeat and unknown") << QVariantList{2, 2, -1}
+                                            << QStringList{"Templates", "Accounts", "Envelopes"}
+                                            << QVariantList{2, 0, 1};
+    }
+
+    void tabOrder()
+    {
+        QFETCH(QVariantList, stored);
+        QFETCH(QStringList, shown);
+        QFETCH(QVariantList, savedBack);
+        QVariantMap map;
+        for (int i = 0; i < 3; ++i)
+            map.insert(QStringLiteral("MainWindow.listTabs%1").arg(i), stored.at(i));
+        auto window = makeWindow(map);
+        QCOMPARE(tabTitles(*window), shown);
+        // Every pane is still in its tab page.
+        QCOMPARE(window->envelopeListWidget->parentWidget(), window->envelopeTab);
+
+        window->saveWindowState();
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(window->document.settings
+                         .value(SettingsScope::Application, QStringLiteral("MainWindow.listTabs%1").arg(i))
+                         .toInt(),
+                     savedBack.at(i).toInt());
+    }
+
+    void tabOrderRoundTrip()
+    {
+        QVariantMap saved;
+        {
+            auto window = makeWindow();
+            window->listTabs->tabBar()->moveTab(0, 2);  // as a drag would
+            QCOMPARE(tabTitles(*window), (QStringList{"Envelopes", "Templates", "Accounts"}));
+            window->saveWindowState();
+            saved = window->document.settings.appSettings;
+        }
+        QVERIFY(!saved.value(QStringLiteral("MainWindow.geometry")).toByteArray().isEmpty());
+        auto next = makeWindow(saved);
+        QCOMPARE(tabTitles(*next), (QStringList{"Envelopes", "Templates", "Accounts"}));
+        QCOMPARE(next->size(), QSize(1536, 864));
+    }
+
+    void closingKeepsStateAndClearsSnapshots()
+    {
+        const QString snapshot = QDir::tempPath() + QStringLiteral("/{1234}.vmq");
+        const QString other = QDir::tempPath() + QStringLiteral("/keep.vmq");
+        for (const QString& path : {snapshot, other}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        auto window = makeWindow();
+        window->show();
+        window->listTabs->tabBar()->moveTab(2, 0);
+        QVERIFY(window->close());
+        QCOMPARE(window->document.settings
+                     .value(SettingsScope::Application, QStringLiteral("MainWindow.listTabs0"))
+                     .toInt(),
+                 2);
+        QVERIFY(window->document.settings.appSettings.contains(
+            QStringLiteral("XTemplateListView.colWidthName")));
+        QVERIFY(!QFile::exists(snapshot));
+        QVERIFY(QFile::exists(other));
+    }
+
+    void helpAddress_data()
+    {
+        QTest::addColumn<QString>("site");
+        QTest::addColumn<QString>("trigger");
+        QTest::addColumn<QString>("address");
+        QTest::newRow("account pane") << "https://127.0.0.1:9/" << "account"
+                                      << "https://127.0.0.1:9/wiki/Account_List";
+        QTest::newRow("envelope pane") << "https://127.0.0.1:9" << "envelope"
+                                       << "https://127.0.0.1:9/wiki/Envelope_List";
+        QTest::newRow("template pane") << "http://127.0.0.1:9/site/" << "template"
+                                       << "http://127.0.0.1:9/site/wiki/Templates";
+        QTest::newRow("help contents") << "https://127.0.0.1:9/" << "contents"
+                                       << "https://127.0.0.1:9/wiki/Contents";
+        QTest::newRow("website") << "https://127.0.0.1:9/" << "website" << "https://127.0.0.1:9/";
+        QTest::newRow("built-in site") << "" << "contents"
+                                       << "https://www.velmora.invalid/wiki/Contents";
+    }
+
+    void helpAddress()
+    {
+        QFETCH(QString, site);
+        QFETCH(QString, trigger);
+        QFETCH(QString, address);
+        if (!site.isEmpty())
+            qputenv("VELMORA_SITE_URL", site.toUtf8());
+        auto window = makeWindow();
+        if (trigger == QLatin1String("account"))
+            window->accountListWidget->buttonActHelp->click();
+        else if (trigger == QLatin1String("envelope"))
+            window->envelopeListWidget->buttonEnvHelp->click();
+        else if (trigger == QLatin1String("template"))
+            window->templateListWidget->findChild<QToolButton*>(QStringLiteral("buttonTemplateHelp"))->click();
+        else if (trigger == QLatin1String("contents"))
+            window->actionHelpContents->trigger();
+        else
+            window->actionHelpWebsite->trigger();
+        QCOMPARE(recorder.urls.size(), 1);
+        QCOMPARE(recorder.urls.first().toString(), address);
+    }
+
+    void helpTopicText()
+    {
+        qputenv("VELMORA_SITE_URL", "https://127.0.0.1:9/");
+        const QUrl spaced = helpTopicUrl(QStringLiteral("Start Wizard"));
+        QCOMPARE(spaced.host(), QStringLiteral("127.0.0.1"));
+        QCOMPARE(spaced.path(), QStringLiteral("/wiki/Start Wizard"));
+        QCOMPARE(helpTopicUrl(QStringLiteral("Übersicht")).path(), QStringLiteral("/wiki/Übersicht"));
+        QCOMPARE(updateDescriptionUrl().toString(), QStringLiteral("https://127.0.0.1:9/updates.xml"));
+    }
+
+    void version_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("major");
+        QTest::addColumn<int>("minor");
+        QTest::addColumn<int>("build");
+        QTest::newRow("program") << QString::fromLatin1(velmoraVersionText) << 4 << 1 << 208;
+        QTest::newRow("dash in build") << "4.1.208-rc2" << 4 << 1 << 208;
+        QTest::newRow("not a number") << "x.1.7" << 0 << 1 << 7;
+        QTest::newRow("too big") << "4.99999999999.3" << 4 << 0 << 3;
+        QTest::newRow("fields missing") << "5" << 5 << 0 << 0;
+    }
+
+    void version()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, major);
+        QFETCH(int, minor);
+        QFETCH(int, build);
+        QCOMPARE(versionField(text, 0), major);
+        QCOMPARE(versionField(text, 1), minor);
+        QCOMPARE(versionField(text, 2), build);
+    }
+
+    void versionFunctions()
+    {
+        QCOMPARE(versionMajor(), 4);
+        QCOMPARE(versionMinor(), 1);
+        QCOMPARE(versionBuild(), 208);
+        QCOMPARE(buildDate(), QDate(2025, 6, 26));
+    }
+
+    void resetMessages()
+    {
+        auto window = makeWindow();
+        const QStringList keys{"APlanModel.showTweaks", "AutoFillDialog.display",
+                               "EnvelopeListView.watchdogWarnings", "ImportCheckpoint.information"};
+        for (const QString& key : keys)
+            window->document.settings.setValue(SettingsScope::Application, key, false);
+        window->actionResetMessages->trigger();
+        for (const QString& key : keys)
+            QVERIFY2(window->document.settings.value(SettingsScope::Application, key).toBool(),
+                     qPrintable(key));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    // A settings store and a screen of our own: 1920 x 1080 on the offscreen platform.
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    const QString screenFile = config.path() + QStringLiteral("/screen.json");
+    {
+        QFile file(screenFile);
+        if (!file.open(QIODevice::WriteOnly))
+            return 1;
+        file.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1920,
+                       "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    }
+    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(screenFile));
+    QApplication app(argc, argv);
+    Q_INIT_RESOURCE(velmora);
+    TestMainWindow test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainwindow.moc"

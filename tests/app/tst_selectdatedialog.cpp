@@ -1,0 +1,181 @@
+#include "app/selectdatedialog.h"
+
+#include "foundation/ovdate.h"
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QToolButton>
+
+#include <functional>
+
+namespace {
+
+QString shortFormat(const QDate& date)
+{
+    return date.toString(QLocale().dateFormat(QLocale::ShortFormat));
+}
+
+// Runs action on the next modal dialog once it is shown.
+void whenModal(std::function<void(SelectDateDialog*)> action)
+{
+    QTimer::singleShot(0, [action]() {
+        auto* dialog = qobject_cast<SelectDateDialog*>(QApplication::activeModalWidget());
+        if (!dialog) {
+            whenModal(action);
+            return;
+        }
+        action(dialog);
+    });
+}
+
+// What the user does in one round of the dialog: types text (unless null) and presses
+// Return, or presses Cancel.
+struct Round
+{
+    QString typed;
+    bool cancel = false;
+};
+
+} // namespace
+
+class TestSelectDateDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void construction_data();
+    void construction();
+    void getDate_data();
+    void getDate();
+    void calendar();
+};
+
+void TestSelectDateDialog::init()
+{
+    setOvToday(QDate(2026, 6, 15));
+}
+
+void TestSelectDateDialog::cleanup()
+{
+    setOvToday(QDate());
+}
+
+void TestSelectDateDialog::construction_data()
+{
+    QTest::addColumn<QDate>("initial");
+    QTest::newRow("a date") << QDate(2024, 3, 9);
+    QTest::newRow("no date") << QDate();
+}
+
+void TestSelectDateDialog::construction()
+{
+    QFETCH(QDate, initial);
+
+    SelectDateDialog dialog(nullptr, initial, QStringLiteral("As of:"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Date"));
+    QCOMPARE(dialog.label->text(), QStringLiteral("As of:"));
+    QCOMPARE(dialog.buttonCalendar->text(), QStringLiteral("C"));
+    QCOMPARE(dialog.buttonCalendar->toolTip(), QStringLiteral("Calendar"));
+    QCOMPARE(dialog.buttonCalendar->focusPolicy(), Qt::NoFocus);
+    QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
+    QCOMPARE(dialog.date->text(), initial.isValid() ? shortFormat(initial) : QString());
+    QCOMPARE(dialog.date->selectedText(), dialog.date->text());
+}
+
+void TestSelectDateDialog::getDate_data()
+{
+    QTest::addColumn<QList<Round>>("rounds");
+    QTest::addColumn<QStringList>("fieldAtStart");
+    QTest::addColumn<QDate>("result");
+
+    const QString initial = shortFormat(QDate(2019, 2, 2));
+    // The year comes from today through the parser, not from the initial date.
+    QTest::newRow("month and day") << QList<Round>{{QStringLiteral("1/5"), false}}
+                                   << QStringList{initial} << QDate(2026, 1, 5);
+    QTest::newRow("initial kept") << QList<Round>{{QString(), false}}
+                                  << QStringList{initial} << QDate(2019, 2, 2);
+    QTest::newRow("no date asks again, then a date")
+        << QList<Round>{{QStringLiteral("nonsense"), false}, {QStringLiteral("12/24/2025"), false}}
+        << QStringList{initial, QString()} << QDate(2025, 12, 24);
+    QTest::newRow("empty asks again, then Cancel")
+        << QList<Round>{{QStringLiteral(""), false}, {QString(), true}}
+        << QStringList{initial, QString()} << QDate();
+    QTest::newRow("Cancel") << QList<Round>{{QStringLiteral("3/3"), true}}
+                            << QStringList{initial} << QDate();
+}
+
+void TestSelectDateDialog::getDate()
+{
+    QFETCH(QList<Round>, rounds);
+    QFETCH(QStringList, fieldAtStart);
+    QFETCH(QDate, result);
+
+    QStringList seen;
+    QStringList titles;
+    int round = 0;
+    std::function<void(SelectDateDialog*)> act = [&](SelectDateDialog* dialog) {
+        titles << dialog->windowTitle();
+        seen << dialog->date->text();
+        const Round r = rounds.value(round++);
+        if (r.cancel) {
+            dialog->buttonBox->button(QDialogButtonBox::Cancel)->click();
+            return;
+        }
+        if (round < rounds.size())
+            whenModal(act);
+        if (!r.typed.isNull()) {
+            dialog->date->setFocus();
+            dialog->date->selectAll();
+            if (r.typed.isEmpty())
+                QTest::keyClick(dialog->date, Qt::Key_Delete);
+            else
+                QTest::keyClicks(dialog->date, r.typed);
+        }
+        QTest::keyClick(dialog->date, Qt::Key_Return);
+    };
+    whenModal(act);
+
+    const QDate date = SelectDateDialog::getDate(nullptr, QDate(2019, 2, 2), QStringLiteral("As of:"));
+    QCOMPARE(date, result);
+    QCOMPARE(round, rounds.size());
+    QCOMPARE(seen, fieldAtStart);
+    QCOMPARE(titles.value(0), QStringLiteral("Date"));
+}
+
+void TestSelectDateDialog::calendar()
+{
+    SelectDateDialog dialog(nullptr, QDate(2024, 3, 9), QStringLiteral("As of:"));
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+
+    QDate openedOn;
+    bool picked = false;
+    std::function<void()> pick = [&]() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        QCalendarWidget* calendar = menu ? menu->findChild<QCalendarWidget*>() : nullptr;
+        if (!calendar) {
+            QTimer::singleShot(10, pick);
+            return;
+        }
+        openedOn = calendar->selectedDate();
+        calendar->setSelectedDate(QDate(2024, 3, 21));
+        picked = true;
+        emit calendar->activated(calendar->selectedDate());
+    };
+    QTimer::singleShot(0, pick);
+    dialog.buttonCalendar->click();
+
+    QVERIFY(picked);
+    QCOMPARE(openedOn, QDate(2024, 3, 9));
+    QCOMPARE(dialog.date->text(), shortFormat(QDate(2024, 3, 21)));
+}
+
+QTEST_MAIN(TestSelectDateDialog)
+#include "tst_selectdatedialog.moc"

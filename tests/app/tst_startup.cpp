@@ -1,0 +1,285 @@
+#include "app/commandblock.h"
+#include "app/filetypeof.h"
+#include "app/velmoraapplication.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileOpenEvent>
+#include <QLockFile>
+#include <QProcess>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#ifndef VELMORA_PROGRAM
+#error "VELMORA_PROGRAM names the program under test"
+#endif
+
+// Start-up: the kinds of file, the command block's bytes, and the single instance between
+// real processes of the program.
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir files;
+
+    QString makeFile(const QString& name, const QByteArray& content)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(content);
+        return path;
+    }
+
+    static bool readBlock(qint32* command, QString* path)
+    {
+        QSharedMemory block(QString::fromLatin1(CommandBlock::key));
+        if (!block.attach(QSharedMemory::ReadOnly) || !block.lock())
+            return false;
+        *command = CommandBlock::decodeCommand(static_cast<const char*>(block.constData()));
+        *path = CommandBlock::decodePath(static_cast<const char*>(block.constData()));
+        block.unlock();
+        return true;
+    }
+
+    static int runSecond(const QStringList& arguments)
+    {
+        QProcess second;
+        second.start(QStringLiteral(VELMORA_PROGRAM), arguments);
+        if (!second.waitForFinished(60000)) {
+            second.kill();
+            second.waitForFinished();
+            return -1;
+        }
+        return second.exitStatus() == QProcess::NormalExit ? second.exitCode() : -2;
+    }
+
+private slots:
+    void fileType_data()
+    {
+        const QByteArray magic("\xF7\x36\xC9\x1D\x00\x00\x00\x0C", 8);
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<int>("type");
+        QTest::newRow("data file") << "budget.vmq" << magic << 0;
+        QTest::newRow("data file, mixed case") << "Budget.VmQ" << magic << 0;
+        QTest::newRow("vmq, other start") << "other.vmq" << QByteArray("PK\x03\x04") << 6;
+        QTest::newRow("vmq, too short") << "short.vmq" << QByteArray("\xF7\x36") << 6;
+        QTest::newRow("qif") << "bank.qif" << QByteArray("!Type:Bank") << 1;
+        QTest::newRow("ofx") << "bank.OFX" << QByteArray() << 2;
+        QTest::newRow("qfx") << "bank.qfx" << QByteArray() << 2;
+        QTest::newRow("two suffixes") << "bank.ofx.csv" << QByteArray() << 3;
+        QTest::newRow("qzv") << "old.qzv" << QByteArray() << 4;
+        QTest::newRow("no dot") << "qif" << QByteArray() << 6;
+        QTest::newRow("other") << "notes.txt" << QByteArray() << 6;
+        QTest::newRow("missing csv") << QString() << QByteArray() << 5;
+    }
+
+    void fileType()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, content);
+        QFETCH(int, type);
+        const QString path = name.isEmpty() ? files.filePath(QStringLiteral("nothing.csv"))
+                                            : makeFile(name, content);
+        QCOMPARE(fileTypeOf(path), type);
+    }
+
+    void unreadableDataFile()
+    {
+        const QString dir = files.filePath(QStringLiteral("folder.vmq"));
+        QVERIFY(QDir().mkpath(dir));
+        QCOMPARE(fileTypeOf(dir), int(FileTypeUnknown));
+        QCOMPARE(fileTypeOf(QString()), int(FileTypeMissing));
+    }
+
+    void blockBytesForLongPath()
+    {
+        QString path = QStringLiteral("/very/long/");
+        while (path.size() < 1100)
+            path += QChar(0x00e9);  // é, one unit each
+        std::vector<char> block(CommandBlock::size, '\x55');
+        CommandBlock::encode(block.data(), 3, path);
+
+        qint32 command = 0;
+        std::memcpy(&command, block.data(), 4);
+        QCOMPARE(command, 3);
+        const char16_t* units = reinterpret_cast<const char16_t*>(block.data() + 4);
+        QCOMPARE(units[0], u'/');
+        QCOMPARE(units[1022], char16_t(0x00e9));
+        for (int i = 1023; i < 1024; ++i)
+            QCOMPARE(int(units[i]), 0);
+        QCOMPARE(CommandBlock::decodePath(block.data()), path.left(1023));
+
+        // A shorter path after a long one leaves no trace of the long one.
+        CommandBlock::encode(block.data(), 1, QStringLiteral("/a.qif"));
+        QCOMPARE(CommandBlock::decodePath(block.data()), QStringLiteral("/a.qif"));
+        for (int i = 6; i < 1024; ++i)
+            QCOMPARE(int(units[i]), 0);
+    }
+
+    void readerStopsAtTheAreaEnd()
+    {
+        std::vector<char> block(CommandBlock::size + 16, '\0');
+        char16_t* units = reinterpret_cast<char16_t*>(block.data() + 4);
+        for (int i = 0; i < 1024 + 8; ++i)
+            units[i] = u'x';
+        QCOMPARE(CommandBlock::decodePath(block.data()).size(), 1024);
+    }
+
+    void postWithoutBlockWritesNothing()
+    {
+        QVERIFY(!CommandBlock::post(1, QStringLiteral("/x.qif")));
+    }
+
+    void secondStartHandsOverTheStatement_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("command");
+        QTest::newRow("csv") << "statement.csv" << 3;
+        QTest::newRow("qif") << "statement.qif" << 1;
+        QTest::newRow("data file") << "budget.vmq" << 0;
+        QTest::newRow("no argument") << QString() << 0;
+    }
+
+    // This test process plays the first instance: it holds the lock and the block.
+    void secondStartHandsOverTheStatement()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, command);
+        QLockFile lock(CommandBlock::instanceLockPath());
+        lock.setStaleLockTime(0);
+        QVERIFY(lock.tryLock(0));
+        QSharedMemory block(QString::fromLatin1(CommandBlock::key));
+        QString reason;
+        QVERIFY2(CommandBlock::setUp(block, &reason), qPrintable(reason));
+
+        QStringList arguments;
+        QString path;
+        if (!name.isEmpty()) {
+            path = makeFile(name, QByteArray("\xF7\x36\xC9\x1D", 4));
+            arguments << path;
+        }
+        QCOMPARE(runSecond(arguments), 0);
+
+        qint32 found = -1;
+        QString foundPath;
+        QVERIFY(readBlock(&found, &foundPath));
+        QCOMPARE(found, command);
+        QCOMPARE(foundPath, command ? path : QString());
+    }
+
+    void fileOpenEvent_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("command");
+        QTest::newRow("ofx") << "bank.ofx" << 2;
+        QTest::newRow("missing") << QString() << 0;
+    }
+
+    void fileOpenEvent()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, command);
+        QSharedMemory block(QString::fromLatin1(CommandBlock::key));
+        QVERIFY(CommandBlock::setUp(block, nullptr));
+        const QString path = name.isEmpty() ? files.filePath(QStringLiteral("gone.ofx"))
+                                            : makeFile(name, QByteArray());
+        QFileOpenEvent event(path);
+        QVERIFY(QCoreApplication::sendEvent(qApp, &event));
+        qint32 found = -1;
+        QString foundPath;
+        QVERIFY(readBlock(&found, &foundPath));
+        QCOMPARE(found, command);
+        QCOMPARE(foundPath, command ? path : QString());
+    }
+
+    void firstStart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("command");
+        QTest::newRow("nothing posted") << QString() << 0;
+        QTest::newRow("own statement") << "first.csv" << 3;
+    }
+
+    // The first instance clears whatever a crashed one left in the block, and a statement
+    // file it was started with goes into its own block for its first idle tick.
+    void firstStart()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, command);
+        QSharedMemory leftover(QString::fromLatin1(CommandBlock::key));
+        QVERIFY(CommandBlock::setUp(leftover, nullptr));
+        QVERIFY(CommandBlock::post(2, QStringLiteral("/stale.ofx")));
+
+        QStringList arguments;
+        QString path;
+        if (!name.isEmpty()) {
+            path = makeFile(name, QByteArray("date,amount\n"));
+            arguments << path;
+        }
+        QProcess first;
+        first.start(QStringLiteral(VELMORA_PROGRAM), arguments);
+        QVERIFY(first.waitForStarted());
+        qint32 found = -1;
+        QString foundPath;
+        QTRY_VERIFY_WITH_TIMEOUT(readBlock(&found, &foundPath) && found == command
+                                     && foundPath == path,
+                                 30000);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        QVERIFY(first.waitForFinished());
+    }
+
+    // A first instance that is killed leaves its block and its lock file behind; the next
+    // start must still become the first instance and run, and take statements from a third.
+    void startAfterCrash()
+    {
+        QFile::remove(CommandBlock::instanceLockPath());  // left by the cases above
+        QProcess first;
+        first.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(CommandBlock::instanceLockPath()), 30000);
+        QTest::qWait(500);
+        QCOMPARE(first.state(), QProcess::Running);
+        ::kill(pid_t(first.processId()), SIGKILL);
+        QVERIFY(first.waitForFinished());
+        QVERIFY(QFile::exists(CommandBlock::instanceLockPath()));
+
+        QProcess next;
+        next.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+        QVERIFY(next.waitForStarted());
+        // A second instance would end at once; the new first one keeps running.
+        QVERIFY(!next.waitForFinished(3000));
+        QCOMPARE(next.state(), QProcess::Running);
+
+        const QString statement = makeFile(QStringLiteral("after.qif"), QByteArray("!Type:Bank\n"));
+        QCOMPARE(runSecond({statement}), 0);
+        qint32 found = -1;
+        QString foundPath;
+        QVERIFY(readBlock(&found, &foundPath));
+        QCOMPARE(found, 1);
+        QCOMPARE(foundPath, statement);
+
+        next.kill();
+        QVERIFY(next.waitForFinished());
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir config;
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
+    VelmoraApplication app(argc, argv);
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_startup.moc"
