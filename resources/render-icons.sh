@@ -16,6 +16,7 @@ for svg in *.svg; do
   case $name in
     backgnd) render "$name" 800 300 ;;
     appico) render "$name" 64 64 ;;
+    start) render "$name" 160 300 ;;
     *) render "$name" 48 48 ;;
   esac
 done

@@ -17,20 +17,11 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/whenmodal.h"
+
 namespace {
 
-// Runs action on the next modal dialog once it is shown.
-void whenModal(std::function<void(QWidget*)> action)
-{
-    QTimer::singleShot(0, [action]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            whenModal(action);
-            return;
-        }
-        action(modal);
-    });
-}
+using testsupport::whenModal;
 
 VelmoraSettings& store()
 {
@@ -519,3 +510,4 @@ void TestConfigDialog::help()
 
 QTEST_MAIN(TestConfigDialog)
 #include "tst_configdialog.moc"
+

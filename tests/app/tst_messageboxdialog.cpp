@@ -12,20 +12,11 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/whenmodal.h"
+
 namespace {
 
-// Runs action on the next modal dialog once it is shown.
-void whenModal(std::function<void(QWidget*)> action)
-{
-    QTimer::singleShot(0, [action]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            whenModal(action);
-            return;
-        }
-        action(modal);
-    });
-}
+using testsupport::whenModal;
 
 VelmoraSettings& store()
 {
@@ -184,3 +175,4 @@ void TestMessageBoxDialog::enableAllDisabledMessages()
 
 QTEST_MAIN(TestMessageBoxDialog)
 #include "tst_messageboxdialog.moc"
+

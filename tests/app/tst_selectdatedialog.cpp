@@ -13,6 +13,8 @@
 
 #include <functional>
 
+#include "tests/support/whenmodal.h"
+
 namespace {
 
 QString shortFormat(const QDate& date)
@@ -20,18 +22,7 @@ QString shortFormat(const QDate& date)
     return date.toString(QLocale().dateFormat(QLocale::ShortFormat));
 }
 
-// Runs action on the next modal dialog once it is shown.
-void whenModal(std::function<void(SelectDateDialog*)> action)
-{
-    QTimer::singleShot(0, [action]() {
-        auto* dialog = qobject_cast<SelectDateDialog*>(QApplication::activeModalWidget());
-        if (!dialog) {
-            whenModal(action);
-            return;
-        }
-        action(dialog);
-    });
-}
+using testsupport::whenModal;
 
 // What the user does in one round of the dialog: types text (unless null) and presses
 // Return, or presses Cancel.
@@ -129,7 +120,7 @@ void TestSelectDateDialog::getDate()
             return;
         }
         if (round < rounds.size())
-            whenModal(act);
+            whenModal<SelectDateDialog>(act);
         if (!r.typed.isNull()) {
             dialog->date->setFocus();
             dialog->date->selectAll();
@@ -140,7 +131,7 @@ void TestSelectDateDialog::getDate()
         }
         QTest::keyClick(dialog->date, Qt::Key_Return);
     };
-    whenModal(act);
+    whenModal<SelectDateDialog>(act);
 
     const QDate date = SelectDateDialog::getDate(nullptr, QDate(2019, 2, 2), QStringLiteral("As of:"));
     QCOMPARE(date, result);
@@ -179,3 +170,4 @@ void TestSelectDateDialog::calendar()
 
 QTEST_MAIN(TestSelectDateDialog)
 #include "tst_selectdatedialog.moc"
+

@@ -15,22 +15,11 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/whenmodal.h"
+
 namespace {
 
-// Runs action on the next modal dialog of class T once it is shown.
-template <typename T>
-void whenModal(std::function<void(T*)> action, int tries = 1000)
-{
-    QTimer::singleShot(0, [action, tries]() {
-        auto* modal = qobject_cast<T*>(QApplication::activeModalWidget());
-        if (!modal) {
-            if (tries > 0)
-                whenModal<T>(action, tries - 1);
-            return;
-        }
-        action(modal);
-    });
-}
+using testsupport::whenModal;
 
 VelmoraData& doc()
 {
@@ -427,3 +416,4 @@ void TestStartWizardDialog::help()
 
 QTEST_MAIN(TestStartWizardDialog)
 #include "tst_startwizarddialog.moc"
+

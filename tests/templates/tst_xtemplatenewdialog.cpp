@@ -16,20 +16,11 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/whenmodal.h"
+
 namespace {
 
-// Runs action on the next modal dialog once it is shown.
-void whenModal(std::function<void(QWidget*)> action)
-{
-    QTimer::singleShot(0, [action]() {
-        QWidget* modal = QApplication::activeModalWidget();
-        if (!modal) {
-            whenModal(action);
-            return;
-        }
-        action(modal);
-    });
-}
+using testsupport::whenModal;
 
 // A message box as the user saw it.
 struct Seen
@@ -431,3 +422,4 @@ void TestXTemplateNewDialog::help()
 
 QTEST_MAIN(TestXTemplateNewDialog)
 #include "tst_xtemplatenewdialog.moc"
+
