@@ -254,28 +254,8 @@ void MainWindow::openHelpTopic(const QString& topic)
     QDesktopServices::openUrl(helpTopicUrl(topic));
 }
 
-// The file commands, the settings dialog, the import, the idle tick and the update check
-// are not part of this window yet; their slots exist so that the menus and panes can be
-// wired, and they do nothing until then.
-void MainWindow::openFileWithPrompt(const QString&) {}
-void MainWindow::openFile(const QString&) {}
-bool MainWindow::saveFile(bool) { return false; }
-bool MainWindow::saveFileAs() { return false; }
-void MainWindow::runConfigDialog(int) {}
-void MainWindow::importFileByPath(const QString&) {}
-void MainWindow::doFileNew() {}
-void MainWindow::doFileOpen() {}
-void MainWindow::doFileSave() {}
-void MainWindow::doFileSaveAs() {}
-void MainWindow::doFileRevert() {}
-void MainWindow::doFileImport() {}
-void MainWindow::doFileCreateCheckpoint() {}
-void MainWindow::doFileRestoreCheckpoint() {}
-void MainWindow::doHelpUpdates() {}
-void MainWindow::doHelpAbout() {}
-void MainWindow::doIdleAction() {}
-void MainWindow::startIdleAction() {}
-void MainWindow::processNetworkRequest(QNetworkReply*) {}
+// The file commands live in mainwindowfilecommands.cpp, the idle tick, the update check
+// and the About box in mainwindowidle.cpp.
 
 void MainWindow::doFileSettings()
 {
@@ -327,19 +307,4 @@ void MainWindow::onEnvHelp()
 void MainWindow::onTemplateHelp()
 {
     openHelpTopic(tr("Templates"));
-}
-
-void MainWindow::closeEvent(QCloseEvent* event)
-{
-    // Without the file commands there is nothing to save before closing; the window's
-    // layout and the template list's columns are kept for the next start.
-    saveWindowState();
-    templateListWidget->view->saveSettings();
-    QMainWindow::closeEvent(event);
-
-    QDir temp(QDir::tempPath());
-    const QStringList snapshots =
-        temp.entryList({QStringLiteral("{*}.vmq")}, QDir::Files | QDir::Hidden);
-    for (const QString& name : snapshots)
-        temp.remove(name);
 }

@@ -6,6 +6,9 @@
 #include <QNetworkAccessManager>
 #include <QSharedMemory>
 #include <QString>
+#include <QStringList>
+
+#include <functional>
 
 #include "model/velmoradata.h"
 #include "ui_mainwindow.h"
@@ -71,6 +74,33 @@ public:
     QDateTime checkpointTime;
     bool checkpointModified = false;
 
+    bool rotateBackups();
+    void autoSaveCheck();
+
+    // Now, as the file commands see it: fixedNow when it is set, else the system clock.
+    QDateTime clockNow() const;
+    QDateTime fixedNow;
+
+    // While a save runs (its file dialog and error box included) no automatic save starts.
+    bool saveInProgress = false;
+    // The snapshots this run wrote into the shared temporary folder; closing deletes them.
+    QStringList snapshotPaths;
+
+    // Idle tick and update check.
+    void pollIpcBlock();
+    void autoUpdateCheck();
+    void checkForUpdates(bool silent);
+    void showUpdateResult();
+    // Opens a download link from an update reply when it is an https address.
+    bool openDownloadLink(const QString& link);
+    // How long, in milliseconds, an update request may pass without data before it fails.
+    int updateTransferTimeout = 30000;
+    // Set once the tick has shown the unequal-balances box, which ends the program.
+    bool balanceFailureShown = false;
+    // What the command poll runs for a posted statement file: importFileByPath unless set
+    // (tests watch the command block with it while the import runs).
+    std::function<void(const QString&)> importPostedFile;
+
 signals:
     void updateSettings();
 
@@ -101,6 +131,13 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+
+private:
+    bool askToSave(const QString& text);
+    void forgetCheckpoint();
+    void discardAfterFailedLoad(const QString& title, const QString& message);
+    void migrateBackupOptions();
+    QString takeSnapshot();
 };
 
 // The main window, set by its constructor before the form is built and never cleared.

@@ -1,5 +1,6 @@
 #include "app/printpreviewdialog.h"
 
+#include "app/mainwindow.h"
 #include "foundation/ovformweaver.h"
 #include "foundation/ovintvalidator.h"
 
@@ -15,9 +16,29 @@ const char* const kSizeKey = "PrintPreviewDialog.size";
 constexpr double kMaxZoom = 10.0;
 constexpr double kMinZoom = 0.1;
 
+// The program's own: the settings store of the document and the main window's help opener.
+PrintPreviewDialog::Services programServices()
+{
+    PrintPreviewDialog::Services program;
+    program.value = [](const QString& key, const QVariant& defaultValue) {
+        return gMainWindow
+            ? gMainWindow->document.settings.value(SettingsScope::Application, key, defaultValue)
+            : defaultValue;
+    };
+    program.setValue = [](const QString& key, const QVariant& value) {
+        if (gMainWindow)
+            gMainWindow->document.settings.setValue(SettingsScope::Application, key, value);
+    };
+    program.openHelpTopic = [](const QString& topic) {
+        if (gMainWindow)
+            gMainWindow->openHelpTopic(topic);
+    };
+    return program;
+}
+
 PrintPreviewDialog::Services& services()
 {
-    static PrintPreviewDialog::Services current;
+    static PrintPreviewDialog::Services current = programServices();
     return current;
 }
 

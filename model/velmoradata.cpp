@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QDataStream>
 #include <QDir>
+#include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
 #include <QUuid>
@@ -256,11 +257,16 @@ void VelmoraData::save(const QString& path)
     modified = false;
 }
 
+QString VelmoraData::problemSavingMessage(const QString& path)
+{
+    return tr("Problem saving \"%1\". Make sure it is not write protected, or that "
+              "the disk is not full. You can also use the Save As option to save it "
+              "someplace else.").arg(shownPath(path));
+}
+
 void VelmoraData::writeFile(const QString& path, bool ownerOnly)
 {
-    const QString problem = tr("Problem saving \"%1\". Make sure it is not write protected, or that "
-                               "the disk is not full. You can also use the Save As option to save it "
-                               "someplace else.").arg(shownPath(path));
+    const QString problem = problemSavingMessage(path);
 
     const QByteArray compressed = qCompress(payload());
 
@@ -292,8 +298,13 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly)
 
 QString VelmoraData::saveSnapshot()
 {
-    const QString path = QDir::tempPath() + QLatin1Char('/')
+    const QString folder = QDir::tempPath();
+    const QString path = folder + QLatin1Char('/')
         + QUuid::createUuid().toString(QUuid::WithBraces) + QLatin1String(".vmq");
+    // Qt answers an empty temporary path when TMPDIR names no folder; the snapshot would
+    // then land in the root folder, where closing would not look for it.
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        throw problemSavingMessage(path);
     writeFile(path, true);
     modified = false;
     return path;

@@ -64,6 +64,7 @@ public slots:
 private:
     void readPayload(const QByteArray& bytes, int streamVersion, const QString& path);
     void writeFile(const QString& path, bool ownerOnly);
+    static QString problemSavingMessage(const QString& path);
 };
 
 Q_DECLARE_METATYPE(VelmoraData)

@@ -9,6 +9,9 @@ rm -rf "$tmp" "$home"
 mkdir -p "$home/.config" "$tmp"
 export HOME="$home" XDG_CONFIG_HOME="$home/.config" TMPDIR="$tmp"
 export QT_QPA_PLATFORM=offscreen
+# The help site and the update check point at a closed loopback port unless a test
+# sets its own stub, so no test (nor a program it starts) reaches beyond this machine.
+export VELMORA_SITE_URL="http://127.0.0.1:9/"
 export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$(dirname "$0")/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"

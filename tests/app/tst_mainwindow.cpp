@@ -256,16 +256,21 @@ private slots:
 
     void closingKeepsStateAndClearsSnapshots()
     {
-        const QString snapshot = QDir::tempPath() + QStringLiteral("/{1234}.vmq");
+        // A snapshot-like name this run did not write may belong to another program or run.
+        const QString foreign = QDir::tempPath() + QStringLiteral("/{1234}.vmq");
         const QString other = QDir::tempPath() + QStringLiteral("/keep.vmq");
-        for (const QString& path : {snapshot, other}) {
+        for (const QString& path : {foreign, other}) {
             QFile file(path);
             QVERIFY(file.open(QIODevice::WriteOnly));
         }
         auto window = makeWindow();
         window->show();
+        window->doFileCreateCheckpoint();
+        const QString snapshot = window->checkpointPath;
+        QVERIFY(QFile::exists(snapshot));
         window->listTabs->tabBar()->moveTab(2, 0);
         QVERIFY(window->close());
+        QVERIFY(QFile::exists(foreign));
         QCOMPARE(window->document.settings
                      .value(SettingsScope::Application, QStringLiteral("MainWindow.listTabs0"))
                      .toInt(),

@@ -69,6 +69,7 @@ private slots:
     void templatesOnLoad();
     void loadCountsOpenings();
     void snapshots();
+    void snapshotWithoutTemporaryFolder();
 };
 
 void TestVelmoraData::newDocument()
@@ -372,6 +373,26 @@ void TestVelmoraData::snapshots()
     QCOMPARE(other.payload(), doc.payload());
     QFile::remove(first);
     QFile::remove(second);
+}
+
+void TestVelmoraData::snapshotWithoutTemporaryFolder()
+{
+    VelmoraData doc;
+    setUp(doc);
+    doc.setModified(true);
+    const QByteArray saved = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QDir(QString::fromLocal8Bit(saved)).filePath(QStringLiteral("missing")).toLocal8Bit());
+    const QStringList rootBefore = QDir(QStringLiteral("/")).entryList({QStringLiteral("*.vmq")});
+    QString message;
+    try {
+        doc.saveSnapshot();
+    } catch (const QString& thrown) {
+        message = thrown;
+    }
+    qputenv("TMPDIR", saved);
+    QVERIFY2(message.startsWith(QStringLiteral("Problem saving \"")), qPrintable(message));
+    QCOMPARE(QDir(QStringLiteral("/")).entryList({QStringLiteral("*.vmq")}), rootBefore);
+    QVERIFY(doc.modified);
 }
 
 QTEST_GUILESS_MAIN(TestVelmoraData)

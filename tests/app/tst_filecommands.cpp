@@ -1,0 +1,1138 @@
+#include "app/configdialog.h"
+#include "app/mainwindow.h"
+#include "app/startwizarddialog.h"
+#include "tests/model/budgetwriter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProcess>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+
+#include <signal.h>
+#include <sys/resource.h>
+
+namespace {
+
+const QString backupText = QStringLiteral(
+    "Velmora encountered an error while creating a backup of your file. Check to make sure the "
+    "backup directory is available. The old copy of your file has not been overwritten and your "
+    "changes have not been saved.");
+const QString newQuestion = QStringLiteral(
+    "File has changed. Would you like to save the changes before creating a new one?");
+const QString openQuestion = QStringLiteral(
+    "File has changed. Would you like to save the changes before opening another file?");
+const QString exitQuestion =
+    QStringLiteral("File has changed. Would you like to save the changes before exiting?");
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
+    return file.readAll();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write a test file");
+}
+
+// Answers the modal dialogs of one command in order: each step gets the dialog that is
+// modal when its turn comes, and every dialog's title and text are kept.
+class ModalScript : public QObject
+{
+    Q_OBJECT
+
+public:
+    using Step = std::function<void(QWidget*)>;
+
+    explicit ModalScript(QList<Step> steps) : steps(std::move(steps))
+    {
+        connect(&timer, &QTimer::timeout, this, &ModalScript::poll);
+        timer.start(0);
+    }
+
+    static Step press(QMessageBox::StandardButton button)
+    {
+        return [button](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY2(box, "expected a message box");
+            QAbstractButton* b = box->button(button);
+            QVERIFY2(b, "the box lacks the button");
+            b->click();
+        };
+    }
+
+    static Step choose(const QString& path)
+    {
+        return [path](QWidget* w) {
+            auto* dialog = qobject_cast<QFileDialog*>(w);
+            QVERIFY2(dialog, "expected a file dialog");
+            QVERIFY(dialog->nameFilters().contains(QStringLiteral("Velmora Files (*.vmq)")));
+            dialog->selectFile(path);
+            static_cast<QDialog*>(dialog)->accept();
+        };
+    }
+
+    static Step reject()
+    {
+        return [](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); };
+    }
+
+    QStringList titles;
+    QStringList texts;
+    QStringList kinds;
+    int unexpected = 0;
+
+private slots:
+    void poll()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == last)
+            return;
+        last = w;
+        titles << w->windowTitle();
+        auto* box = qobject_cast<QMessageBox*>(w);
+        texts << (box ? box->text() : QString());
+        kinds << QString::fromLatin1(w->metaObject()->className());
+        if (steps.isEmpty()) {
+            ++unexpected;
+            qobject_cast<QDialog*>(w)->reject();
+            return;
+        }
+        steps.takeFirst()(w);
+    }
+
+private:
+    QList<Step> steps;
+    QTimer timer;
+    QPointer<QWidget> last;
+};
+
+} // namespace
+
+
+// The child side of the reliability tests: the test executable run again with
+// VELMORA_FILECMD_CHILD set, so that it can be killed or limited without harming the run.
+namespace child {
+
+void addMarker(MainWindow& window, int i)
+{
+    const qint32 id = window.document.accounts.insertAccount(0, Checking, 0);
+    window.document.accounts.accountById(id)->setData(0, QStringLiteral("marker %1").arg(i));
+}
+
+// Saves new versions over the path, one after another, until it is killed.
+int saveUntilKilled(const QString& source, const QString& path)
+{
+    MainWindow window;
+    // No box is expected here; one that shows up is reported instead of waited on.
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            fputs((box->windowTitle() + QLatin1Char('|') + box->text() + QLatin1Char('\n'))
+                      .toUtf8()
+                      .constData(),
+                  stdout);
+            fflush(stdout);
+            std::_Exit(6);
+        }
+    });
+    timer.start(0);
+    window.openFile(source);
+    window.currentPath = path;
+    fputs("ready\n", stdout);
+    fflush(stdout);
+    for (int i = 0;; ++i) {
+        addMarker(window, i);
+        if (!window.saveFile(false))
+            return 3;
+    }
+}
+
+// One save under a file-size limit smaller than the budget; prints what the user saw.
+int saveWithFullDisk(const QString& how, const QString& path, const QString& other, qint64 limit)
+{
+    MainWindow window;
+    window.openFile(path);
+    if (window.currentPath != path)
+        return 4;
+    VelmoraSettings& settings = window.document.settings;
+    if (how == QLatin1String("backup")) {
+        settings.setValue(2, QStringLiteral("AppSettings.backupOn"), true);
+        settings.setValue(2, QStringLiteral("AppSettings.backupDepth"), 2);
+        settings.setValue(2, QStringLiteral("AppSettings.backupDirectory"), other);
+    }
+    addMarker(window, 0);
+
+    // The limit applies from here on: the file opened above is larger than it.
+    signal(SIGXFSZ, SIG_IGN);
+    rlimit rl{rlim_t(limit), rlim_t(limit)};
+    if (setrlimit(RLIMIT_FSIZE, &rl) != 0)
+        return 5;
+
+    QStringList seen;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&]() {
+        QWidget* w = QApplication::activeModalWidget();
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            seen << dialog->windowTitle();
+            dialog->selectFile(other);
+            static_cast<QDialog*>(dialog)->accept();
+        } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
+            seen << box->windowTitle() << box->text();
+            box->button(QMessageBox::Ok)->click();
+        }
+    });
+    timer.start(0);
+
+    bool result = true;
+    if (how == QLatin1String("save") || how == QLatin1String("backup")) {
+        result = window.saveFile(true);
+    } else if (how == QLatin1String("saveAs")) {
+        result = window.saveFileAs();
+    } else {
+        settings.setValue(0, QStringLiteral("AppSettings.autoSave"), true);
+        settings.setValue(0, QStringLiteral("AppSettings.autoSaveMins"), QStringLiteral("1"));
+        window.fixedNow = QDateTime::currentDateTime().addSecs(3600);
+        window.autoSaveCheck();
+        result = !window.document.modified;
+    }
+    const QString report = seen.join(QLatin1Char('|')) + QStringLiteral("|result=%1|modified=%2\n")
+                                                              .arg(int(result))
+                                                              .arg(int(window.document.modified));
+    fputs(report.toUtf8().constData(), stdout);
+    fflush(stdout);
+    return 0;
+}
+
+} // namespace child
+
+class TestFileCommands : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> makeWindow()
+    {
+        auto window = std::make_unique<MainWindow>();
+        window->document.settings.appSettings.clear();
+        window->init();
+        return window;
+    }
+
+    static void addAccount(MainWindow& window, const QString& name)
+    {
+        const qint32 id = window.document.accounts.insertAccount(0, Checking, 0);
+        window.document.accounts.accountById(id)->setData(0, name);
+    }
+
+    static QStringList names(MainWindow& window) { return window.document.accounts.names(true); }
+
+    // A data file holding the one account named.
+    QString makeFile(const QString& fileName, const QString& account)
+    {
+        // Written by a bare document: a second window would take over gMainWindow.
+        VelmoraData document;
+        const qint32 id = document.accounts.insertAccount(0, Checking, 0);
+        document.accounts.accountById(id)->setData(0, account);
+        const QString path = dir->filePath(fileName);
+        document.save(path);
+        return path;
+    }
+
+    void setBackups(MainWindow& window, bool on, const QVariant& depth, const QString& folder)
+    {
+        VelmoraSettings& s = window.document.settings;
+        s.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn"), on);
+        s.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDepth"), depth);
+        s.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDirectory"),
+                   folder);
+    }
+
+    // A child of its own role, with a settings store of its own so that no window state
+    // or per-file option of an earlier child reaches it.
+    QProcessEnvironment childEnvironment(const QString& role)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_FILECMD_CHILD"), role);
+        const QString home = dir->filePath(QStringLiteral("home-%1").arg(++children));
+        QDir().mkpath(home);
+        env.insert(QStringLiteral("HOME"), home);
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
+        return env;
+    }
+
+    std::unique_ptr<QTemporaryDir> dir;
+    int children = 0;
+
+private slots:
+    void init() { dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { dir.reset(); }
+
+    // --- Save and Save As -------------------------------------------------------------
+
+    void saveAsAddsSuffix_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("written");
+        QTest::newRow("no suffix") << "plain" << "plain.vmq";
+        QTest::newRow("other suffix") << "home.budget" << "home.budget.vmq";
+        QTest::newRow("data suffix") << "given.vmq" << "given.vmq";
+        QTest::newRow("upper case suffix") << "LOUD.VMQ" << "LOUD.VMQ";
+    }
+
+    void saveAsAddsSuffix()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, written);
+        auto window = makeWindow();
+        addAccount(*window, QStringLiteral("Cash"));
+        QVERIFY(window->document.modified);
+        bool result = false;
+        {
+            ModalScript script({ModalScript::choose(dir->filePath(typed))});
+            result = window->saveFileAs();
+            QCOMPARE(script.titles, QStringList{"Save File"});
+        }
+        QVERIFY(result);
+        const QString path = dir->filePath(written);
+        QCOMPARE(window->currentPath, path);
+        QVERIFY(!window->document.modified);
+        QVERIFY(window->windowTitle().endsWith(QFileInfo(path).baseName()));
+        QVERIFY(!QFile::exists(dir->filePath(typed)) || typed == written);
+
+        auto reader = makeWindow();
+        reader->openFile(path);
+        QCOMPARE(reader->currentPath, path);
+        QCOMPARE(names(*reader), QStringList{"Cash"});
+    }
+
+    void saveAsCancelledChangesNothing()
+    {
+        auto window = makeWindow();
+        addAccount(*window, QStringLiteral("Cash"));
+        ModalScript script({ModalScript::reject()});
+        QVERIFY(!window->saveFileAs());
+        QVERIFY(window->currentPath.isEmpty());
+        QVERIFY(window->document.modified);
+        QVERIFY(QDir(dir->path()).entryList(QDir::Files).isEmpty());
+    }
+
+    void saveAsAddedSuffixAsksBeforeReplacing_data()
+    {
+        QTest::addColumn<bool>("replace");
+        QTest::newRow("keep") << false;
+        QTest::newRow("replace") << true;
+    }
+
+    void saveAsAddedSuffixAsksBeforeReplacing()
+    {
+        QFETCH(bool, replace);
+        const QString existing = makeFile(QStringLiteral("a.vmq"), QStringLiteral("Old"));
+        const QByteArray before = contentsOf(existing);
+        auto window = makeWindow();
+        addAccount(*window, QStringLiteral("New"));
+        ModalScript script({ModalScript::choose(dir->filePath(QStringLiteral("a"))),
+                            ModalScript::press(replace ? QMessageBox::Yes : QMessageBox::No)});
+        QCOMPARE(window->saveFileAs(), replace);
+        QCOMPARE(script.titles.value(1), QStringLiteral("Save File"));
+        QCOMPARE(contentsOf(existing) == before, !replace);
+        QCOMPARE(window->document.modified, !replace);
+    }
+
+    void saveFailureShowsErrorAndKeepsModified()
+    {
+        auto window = makeWindow();
+        addAccount(*window, QStringLiteral("Cash"));
+        window->currentPath = dir->filePath(QStringLiteral("missing/folder/b.vmq"));
+        const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
+        const QDateTime afterBox = start.addSecs(600);
+        window->fixedNow = start;
+        bool inSaveWhileBox = false;
+        ModalScript script({[&](QWidget* w) {
+            inSaveWhileBox = window->saveInProgress;
+            window->fixedNow = afterBox;
+            ModalScript::press(QMessageBox::Ok)(w);
+        }});
+        QVERIFY(!window->saveFile(true));
+        QCOMPARE(script.titles, QStringList{"Error"});
+        QVERIFY(script.texts.value(0).startsWith(QStringLiteral("Problem saving")));
+        QVERIFY(window->document.modified);
+        QVERIFY(inSaveWhileBox);
+        QVERIFY(!window->saveInProgress);
+        // The clean moment is taken after the box, so auto-save waits a whole interval.
+        QCOMPARE(window->lastCleanTime, afterBox);
+    }
+
+    // --- Backups ----------------------------------------------------------------------
+
+    void backupRotation_data()
+    {
+        QTest::addColumn<int>("depth");
+        QTest::newRow("depth 1") << 1;
+        QTest::newRow("depth 3") << 3;
+    }
+
+    void backupRotation()
+    {
+        QFETCH(int, depth);
+        const QString path = makeFile(QStringLiteral("home.budget.vmq"), QStringLiteral("v0"));
+        const QString folder = dir->filePath(QStringLiteral("bak"));
+        QVERIFY(QDir().mkpath(folder));
+        const auto backup = [&](int g) {
+            return QStringLiteral("%1/home.budget.backup-%2.vmq").arg(folder).arg(g);
+        };
+
+        QList<QByteArray> versions{contentsOf(path)};
+        for (int opening = 1; opening <= 4; ++opening) {
+            auto window = makeWindow();
+            window->openFile(path);
+            setBackups(*window, true, depth, folder);
+            addAccount(*window, QStringLiteral("v%1").arg(opening));
+            QVERIFY(window->saveFile(true));
+            QVERIFY(window->backupDone);
+            // A second save in the same opening makes no new generation.
+            addAccount(*window, QStringLiteral("w%1").arg(opening));
+            QVERIFY(window->saveFile(true));
+            versions << contentsOf(path);
+
+            // Generation g holds the file as it was before the g-th latest opening's saves.
+            for (int g = 1; g <= depth + 1; ++g) {
+                const int version = opening - g;
+                if (g <= depth && version >= 0)
+                    QCOMPARE(contentsOf(backup(g)), versions.at(version));
+                else
+                    QVERIFY2(!QFile::exists(backup(g)), qPrintable(backup(g)));
+            }
+        }
+        QCOMPARE(QDir(folder).entryList(QDir::Files).size(), depth);
+    }
+
+    void backupFailureRefusesSave_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::addColumn<QVariant>("depth");
+        QTest::newRow("empty folder") << "" << QVariant(3);
+        QTest::newRow("missing folder") << "nowhere/deeper" << QVariant(3);
+        QTest::newRow("depth 0") << "bak" << QVariant(0);
+        QTest::newRow("depth not a number") << "bak" << QVariant(QStringLiteral("many"));
+    }
+
+    void backupFailureRefusesSave()
+    {
+        QFETCH(QString, folder);
+        QFETCH(QVariant, depth);
+        const QString path = makeFile(QStringLiteral("c.vmq"), QStringLiteral("Old"));
+        const QByteArray before = contentsOf(path);
+        QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("bak"))));
+        QDir::setCurrent(dir->path());
+        auto window = makeWindow();
+        window->openFile(path);
+        setBackups(*window, true, depth, folder.isEmpty() ? folder : dir->filePath(folder));
+        addAccount(*window, QStringLiteral("New"));
+        {
+            ModalScript script({ModalScript::press(QMessageBox::Ok)});
+            QVERIFY(!window->saveFile(true));
+            QCOMPARE(script.titles, QStringList{"Error"});
+            QCOMPARE(script.texts, QStringList{backupText});
+        }
+        QCOMPARE(contentsOf(path), before);
+        QVERIFY(window->document.modified);
+        QVERIFY(!window->backupDone);
+        // Nothing landed in the working folder either.
+        QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("*backup*")}, QDir::Files),
+                 QStringList());
+
+        // The next save tries the rotation again.
+        const QString good = dir->filePath(QStringLiteral("good"));
+        QVERIFY(QDir().mkpath(good));
+        setBackups(*window, true, 2, good);
+        QVERIFY(window->saveFile(true));
+        QCOMPARE(contentsOf(good + QStringLiteral("/c.backup-1.vmq")), before);
+    }
+
+    void backupOptionsMigrateOnce()
+    {
+        const QString path = makeFile(QStringLiteral("m.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        VelmoraSettings& s = window->document.settings;
+        s.setValue(SettingsScope::Application, QStringLiteral("AppSettings.backupOn"), true);
+        s.setValue(SettingsScope::Application, QStringLiteral("AppSettings.backupDepth"),
+                   QStringLiteral("7"));
+        s.setValue(SettingsScope::Application, QStringLiteral("AppSettings.backupDirectory"),
+                   QStringLiteral("/b"));
+        window->openFile(path);
+        QCOMPARE(s.value(2, QStringLiteral("AppSettings.backupOn")), QVariant(true));
+        QCOMPARE(s.value(2, QStringLiteral("AppSettings.backupDepth")), QVariant(7));
+        QCOMPARE(s.value(2, QStringLiteral("AppSettings.backupDirectory")), QVariant("/b"));
+        QCOMPARE(s.value(2, QStringLiteral("AppSettings.newBackup")), QVariant(true));
+        QVERIFY(!window->document.modified);
+
+        // Once the file has its own options, the application-wide ones no longer reach it.
+        s.setValue(SettingsScope::Application, QStringLiteral("AppSettings.backupOn"), false);
+        window->openFile(path);
+        QCOMPARE(s.value(2, QStringLiteral("AppSettings.backupOn")), QVariant(true));
+    }
+
+    // --- Open and New -----------------------------------------------------------------
+
+    void openGoodFile()
+    {
+        const QString path = makeFile(QStringLiteral("good.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        window->backupDone = true;
+        window->fixedNow = QDateTime(QDate(2026, 5, 1), QTime(8, 0));
+        window->openFile(path);
+        QCOMPARE(window->currentPath, path);
+        QCOMPARE(names(*window), QStringList{"Cash"});
+        QVERIFY(!window->document.modified);
+        QVERIFY(!window->backupDone);
+        QCOMPARE(window->lastCleanTime, window->fixedNow);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral(" - good")));
+        QVERIFY(QFile::exists(window->revertSnapshotPath));
+        QVERIFY(window->snapshotPaths.contains(window->revertSnapshotPath));
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void openCurrentPathItself()
+    {
+        // Start-up hands the window its own current path to open.
+        const QString path = makeFile(QStringLiteral("self.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        window->currentPath = path;
+        ModalScript script({});
+        window->openFile(window->currentPath);
+        QCOMPARE(script.titles, QStringList());
+        QCOMPARE(window->currentPath, path);
+        QCOMPARE(names(*window), QStringList{"Cash"});
+    }
+
+    void openErrors_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("missing") << "gone.vmq" << QByteArray() << "File \"%1\" does not exist.";
+        QTest::newRow("unknown suffix") << "notes.txt" << QByteArray("x") << "\"%1\" is an unknown file type.";
+        QTest::newRow("wrong magic") << "bad.vmq" << QByteArray(64, 'z') << "\"%1\" is an unknown file type.";
+        QTest::newRow("statement") << "bank.qif" << QByteArray("!Type:Bank\n") << "\"%1\" is an unknown file type.";
+        QByteArray corrupt = QByteArray::fromHex("F736C91D0000000C0000001300000003");
+        corrupt.append(40, '\x7f');
+        QTest::newRow("corrupt") << "corrupt.vmq" << corrupt << "corrupt";
+    }
+
+    void openErrors()
+    {
+        QFETCH(QString, name);
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, message);
+        const QString path = dir->filePath(name);
+        if (!bytes.isEmpty())
+            writeBytes(path, bytes);
+        auto window = makeWindow();
+        window->openFile(makeFile(QStringLiteral("first.vmq"), QStringLiteral("Cash")));
+        window->doFileCreateCheckpoint();
+        bool waitCursor = false;
+        {
+            ModalScript script({[&](QWidget* w) {
+                waitCursor = QApplication::overrideCursor() != nullptr;
+                ModalScript::press(QMessageBox::Ok)(w);
+            }});
+            window->openFile(path);
+            QCOMPARE(script.titles, QStringList{"Error Loading File"});
+            if (message.contains(QLatin1String("%1")))
+                QCOMPARE(script.texts.value(0), message.arg(path));
+            else
+                QVERIFY(script.texts.value(0).contains(message));
+        }
+        QVERIFY(waitCursor);
+        QVERIFY(!QApplication::overrideCursor());
+        QVERIFY(window->currentPath.isEmpty());
+        QVERIFY(window->revertSnapshotPath.isEmpty());
+        QVERIFY(window->checkpointPath.isEmpty());
+        QVERIFY(!window->wizardOnNew);
+        QCOMPARE(window->document.accounts.count(false), 0);
+        QVERIFY(!window->document.modified);
+        QVERIFY(!window->windowTitle().contains(QLatin1Char('-')));
+
+        // The first New after a failed open builds the default budget without the wizard...
+        {
+            ModalScript script({});
+            window->doFileNew();
+            QCOMPARE(script.titles, QStringList());
+        }
+        QCOMPARE(names(*window), QStringList{"New Account"});
+        QVERIFY(window->document.envelopes.count() > 1);
+        // ...and the next one shows it again.
+        window->document.setModified(false);
+        ModalScript script({ModalScript::reject()});
+        window->doFileNew();
+        QCOMPARE(script.kinds, QStringList{"StartWizardDialog"});
+    }
+
+    void newAsksToSave_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("saveWorks");
+        QTest::addColumn<bool>("replaced");
+        QTest::newRow("cancel") << int(QMessageBox::Cancel) << true << false;
+        QTest::newRow("save fails") << int(QMessageBox::Save) << false << false;
+        QTest::newRow("save") << int(QMessageBox::Save) << true << true;
+        QTest::newRow("discard") << int(QMessageBox::Discard) << true << true;
+    }
+
+    void newAsksToSave()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, saveWorks);
+        QFETCH(bool, replaced);
+        const QString path = makeFile(QStringLiteral("n.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        window->openFile(path);
+        window->doFileCreateCheckpoint();
+        addAccount(*window, QStringLiteral("Extra"));
+        if (!saveWorks)
+            window->currentPath = dir->filePath(QStringLiteral("no/such/n.vmq"));
+        const QString pathBefore = window->currentPath;
+
+        QList<ModalScript::Step> steps{ModalScript::press(QMessageBox::StandardButton(answer))};
+        if (!saveWorks)
+            steps << ModalScript::press(QMessageBox::Ok);
+        if (replaced)
+            steps << ModalScript::reject();
+        ModalScript script(steps);
+        window->doFileNew();
+        QCOMPARE(script.titles.value(0), QStringLiteral("Save File?"));
+        QCOMPARE(script.texts.value(0), newQuestion);
+        QCOMPARE(script.unexpected, 0);
+        if (replaced) {
+            QCOMPARE(script.kinds.last(), QStringLiteral("StartWizardDialog"));
+            QVERIFY(window->currentPath.isEmpty());
+            QVERIFY(window->revertSnapshotPath.isEmpty());
+            QVERIFY(window->checkpointPath.isEmpty());
+            QCOMPARE(names(*window), QStringList{"New Account"});
+            QVERIFY(window->wizardOnNew);
+        } else {
+            QCOMPARE(window->currentPath, pathBefore);
+            QCOMPARE(names(*window), (QStringList{"Cash", "Extra"}));
+            QVERIFY(window->document.modified);
+            QVERIFY(!window->checkpointPath.isEmpty());
+        }
+        if (answer == QMessageBox::Save && saveWorks) {
+            auto reader = makeWindow();
+            reader->openFile(path);
+            QCOMPARE(names(*reader), (QStringList{"Cash", "Extra"}));
+        }
+    }
+
+    void openWithPrompt_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("clean") << false << 0 << true;
+        QTest::newRow("cancel") << true << int(QMessageBox::Cancel) << false;
+        QTest::newRow("discard") << true << int(QMessageBox::Discard) << true;
+    }
+
+    void openWithPrompt()
+    {
+        QFETCH(bool, modified);
+        QFETCH(int, answer);
+        QFETCH(bool, opened);
+        const QString first = makeFile(QStringLiteral("first.vmq"), QStringLiteral("First"));
+        const QString second = makeFile(QStringLiteral("second.vmq"), QStringLiteral("Second"));
+        auto window = makeWindow();
+        window->openFile(first);
+        window->doFileCreateCheckpoint();
+        if (modified)
+            addAccount(*window, QStringLiteral("Extra"));
+        QList<ModalScript::Step> steps{ModalScript::choose(second)};
+        if (modified)
+            steps << ModalScript::press(QMessageBox::StandardButton(answer));
+        ModalScript script(steps);
+        window->doFileOpen();
+        QCOMPARE(script.titles.value(0), QStringLiteral("Open File"));
+        if (modified) {
+            QCOMPARE(script.titles.value(1), QStringLiteral("Save File?"));
+            QCOMPARE(script.texts.value(1), openQuestion);
+        }
+        QCOMPARE(window->currentPath, opened ? second : first);
+        // The checkpoint of the first file never follows into the second.
+        QCOMPARE(window->checkpointPath.isEmpty(), opened);
+    }
+
+    void openDialogCancelled()
+    {
+        const QString first = makeFile(QStringLiteral("first.vmq"), QStringLiteral("First"));
+        auto window = makeWindow();
+        window->openFile(first);
+        addAccount(*window, QStringLiteral("Extra"));
+        ModalScript script({ModalScript::reject()});
+        window->openFileWithPrompt(QString());
+        QCOMPARE(script.titles, QStringList{"Open File"});
+        QCOMPARE(window->currentPath, first);
+        QVERIFY(window->document.modified);
+    }
+
+    // --- Revert and checkpoints -------------------------------------------------------
+
+    void revertAfterSave()
+    {
+        const QString path = makeFile(QStringLiteral("r.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        window->openFile(path);
+        addAccount(*window, QStringLiteral("Later"));
+        QVERIFY(window->saveFile(true));
+        {
+            ModalScript script({ModalScript::press(QMessageBox::No)});
+            window->doFileRevert();
+            QCOMPARE(script.titles, QStringList{"Revert"});
+            QCOMPARE(script.texts.value(0),
+                     QStringLiteral("Are you sure you want to revert the file and discard all changes?"));
+        }
+        QCOMPARE(names(*window), (QStringList{"Cash", "Later"}));
+        ModalScript script({ModalScript::press(QMessageBox::Yes)});
+        window->doFileRevert();
+        QCOMPARE(names(*window), QStringList{"Cash"});
+        QVERIFY(window->document.modified);
+        QCOMPARE(window->currentPath, path);
+    }
+
+    void revertWithoutFileRunsNew()
+    {
+        auto window = makeWindow();
+        addAccount(*window, QStringLiteral("Unsaved"));
+        ModalScript script({ModalScript::press(QMessageBox::Yes), ModalScript::reject()});
+        window->doFileRevert();
+        QCOMPARE(script.kinds.value(1), QStringLiteral("StartWizardDialog"));
+        QCOMPARE(script.unexpected, 0);
+        QCOMPARE(names(*window), QStringList{"New Account"});
+    }
+
+    void failedReloadClearsDocument_data()
+    {
+        QTest::addColumn<bool>("checkpoint");
+        QTest::newRow("revert") << false;
+        QTest::newRow("restore checkpoint") << true;
+    }
+
+    void failedReloadClearsDocument()
+    {
+        QFETCH(bool, checkpoint);
+        const QString path = makeFile(QStringLiteral("f.vmq"), QStringLiteral("Cash"));
+        const QByteArray before = contentsOf(path);
+        auto window = makeWindow();
+        window->openFile(path);
+        window->doFileCreateCheckpoint();
+        addAccount(*window, QStringLiteral("Extra"));
+        QByteArray broken = contentsOf(window->revertSnapshotPath).left(40);
+        writeBytes(checkpoint ? window->checkpointPath : window->revertSnapshotPath, broken);
+
+        const QString title = checkpoint ? QStringLiteral("Restore Checkpoint") : QStringLiteral("Revert");
+        bool pathGoneDuringBox = false;
+        {
+            ModalScript script({ModalScript::press(QMessageBox::Yes), [&](QWidget* w) {
+                                    pathGoneDuringBox = window->currentPath.isEmpty();
+                                    ModalScript::press(QMessageBox::Ok)(w);
+                                }});
+            if (checkpoint)
+                window->doFileRestoreCheckpoint();
+            else
+                window->doFileRevert();
+            QCOMPARE(script.titles, (QStringList{title, title}));
+            QVERIFY(script.texts.value(1).contains(QStringLiteral("corrupt")));
+        }
+        QVERIFY(pathGoneDuringBox);
+        QVERIFY(window->currentPath.isEmpty());
+        QVERIFY(window->revertSnapshotPath.isEmpty());
+        QVERIFY(window->checkpointPath.isEmpty());
+        QCOMPARE(window->document.accounts.count(false), 0);
+        QVERIFY(!window->document.modified);
+
+        // A later save asks for a new name instead of writing over the file.
+        addAccount(*window, QStringLiteral("Other"));
+        ModalScript script({ModalScript::reject()});
+        QVERIFY(!window->saveFile(true));
+        QCOMPARE(script.titles, QStringList{"Save File"});
+        QCOMPARE(contentsOf(path), before);
+    }
+
+    void restoreCheckpointModifiedFlag_data()
+    {
+        QTest::addColumn<bool>("modifiedAtCheckpoint");
+        QTest::addColumn<bool>("savedSince");
+        QTest::addColumn<bool>("modifiedAfter");
+        QTest::newRow("taken modified") << true << false << true;
+        QTest::newRow("taken clean") << false << false << false;
+        QTest::newRow("taken clean, saved since") << false << true << true;
+    }
+
+    void restoreCheckpointModifiedFlag()
+    {
+        QFETCH(bool, modifiedAtCheckpoint);
+        QFETCH(bool, savedSince);
+        QFETCH(bool, modifiedAfter);
+        const QString path = makeFile(QStringLiteral("k.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        window->fixedNow = QDateTime(QDate(2026, 4, 1), QTime(10, 0));
+        window->openFile(path);
+        if (modifiedAtCheckpoint)
+            addAccount(*window, QStringLiteral("Before"));
+        window->fixedNow = window->fixedNow.addSecs(60);
+        window->doFileCreateCheckpoint();
+        QCOMPARE(window->document.modified, modifiedAtCheckpoint);
+        QVERIFY(QFile::exists(window->checkpointPath));
+        addAccount(*window, QStringLiteral("After"));
+        if (savedSince) {
+            window->fixedNow = window->fixedNow.addSecs(60);
+            QVERIFY(window->saveFile(true));
+        }
+        ModalScript script({ModalScript::press(QMessageBox::Yes)});
+        window->doFileRestoreCheckpoint();
+        QCOMPARE(script.titles, QStringList{"Restore Checkpoint"});
+        QCOMPARE(script.texts.value(0),
+                 QStringLiteral("Are you sure you want to restore the last checkpoint and discard all changes?"));
+        QCOMPARE(window->document.modified, modifiedAfter);
+        QVERIFY(!names(*window).contains(QStringLiteral("After")));
+        QVERIFY(!window->checkpointPath.isEmpty());
+    }
+
+    void noCheckpointToRestore_data()
+    {
+        QTest::addColumn<bool>("failedCreate");
+        QTest::newRow("none taken") << false;
+        QTest::newRow("create failed") << true;
+    }
+
+    void noCheckpointToRestore()
+    {
+        QFETCH(bool, failedCreate);
+        auto window = makeWindow();
+        addAccount(*window, QStringLiteral("Cash"));
+        if (failedCreate) {
+            const QByteArray tmp = qgetenv("TMPDIR");
+            // A plain file where the temporary folder should be: no snapshot can be written.
+            const QString notAFolder = dir->filePath(QStringLiteral("plain"));
+            writeBytes(notAFolder, "x");
+            qputenv("TMPDIR", notAFolder.toLocal8Bit());
+            ModalScript script({ModalScript::press(QMessageBox::Ok)});
+            window->doFileCreateCheckpoint();
+            qputenv("TMPDIR", tmp);
+            QCOMPARE(script.titles, QStringList{"Create Checkpoint"});
+            QVERIFY(window->document.modified);
+        }
+        ModalScript script({ModalScript::press(QMessageBox::Ok)});
+        window->doFileRestoreCheckpoint();
+        QCOMPARE(script.titles, QStringList{"Restore Checkpoint"});
+        QCOMPARE(script.texts, QStringList{"There is no checkpoint to restore."});
+        QCOMPARE(names(*window), QStringList{"Cash"});
+    }
+
+    // --- Closing ----------------------------------------------------------------------
+
+    void closing_data()
+    {
+        QTest::addColumn<bool>("modified");
+        QTest::addColumn<bool>("autoSave");
+        QTest::addColumn<bool>("withPath");
+        QTest::addColumn<bool>("pathWorks");
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("closes");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("clean") << false << false << true << true << 0 << true << QStringList();
+        QTest::newRow("discard") << true << false << true << true << int(QMessageBox::Discard) << true
+                                 << QStringList{"Save File?"};
+        QTest::newRow("cancel") << true << false << true << true << int(QMessageBox::Cancel) << false
+                                << QStringList{"Save File?"};
+        QTest::newRow("save") << true << false << true << true << int(QMessageBox::Save) << true
+                              << QStringList{"Save File?"};
+        QTest::newRow("save fails") << true << false << true << false << int(QMessageBox::Save) << false
+                                    << QStringList{"Save File?", "Error"};
+        QTest::newRow("auto-save") << true << true << true << true << 0 << true << QStringList();
+        QTest::newRow("auto-save fails") << true << true << true << false << 0 << false
+                                         << QStringList{"Error"};
+        QTest::newRow("auto-save, no path") << true << true << false << true
+                                            << int(QMessageBox::Discard) << true
+                                            << QStringList{"Save File?"};
+    }
+
+    void closing()
+    {
+        QFETCH(bool, modified);
+        QFETCH(bool, autoSave);
+        QFETCH(bool, withPath);
+        QFETCH(bool, pathWorks);
+        QFETCH(int, answer);
+        QFETCH(bool, closes);
+        QFETCH(QStringList, titles);
+        const QString path = makeFile(QStringLiteral("x.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        window->document.settings.setValue(0, QStringLiteral("AppSettings.autoSave"), autoSave);
+        window->show();
+        if (withPath)
+            window->openFile(path);
+        const QString snapshot = window->revertSnapshotPath;
+        if (modified)
+            addAccount(*window, QStringLiteral("Extra"));
+        if (!pathWorks)
+            window->currentPath = dir->filePath(QStringLiteral("no/such/x.vmq"));
+        QList<ModalScript::Step> steps;
+        for (const QString& t : titles)
+            steps << (t == QLatin1String("Error") ? ModalScript::press(QMessageBox::Ok)
+                                                   : ModalScript::press(QMessageBox::StandardButton(answer)));
+        ModalScript script(steps);
+        QCOMPARE(window->close(), closes);
+        QCOMPARE(script.titles, titles);
+        if (titles.value(0) == QLatin1String("Save File?"))
+            QCOMPARE(script.texts.value(0), exitQuestion);
+        QCOMPARE(window->isVisible(), !closes);
+        if (withPath)
+            QCOMPARE(QFile::exists(snapshot), !closes);
+        const bool written = closes && modified && withPath
+            && (autoSave || answer == QMessageBox::Save);
+        auto reader = makeWindow();
+        reader->openFile(path);
+        QCOMPARE(names(*reader).contains(QStringLiteral("Extra")), written);
+    }
+
+    // --- Auto-save --------------------------------------------------------------------
+
+    void autoSave_data()
+    {
+        QTest::addColumn<QVariant>("minutes");
+        QTest::addColumn<int>("elapsedSecs");
+        QTest::addColumn<bool>("saves");
+        QTest::newRow("five, too soon") << QVariant(QStringLiteral("5")) << 299 << false;
+        QTest::newRow("five, due") << QVariant(QStringLiteral("5")) << 301 << true;
+        QTest::newRow("default, due") << QVariant() << 301 << true;
+        QTest::newRow("zero") << QVariant(QStringLiteral("0")) << 100000 << false;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("soon")) << 100000 << false;
+    }
+
+    void autoSave()
+    {
+        QFETCH(QVariant, minutes);
+        QFETCH(int, elapsedSecs);
+        QFETCH(bool, saves);
+        const QString path = makeFile(QStringLiteral("a.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        VelmoraSettings& s = window->document.settings;
+        s.setValue(0, QStringLiteral("AppSettings.autoSave"), true);
+        if (minutes.isValid())
+            s.setValue(0, QStringLiteral("AppSettings.autoSaveMins"), minutes);
+        const QDateTime start(QDate(2026, 6, 1), QTime(12, 0));
+        window->fixedNow = start;
+        window->openFile(path);
+        addAccount(*window, QStringLiteral("Extra"));
+        window->fixedNow = start.addSecs(elapsedSecs);
+        window->autoSaveCheck();
+        QCOMPARE(!window->document.modified, saves);
+        QCOMPARE(window->lastCleanTime, saves ? window->fixedNow : start);
+    }
+
+    void autoSaveWaitsForCleanMomentAndRunningSave()
+    {
+        const QString path = makeFile(QStringLiteral("a.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        window->document.settings.setValue(0, QStringLiteral("AppSettings.autoSave"), true);
+        const QDateTime start(QDate(2026, 6, 1), QTime(12, 0));
+        window->fixedNow = start;
+        window->openFile(path);
+        // A clean document moves the clean moment along.
+        window->fixedNow = start.addSecs(3600);
+        window->autoSaveCheck();
+        QCOMPARE(window->lastCleanTime, window->fixedNow);
+        addAccount(*window, QStringLiteral("Extra"));
+        window->fixedNow = start.addSecs(3600 + 200);
+        window->autoSaveCheck();
+        QVERIFY(window->document.modified);
+
+        // While a save's error box is open, the idle tick must not start another save.
+        window->currentPath = dir->filePath(QStringLiteral("no/such/a.vmq"));
+        window->fixedNow = start.addSecs(7200);
+        int boxesSeen = 0;
+        ModalScript script({[&](QWidget* w) {
+            ++boxesSeen;
+            window->autoSaveCheck();
+            ModalScript::press(QMessageBox::Ok)(w);
+        }});
+        window->autoSaveCheck();
+        QCOMPARE(script.titles, QStringList{"Error"});
+        QCOMPARE(boxesSeen, 1);
+        QCOMPARE(script.unexpected, 0);
+    }
+
+    void neverSavedBudgetIsNotAutoSaved()
+    {
+        auto window = makeWindow();
+        window->document.settings.setValue(0, QStringLiteral("AppSettings.autoSave"), true);
+        window->fixedNow = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
+        addAccount(*window, QStringLiteral("Extra"));
+        window->fixedNow = window->fixedNow.addDays(1);
+        ModalScript script({});
+        window->autoSaveCheck();
+        QCOMPARE(script.titles, QStringList());
+        QVERIFY(window->document.modified);
+    }
+
+    // --- Settings dialog --------------------------------------------------------------
+
+    void configDialog_data()
+    {
+        QTest::addColumn<bool>("accept");
+        QTest::newRow("ok") << true;
+        QTest::newRow("cancel") << false;
+    }
+
+    void configDialog()
+    {
+        QFETCH(bool, accept);
+        auto window = makeWindow();
+        window->show();
+        QVERIFY(!window->listTabs->isHidden());
+        window->document.settings.setValue(0, QStringLiteral("MainWindow.tabMode"), false);
+        QSignalSpy spy(window.get(), &MainWindow::updateSettings);
+        ModalScript script({[&](QWidget* w) {
+            auto* dialog = qobject_cast<ConfigDialog*>(w);
+            QVERIFY(dialog);
+            if (accept)
+                dialog->accept();
+            else
+                dialog->reject();
+        }});
+        window->configEnv();
+        QCOMPARE(script.kinds, QStringList{"ConfigDialog"});
+        QCOMPARE(spy.count(), accept ? 1 : 0);
+        QCOMPARE(window->listSplitter->isHidden(), !accept);
+        QCOMPARE(window->listTabs->isHidden(), accept);
+    }
+
+    // --- Reliability ------------------------------------------------------------------
+
+    void killDuringSaveLeavesOldOrNew()
+    {
+        const QString source = dir->filePath(QStringLiteral("big.vmq"));
+        writeBytes(source, BudgetWriter::realistic(60000).file());
+        const QString path = makeFile(QStringLiteral("target.vmq"), QStringLiteral("Old"));
+        const QByteArray old = contentsOf(path);
+
+        // How long one save of this budget takes here, to spread the kills over it.
+        qint64 saveMs = 0;
+        {
+            VelmoraData document;
+            document.load(source);
+            QElapsedTimer clock;
+            clock.start();
+            document.save(dir->filePath(QStringLiteral("timing.vmq")));
+            saveMs = qMax<qint64>(clock.elapsed(), 5);
+        }
+
+        int oldSeen = 0;
+        int newSeen = 0;
+        const int kills = 16;
+        for (int k = 0; k < kills; ++k) {
+            QProcess process;
+            process.setProcessEnvironment(childEnvironment(QStringLiteral("kill")));
+            process.start(QCoreApplication::applicationFilePath(), {source, path});
+            QVERIFY(process.waitForStarted());
+            QVERIFY2(process.waitForReadyRead(60000), "the child never got ready");
+            const QByteArray line = process.readAll();
+            QVERIFY2(line.startsWith("ready"), line.constData());
+            QTest::qSleep(int(saveMs * 3 * k / kills));
+            ::kill(pid_t(process.processId()), SIGKILL);
+            QVERIFY(process.waitForFinished(30000));
+            QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+
+            const QByteArray now = contentsOf(path);
+            if (now == old) {
+                ++oldSeen;
+                continue;
+            }
+            VelmoraData document;
+            try {
+                document.load(path);
+            } catch (const QString& message) {
+                QFAIL(qPrintable(QStringLiteral("kill %1 left a broken file: %2").arg(k).arg(message)));
+            }
+            QVERIFY(document.accounts.hasName(QStringLiteral("marker 0")));
+            QVERIFY(document.manager.slotCount() >= 60000);
+            ++newSeen;
+        }
+        // The kills must have fallen both before and after a save completed.
+        QVERIFY(oldSeen > 0);
+        QVERIFY(newSeen > 0);
+    }
+
+    void fullDiskFailsSave_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("message");
+        const QString problem = QStringLiteral("Problem saving");
+        QTest::newRow("save") << "save" << problem;
+        QTest::newRow("save as") << "saveAs" << problem;
+        QTest::newRow("backup") << "backup" << backupText;
+        QTest::newRow("auto-save") << "autoSave" << problem;
+    }
+
+    void fullDiskFailsSave()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, message);
+        const QString path = dir->filePath(QStringLiteral("full.vmq"));
+        const QByteArray bytes = BudgetWriter::realistic(20000).file();
+        writeBytes(path, bytes);
+        const QString other = how == QLatin1String("backup") ? dir->filePath(QStringLiteral("bak"))
+                                                              : dir->filePath(QStringLiteral("other.vmq"));
+        if (how == QLatin1String("backup"))
+            QVERIFY(QDir().mkpath(other));
+
+        QProcess process;
+        process.setProcessEnvironment(childEnvironment(QStringLiteral("full")));
+        process.start(QCoreApplication::applicationFilePath(),
+                      {how, path, other, QString::number(bytes.size() / 2)});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(process.exitCode(), 0);
+        const QStringList seen = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char('|'));
+        const int box = seen.indexOf(QStringLiteral("Error"));
+        QVERIFY2(box >= 0, qPrintable(seen.join(QLatin1Char('|'))));
+        QVERIFY2(seen.value(box + 1).startsWith(message), qPrintable(seen.join(QLatin1Char('|'))));
+        QVERIFY(seen.contains(QStringLiteral("result=0")));
+        QVERIFY(seen.contains(QStringLiteral("modified=1")));
+        QCOMPARE(contentsOf(path), bytes);
+        if (how == QLatin1String("saveAs"))
+            QVERIFY(!QFile::exists(other));
+        if (how == QLatin1String("backup"))
+            QVERIFY(!QFile::exists(other + QStringLiteral("/full.backup-1.vmq")));
+    }
+};
+
+#include "tst_filecommands.moc"
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const QString role = qEnvironmentVariable("VELMORA_FILECMD_CHILD");
+    const QStringList args = QCoreApplication::arguments();
+    if (role == QLatin1String("kill") && args.size() == 3)
+        return child::saveUntilKilled(args.at(1), args.at(2));
+    if (role == QLatin1String("full") && args.size() == 5)
+        return child::saveWithFullDisk(args.at(1), args.at(2), args.at(3), args.at(4).toLongLong());
+    TestFileCommands test;
+    return QTest::qExec(&test, argc, argv);
+}
