@@ -7,6 +7,7 @@
 #include "app/filetypeof.h"
 #include "app/maintabview.h"
 #include "app/startwizarddialog.h"
+#include "import/importfile.h"
 #include "templates/xtemplatelistview.h"
 #include "templates/xtemplatelistwidget.h"
 
@@ -405,9 +406,21 @@ void MainWindow::doFileRestoreCheckpoint()
     }
 }
 
-void MainWindow::doFileImport() {}
+// The checkpoint is taken before the import and kept even when the import is then
+// refused or cancelled, so Restore Checkpoint always undoes what the import did.
+void MainWindow::doFileImport()
+{
+    if (document.settings.value(SettingsScope::Application, "Import.Checkpoint", true).toBool())
+        doFileCreateCheckpoint();
+    importFile(QString());
+}
 
-void MainWindow::importFileByPath(const QString&) {}
+void MainWindow::importFileByPath(const QString& path)
+{
+    if (document.settings.value(SettingsScope::Application, "Import.Checkpoint", true).toBool())
+        doFileCreateCheckpoint();
+    importFile(path);
+}
 
 void MainWindow::runConfigDialog(int page)
 {
