@@ -19,19 +19,14 @@ AboutDialog::AboutDialog(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
-    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint)
-                   | Qt::MSWindowsFixedSizeDialogHint);
+    setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::MSWindowsFixedSizeDialogHint);
 
     // Before the main window exists there is no document, which counts as never opened.
     const qint32 sessions = gMainWindow ? gMainWindow->document.sessionCount : 0;
-    const int buildYear =
-        QString::fromLatin1(velmoraBuildDateText).section(QLatin1Char('-'), 0, 0).toInt();
+    const int buildYear = QString::fromLatin1(velmoraBuildDateText).section(QLatin1Char('-'), 0, 0).toInt();
     QString text = labelInfo->text();
     text.replace(QStringLiteral("VERSION_INFO"),
-                 tr("Version: %1.%2 Build: %3")
-                     .arg(versionMajor())
-                     .arg(versionMinor())
-                     .arg(versionBuild()),
+                 tr("Version: %1.%2 Build: %3").arg(versionMajor()).arg(versionMinor()).arg(versionBuild()),
                  Qt::CaseSensitive);
     text.replace(QStringLiteral("SESSION_INFO"), tr("Data File Session: %1").arg(sessions),
                  Qt::CaseSensitive);

@@ -20,8 +20,8 @@ bool CommandBlock::setUp(QSharedMemory& block, QString* reason)
             block.detach();
     }
     if (!block.isAttached() && !block.create(size, QSharedMemory::ReadWrite)) {
-        if (block.error() != QSharedMemory::AlreadyExists
-            || !block.attach(QSharedMemory::ReadWrite) || block.size() < size) {
+        if (block.error() != QSharedMemory::AlreadyExists || !block.attach(QSharedMemory::ReadWrite)
+            || block.size() < size) {
             if (reason)
                 *reason = block.errorString();
             if (block.isAttached())

@@ -16,7 +16,7 @@ class QSharedMemory;
 class CommandBlock
 {
 public:
-    static const char* const key;     // "VELMORA_IPC_BLOCK"
+    static const char* const key; // "VELMORA_IPC_BLOCK"
     static constexpr int size = 2052;
     static constexpr int pathOffset = 4;
     static constexpr int pathUnits = 1024;

@@ -119,8 +119,10 @@ ConfigDialog::ConfigDialog(int page, QWidget* parent)
     connect(buttonEnvDefaults, SIGNAL(clicked()), this, SLOT(envDefaults()));
     connect(buttonBackupDirectory, SIGNAL(clicked()), this, SLOT(backupDirectory()));
 
-    const QString autoSaveMins = readText(SettingsScope::Application, "AppSettings.autoSaveMins", QStringLiteral("5"));
-    const QString autoUpdateDays = readText(SettingsScope::Application, "AppSettings.autoUpdateDays", QStringLiteral("1"));
+    const QString autoSaveMins =
+        readText(SettingsScope::Application, "AppSettings.autoSaveMins", QStringLiteral("5"));
+    const QString autoUpdateDays =
+        readText(SettingsScope::Application, "AppSettings.autoUpdateDays", QStringLiteral("1"));
 
     // A validator formats its field when it is attached; attaching it first lets the stored
     // text be shown as it was stored, even outside the range, until the user edits it.
@@ -140,9 +142,12 @@ ConfigDialog::ConfigDialog(int page, QWidget* parent)
 
     // The backup options belong to the data file open in the main window.
     groupBoxBackup->setChecked(
-        store().value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn"), false).toBool());
+        store()
+            .value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn"), false)
+            .toBool());
     const QString depth = readText(SettingsScope::ApplicationPerFile, "AppSettings.backupDepth", 5);
-    const QString directory = readText(SettingsScope::ApplicationPerFile, "AppSettings.backupDirectory", QString());
+    const QString directory =
+        readText(SettingsScope::ApplicationPerFile, "AppSettings.backupDirectory", QString());
     new OvIntValidator(editBackupDepth, 1, 100);
     editBackupDepth->setText(depth);
     editBackupDirectory->setText(QDir::toNativeSeparators(directory));
@@ -154,12 +159,17 @@ void ConfigDialog::accept()
 {
     VelmoraSettings& settings = store();
     for (const BoolOption& option : boolOptions(this))
-        settings.setValue(SettingsScope::Application, QString::fromLatin1(option.key), option.control->isChecked());
+        settings.setValue(SettingsScope::Application, QString::fromLatin1(option.key),
+                          option.control->isChecked());
     // The number fields are stored as typed: their readers convert them.
-    settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"), editAutoSaveMins->text());
-    settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateDays"), editAutoUpdateDays->text());
-    settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn"), groupBoxBackup->isChecked());
-    settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDepth"), editBackupDepth->text());
+    settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"),
+                      editAutoSaveMins->text());
+    settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateDays"),
+                      editAutoUpdateDays->text());
+    settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn"),
+                      groupBoxBackup->isChecked());
+    settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDepth"),
+                      editBackupDepth->text());
     settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDirectory"),
                       editBackupDirectory->text());
     QDialog::accept();
@@ -185,8 +195,8 @@ void ConfigDialog::envDefaults()
 
 void ConfigDialog::backupDirectory()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(this, tr("Backup Directory"), editBackupDirectory->text(),
-                                                             QFileDialog::ShowDirsOnly);
+    const QString chosen = QFileDialog::getExistingDirectory(
+        this, tr("Backup Directory"), editBackupDirectory->text(), QFileDialog::ShowDirsOnly);
     if (!chosen.isEmpty())
         editBackupDirectory->setText(QDir::toNativeSeparators(chosen));
 }

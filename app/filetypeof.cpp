@@ -27,8 +27,7 @@ int fileTypeOf(const QString& path)
         quint32 magic = 0;
         in >> magic;
         file.close();
-        return in.status() == QDataStream::Ok && magic == dataFileMagic ? FileTypeData
-                                                                        : FileTypeUnknown;
+        return in.status() == QDataStream::Ok && magic == dataFileMagic ? FileTypeData : FileTypeUnknown;
     }
     if (suffix == QLatin1String("QIF"))
         return FileTypeQif;

@@ -5,12 +5,12 @@
 
 // The kinds of file the program is handed on its command line or by the desktop.
 enum FileType : int {
-    FileTypeData = 0,     // a data file: suffix "vmq" and the magic number
+    FileTypeData = 0, // a data file: suffix "vmq" and the magic number
     FileTypeQif = 1,
-    FileTypeOfx = 2,      // "ofx" or "qfx"
+    FileTypeOfx = 2, // "ofx" or "qfx"
     FileTypeCsv = 3,
     FileTypeQzv = 4,
-    FileTypeMissing = 5,  // nothing exists at the path
+    FileTypeMissing = 5, // nothing exists at the path
     FileTypeUnknown = 6
 };
 

@@ -14,8 +14,7 @@
 
 int main(int argc, char** argv)
 {
-    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
-        Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
 
     OvLog log;
     log.init(QStringLiteral("velmora"), QStringLiteral("stdout"), 1, 0);
@@ -57,10 +56,10 @@ int main(int argc, char** argv)
                 QTimer::singleShot(100, &window, &MainWindow::startIdleAction);
                 exitCode = app.exec();
             } catch (const QString& message) {
-                QMessageBox::warning(nullptr, QStringLiteral("Fatal Error"),
-                                     QStringLiteral("There has been a fatal error. Error message: %1")
-                                         .arg(message),
-                                     QMessageBox::Ok);
+                QMessageBox::warning(
+                    nullptr, QStringLiteral("Fatal Error"),
+                    QStringLiteral("There has been a fatal error. Error message: %1").arg(message),
+                    QMessageBox::Ok);
             } catch (...) {
                 QMessageBox::warning(nullptr, QStringLiteral("Fatal Error"),
                                      QStringLiteral("There has been an unknown fatal error."),

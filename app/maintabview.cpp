@@ -97,8 +97,7 @@ void MainTabView::openEnvelopeView(qint32 envelopeId, XViewFilterMode mode)
 
     const QString name = gMainWindow->document.envelopes.envelopeById(envelopeId)->name;
     auto* page = new XEnvelopeView(envelopeId, mode, this);
-    const int index =
-        addTab(page, QIcon(QStringLiteral(":/Images/envelope.png")), paddedTabText(name));
+    const int index = addTab(page, QIcon(QStringLiteral(":/Images/envelope.png")), paddedTabText(name));
     setCurrentIndex(index);
     focusPage(page);
 }

@@ -27,8 +27,11 @@ namespace {
 const QString keyPrefix = QStringLiteral("MainWindow.");
 
 // The byte-array state entries, in the order they are restored and stored.
-const char* const stateNames[] = {"state", "geometry", "mainSplitterState",
-                                  "mainSplitterGeometry", "listSplitterState",
+const char* const stateNames[] = {"state",
+                                  "geometry",
+                                  "mainSplitterState",
+                                  "mainSplitterGeometry",
+                                  "listSplitterState",
                                   "listSplitterGeometry"};
 
 } // namespace
@@ -40,8 +43,8 @@ MainWindow::MainWindow(QWidget* parent)
     gMainWindow = this;
 
     setupUi(this);
-    setStyleSheet(QStringLiteral(
-        "QScrollBar:vertical { width: 1.2em; } QScrollBar:horizontal { height: 1.2em; }"));
+    setStyleSheet(
+        QStringLiteral("QScrollBar:vertical { width: 1.2em; } QScrollBar:horizontal { height: 1.2em; }"));
 
     accountListWidget = new AccountListWidget(this);
     envelopeListWidget = new EnvelopeListWidget(this);
@@ -108,15 +111,12 @@ void MainWindow::connectActions()
     connect(actionFileSaveAs, &QAction::triggered, this, &MainWindow::doFileSaveAs);
     connect(actionFileRevert, &QAction::triggered, this, &MainWindow::doFileRevert);
     connect(actionFileImport, &QAction::triggered, this, &MainWindow::doFileImport);
-    connect(actionFileCreateCheckpoint, &QAction::triggered, this,
-            &MainWindow::doFileCreateCheckpoint);
-    connect(actionFileRestoreCheckpoint, &QAction::triggered, this,
-            &MainWindow::doFileRestoreCheckpoint);
+    connect(actionFileCreateCheckpoint, &QAction::triggered, this, &MainWindow::doFileCreateCheckpoint);
+    connect(actionFileRestoreCheckpoint, &QAction::triggered, this, &MainWindow::doFileRestoreCheckpoint);
     connect(actionFileSettings, &QAction::triggered, this, &MainWindow::doFileSettings);
     connect(actionFileExit, &QAction::triggered, this, &MainWindow::doFileExit);
     connect(actionViewOpenAccount, &QAction::triggered, tabView, &MainTabView::doOpenAccountView);
-    connect(actionViewOpenEnvelope, &QAction::triggered, tabView,
-            &MainTabView::doOpenEnvelopeView);
+    connect(actionViewOpenEnvelope, &QAction::triggered, tabView, &MainTabView::doOpenEnvelopeView);
     connect(actionViewAllocationPlan, &QAction::triggered, templateListWidget->view,
             &XTemplateListView::onEditAPlan);
     connect(actionHelpContents, &QAction::triggered, this, &MainWindow::doHelpContents);
@@ -184,10 +184,9 @@ void MainWindow::restoreWindowState()
     // that no list can ever be lost from the tabs.
     bool placed[3] = {false, false, false};
     for (int i = 0; i < 3; ++i) {
-        const int list = settings
-                             .value(SettingsScope::Application,
-                                    keyPrefix + QStringLiteral("listTabs%1").arg(i), i)
-                             .toInt();
+        const int list =
+            settings.value(SettingsScope::Application, keyPrefix + QStringLiteral("listTabs%1").arg(i), i)
+                .toInt();
         if (list < 0 || list > 2 || placed[list])
             continue;
         listTabs->insertTab(listTabs->count(), pages[list], titles[list]);
@@ -198,13 +197,11 @@ void MainWindow::restoreWindowState()
             listTabs->insertTab(listTabs->count(), pages[list], titles[list]);
     }
 
-    currentPath =
-        settings.value(SettingsScope::Application, QStringLiteral("MainWindow.filename"), QString())
-            .toString();
+    currentPath = settings.value(SettingsScope::Application, QStringLiteral("MainWindow.filename"), QString())
+                      .toString();
     if (!currentPath.isEmpty() && !QFileInfo::exists(currentPath))
         currentPath.clear();
-    if (!settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoOpen"), true)
-             .toBool())
+    if (!settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoOpen"), true).toBool())
         currentPath.clear();
 
     const QString guid =
@@ -224,8 +221,7 @@ void MainWindow::saveWindowState()
                                  listSplitter->saveState(),
                                  listSplitter->saveGeometry()};
     for (int i = 0; i < 6; ++i)
-        settings.setValue(SettingsScope::Application, keyPrefix + QLatin1String(stateNames[i]),
-                          values[i]);
+        settings.setValue(SettingsScope::Application, keyPrefix + QLatin1String(stateNames[i]), values[i]);
 
     int listAt[3] = {0, 0, 0};
     QWidget* const pages[3] = {accountTab, envelopeTab, xTemplateTab};

@@ -36,7 +36,12 @@ public:
 class SaveMark
 {
 public:
-    explicit SaveMark(bool& flag) : flag(flag), before(flag) { flag = true; }
+    explicit SaveMark(bool& flag)
+        : flag(flag)
+        , before(flag)
+    {
+        flag = true;
+    }
     ~SaveMark() { flag = before; }
     SaveMark(const SaveMark&) = delete;
     SaveMark& operator=(const SaveMark&) = delete;
@@ -85,9 +90,9 @@ void MainWindow::discardAfterFailedLoad(const QString& title, const QString& mes
 
 bool MainWindow::askToSave(const QString& text)
 {
-    const int answer = QMessageBox::question(
-        this, tr("Save File?"), text,
-        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, QMessageBox::NoButton);
+    const int answer = QMessageBox::question(this, tr("Save File?"), text,
+                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                             QMessageBox::NoButton);
     if (answer == QMessageBox::Save)
         return saveFile(true);
     return answer == QMessageBox::Discard;
@@ -253,8 +258,8 @@ bool MainWindow::saveFile(bool withBackup)
 bool MainWindow::saveFileAs()
 {
     SaveMark mark(saveInProgress);
-    QString path = QFileDialog::getSaveFileName(this, tr("Save File"), currentPath,
-                                                tr("Velmora Files (*.vmq)"));
+    QString path =
+        QFileDialog::getSaveFileName(this, tr("Save File"), currentPath, tr("Velmora Files (*.vmq)"));
     if (path.isEmpty())
         return false;
 
@@ -264,10 +269,10 @@ bool MainWindow::saveFileAs()
         path += QLatin1String(".vmq");
         // The dialog asked about replacing the name as typed, not about this one.
         if (QFileInfo::exists(path)
-            && QMessageBox::question(this, tr("Save File"),
-                                     tr("%1 already exists.\nDo you want to replace it?")
-                                         .arg(QFileInfo(path).fileName()),
-                                     QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+            && QMessageBox::question(
+                   this, tr("Save File"),
+                   tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(path).fileName()),
+                   QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
                    != QMessageBox::Yes)
             return false;
     }
@@ -286,11 +291,10 @@ bool MainWindow::rotateBackups()
     const int depth =
         settings.value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDepth"), 5)
             .toInt();
-    const QString directory =
-        settings
-            .value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDirectory"),
-                   QString())
-            .toString();
+    const QString directory = settings
+                                  .value(SettingsScope::ApplicationPerFile,
+                                         QStringLiteral("AppSettings.backupDirectory"), QString())
+                                  .toString();
 
     if (!on || backupDone || currentPath.isEmpty())
         return true;
@@ -323,8 +327,7 @@ bool MainWindow::rotateBackups()
 void MainWindow::autoSaveCheck()
 {
     const VelmoraSettings& settings = document.settings;
-    if (!settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), false)
-             .toBool())
+    if (!settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), false).toBool())
         return;
     // The idle tick keeps running inside a save's file dialog and error box.
     if (saveInProgress)
@@ -334,11 +337,10 @@ void MainWindow::autoSaveCheck()
         lastCleanTime = now;
         return;
     }
-    const int minutes =
-        settings
-            .value(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"),
-                   QStringLiteral("5"))
-            .toInt();
+    const int minutes = settings
+                            .value(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"),
+                                   QStringLiteral("5"))
+                            .toInt();
     if (minutes > 0 && !currentPath.isEmpty()
         && (lastCleanTime.isNull() || lastCleanTime.addSecs(qint64(minutes) * 60) < now))
         saveFile(true);
@@ -385,8 +387,8 @@ void MainWindow::doFileCreateCheckpoint()
 void MainWindow::doFileRestoreCheckpoint()
 {
     if (checkpointPath.isEmpty()) {
-        QMessageBox::warning(this, tr("Restore Checkpoint"),
-                             tr("There is no checkpoint to restore."), QMessageBox::Ok);
+        QMessageBox::warning(this, tr("Restore Checkpoint"), tr("There is no checkpoint to restore."),
+                             QMessageBox::Ok);
         return;
     }
     if (QMessageBox::question(this, tr("Restore Checkpoint"),
@@ -434,14 +436,13 @@ void MainWindow::runConfigDialog(int page)
 void MainWindow::closeEvent(QCloseEvent* event)
 {
     const bool autoSave =
-        document.settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"),
-                                false)
+        document.settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), false)
             .toBool()
         && !currentPath.isEmpty();
     if (document.modified) {
-        const bool goOn = autoSave
-            ? saveFile(true)
-            : askToSave(tr("File has changed. Would you like to save the changes before exiting?"));
+        const bool goOn =
+            autoSave ? saveFile(true)
+                     : askToSave(tr("File has changed. Would you like to save the changes before exiting?"));
         if (!goOn) {
             event->ignore();
             return;

@@ -118,18 +118,16 @@ void MainWindow::autoUpdateCheck()
     if (updateCheckedThisRun)
         return;
     const VelmoraSettings& settings = document.settings;
-    if (!settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdate"), true)
-             .toBool())
+    if (!settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdate"), true).toBool())
         return;
 
     updateCheckedThisRun = true;
     const int days =
-        settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateDays"), 1)
-            .toInt();
-    QDate last = settings
-                     .value(SettingsScope::Application,
-                            QStringLiteral("AppSettings.autoUpdateLastCheck"), buildDate())
-                     .toDate();
+        settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateDays"), 1).toInt();
+    QDate last =
+        settings
+            .value(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateLastCheck"), buildDate())
+            .toDate();
     if (!last.isValid())
         last = buildDate();
     if (ovToday() > last.addDays(days))
@@ -147,19 +145,16 @@ void MainWindow::checkForUpdates(bool silent)
     updateSilent = silent;
     updatePending = true;
 
-    QString guid = document.settings
-                       .value(SettingsScope::Application, QStringLiteral("UserGUID"), QString())
-                       .toString();
+    QString guid =
+        document.settings.value(SettingsScope::Application, QStringLiteral("UserGUID"), QString()).toString();
     guid.remove(QLatin1Char('{'));
     guid.remove(QLatin1Char('}'));
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("product"), QStringLiteral("velmora"));
     query.addQueryItem(QStringLiteral("platform"), QStringLiteral("2"));
-    query.addQueryItem(QStringLiteral("version"), QStringLiteral("%1.%2.%3.%4")
-                                                      .arg(versionMajor())
-                                                      .arg(versionMinor())
-                                                      .arg(versionBuild())
-                                                      .arg(0));
+    query.addQueryItem(
+        QStringLiteral("version"),
+        QStringLiteral("%1.%2.%3.%4").arg(versionMajor()).arg(versionMinor()).arg(versionBuild()).arg(0));
     query.addQueryItem(QStringLiteral("guid"), guid);
     QUrl address = updateDescriptionUrl();
     address.setQuery(query);
@@ -182,8 +177,8 @@ void MainWindow::processNetworkRequest(QNetworkReply* reply)
         return;
 
     // A reply that arrived whole before the size watch could stop it is refused the same.
-    updateNetworkError = reply->error() != QNetworkReply::NoError
-                         || reply->bytesAvailable() > maxUpdateReplyBytes;
+    updateNetworkError =
+        reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxUpdateReplyBytes;
     if (!updateNetworkError) {
         QXmlStreamReader xml(reply->read(maxUpdateReplyBytes));
         while (!xml.atEnd()) {
@@ -224,10 +219,9 @@ void MainWindow::showUpdateResult()
         return;
     }
 
-    const bool newer = updateMajor > versionMajor()
-                       || (updateMajor == versionMajor() && updateMinor > versionMinor())
-                       || (updateMajor == versionMajor() && updateMinor == versionMinor()
-                           && updateBuild > versionBuild());
+    const bool newer =
+        updateMajor > versionMajor() || (updateMajor == versionMajor() && updateMinor > versionMinor())
+        || (updateMajor == versionMajor() && updateMinor == versionMinor() && updateBuild > versionBuild());
     if (newer) {
         const QString link = updateLink;
         if (QMessageBox::information(this, tr("Check Updates"),
@@ -240,8 +234,8 @@ void MainWindow::showUpdateResult()
             == QMessageBox::Yes)
             openDownloadLink(link);
     } else if (!updateSilent) {
-        QMessageBox::information(this, tr("Check Updates"),
-                                 tr("Your copy of Velmora is up to date."), QMessageBox::Ok);
+        QMessageBox::information(this, tr("Check Updates"), tr("Your copy of Velmora is up to date."),
+                                 QMessageBox::Ok);
     }
 }
 

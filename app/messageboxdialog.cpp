@@ -2,9 +2,8 @@
 
 #include "app/mainwindow.h"
 
-MessageBoxDialog::MessageBoxDialog(const QString& settingsKey, const QString& title,
-                                   const QString& text, QDialogButtonBox::StandardButtons buttons,
-                                   QWidget* parent)
+MessageBoxDialog::MessageBoxDialog(const QString& settingsKey, const QString& title, const QString& text,
+                                   QDialogButtonBox::StandardButtons buttons, QWidget* parent)
     : QDialog(parent)
     , settingsKey(settingsKey)
 {

@@ -22,8 +22,8 @@ PrintPreviewDialog::Services programServices()
     PrintPreviewDialog::Services program;
     program.value = [](const QString& key, const QVariant& defaultValue) {
         return gMainWindow
-            ? gMainWindow->document.settings.value(SettingsScope::Application, key, defaultValue)
-            : defaultValue;
+                   ? gMainWindow->document.settings.value(SettingsScope::Application, key, defaultValue)
+                   : defaultValue;
     };
     program.setValue = [](const QString& key, const QVariant& value) {
         if (gMainWindow)
@@ -60,9 +60,10 @@ void PrintPreviewDialog::setServices(const Services& replacement)
     services() = replacement;
 }
 
-PrintPreviewDialog::PrintPreviewDialog(OvFormWeaver* weaver,
-                                       QPageLayout::Orientation orientation, QWidget* parent)
-    : QDialog(parent), weaver(weaver)
+PrintPreviewDialog::PrintPreviewDialog(OvFormWeaver* weaver, QPageLayout::Orientation orientation,
+                                       QWidget* parent)
+    : QDialog(parent)
+    , weaver(weaver)
 {
     // A document always has a page to show, even when the client reports none; the page
     // field's range would otherwise be empty.
@@ -106,8 +107,7 @@ PrintPreviewDialog::PrintPreviewDialog(OvFormWeaver* weaver,
     connect(buttonZoomOut, &QToolButton::clicked, this, &PrintPreviewDialog::zoomOut);
     connect(buttonHelp, &QToolButton::clicked, this, &PrintPreviewDialog::onHelpRequested);
     connect(editPage, &QLineEdit::editingFinished, this, &PrintPreviewDialog::goToPage);
-    connect(preview, &QPrintPreviewWidget::paintRequested, this,
-            &PrintPreviewDialog::onPaintRequested);
+    connect(preview, &QPrintPreviewWidget::paintRequested, this, &PrintPreviewDialog::onPaintRequested);
 }
 
 PrintPreviewDialog::~PrintPreviewDialog()

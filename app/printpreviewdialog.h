@@ -29,8 +29,7 @@ public:
     };
     static void setServices(const Services& services);
 
-    PrintPreviewDialog(OvFormWeaver* weaver, QPageLayout::Orientation orientation,
-                       QWidget* parent = nullptr);
+    PrintPreviewDialog(OvFormWeaver* weaver, QPageLayout::Orientation orientation, QWidget* parent = nullptr);
     ~PrintPreviewDialog() override;
 
     bool eventFilter(QObject* watched, QEvent* event) override;

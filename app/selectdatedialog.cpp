@@ -39,6 +39,5 @@ void SelectDateDialog::onCalendar()
 {
     QDate picked = parseDate(date->text());
     picked = OvDatePopUp::getDate(picked, date);
-    date->setText(picked.isValid() ? picked.toString(QLocale().dateFormat(QLocale::ShortFormat))
-                                   : QString());
+    date->setText(picked.isValid() ? picked.toString(QLocale().dateFormat(QLocale::ShortFormat)) : QString());
 }

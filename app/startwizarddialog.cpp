@@ -23,18 +23,9 @@ struct DefaultEnvelope
 
 // The shares add up to 1; the row with share 0 ends the table.
 const DefaultEnvelope defaultEnvelopes[] = {
-    {"Charity", 0.10},
-    {"Food", 0.09},
-    {"Housing", 0.25},
-    {"Insurance", 0.08},
-    {"Medical", 0.08},
-    {"Miscellaneous", 0.05},
-    {"Personal", 0.05},
-    {"Recreation", 0.05},
-    {"Savings", 0.10},
-    {"Transportation", 0.08},
-    {"Utilities", 0.07},
-    {"", 0.0},
+    {"Charity", 0.10}, {"Food", 0.09},           {"Housing", 0.25},   {"Insurance", 0.08},
+    {"Medical", 0.08}, {"Miscellaneous", 0.05},  {"Personal", 0.05},  {"Recreation", 0.05},
+    {"Savings", 0.10}, {"Transportation", 0.08}, {"Utilities", 0.07}, {"", 0.0},
 };
 
 VelmoraData& document()
@@ -82,7 +73,8 @@ void StartWizardDialog::onNext()
         break;
     case AccountPage:
         if (document().accounts.count(false) == 0) {
-            QMessageBox::warning(this, tr("No Accounts"), tr("You must add at least one Account."), QMessageBox::Ok);
+            QMessageBox::warning(this, tr("No Accounts"), tr("You must add at least one Account."),
+                                 QMessageBox::Ok);
             return;
         }
         page = IncomePage;

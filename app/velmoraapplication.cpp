@@ -8,8 +8,7 @@
 
 VelmoraApplication::VelmoraApplication(int& argc, char** argv)
     : QApplication(argc, argv)
-{
-}
+{}
 
 void VelmoraApplication::postQif(const QString& path)
 {
@@ -34,11 +33,20 @@ void VelmoraApplication::postQzv(const QString& path)
 bool VelmoraApplication::postByType(int fileType, const QString& path)
 {
     switch (fileType) {
-    case FileTypeQif: postQif(path); return true;
-    case FileTypeOfx: postOfx(path); return true;
-    case FileTypeCsv: postCsv(path); return true;
-    case FileTypeQzv: postQzv(path); return true;
-    default: return false;
+    case FileTypeQif:
+        postQif(path);
+        return true;
+    case FileTypeOfx:
+        postOfx(path);
+        return true;
+    case FileTypeCsv:
+        postCsv(path);
+        return true;
+    case FileTypeQzv:
+        postQzv(path);
+        return true;
+    default:
+        return false;
     }
 }
 

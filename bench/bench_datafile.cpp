@@ -17,7 +17,8 @@ namespace {
 
 QTemporaryDir* gDir = nullptr;
 
-struct Fixture {
+struct Fixture
+{
     QByteArray payload;
     QByteArray compressed;
     QString path;

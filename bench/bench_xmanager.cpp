@@ -77,8 +77,8 @@ const Fixture& fixture(int recordTotal)
         switch (t % 10) {
         case 0: {
             const qint32 first = add(store, Xfer, account, -1, date, amount, pyto);
-            const qint32 second = add(store, Xfer, 1 + qint32(random() % accountCount), -1, date, -amount,
-                                      pyto, -1, first);
+            const qint32 second =
+                add(store, Xfer, 1 + qint32(random() % accountCount), -1, date, -amount, pyto, -1, first);
             store.mutableData(XItem::dataKey(), first).counterpart = second;
             break;
         }
@@ -94,7 +94,9 @@ const Fixture& fixture(int recordTotal)
             f->multiples.append(mom);
             break;
         }
-        default: add(store, Simple, account, envelope, date, amount, pyto); break;
+        default:
+            add(store, Simple, account, envelope, date, amount, pyto);
+            break;
         }
     }
     fixtures.insert(recordTotal, f);
@@ -166,9 +168,18 @@ void sortBy(benchmark::State& state, qint32 key)
     finish(state, f.store->slotCount());
 }
 
-void BM_SortDate(benchmark::State& state) { sortBy(state, 4); }
-void BM_SortPayee(benchmark::State& state) { sortBy(state, 12); }
-void BM_SortEnvelopeName(benchmark::State& state) { sortBy(state, 3); }
+void BM_SortDate(benchmark::State& state)
+{
+    sortBy(state, 4);
+}
+void BM_SortPayee(benchmark::State& state)
+{
+    sortBy(state, 12);
+}
+void BM_SortEnvelopeName(benchmark::State& state)
+{
+    sortBy(state, 3);
+}
 
 // The lines of every multiple, as syncing, validating and deleting multiples ask for them.
 void BM_MultipleLines(benchmark::State& state)
@@ -188,8 +199,8 @@ void BM_MultipleLines(benchmark::State& state)
 
 } // namespace
 
-#define VELMORA_BENCH(name)                                                                        \
-    BENCHMARK(name)->Args({10000, 0})->Args({100000, 0})->Unit(benchmark::kMillisecond);               \
+#define VELMORA_BENCH(name)                                                                                  \
+    BENCHMARK(name)->Args({10000, 0})->Args({100000, 0})->Unit(benchmark::kMillisecond);                     \
     BENCHMARK(name)->Args({10000, 1})->Args({100000, 1})->Iterations(20)->Unit(benchmark::kMillisecond)
 
 VELMORA_BENCH(BM_Sum);

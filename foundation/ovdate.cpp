@@ -13,12 +13,11 @@ QAtomicInteger<qint64> gTodayOverride(0);
 // Reads "M/d", "M/d/yy" or "M/d/yyyy" as Qt's numeric sections do (one or two digits
 // for month and day, nothing around them), but leaves the year to the caller: Qt's
 // own reading checks the day against a placeholder year and refuses short years.
-bool splitNumeric(const QString &text, int yearDigitsMin, int yearDigitsMax,
-                  int *month, int *day, int *year, int *yearDigits)
+bool splitNumeric(const QString& text, int yearDigitsMin, int yearDigitsMax, int* month, int* day, int* year,
+                  int* yearDigits)
 {
     static const QRegularExpression monthDay(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})$"));
-    static const QRegularExpression monthDayYear(
-        QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]+)$"));
+    static const QRegularExpression monthDayYear(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]+)$"));
     QRegularExpressionMatch m;
     if (yearDigitsMax == 0) {
         m = monthDay.match(text);
@@ -41,7 +40,7 @@ bool splitNumeric(const QString &text, int yearDigitsMin, int yearDigitsMax,
     return *month >= 1 && *month <= 12 && *day >= 1 && *day <= 31;
 }
 
-QDate monthDayInferred(const QString &numeric, const QDate &today)
+QDate monthDayInferred(const QString& numeric, const QDate& today)
 {
     int month, day, year, digits;
     if (!splitNumeric(numeric, 0, 0, &month, &day, &year, &digits))
@@ -54,7 +53,7 @@ QDate monthDayInferred(const QString &numeric, const QDate &today)
     return QDate(year, month, day);
 }
 
-QDate monthDayShortYear(const QString &numeric)
+QDate monthDayShortYear(const QString& numeric)
 {
     int month, day, year, digits;
     if (!splitNumeric(numeric, 2, 2, &month, &day, &year, &digits))
@@ -64,7 +63,7 @@ QDate monthDayShortYear(const QString &numeric)
     return QDate(year, month, day);
 }
 
-QDate monthDayLongYear(const QString &numeric, bool correctShortYear)
+QDate monthDayLongYear(const QString& numeric, bool correctShortYear)
 {
     int month, day, year, digits;
     if (!splitNumeric(numeric, 1, 4, &month, &day, &year, &digits))
@@ -82,12 +81,12 @@ QDate ovToday()
     return fixed ? QDate::fromJulianDay(fixed) : QDate::currentDate();
 }
 
-void setOvToday(const QDate &date)
+void setOvToday(const QDate& date)
 {
     gTodayOverride.storeRelease(date.isValid() ? date.toJulianDay() : 0);
 }
 
-QDate parseDate(const QString &text)
+QDate parseDate(const QString& text)
 {
     const QDate today = ovToday();
     QString numeric = text;
@@ -118,12 +117,12 @@ QDate parseDate(const QString &text)
     return date.isValid() ? date : QDate();
 }
 
-QDate parseDate(const char *text)
+QDate parseDate(const char* text)
 {
     return parseDate(text ? QString::fromUtf8(text) : QString());
 }
 
-QDate variantToDate(const QVariant &value)
+QDate variantToDate(const QVariant& value)
 {
     const QDate date = value.toDate();
     if (date.isValid())

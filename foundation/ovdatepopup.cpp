@@ -4,12 +4,13 @@
 #include <QMenu>
 #include <QWidgetAction>
 
-OvDatePopUp::OvDatePopUp(QMenu *menu)
-    : QObject(menu), menu(menu), calendar(nullptr)
-{
-}
+OvDatePopUp::OvDatePopUp(QMenu* menu)
+    : QObject(menu)
+    , menu(menu)
+    , calendar(nullptr)
+{}
 
-QDate OvDatePopUp::getDate(const QDate &initial, QWidget *anchor)
+QDate OvDatePopUp::getDate(const QDate& initial, QWidget* anchor)
 {
     QMenu popupMenu(anchor);
     QDate picked;
@@ -19,7 +20,7 @@ QDate OvDatePopUp::getDate(const QDate &initial, QWidget *anchor)
         popUp.calendar = new QCalendarWidget(&popupMenu);
         popUp.calendar->setSelectedDate(initial);
 
-        auto *action = new QWidgetAction(&popupMenu);
+        auto* action = new QWidgetAction(&popupMenu);
         action->setDefaultWidget(popUp.calendar);
         action->setEnabled(true);
         popupMenu.addAction(action);
@@ -34,7 +35,7 @@ QDate OvDatePopUp::getDate(const QDate &initial, QWidget *anchor)
     return picked.isValid() ? picked : initial;
 }
 
-void OvDatePopUp::onActivated(const QDate &date)
+void OvDatePopUp::onActivated(const QDate& date)
 {
     Q_UNUSED(date);
     this->date = calendar->selectedDate();

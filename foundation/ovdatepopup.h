@@ -16,17 +16,17 @@ class OvDatePopUp : public QObject
 
 public:
     // Shows the calendar under the anchor; the day the user activates, else initial.
-    static QDate getDate(const QDate &initial, QWidget *anchor);
+    static QDate getDate(const QDate& initial, QWidget* anchor);
 
 public slots:
-    void onActivated(const QDate &date);
+    void onActivated(const QDate& date);
 
 private:
-    explicit OvDatePopUp(QMenu *menu);
+    explicit OvDatePopUp(QMenu* menu);
 
-    QMenu *menu;
+    QMenu* menu;
     QDate date;
-    QCalendarWidget *calendar;
+    QCalendarWidget* calendar;
 };
 
 #endif // OVDATEPOPUP_H

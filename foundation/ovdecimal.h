@@ -24,8 +24,12 @@ class OvDecimal
     static_assert(Scale >= 1, "OvDecimal needs a positive scale");
 
 public:
-    constexpr OvDecimal() noexcept : m_raw(0) {}
-    constexpr explicit OvDecimal(T raw) noexcept : m_raw(raw) {}
+    constexpr OvDecimal() noexcept
+        : m_raw(0)
+    {}
+    constexpr explicit OvDecimal(T raw) noexcept
+        : m_raw(raw)
+    {}
 
     static constexpr OvDecimal fromRaw(T raw) noexcept { return OvDecimal(raw); }
     static constexpr int scale() noexcept { return Scale; }
@@ -48,8 +52,16 @@ public:
 
     constexpr OvDecimal operator-() const noexcept { return OvDecimal(T(-m_raw)); }
     constexpr OvDecimal operator+() const noexcept { return *this; }
-    constexpr OvDecimal &operator+=(OvDecimal o) noexcept { m_raw += o.m_raw; return *this; }
-    constexpr OvDecimal &operator-=(OvDecimal o) noexcept { m_raw -= o.m_raw; return *this; }
+    constexpr OvDecimal& operator+=(OvDecimal o) noexcept
+    {
+        m_raw += o.m_raw;
+        return *this;
+    }
+    constexpr OvDecimal& operator-=(OvDecimal o) noexcept
+    {
+        m_raw -= o.m_raw;
+        return *this;
+    }
     friend constexpr OvDecimal operator+(OvDecimal a, OvDecimal b) noexcept { return a += b; }
     friend constexpr OvDecimal operator-(OvDecimal a, OvDecimal b) noexcept { return a -= b; }
 

@@ -21,7 +21,8 @@ QList<double> parseFloatList(const QString& text, bool allowDuplicates)
     return values;
 }
 
-OvFloatListValidator::OvFloatListValidator(QLineEdit* lineEdit, bool allowDuplicates, const QString& emptyText)
+OvFloatListValidator::OvFloatListValidator(QLineEdit* lineEdit, bool allowDuplicates,
+                                           const QString& emptyText)
     : QObject(lineEdit)
     , m_lineEdit(lineEdit)
     , m_allowDuplicates(allowDuplicates)

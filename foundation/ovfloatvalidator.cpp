@@ -5,7 +5,8 @@
 
 #include <QLineEdit>
 
-OvFloatValidator::OvFloatValidator(QLineEdit* lineEdit, int precision, double min, double max, const QString& prefix, const QString& suffix)
+OvFloatValidator::OvFloatValidator(QLineEdit* lineEdit, int precision, double min, double max,
+                                   const QString& prefix, const QString& suffix)
     : QObject(lineEdit)
     , m_lineEdit(lineEdit)
     , m_precision(precision)

@@ -12,7 +12,8 @@ class OvFloatValidator : public QObject
 {
     Q_OBJECT
 public:
-    OvFloatValidator(QLineEdit* lineEdit, int precision, double min, double max, const QString& prefix, const QString& suffix);
+    OvFloatValidator(QLineEdit* lineEdit, int precision, double min, double max, const QString& prefix,
+                     const QString& suffix);
     ~OvFloatValidator() override;
 
 public slots:

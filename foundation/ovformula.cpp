@@ -10,23 +10,65 @@
 
 namespace {
 
-double fAbs(double x) { return std::fabs(x); }
-double fRound(double x) { return std::round(x); } // half away from zero
-double fFloor(double x) { return std::floor(x); }
-double fCeil(double x) { return std::ceil(x); }
-double fTrunc(double x) { return std::trunc(x); }
-double fFrac(double x) { return x - std::trunc(x); }
-double fSqrt(double x) { return std::sqrt(x); }
-double fExp(double x) { return std::exp(x); }
-double fLog(double x) { return std::log(x); }
-double fLog10(double x) { return std::log10(x); }
-double fLog2(double x) { return std::log2(x); }
-double fSgn(double x) { return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0); }
-double fClamp(double lo, double x, double hi) { return x < lo ? lo : (x > hi ? hi : x); }
-double fMod(double a, double b) { return std::fmod(a, b); }
+double fAbs(double x)
+{
+    return std::fabs(x);
+}
+double fRound(double x)
+{
+    return std::round(x);
+} // half away from zero
+double fFloor(double x)
+{
+    return std::floor(x);
+}
+double fCeil(double x)
+{
+    return std::ceil(x);
+}
+double fTrunc(double x)
+{
+    return std::trunc(x);
+}
+double fFrac(double x)
+{
+    return x - std::trunc(x);
+}
+double fSqrt(double x)
+{
+    return std::sqrt(x);
+}
+double fExp(double x)
+{
+    return std::exp(x);
+}
+double fLog(double x)
+{
+    return std::log(x);
+}
+double fLog10(double x)
+{
+    return std::log10(x);
+}
+double fLog2(double x)
+{
+    return std::log2(x);
+}
+double fSgn(double x)
+{
+    return x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0);
+}
+double fClamp(double lo, double x, double hi)
+{
+    return x < lo ? lo : (x > hi ? hi : x);
+}
+double fMod(double a, double b)
+{
+    return std::fmod(a, b);
+}
 
 // The variadic functions get at least one argument from the parser.
-double fSum(const double *v, int n)
+double fSum(const double* v, int n)
 {
     double s = 0;
     for (int i = 0; i < n; ++i)
@@ -34,9 +76,12 @@ double fSum(const double *v, int n)
     return s;
 }
 
-double fAvg(const double *v, int n) { return fSum(v, n) / n; }
+double fAvg(const double* v, int n)
+{
+    return fSum(v, n) / n;
+}
 
-double fMin(const double *v, int n)
+double fMin(const double* v, int n)
 {
     double m = v[0];
     for (int i = 1; i < n; ++i)
@@ -45,7 +90,7 @@ double fMin(const double *v, int n)
     return m;
 }
 
-double fMax(const double *v, int n)
+double fMax(const double* v, int n)
 {
     double m = v[0];
     for (int i = 1; i < n; ++i)
@@ -58,7 +103,7 @@ double fMax(const double *v, int n)
 // the helpers reentrant. Names carry neither constants nor variables, only the
 // functions below; the separators are left as they are, because that setting is
 // shared by every parser of the process.
-void setUpParser(mu::Parser &parser)
+void setUpParser(mu::Parser& parser)
 {
     parser.ClearConst();
     parser.ClearFun();
@@ -83,14 +128,14 @@ void setUpParser(mu::Parser &parser)
 }
 
 // Evaluates the text; false on any error or when it gives other than one result.
-bool runFormula(const QString &formula, double *value)
+bool runFormula(const QString& formula, double* value)
 {
     if (formula.isEmpty())
         return false;
     std::string text = formula.toUtf8().toStdString();
     // Function names match without regard to case; nothing else in a valid
     // formula is a letter, so folding the ASCII letters is enough.
-    for (char &c : text)
+    for (char& c : text)
         if (c >= 'A' && c <= 'Z')
             c = char(c - 'A' + 'a');
     try {
@@ -98,7 +143,7 @@ bool runFormula(const QString &formula, double *value)
         setUpParser(parser);
         parser.SetExpr(text);
         int count = 0;
-        const double *results = parser.Eval(count);
+        const double* results = parser.Eval(count);
         if (count != 1 || !results)
             return false;
         if (value)
@@ -111,7 +156,7 @@ bool runFormula(const QString &formula, double *value)
 
 } // namespace
 
-QString cleanFormulaText(const QString &text)
+QString cleanFormulaText(const QString& text)
 {
     static const QRegularExpression leadingEquals(QStringLiteral("^[=]"));
     static const QRegularExpression separators(QStringLiteral("[,$]"));
@@ -121,7 +166,7 @@ QString cleanFormulaText(const QString &text)
     return result;
 }
 
-double evaluateFormula(const QString &formula)
+double evaluateFormula(const QString& formula)
 {
     double value = 0;
     if (!runFormula(formula, &value))
@@ -129,12 +174,12 @@ double evaluateFormula(const QString &formula)
     return value;
 }
 
-bool isValidFormula(const QString &formula)
+bool isValidFormula(const QString& formula)
 {
     return runFormula(formula, nullptr);
 }
 
-OvMoney variantToMoney(const QVariant &value)
+OvMoney variantToMoney(const QVariant& value)
 {
     return toMoney(evaluateFormula(cleanFormulaText(value.toString())));
 }

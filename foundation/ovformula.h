@@ -10,15 +10,15 @@
 // separators; these helpers are the only place where such text becomes a number.
 
 // Removes one leading "=" and every "," and "$".
-QString cleanFormulaText(const QString &text);
+QString cleanFormulaText(const QString& text);
 
 // The value of the formula; a quiet NaN when the text is not a valid formula.
-double evaluateFormula(const QString &formula);
+double evaluateFormula(const QString& formula);
 
 // True when the formula can be evaluated.
-bool isValidFormula(const QString &formula);
+bool isValidFormula(const QString& formula);
 
 // The variant's text, cleaned and evaluated, rounded with toMoney; 0 when invalid.
-OvMoney variantToMoney(const QVariant &value);
+OvMoney variantToMoney(const QVariant& value);
 
 #endif // OVFORMULA_H

@@ -49,9 +49,9 @@ double sumOf(const QList<int>& values)
 } // namespace
 
 OvFormWeaver::OvFormWeaver(QObject* parent)
-    : QObject(parent), d(std::make_unique<OvFormWeaverPage>())
-{
-}
+    : QObject(parent)
+    , d(std::make_unique<OvFormWeaverPage>())
+{}
 
 OvFormWeaver::~OvFormWeaver() = default;
 
@@ -85,10 +85,9 @@ QRectF OvFormWeaver::readRect(QXmlStreamReader& reader)
                       attributes.value(QLatin1String("height")).toDouble());
     }
     if (reader.name() == QLatin1String("path")) {
-        static const QRegularExpression pattern(QStringLiteral(
-            "m([^,]*),([^hv]*)([hv])([^hv]*)([hv])([^hv]*)([hv])([^z]*)z"));
-        const QRegularExpressionMatch match =
-            pattern.match(attributes.value(QLatin1String("d")).toString());
+        static const QRegularExpression pattern(
+            QStringLiteral("m([^,]*),([^hv]*)([hv])([^hv]*)([hv])([^hv]*)([hv])([^z]*)z"));
+        const QRegularExpressionMatch match = pattern.match(attributes.value(QLatin1String("d")).toString());
         if (!match.hasMatch())
             return QRectF();
         const QString startX = match.captured(1);
@@ -136,8 +135,8 @@ OvFormWeaver::FormShapes OvFormWeaver::readForm(const QString& path)
             const QStringList parts =
                 reader.attributes().value(QLatin1String("viewBox")).toString().split(QLatin1Char(' '));
             if (parts.size() == 4) {
-                shapes.viewBox = QRectF(parts[0].toDouble(), parts[1].toDouble(),
-                                        parts[2].toDouble(), parts[3].toDouble());
+                shapes.viewBox = QRectF(parts[0].toDouble(), parts[1].toDouble(), parts[2].toDouble(),
+                                        parts[3].toDouble());
             }
         }
         if (inDefs)
@@ -247,13 +246,13 @@ void OvFormWeaver::paintText(const RectInfo& info, QPainter* painter)
     font.setUnderline(info.flags & Underline);
 
     const double inset = info.margin * info.rect.height();
-    const QRectF inner(info.rect.x() + inset, info.rect.y() + inset,
-                       info.rect.width() - 2 * inset, info.rect.height() - 2 * inset);
+    const QRectF inner(info.rect.x() + inset, info.rect.y() + inset, info.rect.width() - 2 * inset,
+                       info.rect.height() - 2 * inset);
 
     const QFontMetrics metrics(font, painter->device());
     // A font that reports no ascent gives no descent share to take off or add.
-    const double share = metrics.ascent() > 0
-        ? static_cast<double>(metrics.descent()) / metrics.ascent() : 0.0;
+    const double share =
+        metrics.ascent() > 0 ? static_cast<double>(metrics.descent()) / metrics.ascent() : 0.0;
     const double size = inner.height() * ((info.flags & FontEnlarge) ? 1 + share : 1 - share);
     // Degenerate geometry still paints at the smallest size rather than failing.
     font.setPixelSize(std::isfinite(size) ? roundAway(qBound(1.0, size, 16777216.0)) : 1);
@@ -267,8 +266,8 @@ void OvFormWeaver::paintText(const RectInfo& info, QPainter* painter)
     painter->setPen(info.textColor);
     painter->setBrush(Qt::NoBrush);
 
-    int textFlags = (info.flags & (AlignLeft | AlignRight | AlignHCenter))
-        | Qt::TextSingleLine | Qt::TextIncludeTrailingSpaces | Qt::TextDontClip;
+    int textFlags = (info.flags & (AlignLeft | AlignRight | AlignHCenter)) | Qt::TextSingleLine
+                    | Qt::TextIncludeTrailingSpaces | Qt::TextDontClip;
     if (info.flags & Clip)
         textFlags &= ~Qt::TextDontClip;
 
@@ -309,8 +308,7 @@ void OvFormWeaver::paintTable(const RectInfo& info, QPainter* painter)
         }
     }
 
-    const QPen pen(QBrush(info.textColor), info.lineWidth, Qt::SolidLine, Qt::SquareCap,
-                   Qt::BevelJoin);
+    const QPen pen(QBrush(info.textColor), info.lineWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     const QRectF& r = info.rect;
     if (info.flags & VerticalLines) {
         painter->setPen(pen);

@@ -6,7 +6,8 @@
 #include <cmath>
 
 OvImageWidget::OvImageWidget(const QString& fileName, QWidget* parent)
-    : QWidget(parent), image(fileName)
+    : QWidget(parent)
+    , image(fileName)
 {
     setMinimumSize(10, 10);
 }
@@ -19,8 +20,7 @@ QSize OvImageWidget::sizeHint() const
 void OvImageWidget::mousePressEvent(QMouseEvent* event)
 {
     const QPointF pos = event->position();
-    emit clicked(QPoint(static_cast<int>(std::lround(pos.x())),
-                        static_cast<int>(std::lround(pos.y()))));
+    emit clicked(QPoint(static_cast<int>(std::lround(pos.x())), static_cast<int>(std::lround(pos.y()))));
     event->accept();
 }
 

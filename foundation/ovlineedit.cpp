@@ -9,7 +9,8 @@
 
 OvLineEdit::OvLineEdit(const QStringList& items, bool sortedCaseInsensitive, bool autoComplete,
                        QWidget* parent)
-    : QLineEdit(parent), autoComplete(autoComplete)
+    : QLineEdit(parent)
+    , autoComplete(autoComplete)
 {
     createCompleter(sortedCaseInsensitive);
     completer()->setModel(new QStringListModel(items, completer()));
@@ -17,7 +18,8 @@ OvLineEdit::OvLineEdit(const QStringList& items, bool sortedCaseInsensitive, boo
 }
 
 OvLineEdit::OvLineEdit(QCompleter* completer, bool autoComplete, QWidget* parent)
-    : QLineEdit(parent), autoComplete(autoComplete)
+    : QLineEdit(parent)
+    , autoComplete(autoComplete)
 {
     if (completer) {
         setCompleter(completer);
@@ -132,8 +134,7 @@ void OvLineEdit::mouseDoubleClickEvent(QMouseEvent* event)
 void OvLineEdit::keyPressEvent(QKeyEvent* event)
 {
     if (!isVisible() && !pendingKey) {
-        pendingKey = new QKeyEvent(event->type(), event->key(), event->modifiers(), event->text(),
-                                   false, 1);
+        pendingKey = new QKeyEvent(event->type(), event->key(), event->modifiers(), event->text(), false, 1);
         event->accept();
         return;
     }

@@ -85,9 +85,9 @@ void OvLogPrivate::openDirectory(int maxFiles)
         if (i > maxFiles)
             QFile::remove(path);
         else
-            QFile::rename(path, QStringLiteral("%0/%1-%2.log")
-                                    .arg(destination, name,
-                                         QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
+            QFile::rename(
+                path, QStringLiteral("%0/%1-%2.log")
+                          .arg(destination, name, QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
     }
 
     file.setFileName(QStringLiteral("%0/%1-01.log").arg(destination, name));
@@ -169,15 +169,14 @@ void OvLog::write(int system, int level, int thread, QString text)
     text.replace(QLatin1Char('\n'), QLatin1String("<n>"));
 
     const QDateTime now = localNow();
-    const QString stamp = now.date().toString(Qt::ISODate) + QLatin1Char('T')
-                          + now.time().toString(QStringLiteral("HH:mm:ss"));
+    const QString stamp =
+        now.date().toString(Qt::ISODate) + QLatin1Char('T') + now.time().toString(QStringLiteral("HH:mm:ss"));
     // One pass over the pattern, so a "%" in the message is never taken for a placeholder.
     const QString line =
         QStringLiteral("%0 %1ms tid:%2 sys:%3 lvl:%4 %5")
             .arg(stamp, QString::number(steadyMs() - d->started),
                  QStringLiteral("%1").arg(thread, 4, 10, QLatin1Char('0')),
-                 QStringLiteral("%1").arg(system, 2, 10, QLatin1Char('0')),
-                 QString::number(level), text);
+                 QStringLiteral("%1").arg(system, 2, 10, QLatin1Char('0')), QString::number(level), text);
 
     QMutexLocker locker(&d->mutex);
     if (d->file.isOpen()) {
@@ -192,12 +191,23 @@ void OvLog::write(int system, int level, int thread, QString text)
         OvLogEmitter* e = d->emitter;
         // A line goes out on its own level's signal and on every less important one.
         switch (level) {
-        case 0: emit e->emitEntry0(line); Q_FALLTHROUGH();
-        case 1: emit e->emitEntry1(line); Q_FALLTHROUGH();
-        case 2: emit e->emitEntry2(line); Q_FALLTHROUGH();
-        case 3: emit e->emitEntry3(line); Q_FALLTHROUGH();
-        case 4: emit e->emitEntry4(line); Q_FALLTHROUGH();
-        default: emit e->emitEntry5(line);
+        case 0:
+            emit e->emitEntry0(line);
+            Q_FALLTHROUGH();
+        case 1:
+            emit e->emitEntry1(line);
+            Q_FALLTHROUGH();
+        case 2:
+            emit e->emitEntry2(line);
+            Q_FALLTHROUGH();
+        case 3:
+            emit e->emitEntry3(line);
+            Q_FALLTHROUGH();
+        case 4:
+            emit e->emitEntry4(line);
+            Q_FALLTHROUGH();
+        default:
+            emit e->emitEntry5(line);
         }
         d->emitting = false;
     }
@@ -228,17 +238,27 @@ void OvLog::setClock(WallClock wallClock, SteadyClock steadyClock)
     gSteadyClock.store(steadyClock);
 }
 
-void OvLog::qtMessageHandler(QtMsgType type, const QMessageLogContext& context,
-                             const QString& message)
+void OvLog::qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     int level;
     switch (type) {
-    case QtDebugMsg: level = 5; break;
-    case QtInfoMsg: level = 4; break;
-    case QtWarningMsg: level = 2; break;
-    case QtCriticalMsg: level = 1; break;
-    case QtFatalMsg: level = 1; break;
-    default: return;
+    case QtDebugMsg:
+        level = 5;
+        break;
+    case QtInfoMsg:
+        level = 4;
+        break;
+    case QtWarningMsg:
+        level = 2;
+        break;
+    case QtCriticalMsg:
+        level = 1;
+        break;
+    case QtFatalMsg:
+        level = 1;
+        break;
+    default:
+        return;
     }
 
     if (OvLog* log = instance()) {
@@ -247,8 +267,7 @@ void OvLog::qtMessageHandler(QtMsgType type, const QMessageLogContext& context,
                                   "version: %4 category: %5 message: %6")
                 .arg(QString::number(int(type)), QString::fromUtf8(context.file),
                      QString::number(context.line), QString::fromUtf8(context.function),
-                     QString::number(context.version), QString::fromUtf8(context.category),
-                     message);
+                     QString::number(context.version), QString::fromUtf8(context.category), message);
         });
     }
 

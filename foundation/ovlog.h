@@ -43,8 +43,7 @@ public:
 
     static OvLog* instance();
     static void setInstance(OvLog* log);
-    static void qtMessageHandler(QtMsgType type, const QMessageLogContext& context,
-                                 const QString& message);
+    static void qtMessageHandler(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
     static void setClock(WallClock wallClock, SteadyClock steadyClock);
 

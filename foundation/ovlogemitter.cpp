@@ -2,7 +2,6 @@
 
 OvLogEmitter::OvLogEmitter(QObject* parent)
     : QObject(parent)
-{
-}
+{}
 
 OvLogEmitter::~OvLogEmitter() = default;

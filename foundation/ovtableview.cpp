@@ -34,8 +34,8 @@ int shareWidth(double share, int minimum)
 } // namespace
 
 OvTableView::OvTableView(OvTableViewModel* model, const QString& settingsName,
-                         const QMap<int, double>& widthWeights, int defaultSortId,
-                         int defaultSortOrder, QWidget* parent)
+                         const QMap<int, double>& widthWeights, int defaultSortId, int defaultSortOrder,
+                         QWidget* parent)
     : QTableView(parent)
     , m_model(model)
     , m_settingsName(settingsName)
@@ -127,9 +127,10 @@ void OvTableView::resetColumns()
     for (const OvTableViewModel::ColumnInfo& info : columns) {
         if (!info.visible || info.widthKey == 0)
             continue;
-        const int width = weightSum == 0
-            ? minimum
-            : shareWidth(m_widthWeights.value(info.widthKey, 0) * viewWidth / weightSum, minimum);
+        const int width =
+            weightSum == 0
+                ? minimum
+                : shareWidth(m_widthWeights.value(info.widthKey, 0) * viewWidth / weightSum, minimum);
         widths.insert(info.widthKey, width);
         used += width;
     }
@@ -165,8 +166,7 @@ void OvTableView::getSettings(int defaultSortId, int defaultSortOrder)
         defaultSortOrder == Qt::DescendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
     // The header sorts the model only when its indicator changes; a default equal to the
     // header's own starting state must sort as well.
-    const bool unchanged =
-        header->sortIndicatorSection() == section && header->sortIndicatorOrder() == order;
+    const bool unchanged = header->sortIndicatorSection() == section && header->sortIndicatorOrder() == order;
     header->setSortIndicator(section, order);
     if (unchanged && isSortingEnabled())
         m_model->sort(section, order);
@@ -235,10 +235,10 @@ void OvTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHin
         return;
     }
     QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
-    const QModelIndex next = moveCursor(hint == QAbstractItemDelegate::EditNextItem
-                                            ? QAbstractItemView::MoveNext
-                                            : QAbstractItemView::MovePrevious,
-                                        Qt::NoModifier);
+    const QModelIndex next =
+        moveCursor(hint == QAbstractItemDelegate::EditNextItem ? QAbstractItemView::MoveNext
+                                                               : QAbstractItemView::MovePrevious,
+                   Qt::NoModifier);
     if (next.isValid())
         setCurrentIndex(next);
 }

@@ -20,9 +20,8 @@ public:
         int column = -1;
     };
 
-    OvTableView(OvTableViewModel* model, const QString& settingsName,
-                const QMap<int, double>& widthWeights, int defaultSortId, int defaultSortOrder,
-                QWidget* parent = nullptr);
+    OvTableView(OvTableViewModel* model, const QString& settingsName, const QMap<int, double>& widthWeights,
+                int defaultSortId, int defaultSortOrder, QWidget* parent = nullptr);
     ~OvTableView() override;
 
     Selection getSelection();

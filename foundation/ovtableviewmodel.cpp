@@ -2,8 +2,7 @@
 
 OvTableViewModel::OvTableViewModel(QObject* parent)
     : QAbstractTableModel(parent)
-{
-}
+{}
 
 OvTableViewModel::~OvTableViewModel() = default;
 
@@ -66,9 +65,7 @@ OvTableViewModel::ColumnInfo OvTableViewModel::column(int id) const
     return ColumnInfo();
 }
 
-void OvTableViewModel::doSort(int, Qt::SortOrder)
-{
-}
+void OvTableViewModel::doSort(int, Qt::SortOrder) {}
 
 QModelIndex OvTableViewModel::index(int row, int column, const QModelIndex&) const
 {

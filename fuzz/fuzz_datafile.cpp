@@ -33,8 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gDocument->load(buffer, QStringLiteral("fuzz.vmq"));
         if (!gDocument->checkIntegrity())
             std::abort();
-    } catch (const QString&) {
-    }
+    } catch (const QString&) {}
     gDocument->clear();
     return 0;
 }

@@ -17,8 +17,8 @@ bool isImportableKind(const QString& path)
     const QString name = QFileInfo(path).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
     const QString kind = dot < 0 ? QString() : name.mid(dot + 1).toLower();
-    return kind == QLatin1String("csv") || kind == QLatin1String("qif")
-        || kind == QLatin1String("qfx") || kind == QLatin1String("ofx");
+    return kind == QLatin1String("csv") || kind == QLatin1String("qif") || kind == QLatin1String("qfx")
+           || kind == QLatin1String("ofx");
 }
 
 } // namespace

@@ -108,7 +108,7 @@ bool readNode(QDataStream& stream, AccountNode& node, ReadContext& context, int 
     qint32 childCount = 0;
     QString url;
     stream >> version >> id >> flags >> name >> type >> description >> itemCount >> balance >> cleared
-           >> childCount;
+        >> childCount;
     if (version > 1)
         stream >> url;
     if (stream.status() != QDataStream::Ok)
@@ -149,9 +149,10 @@ bool readNode(QDataStream& stream, AccountNode& node, ReadContext& context, int 
 // AccountNode
 
 AccountNode::AccountNode(AccountList* owner, qint32 nodeId, AccountNode* parentNode)
-    : id(nodeId), parent(parentNode), list(owner)
-{
-}
+    : id(nodeId)
+    , parent(parentNode)
+    , list(owner)
+{}
 
 AccountNode::~AccountNode()
 {
@@ -334,7 +335,9 @@ void AccountNode::sortChildren(int column, Qt::SortOrder order, bool recursive)
         std::vector<std::pair<qint64, AccountNode*>> keyed;
         keyed.reserve(size_t(children.size()));
         for (AccountNode* child : children)
-            keyed.emplace_back(column == 3 ? child->balance() : column == 4 ? child->clearedBalance() : 0,
+            keyed.emplace_back(column == 3   ? child->balance()
+                               : column == 4 ? child->clearedBalance()
+                                             : 0,
                                child);
         const bool ascending = order == Qt::AscendingOrder;
         std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
@@ -382,7 +385,9 @@ void AccountNode::notify(AccountChange change)
 // ---------------------------------------------------------------------------------------
 // AccountList
 
-AccountList::AccountList() : QObject(nullptr), root(this, 0, nullptr)
+AccountList::AccountList()
+    : QObject(nullptr)
+    , root(this, 0, nullptr)
 {
     root.type = Group;
     root.flags = 2;
@@ -588,9 +593,11 @@ void AccountList::book(const XData& record, int sign)
         return;
     if (node->isGroup())
         throw QString(groupMessage);
-    node->ownBalance = sign > 0 ? plus(node->ownBalance, record.amount) : minus(node->ownBalance, record.amount);
+    node->ownBalance =
+        sign > 0 ? plus(node->ownBalance, record.amount) : minus(node->ownBalance, record.amount);
     if (isCleared(record))
-        node->ownClearedBalance = sign > 0 ? plus(node->ownClearedBalance, record.amount) : minus(node->ownClearedBalance, record.amount);
+        node->ownClearedBalance = sign > 0 ? plus(node->ownClearedBalance, record.amount)
+                                           : minus(node->ownClearedBalance, record.amount);
     node->ownItemCount = plus(node->ownItemCount, qint32(sign));
     emit accountChanged(node->id, AccountBalanceChanged);
 }

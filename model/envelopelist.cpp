@@ -108,7 +108,7 @@ bool readNode(QDataStream& stream, EnvelopeNode& node, ReadContext& context, int
     bool expanded = true;
     qint32 childCount = 0;
     stream >> version >> id >> name >> limit >> description >> inPlan >> watchdog >> itemCount >> balance
-           >> cleared >> expanded >> childCount;
+        >> cleared >> expanded >> childCount;
     if (stream.status() != QDataStream::Ok)
         return false;
 
@@ -159,9 +159,10 @@ bool readNode(QDataStream& stream, EnvelopeNode& node, ReadContext& context, int
 // EnvelopeNode
 
 EnvelopeNode::EnvelopeNode(EnvelopeList* owner, qint32 nodeId, EnvelopeNode* parentNode)
-    : id(nodeId), parent(parentNode), list(owner)
-{
-}
+    : id(nodeId)
+    , parent(parentNode)
+    , list(owner)
+{}
 
 EnvelopeNode::~EnvelopeNode()
 {
@@ -366,7 +367,9 @@ void EnvelopeNode::sortChildren(int column, Qt::SortOrder order, bool recursive)
         std::vector<std::pair<qint64, EnvelopeNode*>> keyed;
         keyed.reserve(size_t(children.size()));
         for (EnvelopeNode* child : children)
-            keyed.emplace_back(column == 6 ? child->balance() : column == 7 ? child->clearedBalance() : 0,
+            keyed.emplace_back(column == 6   ? child->balance()
+                               : column == 7 ? child->clearedBalance()
+                                             : 0,
                                child);
         const bool ascending = order == Qt::AscendingOrder;
         std::stable_sort(keyed.begin(), keyed.end(), [&](const auto& a, const auto& b) {
@@ -418,7 +421,9 @@ void EnvelopeNode::notify(EnvelopeChange change)
 // ---------------------------------------------------------------------------------------
 // EnvelopeList
 
-EnvelopeList::EnvelopeList() : QObject(nullptr), root(this, 0, nullptr)
+EnvelopeList::EnvelopeList()
+    : QObject(nullptr)
+    , root(this, 0, nullptr)
 {
     root.inPlan = false;
     root.watchdog = false;
@@ -608,9 +613,11 @@ void EnvelopeList::book(const XData& record, int sign)
     EnvelopeNode* node = root.find(record.envelope);
     if (!node)
         return;
-    node->ownBalance = sign > 0 ? plus(node->ownBalance, record.amount) : minus(node->ownBalance, record.amount);
+    node->ownBalance =
+        sign > 0 ? plus(node->ownBalance, record.amount) : minus(node->ownBalance, record.amount);
     if (isCleared(record))
-        node->ownClearedBalance = sign > 0 ? plus(node->ownClearedBalance, record.amount) : minus(node->ownClearedBalance, record.amount);
+        node->ownClearedBalance = sign > 0 ? plus(node->ownClearedBalance, record.amount)
+                                           : minus(node->ownClearedBalance, record.amount);
     node->ownItemCount = plus(node->ownItemCount, qint32(sign));
     emit envelopeChanged(node->id, EnvelopeBalanceChanged);
 }

@@ -16,10 +16,10 @@ class XItem;
 
 // What changed in one envelope, the second argument of EnvelopeList::envelopeChanged.
 enum EnvelopeChange {
-    EnvelopeDataChanged = 0,      // limit, description, in-plan and watchdog flags, expanded state
-    EnvelopeNameChanged = 1,      // the name, and every setProperties
-    EnvelopeBalanceChanged = 2,   // sums and count, from the item slots
-    EnvelopeChildrenChanged = 3,  // children inserted, moved away or removed
+    EnvelopeDataChanged = 0,     // limit, description, in-plan and watchdog flags, expanded state
+    EnvelopeNameChanged = 1,     // the name, and every setProperties
+    EnvelopeBalanceChanged = 2,  // sums and count, from the item slots
+    EnvelopeChildrenChanged = 3, // children inserted, moved away or removed
     EnvelopeChildrenSorted = 4
 };
 
@@ -42,7 +42,8 @@ class EnvelopeNode
 {
 public:
     // A new envelope: in the plan, watchdog on, both display flags on, expanded.
-    explicit EnvelopeNode(EnvelopeList* owner = nullptr, qint32 nodeId = -1, EnvelopeNode* parentNode = nullptr);
+    explicit EnvelopeNode(EnvelopeList* owner = nullptr, qint32 nodeId = -1,
+                          EnvelopeNode* parentNode = nullptr);
     ~EnvelopeNode();
 
     EnvelopeNode(const EnvelopeNode&) = delete;

@@ -13,7 +13,9 @@ template <typename T>
 class OvChunkyVector
 {
 public:
-    explicit OvChunkyVector(std::uint64_t capacity = 65536) : chunkCapacity(capacity ? capacity : 1) {}
+    explicit OvChunkyVector(std::uint64_t capacity = 65536)
+        : chunkCapacity(capacity ? capacity : 1)
+    {}
     virtual ~OvChunkyVector() = default;
 
     OvChunkyVector(const OvChunkyVector&) = delete;

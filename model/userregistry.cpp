@@ -7,7 +7,7 @@
 #endif
 #endif
 
-void deleteUserRegistryTree(const QString &path)
+void deleteUserRegistryTree(const QString& path)
 {
 #ifdef Q_OS_WIN
     const QByteArray key = path.toLocal8Bit();

@@ -8,7 +8,6 @@
 #include <QSaveFile>
 #include <QUuid>
 
-
 #include "foundation/ovmoney.h"
 #include "model/xfilter.h"
 
@@ -33,8 +32,8 @@ QString shownPath(const QString& path)
 bool isSectionVersionMessage(const QString& message)
 {
     return message == QLatin1String("XManager version too big")
-        || message == QLatin1String("Envelope version too big")
-        || message == QLatin1String("Account version too big");
+           || message == QLatin1String("Envelope version too big")
+           || message == QLatin1String("Account version too big");
 }
 
 // The amount the integrity check compares: a balance in currency units brought back
@@ -47,8 +46,12 @@ qint64 hundredthsOf(double units)
 } // namespace
 
 VelmoraData::VelmoraData()
-    : settings(), manager(nullptr), envelopes(), accounts(), templates(),
-      created(QDate::currentDate())
+    : settings()
+    , manager(nullptr)
+    , envelopes()
+    , accounts()
+    , templates()
+    , created(QDate::currentDate())
 {
     static const int typeId = qRegisterMetaType<VelmoraData>("VelmoraData");
     Q_UNUSED(typeId);
@@ -61,21 +64,25 @@ VelmoraData::VelmoraData()
     // then account balances; deleted envelopes re-home their transactions before the
     // templates hear of it, and deleted accounts lose theirs before the templates do.
     bool ok = true;
-    ok &= bool(connect(&manager, SIGNAL(xItemChanged(XItem&,XData)), this, SLOT(setModified())));
+    ok &= bool(connect(&manager, SIGNAL(xItemChanged(XItem&, XData)), this, SLOT(setModified())));
     ok &= bool(connect(&manager, SIGNAL(xItemCreated(XItem&)), this, SLOT(setModified())));
     ok &= bool(connect(&manager, SIGNAL(xItemDeleted(XItem&)), this, SLOT(setModified())));
-    ok &= bool(connect(&envelopes, SIGNAL(envelopeChanged(int,EnvelopeChange)), this, SLOT(setModified())));
-    ok &= bool(connect(&accounts, SIGNAL(accountChanged(int,AccountChange)), this, SLOT(setModified())));
+    ok &= bool(connect(&envelopes, SIGNAL(envelopeChanged(int, EnvelopeChange)), this, SLOT(setModified())));
+    ok &= bool(connect(&accounts, SIGNAL(accountChanged(int, AccountChange)), this, SLOT(setModified())));
     ok &= bool(connect(&templates, SIGNAL(changed()), this, SLOT(setModified())));
     ok &= bool(connect(&settings, SIGNAL(modifiedData()), this, SLOT(setModified())));
-    ok &= bool(connect(&manager, SIGNAL(xItemChanged(XItem&,XData)), &envelopes, SLOT(xItemChanged(XItem&,XData))));
+    ok &= bool(connect(&manager, SIGNAL(xItemChanged(XItem&, XData)), &envelopes,
+                       SLOT(xItemChanged(XItem&, XData))));
     ok &= bool(connect(&manager, SIGNAL(xItemCreated(XItem&)), &envelopes, SLOT(xItemCreated(XItem&))));
     ok &= bool(connect(&manager, SIGNAL(xItemDeleted(XItem&)), &envelopes, SLOT(xItemDeleted(XItem&))));
-    ok &= bool(connect(&envelopes, SIGNAL(envelopeDeleted(int,int)), &manager, SLOT(envelopeDeleted(int,int))));
-    ok &= bool(connect(&envelopes, SIGNAL(envelopeDeleted(int,int)), &templates, SLOT(envelopeDeleted(int,int))));
+    ok &= bool(
+        connect(&envelopes, SIGNAL(envelopeDeleted(int, int)), &manager, SLOT(envelopeDeleted(int, int))));
+    ok &= bool(
+        connect(&envelopes, SIGNAL(envelopeDeleted(int, int)), &templates, SLOT(envelopeDeleted(int, int))));
     ok &= bool(connect(&accounts, SIGNAL(accountDeleted(int)), &manager, SLOT(accountDeleted(int))));
     ok &= bool(connect(&accounts, SIGNAL(accountDeleted(int)), &templates, SLOT(accountDeleted(int))));
-    ok &= bool(connect(&manager, SIGNAL(xItemChanged(XItem&,XData)), &accounts, SLOT(xItemChanged(XItem&,XData))));
+    ok &= bool(
+        connect(&manager, SIGNAL(xItemChanged(XItem&, XData)), &accounts, SLOT(xItemChanged(XItem&, XData))));
     ok &= bool(connect(&manager, SIGNAL(xItemCreated(XItem&)), &accounts, SLOT(xItemCreated(XItem&))));
     ok &= bool(connect(&manager, SIGNAL(xItemDeleted(XItem&)), &accounts, SLOT(xItemDeleted(XItem&))));
     // A missing connection would let balances silently drift from the transactions.
@@ -115,8 +122,7 @@ bool VelmoraData::checkIntegrity()
         const qint64 accountSum = manager.sum(accountFilter);
         const qint64 envelopeSum = manager.sum(envelopeFilter);
 
-        if (envelopeTotal != envelopeSum || accountTotal != accountSum
-            || accountTotal != envelopeTotal)
+        if (envelopeTotal != envelopeSum || accountTotal != accountSum || accountTotal != envelopeTotal)
             return false;
         if (!manager.validateAll())
             return false;
@@ -180,7 +186,8 @@ void VelmoraData::load(QIODevice& device, const QString& path)
         throw corrupt;
     }
     if (streamVersion > payloadStreamVersion || version >= 20)
-        throw tr("This file was last saved with a newer version of Velmora. Update Velmora to the newer version.");
+        throw tr(
+            "This file was last saved with a newer version of Velmora. Update Velmora to the newer version.");
     // No Qt stream version is below 1; such a header is damage, not an old file.
     if (streamVersion < 1) {
         clear();
@@ -194,7 +201,7 @@ void VelmoraData::load(QIODevice& device, const QString& path)
         throw corrupt;
     }
     const qint64 claimed = (qint64(quint8(compressed[0])) << 24) | (qint64(quint8(compressed[1])) << 16)
-        | (qint64(quint8(compressed[2])) << 8) | qint64(quint8(compressed[3]));
+                           | (qint64(quint8(compressed[2])) << 8) | qint64(quint8(compressed[3]));
     if (claimed == 0 || claimed > qint64(compressed.size()) * maxInflateRatio) {
         clear();
         throw corrupt;
@@ -261,7 +268,8 @@ QString VelmoraData::problemSavingMessage(const QString& path)
 {
     return tr("Problem saving \"%1\". Make sure it is not write protected, or that "
               "the disk is not full. You can also use the Save As option to save it "
-              "someplace else.").arg(shownPath(path));
+              "someplace else.")
+        .arg(shownPath(path));
 }
 
 void VelmoraData::writeFile(const QString& path, bool ownerOnly)
@@ -283,8 +291,8 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly)
     QDataStream out(&file);
     out.setVersion(payloadStreamVersion);
     out.setByteOrder(QDataStream::BigEndian);
-    out << magicNumber << payloadStreamVersion << fileVersion << headerVersion << sessionCount
-        << created << compressed;
+    out << magicNumber << payloadStreamVersion << fileVersion << headerVersion << sessionCount << created
+        << compressed;
 
     // The stream can report success while the last buffered bytes never reached the disk,
     // and commit() would then replace the old file with the cut one: flush and check first.
@@ -299,8 +307,8 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly)
 QString VelmoraData::saveSnapshot()
 {
     const QString folder = QDir::tempPath();
-    const QString path = folder + QLatin1Char('/')
-        + QUuid::createUuid().toString(QUuid::WithBraces) + QLatin1String(".vmq");
+    const QString path =
+        folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithBraces) + QLatin1String(".vmq");
     // Qt answers an empty temporary path when TMPDIR names no folder; the snapshot would
     // then land in the root folder, where closing would not look for it.
     if (folder.isEmpty() || !QFileInfo(folder).isDir())

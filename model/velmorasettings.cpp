@@ -28,7 +28,10 @@ const QString bitsKey = QStringLiteral("Bits");
 class StoredValueWalker
 {
 public:
-    explicit StoredValueWalker(QIODevice *device) : device(device), end(device->size()) {}
+    explicit StoredValueWalker(QIODevice* device)
+        : device(device)
+        , end(device->size())
+    {}
 
     bool value(int depth)
     {
@@ -36,23 +39,36 @@ public:
         if (depth > maxDepth || !number(type) || !skip(1)) // the type, then the null flag
             return false;
         switch (type) {
-        case 0:  return string(); // an invalid value carries a null string at this version
-        case 1:  return skip(1);  // bool
-        case 2:                   // int
-        case 3:  return skip(4);  // uint
-        case 4:                   // qlonglong
-        case 5:                   // qulonglong
-        case 6:  return skip(8);  // double
-        case 7:  return skip(2);  // QChar
-        case 8:  return map(depth);
-        case 9:  return list(depth);
-        case 10: return string();
-        case 11: return stringList();
-        case 12: return byteArray();
-        case 14:                  // QDate: Julian day
-        case 15: return skip(4);  // QTime: milliseconds
-        case 16: return skip(9);  // QDateTime: date, time and time spec
-        default: return false;
+        case 0:
+            return string(); // an invalid value carries a null string at this version
+        case 1:
+            return skip(1); // bool
+        case 2:             // int
+        case 3:
+            return skip(4); // uint
+        case 4:             // qlonglong
+        case 5:             // qulonglong
+        case 6:
+            return skip(8); // double
+        case 7:
+            return skip(2); // QChar
+        case 8:
+            return map(depth);
+        case 9:
+            return list(depth);
+        case 10:
+            return string();
+        case 11:
+            return stringList();
+        case 12:
+            return byteArray();
+        case 14: // QDate: Julian day
+        case 15:
+            return skip(4); // QTime: milliseconds
+        case 16:
+            return skip(9); // QDateTime: date, time and time spec
+        default:
+            return false;
         }
     }
 
@@ -64,10 +80,10 @@ private:
 
     bool skip(qint64 bytes) { return bytes <= remaining() && device->skip(bytes) == bytes; }
 
-    bool number(quint32 &result)
+    bool number(quint32& result)
     {
         uchar bytes[4];
-        if (device->read(reinterpret_cast<char *>(bytes), 4) != 4)
+        if (device->read(reinterpret_cast<char*>(bytes), 4) != 4)
             return false;
         result = qFromBigEndian<quint32>(bytes);
         return true;
@@ -90,7 +106,7 @@ private:
     }
 
     // Every element takes at least `smallest` bytes, which bounds a believable count.
-    bool count(quint32 &result, qint64 smallest)
+    bool count(quint32& result, qint64 smallest)
     {
         return number(result) && qint64(result) <= remaining() / smallest;
     }
@@ -128,14 +144,15 @@ private:
         return true;
     }
 
-    QIODevice *device;
+    QIODevice* device;
     qint64 end;
 };
 
 } // namespace
 
 VelmoraSettings::VelmoraSettings()
-    : QObject(nullptr), fileId(0)
+    : QObject(nullptr)
+    , fileId(0)
 {
     migrateAppSettings();
     loadAppSettings();
@@ -163,23 +180,23 @@ qint64 VelmoraSettings::newFileId()
     return id;
 }
 
-QString VelmoraSettings::scopedKey(int scope, const QString &key) const
+QString VelmoraSettings::scopedKey(int scope, const QString& key) const
 {
     if (scope == SettingsScope::ApplicationPerFile)
         return QString::number(fileId) + QLatin1Char('.') + key;
     return key;
 }
 
-QVariant VelmoraSettings::value(int scope, const QString &key, const QVariant &defaultValue) const
+QVariant VelmoraSettings::value(int scope, const QString& key, const QVariant& defaultValue) const
 {
-    const QVariantMap &map = scope == SettingsScope::File ? fileSettings : appSettings;
+    const QVariantMap& map = scope == SettingsScope::File ? fileSettings : appSettings;
     const auto it = map.constFind(scopedKey(scope, key));
     return it == map.constEnd() ? defaultValue : it.value();
 }
 
-void VelmoraSettings::setValue(int scope, const QString &key, const QVariant &value)
+void VelmoraSettings::setValue(int scope, const QString& key, const QVariant& value)
 {
-    QVariantMap &map = scope == SettingsScope::File ? fileSettings : appSettings;
+    QVariantMap& map = scope == SettingsScope::File ? fileSettings : appSettings;
     const QString fullKey = scopedKey(scope, key);
     const auto it = map.constFind(fullKey);
     if (it != map.constEnd() && it.value() == value)
@@ -216,7 +233,7 @@ void VelmoraSettings::migrateAppSettings()
         if (current.value(versionKey, 0).toInt() != 0)
             return;
 
-        for (const QString &older : olderOrganisationNames) {
+        for (const QString& older : olderOrganisationNames) {
             QSettings old(older, applicationName);
             old.beginGroup(group);
             if (old.value(versionKey, 0).toInt() == 0)
@@ -230,11 +247,11 @@ void VelmoraSettings::migrateAppSettings()
     }
     // The current location is written back when its object goes above, before the load
     // opens it again.
-    for (const QString &older : olderOrganisationNames)
+    for (const QString& older : olderOrganisationNames)
         deleteUserRegistryTree(QStringLiteral("Software\\") + older + QStringLiteral("\\Velmora"));
 }
 
-QDataStream &operator<<(QDataStream &stream, const VelmoraSettings &settings)
+QDataStream& operator<<(QDataStream& stream, const VelmoraSettings& settings)
 {
     // QMap keeps its keys in ascending order of UTF-16 code units, the order of the file.
     stream << sectionVersion << quint32(settings.fileSettings.size());
@@ -244,7 +261,7 @@ QDataStream &operator<<(QDataStream &stream, const VelmoraSettings &settings)
     return stream;
 }
 
-QDataStream &operator>>(QDataStream &stream, VelmoraSettings &settings)
+QDataStream& operator>>(QDataStream& stream, VelmoraSettings& settings)
 {
     settings.fileSettings.clear();
 
@@ -257,7 +274,7 @@ QDataStream &operator>>(QDataStream &stream, VelmoraSettings &settings)
 
     // Each entry needs at least a key count (4 bytes) and a variant's type and null
     // flag (5 bytes): a count the remaining bytes cannot hold is damage, not data.
-    const QIODevice *device = stream.device();
+    const QIODevice* device = stream.device();
     if (device && !device->isSequential()) {
         const qint64 remaining = device->size() - device->pos();
         if (qint64(count) > remaining / 9) {

@@ -12,9 +12,9 @@
 // a plain int. Any other value behaves as Application.
 namespace SettingsScope {
 enum Scope : int {
-    Application = 0,        // per-user store, the key itself
-    File = 1,               // inside the data file
-    ApplicationPerFile = 2  // per-user store, the key prefixed with the file id
+    Application = 0,       // per-user store, the key itself
+    File = 1,              // inside the data file
+    ApplicationPerFile = 2 // per-user store, the key prefixed with the file id
 };
 }
 
@@ -29,8 +29,8 @@ public:
     VelmoraSettings();
     ~VelmoraSettings() override;
 
-    QVariant value(int scope, const QString &key, const QVariant &defaultValue = QVariant()) const;
-    void setValue(int scope, const QString &key, const QVariant &value);
+    QVariant value(int scope, const QString& key, const QVariant& defaultValue = QVariant()) const;
+    void setValue(int scope, const QString& key, const QVariant& value);
 
     // An empty file map and a new file id, for a new document. No signal.
     void resetFileSettings();
@@ -54,12 +54,12 @@ signals:
     void modifiedData();
 
 private:
-    QString scopedKey(int scope, const QString &key) const;
+    QString scopedKey(int scope, const QString& key) const;
     static qint64 newFileId();
 };
 
 // The file-settings section of the data file: version, the file map, the file id.
-QDataStream &operator<<(QDataStream &stream, const VelmoraSettings &settings);
-QDataStream &operator>>(QDataStream &stream, VelmoraSettings &settings);
+QDataStream& operator<<(QDataStream& stream, const VelmoraSettings& settings);
+QDataStream& operator>>(QDataStream& stream, VelmoraSettings& settings);
 
 #endif // VELMORASETTINGS_H

@@ -6,7 +6,9 @@ namespace {
 constexpr quint32 changeableFields = 0x53C8;
 }
 
-XActMultKidItem::XActMultKidItem(qint32 xid, XManager* manager) : XItem(xid, manager) {}
+XActMultKidItem::XActMultKidItem(qint32 xid, XManager* manager)
+    : XItem(xid, manager)
+{}
 
 void XActMultKidItem::erase()
 {

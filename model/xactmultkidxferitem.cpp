@@ -8,7 +8,9 @@ namespace {
 constexpr quint32 changeableFields = 0x13B0;
 }
 
-XActMultKidXferItem::XActMultKidXferItem(qint32 xid, XManager* manager) : XItem(xid, manager) {}
+XActMultKidXferItem::XActMultKidXferItem(qint32 xid, XManager* manager)
+    : XItem(xid, manager)
+{}
 
 void XActMultKidXferItem::erase()
 {

@@ -8,7 +8,9 @@ namespace {
 constexpr quint32 changeableFields = 0x1C34;
 }
 
-XActMultMomItem::XActMultMomItem(qint32 xid, XManager* manager) : XItem(xid, manager) {}
+XActMultMomItem::XActMultMomItem(qint32 xid, XManager* manager)
+    : XItem(xid, manager)
+{}
 
 void XActMultMomItem::erase()
 {

@@ -21,11 +21,7 @@ enum XTemplateType : qint32 {
 };
 
 // The cleared state of one side of a transaction; 0 occurs only in blank records.
-enum ClearedState : qint32 {
-    NotCleared = 1,
-    Pending = 2,
-    Cleared = 3
-};
+enum ClearedState : qint32 { NotCleared = 1, Pending = 2, Cleared = 3 };
 
 // One transaction record: a fixed-size plain value held in a slot of the store, whose
 // number is the record's xid. The text arrays are zero after the text, so two arrays can be
@@ -35,7 +31,9 @@ struct XData
     static constexpr int codeSize = 16;
     static constexpr int textSize = 64;
 
-    explicit XData(qint32 slot = 0) : xid(slot) {}
+    explicit XData(qint32 slot = 0)
+        : xid(slot)
+    {}
 
     qint32 xid = 0;
     qint32 type = 0;

@@ -6,7 +6,9 @@ namespace {
 constexpr quint32 changeableFields = 0x1BC0;
 }
 
-XEnvMultKidXferItem::XEnvMultKidXferItem(qint32 xid, XManager* manager) : XItem(xid, manager) {}
+XEnvMultKidXferItem::XEnvMultKidXferItem(qint32 xid, XManager* manager)
+    : XItem(xid, manager)
+{}
 
 void XEnvMultKidXferItem::erase()
 {

@@ -8,7 +8,9 @@ namespace {
 constexpr quint32 changeableFields = 0x1C58;
 }
 
-XEnvMultMomItem::XEnvMultMomItem(qint32 xid, XManager* manager) : XItem(xid, manager) {}
+XEnvMultMomItem::XEnvMultMomItem(qint32 xid, XManager* manager)
+    : XItem(xid, manager)
+{}
 
 void XEnvMultMomItem::erase()
 {

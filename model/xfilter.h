@@ -33,7 +33,9 @@ public:
 class XFilterAccount : public XFilter
 {
 public:
-    explicit XFilterAccount(qint32 accountId) : account(accountId) {}
+    explicit XFilterAccount(qint32 accountId)
+        : account(accountId)
+    {}
     bool test(const XData& data) override { return data.type != 0 && data.account == account; }
 
 private:
@@ -44,7 +46,9 @@ private:
 class XFilterAccountDesc : public XFilter
 {
 public:
-    explicit XFilterAccountDesc(const AccountNode* node) : node(node) {}
+    explicit XFilterAccountDesc(const AccountNode* node)
+        : node(node)
+    {}
     bool test(const XData& data) override;
 
 private:
@@ -55,7 +59,9 @@ private:
 class XFilterEnvelope : public XFilter
 {
 public:
-    explicit XFilterEnvelope(qint32 envelopeId) : envelope(envelopeId) {}
+    explicit XFilterEnvelope(qint32 envelopeId)
+        : envelope(envelopeId)
+    {}
     bool test(const XData& data) override { return data.type != 0 && data.envelope == envelope; }
 
 private:
@@ -66,7 +72,9 @@ private:
 class XFilterEnvelopeDesc : public XFilter
 {
 public:
-    explicit XFilterEnvelopeDesc(const EnvelopeNode* node) : node(node) {}
+    explicit XFilterEnvelopeDesc(const EnvelopeNode* node)
+        : node(node)
+    {}
     bool test(const XData& data) override;
 
 private:
@@ -78,7 +86,9 @@ private:
 class XFilterMultKids : public XFilter
 {
 public:
-    explicit XFilterMultKids(qint32 parentXid) : parent(parentXid) {}
+    explicit XFilterMultKids(qint32 parentXid)
+        : parent(parentXid)
+    {}
     bool test(const XData& data) override
     {
         return data.type >= ActMultKid && data.type <= EnvMultKidXfer && data.mom == parent;

@@ -9,16 +9,19 @@
 // Which running total the rows of a query carry.
 enum class XTotalKind : qint32 {
     NoTotal = 0,
-    Amount = 1,      // every amount
-    ActCleared = 2,  // amounts whose account side is not "not cleared"
-    EnvCleared = 3   // amounts whose envelope side is not "not cleared"
+    Amount = 1,     // every amount
+    ActCleared = 2, // amounts whose account side is not "not cleared"
+    EnvCleared = 3  // amounts whose envelope side is not "not cleared"
 };
 
 // A sort request: key is a field number (0 or 13: no sorting), order a Qt::SortOrder
 // (0 ascending, 1 descending).
 struct XSortSpec
 {
-    XSortSpec(qint32 sortKey = 0, qint32 sortOrder = 0) : key(sortKey), order(sortOrder) {}
+    XSortSpec(qint32 sortKey = 0, qint32 sortOrder = 0)
+        : key(sortKey)
+        , order(sortOrder)
+    {}
     qint32 key = 0;
     qint32 order = 0;
 };
@@ -35,7 +38,10 @@ struct XNameMaps
 // One row of a query result: the record's xid and the running total after it.
 struct XIndexItem
 {
-    XIndexItem(qint32 rowXid = 0, qint64 rowTotal = 0) : xid(rowXid), total(rowTotal) {}
+    XIndexItem(qint32 rowXid = 0, qint64 rowTotal = 0)
+        : xid(rowXid)
+        , total(rowTotal)
+    {}
     qint32 xid = 0;
     qint64 total = 0;
 

@@ -19,7 +19,10 @@ const char* const typeLetters[] = {"U", "X", "S", "M", "M", "m", "x", "x"};
 
 } // namespace
 
-XItem::XItem(qint32 xid, XManager* manager) : ownXid(xid), manager(manager) {}
+XItem::XItem(qint32 xid, XManager* manager)
+    : ownXid(xid)
+    , manager(manager)
+{}
 
 XItem::~XItem() = default;
 

@@ -88,7 +88,11 @@ protected:
     class FlagGuard
     {
     public:
-        explicit FlagGuard(bool& flag) : flag(flag) { flag = true; }
+        explicit FlagGuard(bool& flag)
+            : flag(flag)
+        {
+            flag = true;
+        }
         ~FlagGuard() { flag = false; }
         FlagGuard(const FlagGuard&) = delete;
         FlagGuard& operator=(const FlagGuard&) = delete;

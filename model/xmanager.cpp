@@ -38,7 +38,11 @@ qint64 addWrapping(qint64 a, qint64 b)
 class FlagSetter
 {
 public:
-    explicit FlagSetter(bool& flag) : flag(flag) { flag = true; }
+    explicit FlagSetter(bool& flag)
+        : flag(flag)
+    {
+        flag = true;
+    }
     ~FlagSetter() { flag = false; }
     FlagSetter(const FlagSetter&) = delete;
     FlagSetter& operator=(const FlagSetter&) = delete;
@@ -49,9 +53,9 @@ private:
 
 } // namespace
 
-XManager::XManager(QObject* parent) : QObject(parent)
-{
-}
+XManager::XManager(QObject* parent)
+    : QObject(parent)
+{}
 
 XManager::~XManager()
 {
@@ -61,7 +65,8 @@ XManager::~XManager()
     retiredItems.clear();
 }
 
-XManager::CommandScope::CommandScope(XManager& store) : store(store)
+XManager::CommandScope::CommandScope(XManager& store)
+    : store(store)
 {
     if (store.commandDepth == 0)
         store.releaseRetiredItems();
@@ -137,14 +142,29 @@ XItem* XManager::getItem(qint32 xid)
     checkXid(xid);
     XItem* made = nullptr;
     switch (records[size_t(xid)].type) {
-    case Xfer: made = new XXferItem(xid, this); break;
-    case Simple: made = new XSimpleItem(xid, this); break;
-    case ActMult: made = new XActMultMomItem(xid, this); break;
-    case EnvMult: made = new XEnvMultMomItem(xid, this); break;
-    case ActMultKid: made = new XActMultKidItem(xid, this); break;
-    case ActMultKidXfer: made = new XActMultKidXferItem(xid, this); break;
-    case EnvMultKidXfer: made = new XEnvMultKidXferItem(xid, this); break;
-    default: throw QString("Attempt to access unused XItem.");
+    case Xfer:
+        made = new XXferItem(xid, this);
+        break;
+    case Simple:
+        made = new XSimpleItem(xid, this);
+        break;
+    case ActMult:
+        made = new XActMultMomItem(xid, this);
+        break;
+    case EnvMult:
+        made = new XEnvMultMomItem(xid, this);
+        break;
+    case ActMultKid:
+        made = new XActMultKidItem(xid, this);
+        break;
+    case ActMultKidXfer:
+        made = new XActMultKidXferItem(xid, this);
+        break;
+    case EnvMultKidXfer:
+        made = new XEnvMultKidXferItem(xid, this);
+        break;
+    default:
+        throw QString("Attempt to access unused XItem.");
     }
     items.insert(xid, made);
     return made;
@@ -346,27 +366,27 @@ struct SortRow
     const XData* record = nullptr;
     qint64 total = 0;
     qint32 type = 0;
-    qint32 account = 0;           // the row's account, the parent's for a line
+    qint32 account = 0; // the row's account, the parent's for a line
     qint32 envelope = 0;
-    int accountRank = 0;          // rank of that account's name
-    int envelopeRank = 0;         // rank of the row's own envelope's name
-    qint32 otherXid = 0;          // details ordering: the other side of a transfer-like row
-    qint32 otherId = 0;           // that side's account or envelope
+    int accountRank = 0;  // rank of that account's name
+    int envelopeRank = 0; // rank of the row's own envelope's name
+    qint32 otherXid = 0;  // details ordering: the other side of a transfer-like row
+    qint32 otherId = 0;   // that side's account or envelope
     int otherRank = 0;
-    int textRank = 0;             // rank of the memo or payee when sorting by one of them
+    int textRank = 0; // rank of the memo or payee when sorting by one of them
 };
 
 // What is sorted: the fields of the date order that ends most orderings, and the row. One
 // cache line, so that most comparisons never leave the array being sorted.
 struct SortKey
 {
-    quint64 dateKey = 0;          // a real date before the null date, earlier first
+    quint64 dateKey = 0; // a real date before the null date, earlier first
     qint64 amount = 0;
     quint64 code[packedWords] = {};
     qint32 xid = 0;
     quint32 row = 0;
-    quint32 flags = 0;            // the bits below
-    qint32 group = 0;             // sorting by account: the row's account; by envelope: its envelope
+    quint32 flags = 0; // the bits below
+    qint32 group = 0;  // sorting by account: the row's account; by envelope: its envelope
 };
 
 constexpr quint32 accountSideCounts = 1;  // account side not "not cleared"
@@ -405,7 +425,7 @@ void rankTexts(std::vector<SortRow>& rows, const char16_t (XData::*field)[N])
     std::vector<int> slotOf(rows.size());
     QList<QString> texts;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const char16_t (&array)[N] = rows[i].record->*field;
+        const char16_t(&array)[N] = rows[i].record->*field;
         QString upper(XData::text(array));
         for (QChar& unit : upper)
             unit = QChar(char16_t(upperUnit(unit.unicode())));
@@ -433,9 +453,10 @@ class RowComparer
 {
 public:
     RowComparer(qint32 key, bool accountView, const std::vector<SortRow>& rows)
-        : key(key), accountView(accountView), rows(rows)
-    {
-    }
+        : key(key)
+        , accountView(accountView)
+        , rows(rows)
+    {}
 
     // The first criterion of the ordering; a smaller number always compares first.
     quint64 primary(const SortKey& k) const
@@ -443,19 +464,30 @@ public:
         const SortRow& row = rows[k.row];
         switch (key) {
         case 1:
-        case 14: return quint64(typePrecedence(row.type));
-        case 2: return quint64(row.accountRank);
-        case 3: return quint64(row.envelopeRank);
-        case 4: return k.dateKey;
-        case 5: return orderKey(-qint64(row.record->actCleared));
-        case 6: return orderKey(-qint64(row.record->envCleared));
+        case 14:
+            return quint64(typePrecedence(row.type));
+        case 2:
+            return quint64(row.accountRank);
+        case 3:
+            return quint64(row.envelopeRank);
+        case 4:
+            return k.dateKey;
+        case 5:
+            return orderKey(-qint64(row.record->actCleared));
+        case 6:
+            return orderKey(-qint64(row.record->envCleared));
         case 7:
-        case 9: return orderKey(k.amount);
-        case 8: return ~orderKey(k.amount);
-        case 10: return k.code[0];
+        case 9:
+            return orderKey(k.amount);
+        case 8:
+            return ~orderKey(k.amount);
+        case 10:
+            return k.code[0];
         case 11:
-        case 12: return quint64(row.textRank);
-        default: return 0;
+        case 12:
+            return quint64(row.textRank);
+        default:
+            return 0;
         }
     }
 
@@ -467,9 +499,12 @@ public:
             const int c = compareValues(typePrecedence(rows[a.row].type), typePrecedence(rows[b.row].type));
             return c ? c : dateOrder(a, b);
         }
-        case 2: return accountGroupOrder(a, b);
-        case 3: return envelopeGroupOrder(a, b);
-        case 4: return dateOrder(a, b);
+        case 2:
+            return accountGroupOrder(a, b);
+        case 3:
+            return envelopeGroupOrder(a, b);
+        case 4:
+            return dateOrder(a, b);
         case 5: {
             const int c = compareValues(rows[b.row].record->actCleared, rows[a.row].record->actCleared);
             return c ? c : dateOrder(a, b);
@@ -500,8 +535,10 @@ public:
             const int c = compareValues(rows[a.row].textRank, rows[b.row].textRank);
             return c ? c : dateOrder(a, b);
         }
-        case 14: return detailsOrder(a, b);
-        default: return compareValues(a.xid, b.xid);
+        case 14:
+            return detailsOrder(a, b);
+        default:
+            return compareValues(a.xid, b.xid);
         }
     }
 
@@ -752,9 +789,12 @@ void XManager::runningTotals(XIndex& index, XTotalKind kind, const XSortSpec& sp
         return;
     const auto counts = [&](const XData& record) {
         switch (kind) {
-        case XTotalKind::ActCleared: return record.actCleared != NotCleared;
-        case XTotalKind::EnvCleared: return record.envCleared != NotCleared;
-        default: return true;
+        case XTotalKind::ActCleared:
+            return record.actCleared != NotCleared;
+        case XTotalKind::EnvCleared:
+            return record.envCleared != NotCleared;
+        default:
+            return true;
         }
     };
     qint64 total = 0;
@@ -927,8 +967,8 @@ QDataStream& operator>>(QDataStream& stream, XManager& manager)
     const qint64 recordBytes = 7 * 4 + 2 * dateBytes + 8 + textBytes + (version == 2 || version == 3 ? 4 : 0);
     if (count < 0)
         return fail(stream, manager);
-    if (QIODevice* device = stream.device(); device && !device->isSequential()
-        && qint64(count) > device->bytesAvailable() / recordBytes)
+    if (QIODevice* device = stream.device();
+        device && !device->isSequential() && qint64(count) > device->bytesAvailable() / recordBytes)
         return fail(stream, manager);
 
     quint8 texts[fixedTextUnits * 2];

@@ -29,8 +29,7 @@ QString lineMemo(const XTemplate& t)
 
 // A record as the commands write it: both in-memory flags false, the texts cut to the
 // record's arrays.
-XData makeRecord(qint32 xid, qint32 type, qint32 account, qint32 envelope, qint32 mom,
-                 qint32 counterpart)
+XData makeRecord(qint32 xid, qint32 type, qint32 account, qint32 envelope, qint32 mom, qint32 counterpart)
 {
     XData record(xid);
     record.type = type;
@@ -521,8 +520,7 @@ int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
             return result.replace(expression, info.replace);
         }
         if (info.wholeText) {
-            const bool whole = info.caseSensitive ? text == info.find
-                                                  : text.toLower() == info.find.toLower();
+            const bool whole = info.caseSensitive ? text == info.find : text.toLower() == info.find.toLower();
             return whole ? info.replace : text;
         }
         QString result = text;

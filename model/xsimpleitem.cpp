@@ -6,7 +6,9 @@ namespace {
 constexpr quint32 changeableFields = 0x5FFC;
 }
 
-XSimpleItem::XSimpleItem(qint32 xid, XManager* manager) : XItem(xid, manager) {}
+XSimpleItem::XSimpleItem(qint32 xid, XManager* manager)
+    : XItem(xid, manager)
+{}
 
 void XSimpleItem::erase()
 {

@@ -101,12 +101,11 @@ void readTemplate(QDataStream& in, XTemplate& t, int depth)
     t.clear();
     qint32 version = 0;
     qint32 ignored = 0;
-    in >> version >> t.name >> t.type >> t.xid >> t.xid2 >> t.account >> t.envelope >> t.date
-       >> t.bankDate;
+    in >> version >> t.name >> t.type >> t.xid >> t.xid2 >> t.account >> t.envelope >> t.date >> t.bankDate;
     if (version < 4)
         in >> ignored;
     in >> t.actCleared >> t.envCleared >> t.code >> t.memo >> t.pyto >> t.bankPyto >> t.account2
-       >> t.envelope2 >> t.date2 >> t.bankDate2;
+        >> t.envelope2 >> t.date2 >> t.bankDate2;
     if (version < 4)
         in >> ignored;
     in >> t.actCleared2 >> t.envCleared2 >> t.code2 >> t.memo2 >> t.pyto2 >> t.bankPyto2 >> t.amount;
@@ -124,16 +123,18 @@ void readTemplate(QDataStream& in, XTemplate& t, int depth)
 
 } // namespace
 
-XTemplate::XTemplate() : QObject(nullptr)
-{
-}
+XTemplate::XTemplate()
+    : QObject(nullptr)
+{}
 
-XTemplate::XTemplate(const XTemplate& other) : QObject(nullptr)
+XTemplate::XTemplate(const XTemplate& other)
+    : QObject(nullptr)
 {
     copyFields(other);
 }
 
-XTemplate::XTemplate(const XItem& item) : QObject(nullptr)
+XTemplate::XTemplate(const XItem& item)
+    : QObject(nullptr)
 {
     setFromItem(item);
 }
@@ -377,9 +378,9 @@ bool XTemplate::equals(const XTemplate& other) const
         return type == 0;
 
     const bool common = name == other.name && inPlan == other.inPlan && count == other.count
-        && period == other.period && span == other.span && type == other.type
-        && amount == other.amount && date == other.date && code == other.code
-        && memo == other.memo && pyto == other.pyto;
+                        && period == other.period && span == other.span && type == other.type
+                        && amount == other.amount && date == other.date && code == other.code
+                        && memo == other.memo && pyto == other.pyto;
     if (!common)
         return false;
 
@@ -388,20 +389,17 @@ bool XTemplate::equals(const XTemplate& other) const
     case ActMultKid:
     case ActMultKidXfer:
     case EnvMultKidXfer:
-        return account == other.account && envelope == other.envelope
-            && actCleared == other.actCleared && envCleared == other.envCleared;
+        return account == other.account && envelope == other.envelope && actCleared == other.actCleared
+               && envCleared == other.envCleared;
     case Xfer:
-        return account == other.account && envelope == other.envelope
-            && actCleared == other.actCleared && envCleared == other.envCleared
-            && account2 == other.account2 && envelope2 == other.envelope2 && date2 == other.date2
-            && actCleared2 == other.actCleared2 && envCleared2 == other.envCleared2
-            && code2 == other.code2 && memo2 == other.memo2 && pyto2 == other.pyto2;
+        return account == other.account && envelope == other.envelope && actCleared == other.actCleared
+               && envCleared == other.envCleared && account2 == other.account2 && envelope2 == other.envelope2
+               && date2 == other.date2 && actCleared2 == other.actCleared2 && envCleared2 == other.envCleared2
+               && code2 == other.code2 && memo2 == other.memo2 && pyto2 == other.pyto2;
     case ActMult:
-        return account == other.account && actCleared == other.actCleared
-            && equalsMultiple(other, true);
+        return account == other.account && actCleared == other.actCleared && equalsMultiple(other, true);
     case EnvMult:
-        return envelope == other.envelope && envCleared == other.envCleared
-            && equalsMultiple(other, false);
+        return envelope == other.envelope && envCleared == other.envCleared && equalsMultiple(other, false);
     default:
         return false;
     }
@@ -577,8 +575,8 @@ QDataStream& operator<<(QDataStream& out, const XTemplate& t)
 {
     out << recordVersion << t.name << t.type << t.xid << t.xid2 << t.account << t.envelope << t.date
         << t.bankDate << t.actCleared << t.envCleared << t.code << t.memo << t.pyto << t.bankPyto
-        << t.account2 << t.envelope2 << t.date2 << t.bankDate2 << t.actCleared2 << t.envCleared2
-        << t.code2 << t.memo2 << t.pyto2 << t.bankPyto2 << t.amount;
+        << t.account2 << t.envelope2 << t.date2 << t.bankDate2 << t.actCleared2 << t.envCleared2 << t.code2
+        << t.memo2 << t.pyto2 << t.bankPyto2 << t.amount;
     out << qint32(t.actKidList.size());
     for (const XTemplate& line : t.actKidList)
         out << line;

@@ -16,12 +16,7 @@ class QDataStream;
 class XItem;
 
 // The unit of a template's frequency period.
-enum XTemplateSpan : qint32 {
-    SpanDay = 0,
-    SpanWeek = 1,
-    SpanMonth = 2,
-    SpanYear = 3
-};
+enum XTemplateSpan : qint32 { SpanDay = 0, SpanWeek = 1, SpanMonth = 2, SpanYear = 3 };
 
 // The columns of a template line table, which are also the orderings of sortXTemplates.
 enum XTemplateField : int {

@@ -24,8 +24,7 @@ QString nameOf(const QMap<qint32, QString>& names, qint32 id)
 }
 
 // The ascending comparison of one ordering, as a three-way answer.
-int compareLines(const XTemplate& a, const XTemplate& b, int field,
-                 const QMap<qint32, QString>& accountNames,
+int compareLines(const XTemplate& a, const XTemplate& b, int field, const QMap<qint32, QString>& accountNames,
                  const QMap<qint32, QString>& envelopeNames)
 {
     auto byAmount = [](qint64 x, qint64 y) { return x < y ? -1 : (x > y ? 1 : 0); };
@@ -47,7 +46,8 @@ int compareLines(const XTemplate& a, const XTemplate& b, int field,
                 return c;
         }
         if (a.envelope != b.envelope) {
-            const int c = nameOf(envelopeNames, a.envelope).localeAwareCompare(nameOf(envelopeNames, b.envelope));
+            const int c =
+                nameOf(envelopeNames, a.envelope).localeAwareCompare(nameOf(envelopeNames, b.envelope));
             if (c != 0)
                 return c;
         }
@@ -64,9 +64,9 @@ int compareLines(const XTemplate& a, const XTemplate& b, int field,
 
 } // namespace
 
-XTemplateList::XTemplateList(QObject* parent) : QObject(parent)
-{
-}
+XTemplateList::XTemplateList(QObject* parent)
+    : QObject(parent)
+{}
 
 XTemplateList::~XTemplateList() = default;
 
@@ -201,8 +201,8 @@ void XTemplateList::read(QDataStream& in, const AccountList& accounts, const Env
     if (in.status() == QDataStream::Ok) {
         QIODevice* device = in.device();
         const bool fits = count >= 0
-            && (!device || device->isSequential()
-                || qint64(count) <= (device->size() - device->pos()) / minRecordBytes);
+                          && (!device || device->isSequential()
+                              || qint64(count) <= (device->size() - device->pos()) / minRecordBytes);
         if (!fits)
             in.setStatus(QDataStream::ReadCorruptData);
     }
@@ -227,8 +227,7 @@ QDataStream& operator<<(QDataStream& out, const XTemplateList& list)
 }
 
 void sortXTemplates(QList<XTemplate>& lines, int field, Qt::SortOrder order,
-                    const QMap<qint32, QString>& accountNames,
-                    const QMap<qint32, QString>& envelopeNames)
+                    const QMap<qint32, QString>& accountNames, const QMap<qint32, QString>& envelopeNames)
 {
     if (field < TemplateName || field > TemplateDeposit)
         return;

@@ -59,7 +59,6 @@ QDataStream& operator<<(QDataStream& out, const XTemplateList& list);
 // Sorts template lines in place by an XTemplateField ordering; fields outside 1 to 7 leave
 // the list as it is. The maps give account and envelope ids their names.
 void sortXTemplates(QList<XTemplate>& lines, int field, Qt::SortOrder order,
-                    const QMap<qint32, QString>& accountNames,
-                    const QMap<qint32, QString>& envelopeNames);
+                    const QMap<qint32, QString>& accountNames, const QMap<qint32, QString>& envelopeNames);
 
 #endif // XTEMPLATELIST_H

@@ -8,7 +8,9 @@ namespace {
 constexpr quint32 changeableFields = 0x1FF0;
 }
 
-XXferItem::XXferItem(qint32 xid, XManager* manager) : XItem(xid, manager) {}
+XXferItem::XXferItem(qint32 xid, XManager* manager)
+    : XItem(xid, manager)
+{}
 
 void XXferItem::erase()
 {

@@ -33,13 +33,20 @@ AccountListModel::~AccountListModel() = default;
 const QIcon& AccountListModel::accountIcon(qint32 accountId)
 {
     switch (gMainWindow->document.accounts.accountById(accountId)->type) {
-    case Savings: return savingsIcon;
-    case CreditCard: return creditIcon;
-    case Cash: return cashIcon;
-    case ECash: return ecashIcon;
-    case Investment: return investIcon;
-    case Group: return groupIcon;
-    default: return checkIcon;
+    case Savings:
+        return savingsIcon;
+    case CreditCard:
+        return creditIcon;
+    case Cash:
+        return cashIcon;
+    case ECash:
+        return ecashIcon;
+    case Investment:
+        return investIcon;
+    case Group:
+        return groupIcon;
+    default:
+        return checkIcon;
     }
 }
 

@@ -26,17 +26,17 @@ void AccountListView::onInsertAccount()
 
 void AccountListView::updateSettings()
 {
-    setAlternatingRowColors(gMainWindow->document.settings
-                                .value(SettingsScope::Application,
-                                       QStringLiteral("AccountListView.alternateColors"), false)
-                                .toBool());
+    setAlternatingRowColors(
+        gMainWindow->document.settings
+            .value(SettingsScope::Application, QStringLiteral("AccountListView.alternateColors"), false)
+            .toBool());
 }
 
 void AccountListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeView::mouseDoubleClickEvent(event);
-    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedIndexes()
-                                                       : QModelIndexList();
+    const QModelIndexList selected =
+        selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     if (selected.isEmpty())
         return;
     const qint32 id = AccountListModel::idOf(selected.first());

@@ -21,7 +21,8 @@ AccountSelectDialog::AccountSelectDialog(QAbstractItemModel* model, bool flag, Q
 
 AccountSelectDialog::~AccountSelectDialog() = default;
 
-qint32 AccountSelectDialog::selectAccount(QAbstractItemModel* accountModel, qint32 currentId, const QString& prompt)
+qint32 AccountSelectDialog::selectAccount(QAbstractItemModel* accountModel, qint32 currentId,
+                                          const QString& prompt)
 {
     AccountSelectDialog dialog(accountModel, true, gMainWindow);
     if (auto* tree = qobject_cast<AccountListModel*>(accountModel))

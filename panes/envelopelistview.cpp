@@ -34,17 +34,17 @@ void EnvelopeListView::onZeroEnvelopes()
 
 void EnvelopeListView::updateSettings()
 {
-    setAlternatingRowColors(gMainWindow->document.settings
-                                .value(SettingsScope::Application,
-                                       QStringLiteral("EnvelopeListView.alternateColors"), false)
-                                .toBool());
+    setAlternatingRowColors(
+        gMainWindow->document.settings
+            .value(SettingsScope::Application, QStringLiteral("EnvelopeListView.alternateColors"), false)
+            .toBool());
 }
 
 void EnvelopeListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     QTreeView::mouseDoubleClickEvent(event);
-    const QModelIndexList selected = selectionModel() ? selectionModel()->selectedIndexes()
-                                                       : QModelIndexList();
+    const QModelIndexList selected =
+        selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     if (selected.isEmpty())
         return;
     gMainWindow->tabView->openEnvelopeView(EnvelopeListModel::idOf(selected.first()),

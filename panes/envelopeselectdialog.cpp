@@ -7,7 +7,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 
-EnvelopeSelectDialog::EnvelopeSelectDialog(QAbstractItemModel* model, bool , QWidget* parent)
+EnvelopeSelectDialog::EnvelopeSelectDialog(QAbstractItemModel* model, bool, QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
@@ -20,7 +20,8 @@ EnvelopeSelectDialog::EnvelopeSelectDialog(QAbstractItemModel* model, bool , QWi
 
 EnvelopeSelectDialog::~EnvelopeSelectDialog() = default;
 
-qint32 EnvelopeSelectDialog::selectEnvelope(QAbstractItemModel* envelopeModel, qint32 currentId, const QString& prompt)
+qint32 EnvelopeSelectDialog::selectEnvelope(QAbstractItemModel* envelopeModel, qint32 currentId,
+                                            const QString& prompt)
 {
     EnvelopeSelectDialog dialog(envelopeModel, true, gMainWindow);
     if (auto* tree = qobject_cast<EnvelopeListModel*>(envelopeModel))

@@ -20,7 +20,6 @@ public:
     // the chosen id, or -1 when the user cancels.
     static qint32 selectEnvelope(QAbstractItemModel* envelopeModel, qint32 currentId, const QString& prompt);
 
-
 public slots:
     void onHelpRequested();
 };

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build
+  build-essential cmake ninja-build clang-format
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libmuparser-dev libbenchmark-dev
   fonts-dejavu-core

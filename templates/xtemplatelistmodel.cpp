@@ -10,15 +10,15 @@ XTemplateListModel::XTemplateListModel(QObject* parent)
     m_columns.append({0, tr("Template"), 0, true});
     m_columns.append({1, tr("In Plan"), 1, true});
     VelmoraSettings& settings = gMainWindow->document.settings;
-    m_sortId = settings.value(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortField"), 0)
-                   .toInt();
-    m_sortOrder = settings.value(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortOrder"), 0)
-                              .toInt() == 1
-                      ? Qt::DescendingOrder
-                      : Qt::AscendingOrder;
+    m_sortId =
+        settings.value(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortField"), 0).toInt();
+    m_sortOrder =
+        settings.value(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortOrder"), 0).toInt()
+                == 1
+            ? Qt::DescendingOrder
+            : Qt::AscendingOrder;
     onUpdate();
-    connect(&gMainWindow->document.templates, &XTemplateList::changed, this,
-            &XTemplateListModel::onUpdate);
+    connect(&gMainWindow->document.templates, &XTemplateList::changed, this, &XTemplateListModel::onUpdate);
 }
 
 XTemplateListModel::~XTemplateListModel() = default;
@@ -68,8 +68,7 @@ void XTemplateListModel::doSort(int id, Qt::SortOrder order)
     sortRows();
     VelmoraSettings& settings = gMainWindow->document.settings;
     settings.setValue(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortField"), id);
-    settings.setValue(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortOrder"),
-                      int(order));
+    settings.setValue(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortOrder"), int(order));
 }
 
 void XTemplateListModel::sortRows()

@@ -9,10 +9,8 @@ const QString inPlanWidthKey = QStringLiteral("XTemplateListView.colWidthInPlan"
 } // namespace
 
 XTemplateListView::XTemplateListView(XTemplateListModel* model, QWidget* parent)
-    : OvTableView(model, QString(), QMap<int, double>(), 0, Qt::AscendingOrder,
-                  parent)
-{
-}
+    : OvTableView(model, QString(), QMap<int, double>(), 0, Qt::AscendingOrder, parent)
+{}
 
 XTemplateListView::~XTemplateListView() = default;
 
@@ -31,6 +29,4 @@ void XTemplateListView::saveSettings()
 }
 
 // The allocation plan dialog is not part of the program yet.
-void XTemplateListView::onEditAPlan()
-{
-}
+void XTemplateListView::onEditAPlan() {}

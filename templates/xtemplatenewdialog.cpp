@@ -60,7 +60,8 @@ void XTemplateNewDialog::accept()
 {
     const QString payer = name->text();
     if (payer.isEmpty()) {
-        QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a name."), QMessageBox::Ok);
+        QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a name."),
+                             QMessageBox::Ok);
         return;
     }
     if (existingNames && existingNames->contains(payer, Qt::CaseSensitive)) {

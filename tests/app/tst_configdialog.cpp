@@ -91,7 +91,8 @@ const QList<Option>& options()
 
         {"groupBoxBackup", "AppSettings.backupOn", 2, 3, false, true},
         {"editBackupDepth", "AppSettings.backupDepth", 2, 3, QStringLiteral("5"), QStringLiteral("7")},
-        {"editBackupDirectory", "AppSettings.backupDirectory", 2, 3, QString(), QStringLiteral("/var/backups/budget")},
+        {"editBackupDirectory", "AppSettings.backupDirectory", 2, 3, QString(),
+         QStringLiteral("/var/backups/budget")},
 
         {"rdoBing", "Search.Bing", 0, 4, false, true},
         {"rdoGoogle", "Search.Google", 0, 4, true, false},
@@ -212,7 +213,8 @@ void TestConfigDialog::window()
         QCOMPARE(dialog.tabWidget->tabText(i), tabs.at(i));
     QCOMPARE(options().size(), 49);
     QVERIFY(!dialog.editBackupDirectory->isEnabled());
-    QCOMPARE(dialog.checkBoxExportCombineAmounts->text(), QStringLiteral("Combine CSV Payment && Deposit Columns"));
+    QCOMPARE(dialog.checkBoxExportCombineAmounts->text(),
+             QStringLiteral("Combine CSV Payment && Deposit Columns"));
 }
 
 void TestConfigDialog::pages_data()
@@ -340,16 +342,36 @@ void TestConfigDialog::validators_data()
     QTest::addColumn<QString>("field");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("minutes 0") << "editAutoSaveMins" << "0" << "1";
-    QTest::newRow("minutes 2000") << "editAutoSaveMins" << "2000" << "1000";
-    QTest::newRow("minutes not a number") << "editAutoSaveMins" << "soon" << "1";
-    QTest::newRow("minutes in range") << "editAutoSaveMins" << "45" << "45";
-    QTest::newRow("days 0") << "editAutoUpdateDays" << "0" << "1";
-    QTest::newRow("days 366") << "editAutoUpdateDays" << "366" << "365";
-    QTest::newRow("days 365") << "editAutoUpdateDays" << "365" << "365";
-    QTest::newRow("depth 0") << "editBackupDepth" << "0" << "1";
-    QTest::newRow("depth 101") << "editBackupDepth" << "101" << "100";
-    QTest::newRow("depth -3") << "editBackupDepth" << "-3" << "1";
+    QTest::newRow("minutes 0") << "editAutoSaveMins"
+                               << "0"
+                               << "1";
+    QTest::newRow("minutes 2000") << "editAutoSaveMins"
+                                  << "2000"
+                                  << "1000";
+    QTest::newRow("minutes not a number") << "editAutoSaveMins"
+                                          << "soon"
+                                          << "1";
+    QTest::newRow("minutes in range") << "editAutoSaveMins"
+                                      << "45"
+                                      << "45";
+    QTest::newRow("days 0") << "editAutoUpdateDays"
+                            << "0"
+                            << "1";
+    QTest::newRow("days 366") << "editAutoUpdateDays"
+                              << "366"
+                              << "365";
+    QTest::newRow("days 365") << "editAutoUpdateDays"
+                              << "365"
+                              << "365";
+    QTest::newRow("depth 0") << "editBackupDepth"
+                             << "0"
+                             << "1";
+    QTest::newRow("depth 101") << "editBackupDepth"
+                               << "101"
+                               << "100";
+    QTest::newRow("depth -3") << "editBackupDepth"
+                              << "-3"
+                              << "1";
 }
 
 void TestConfigDialog::validators()
@@ -382,7 +404,8 @@ void TestConfigDialog::storedTextOutOfRange()
     QCOMPARE(dialog.editAutoSaveMins->text(), QStringLiteral("2000"));
     QCOMPARE(dialog.editBackupDepth->text(), QStringLiteral("250"));
     dialog.accept();
-    QCOMPARE(::store().value(0, QStringLiteral("AppSettings.autoSaveMins")), QVariant(QStringLiteral("2000")));
+    QCOMPARE(::store().value(0, QStringLiteral("AppSettings.autoSaveMins")),
+             QVariant(QStringLiteral("2000")));
     QCOMPARE(::store().value(2, QStringLiteral("AppSettings.backupDepth")), QVariant(QStringLiteral("250")));
 }
 
@@ -413,7 +436,8 @@ void TestConfigDialog::disabledFieldsStillStored()
     QCOMPARE(::store().value(0, QStringLiteral("AppSettings.autoUpdateDays")), QVariant(QStringLiteral("3")));
     QCOMPARE(::store().value(2, QStringLiteral("AppSettings.backupOn")), QVariant(false));
     QCOMPARE(::store().value(2, QStringLiteral("AppSettings.backupDepth")), QVariant(QStringLiteral("5")));
-    QCOMPARE(::store().value(2, QStringLiteral("AppSettings.backupDirectory")), QVariant(QStringLiteral("/srv/keep")));
+    QCOMPARE(::store().value(2, QStringLiteral("AppSettings.backupDirectory")),
+             QVariant(QStringLiteral("/srv/keep")));
 
     // Ticking the group again enables its controls, but the directory stays read-only.
     ConfigDialog again(3, mainWindow.get());
@@ -438,7 +462,8 @@ void TestConfigDialog::backupPerFile()
         dialog.editBackupDepth->setText(QStringLiteral("3"));
         dialog.accept();
     }
-    QVERIFY(settings.appSettings.contains(QString::number(firstFile) + QStringLiteral(".AppSettings.backupDepth")));
+    QVERIFY(settings.appSettings.contains(QString::number(firstFile)
+                                          + QStringLiteral(".AppSettings.backupDepth")));
     QCOMPARE(settings.value(0, QStringLiteral("AppSettings.backupDepth")), QVariant(QStringLiteral("9")));
 
     settings.fileId = firstFile + 1;
@@ -510,4 +535,3 @@ void TestConfigDialog::help()
 
 QTEST_MAIN(TestConfigDialog)
 #include "tst_configdialog.moc"
-

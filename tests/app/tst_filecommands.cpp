@@ -28,10 +28,10 @@ const QString backupText = QStringLiteral(
     "Velmora encountered an error while creating a backup of your file. Check to make sure the "
     "backup directory is available. The old copy of your file has not been overwritten and your "
     "changes have not been saved.");
-const QString newQuestion = QStringLiteral(
-    "File has changed. Would you like to save the changes before creating a new one?");
-const QString openQuestion = QStringLiteral(
-    "File has changed. Would you like to save the changes before opening another file?");
+const QString newQuestion =
+    QStringLiteral("File has changed. Would you like to save the changes before creating a new one?");
+const QString openQuestion =
+    QStringLiteral("File has changed. Would you like to save the changes before opening another file?");
 const QString exitQuestion =
     QStringLiteral("File has changed. Would you like to save the changes before exiting?");
 
@@ -59,7 +59,8 @@ class ModalScript : public QObject
 public:
     using Step = std::function<void(QWidget*)>;
 
-    explicit ModalScript(QList<Step> steps) : steps(std::move(steps))
+    explicit ModalScript(QList<Step> steps)
+        : steps(std::move(steps))
     {
         connect(&timer, &QTimer::timeout, this, &ModalScript::poll);
         timer.start(0);
@@ -123,7 +124,6 @@ private:
 };
 
 } // namespace
-
 
 // The child side of the reliability tests: the test executable run again with
 // VELMORA_FILECMD_CHILD set, so that it can be killed or limited without harming the run.
@@ -211,9 +211,9 @@ int saveWithFullDisk(const QString& how, const QString& path, const QString& oth
         window.autoSaveCheck();
         result = !window.document.modified;
     }
-    const QString report = seen.join(QLatin1Char('|')) + QStringLiteral("|result=%1|modified=%2\n")
-                                                              .arg(int(result))
-                                                              .arg(int(window.document.modified));
+    const QString report =
+        seen.join(QLatin1Char('|'))
+        + QStringLiteral("|result=%1|modified=%2\n").arg(int(result)).arg(int(window.document.modified));
     fputs(report.toUtf8().constData(), stdout);
     fflush(stdout);
     return 0;
@@ -259,8 +259,7 @@ private:
         VelmoraSettings& s = window.document.settings;
         s.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn"), on);
         s.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDepth"), depth);
-        s.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDirectory"),
-                   folder);
+        s.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDirectory"), folder);
     }
 
     // A child of its own role, with a settings store of its own so that no window state
@@ -289,10 +288,14 @@ private slots:
     {
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("written");
-        QTest::newRow("no suffix") << "plain" << "plain.vmq";
-        QTest::newRow("other suffix") << "home.budget" << "home.budget.vmq";
-        QTest::newRow("data suffix") << "given.vmq" << "given.vmq";
-        QTest::newRow("upper case suffix") << "LOUD.VMQ" << "LOUD.VMQ";
+        QTest::newRow("no suffix") << "plain"
+                                   << "plain.vmq";
+        QTest::newRow("other suffix") << "home.budget"
+                                      << "home.budget.vmq";
+        QTest::newRow("data suffix") << "given.vmq"
+                                     << "given.vmq";
+        QTest::newRow("upper case suffix") << "LOUD.VMQ"
+                                           << "LOUD.VMQ";
     }
 
     void saveAsAddsSuffix()
@@ -454,8 +457,7 @@ private slots:
         QVERIFY(window->document.modified);
         QVERIFY(!window->backupDone);
         // Nothing landed in the working folder either.
-        QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("*backup*")}, QDir::Files),
-                 QStringList());
+        QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("*backup*")}, QDir::Files), QStringList());
 
         // The next save tries the rotation again.
         const QString good = dir->filePath(QStringLiteral("good"));
@@ -527,9 +529,11 @@ private slots:
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("message");
         QTest::newRow("missing") << "gone.vmq" << QByteArray() << "File \"%1\" does not exist.";
-        QTest::newRow("unknown suffix") << "notes.txt" << QByteArray("x") << "\"%1\" is an unknown file type.";
+        QTest::newRow("unknown suffix")
+            << "notes.txt" << QByteArray("x") << "\"%1\" is an unknown file type.";
         QTest::newRow("wrong magic") << "bad.vmq" << QByteArray(64, 'z') << "\"%1\" is an unknown file type.";
-        QTest::newRow("statement") << "bank.qif" << QByteArray("!Type:Bank\n") << "\"%1\" is an unknown file type.";
+        QTest::newRow("statement") << "bank.qif" << QByteArray("!Type:Bank\n")
+                                   << "\"%1\" is an unknown file type.";
         QByteArray corrupt = QByteArray::fromHex("F736C91D0000000C0000001300000003");
         corrupt.append(40, '\x7f');
         QTest::newRow("corrupt") << "corrupt.vmq" << corrupt << "corrupt";
@@ -805,8 +809,9 @@ private slots:
         ModalScript script({ModalScript::press(QMessageBox::Yes)});
         window->doFileRestoreCheckpoint();
         QCOMPARE(script.titles, QStringList{"Restore Checkpoint"});
-        QCOMPARE(script.texts.value(0),
-                 QStringLiteral("Are you sure you want to restore the last checkpoint and discard all changes?"));
+        QCOMPARE(
+            script.texts.value(0),
+            QStringLiteral("Are you sure you want to restore the last checkpoint and discard all changes?"));
         QCOMPARE(window->document.modified, modifiedAfter);
         QVERIFY(!names(*window).contains(QStringLiteral("After")));
         QVERIFY(!window->checkpointPath.isEmpty());
@@ -864,11 +869,10 @@ private slots:
         QTest::newRow("save fails") << true << false << true << false << int(QMessageBox::Save) << false
                                     << QStringList{"Save File?", "Error"};
         QTest::newRow("auto-save") << true << true << true << true << 0 << true << QStringList();
-        QTest::newRow("auto-save fails") << true << true << true << false << 0 << false
-                                         << QStringList{"Error"};
-        QTest::newRow("auto-save, no path") << true << true << false << true
-                                            << int(QMessageBox::Discard) << true
-                                            << QStringList{"Save File?"};
+        QTest::newRow("auto-save fails")
+            << true << true << true << false << 0 << false << QStringList{"Error"};
+        QTest::newRow("auto-save, no path") << true << true << false << true << int(QMessageBox::Discard)
+                                            << true << QStringList{"Save File?"};
     }
 
     void closing()
@@ -894,7 +898,7 @@ private slots:
         QList<ModalScript::Step> steps;
         for (const QString& t : titles)
             steps << (t == QLatin1String("Error") ? ModalScript::press(QMessageBox::Ok)
-                                                   : ModalScript::press(QMessageBox::StandardButton(answer)));
+                                                  : ModalScript::press(QMessageBox::StandardButton(answer)));
         ModalScript script(steps);
         QCOMPARE(window->close(), closes);
         QCOMPARE(script.titles, titles);
@@ -903,8 +907,7 @@ private slots:
         QCOMPARE(window->isVisible(), !closes);
         if (withPath)
             QCOMPARE(QFile::exists(snapshot), !closes);
-        const bool written = closes && modified && withPath
-            && (autoSave || answer == QMessageBox::Save);
+        const bool written = closes && modified && withPath && (autoSave || answer == QMessageBox::Save);
         auto reader = makeWindow();
         reader->openFile(path);
         QCOMPARE(names(*reader).contains(QStringLiteral("Extra")), written);
@@ -1097,7 +1100,7 @@ private slots:
         const QByteArray bytes = BudgetWriter::realistic(20000).file();
         writeBytes(path, bytes);
         const QString other = how == QLatin1String("backup") ? dir->filePath(QStringLiteral("bak"))
-                                                              : dir->filePath(QStringLiteral("other.vmq"));
+                                                             : dir->filePath(QStringLiteral("other.vmq"));
         if (how == QLatin1String("backup"))
             QVERIFY(QDir().mkpath(other));
 
@@ -1108,7 +1111,8 @@ private slots:
         QVERIFY(process.waitForFinished(120000));
         QCOMPARE(process.exitStatus(), QProcess::NormalExit);
         QCOMPARE(process.exitCode(), 0);
-        const QStringList seen = QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char('|'));
+        const QStringList seen =
+            QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char('|'));
         const int box = seen.indexOf(QStringLiteral("Error"));
         QVERIFY2(box >= 0, qPrintable(seen.join(QLatin1Char('|'))));
         QVERIFY2(seen.value(box + 1).startsWith(message), qPrintable(seen.join(QLatin1Char('|'))));

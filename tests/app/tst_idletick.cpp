@@ -114,10 +114,9 @@ namespace {
 
 QByteArray description(int major, int minor, int build, const QByteArray& link)
 {
-    return "<?xml version=\"1.0\"?><update><product>velmora</product><major>"
-           + QByteArray::number(major) + "</major><minor>" + QByteArray::number(minor)
-           + "</minor><build>" + QByteArray::number(build) + "</build><dlink>" + link
-           + "</dlink></update>";
+    return "<?xml version=\"1.0\"?><update><product>velmora</product><major>" + QByteArray::number(major)
+           + "</major><minor>" + QByteArray::number(minor) + "</minor><build>" + QByteArray::number(build)
+           + "</build><dlink>" + link + "</dlink></update>";
 }
 
 struct Box
@@ -145,10 +144,7 @@ private:
         return window;
     }
 
-    static void addAccount(MainWindow& window)
-    {
-        window.document.accounts.insertAccount(0, Checking, 0);
-    }
+    static void addAccount(MainWindow& window) { window.document.accounts.insertAccount(0, Checking, 0); }
 
     // Answers the next message box with the button and keeps what it said.
     static std::shared_ptr<QList<Box>> answerBoxes(QMessageBox::StandardButton button, int tries = 1000)
@@ -266,7 +262,7 @@ private slots:
         QVERIFY(savedBeforeImport);
         QCOMPARE(accountsAtImport, 0);
         QVERIFY(!updateBeforeImport);
-        QVERIFY(window->document.accounts.count(false) > 0);  // New built the default budget
+        QVERIFY(window->document.accounts.count(false) > 0); // New built the default budget
         QVERIFY(window->updateCheckedThisRun);
         QVERIFY(window->updatePending);
         QTRY_COMPARE(stub->requests.size(), 1);
@@ -414,7 +410,7 @@ private slots:
         QStringList imported;
         window->importPostedFile = [&](const QString& p) { imported << p; };
         window->pollIpcBlock();
-        block.reset();  // no block at all
+        block.reset(); // no block at all
         window->pollIpcBlock();
         QVERIFY(imported.isEmpty());
     }
@@ -426,8 +422,7 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--unequal-balances")});
         QVERIFY(child.waitForFinished(60000));
         const QString output = QString::fromUtf8(child.readAllStandardError());
-        QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0,
-                 qPrintable(output));
+        QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral(
                      "box: Fatal Error|Account and Envelope balances are not equal. This means "
                      "that the data file is corrupt. Please write down a description of what you "
@@ -460,12 +455,12 @@ private slots:
         QTest::newRow("never, build day") << built << QVariant() << QVariant() << false;
         QTest::newRow("never, one day on") << built.addDays(1) << QVariant() << QVariant() << false;
         QTest::newRow("never, two days on") << built.addDays(2) << QVariant() << QVariant() << true;
-        QTest::newRow("7 days, on the 8th") << QDate(2026, 3, 8) << QVariant(QDate(2026, 3, 1))
-                                            << QVariant(QStringLiteral("7")) << false;
-        QTest::newRow("7 days, on the 9th") << QDate(2026, 3, 9) << QVariant(QDate(2026, 3, 1))
-                                            << QVariant(QStringLiteral("7")) << true;
-        QTest::newRow("not a date") << built.addDays(2) << QVariant(QStringLiteral("soon"))
-                                    << QVariant() << true;
+        QTest::newRow("7 days, on the 8th")
+            << QDate(2026, 3, 8) << QVariant(QDate(2026, 3, 1)) << QVariant(QStringLiteral("7")) << false;
+        QTest::newRow("7 days, on the 9th")
+            << QDate(2026, 3, 9) << QVariant(QDate(2026, 3, 1)) << QVariant(QStringLiteral("7")) << true;
+        QTest::newRow("not a date") << built.addDays(2) << QVariant(QStringLiteral("soon")) << QVariant()
+                                    << true;
     }
 
     void autoUpdateSchedule()
@@ -477,11 +472,10 @@ private slots:
         auto window = makeWindow();
         VelmoraSettings& settings = window->document.settings;
         if (lastCheck.isValid())
-            settings.setValue(SettingsScope::Application,
-                              QStringLiteral("AppSettings.autoUpdateLastCheck"), lastCheck);
+            settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateLastCheck"),
+                              lastCheck);
         if (days.isValid())
-            settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateDays"),
-                              days);
+            settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateDays"), days);
         setOvToday(today);
         stub->answer(200, description(4, 1, 208, ""));
         window->autoUpdateCheck();
@@ -521,7 +515,7 @@ private slots:
         QTest::addColumn<int>("status");
         QTest::addColumn<QByteArray>("body");
         QTest::addColumn<bool>("hang");
-        QTest::addColumn<QString>("box");  // "title|text", empty for none
+        QTest::addColumn<QString>("box"); // "title|text", empty for none
         QTest::addColumn<bool>("dated");
         QTest::addColumn<QString>("opened");
 
@@ -536,8 +530,8 @@ private slots:
             << false << 200 << description(4, 1, 209, link) << false
             << offer.arg(QStringLiteral("4.1 Build 209")) << true << QString::fromLatin1(link);
         QTest::newRow("newer major, silent")
-            << true << 200 << description(5, 0, 0, link) << false
-            << offer.arg(QStringLiteral("5.0 Build 0")) << true << QString::fromLatin1(link);
+            << true << 200 << description(5, 0, 0, link) << false << offer.arg(QStringLiteral("5.0 Build 0"))
+            << true << QString::fromLatin1(link);
         QTest::newRow("newer minor, plain link")
             << false << 200 << description(4, 2, 1, "http://example.org/v.deb") << false
             << offer.arg(QStringLiteral("4.2 Build 1")) << true << QString();
@@ -554,15 +548,13 @@ private slots:
         QTest::newRow("not xml, manual")
             << false << 200 << QByteArray("major=9 minor=9") << false << current << true << QString();
         QTest::newRow("child element ends the parse")
-            << false << 200
-            << QByteArray("<u><major>4</major><minor>1</minor><build>2<b/>09</build></u>") << false
-            << current << true << QString();
+            << false << 200 << QByteArray("<u><major>4</major><minor>1</minor><build>2<b/>09</build></u>")
+            << false << current << true << QString();
         QTest::newRow("too slow, manual")
             << false << 200 << description(4, 1, 209, link) << true << failed << false << QString();
         QTest::newRow("too big, manual")
             << false << 200
-            << ("<u><!--" + QByteArray(70 * 1024, 'x') + "-->"
-                + description(9, 0, 0, link).mid(21) + "</u>")
+            << ("<u><!--" + QByteArray(70 * 1024, 'x') + "-->" + description(9, 0, 0, link).mid(21) + "</u>")
             << false << failed << false << QString();
     }
 
@@ -580,8 +572,8 @@ private slots:
         addAccount(*window);
         window->updateTransferTimeout = 500;
         const QDate earlier(2025, 7, 1);
-        window->document.settings.setValue(
-            SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateLastCheck"), earlier);
+        window->document.settings.setValue(SettingsScope::Application,
+                                           QStringLiteral("AppSettings.autoUpdateLastCheck"), earlier);
         const QDate today(2026, 2, 3);
         setOvToday(today);
         stub->answer(status, body);
@@ -616,8 +608,7 @@ private slots:
         QVERIFY(!window->updateReplyReady);
 
         QCOMPARE(window->document.settings
-                     .value(SettingsScope::Application,
-                            QStringLiteral("AppSettings.autoUpdateLastCheck"))
+                     .value(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateLastCheck"))
                      .toDate(),
                  dated ? today : earlier);
         QCOMPARE(recorder.urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
@@ -676,15 +667,14 @@ private slots:
         auto window = makeWindow();
         addAccount(*window);
         const QDate earlier(2025, 7, 1);
-        window->document.settings.setValue(
-            SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateLastCheck"), earlier);
+        window->document.settings.setValue(SettingsScope::Application,
+                                           QStringLiteral("AppSettings.autoUpdateLastCheck"), earlier);
         window->doHelpUpdates();
         QTRY_VERIFY_WITH_TIMEOUT(!window->updatePending, 20000);
         QVERIFY(window->updateNetworkError);
         QCOMPARE(served, 0);
         QCOMPARE(window->document.settings
-                     .value(SettingsScope::Application,
-                            QStringLiteral("AppSettings.autoUpdateLastCheck"))
+                     .value(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateLastCheck"))
                      .toDate(),
                  earlier);
         auto seen = answerBoxes(QMessageBox::Ok);
@@ -720,9 +710,12 @@ private slots:
     {
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("opened");
-        QTest::newRow("https") << "https://example.org/get/velmora.deb" << "https://example.org/get/velmora.deb";
-        QTest::newRow("https, spaces around") << "  https://example.org/v.deb\n" << "https://example.org/v.deb";
-        QTest::newRow("upper-case scheme") << "HTTPS://example.org/v.deb" << "https://example.org/v.deb";
+        QTest::newRow("https") << "https://example.org/get/velmora.deb"
+                               << "https://example.org/get/velmora.deb";
+        QTest::newRow("https, spaces around") << "  https://example.org/v.deb\n"
+                                              << "https://example.org/v.deb";
+        QTest::newRow("upper-case scheme") << "HTTPS://example.org/v.deb"
+                                           << "https://example.org/v.deb";
         QTest::newRow("http") << "http://example.org/v.deb" << QString();
         QTest::newRow("file") << "file:///etc/passwd" << QString();
         QTest::newRow("script") << "javascript:alert(1)" << QString();
@@ -793,9 +786,9 @@ private slots:
             const QVariant value = settings.value(SettingsScope::Application, key, false);
             QCOMPARE(value.toBool(), true);
         }
-        QCOMPARE(settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true)
-                     .toBool(),
-                 false);
+        QCOMPARE(
+            settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true).toBool(),
+            false);
     }
 
     void aboutRunsModally()

@@ -63,10 +63,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowActive(window.get()));
     }
 
-    void cleanup()
-    {
-        window.reset();
-    }
+    void cleanup() { window.reset(); }
 
     void construction()
     {
@@ -82,9 +79,12 @@ private slots:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("text");
-        QTest::newRow("short") << "Cash" << "Cash      ";
-        QTest::newRow("ten") << "0123456789" << "0123456789";
-        QTest::newRow("long") << "Checking Account" << "Checking Account";
+        QTest::newRow("short") << "Cash"
+                               << "Cash      ";
+        QTest::newRow("ten") << "0123456789"
+                             << "0123456789";
+        QTest::newRow("long") << "Checking Account"
+                              << "Checking Account";
     }
 
     void tabText()
@@ -151,7 +151,7 @@ private slots:
             return;
         }
         QCOMPARE(tabs->count(), 2);
-        QVERIFY(page.isNull());  // deleted, not just removed
+        QVERIFY(page.isNull()); // deleted, not just removed
         QWidget* expected = tabs->widget(focusedAfter);
         QCOMPARE(focused(), expected->focusProxy());
     }
@@ -165,8 +165,8 @@ private slots:
         QTest::newRow("Shift+Escape") << int(Qt::Key_Escape) << int(Qt::ShiftModifier) << true;
         QTest::newRow("Ctrl+W") << int(Qt::Key_W) << int(Qt::ControlModifier) << true;
         QTest::newRow("Ctrl+F4") << int(Qt::Key_F4) << int(Qt::ControlModifier) << true;
-        QTest::newRow("Ctrl+Shift+W") << int(Qt::Key_W) << int(Qt::ControlModifier | Qt::ShiftModifier)
-                                      << false;
+        QTest::newRow("Ctrl+Shift+W")
+            << int(Qt::Key_W) << int(Qt::ControlModifier | Qt::ShiftModifier) << false;
         QTest::newRow("W") << int(Qt::Key_W) << int(Qt::NoModifier) << false;
         QTest::newRow("Alt+F4") << int(Qt::Key_F4) << int(Qt::AltModifier) << false;
     }
@@ -231,8 +231,7 @@ private slots:
             const QModelIndex banks = model->index(1, 0, model->index(0, 0));
             dialog->accountView->setCurrentIndex(model->index(0, 0, banks));
             QVERIFY(model->index(0, 0, banks).internalId() == quintptr(wanted));
-            dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
-                ->click();
+            dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
         window->actionViewOpenAccount->trigger();
         QCOMPARE(title, QStringLiteral("Select Account"));

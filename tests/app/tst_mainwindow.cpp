@@ -80,19 +80,30 @@ private slots:
         QTest::addColumn<QString>("menu");
         QTest::addColumn<QStringList>("entries");
         QTest::newRow("file") << "&File"
-                              << QStringList{"&Open...|Ctrl+O", "&Save|Ctrl+S", "&New...|",
-                                             "Save &As...|", "Revert to Original|", "-",
-                                             "Import Transactions...|", "-",
-                                             "Create &Checkpoint|", "&Restore Checkpoint|", "-",
-                                             "Se&ttings...|", "-", "E&xit|"};
+                              << QStringList{"&Open...|Ctrl+O",
+                                             "&Save|Ctrl+S",
+                                             "&New...|",
+                                             "Save &As...|",
+                                             "Revert to Original|",
+                                             "-",
+                                             "Import Transactions...|",
+                                             "-",
+                                             "Create &Checkpoint|",
+                                             "&Restore Checkpoint|",
+                                             "-",
+                                             "Se&ttings...|",
+                                             "-",
+                                             "E&xit|"};
         QTest::newRow("view") << "&View"
-                              << QStringList{"Open &Account Ledger|Ctrl+A",
-                                             "Open &Envelope Ledger|Ctrl+E",
+                              << QStringList{"Open &Account Ledger|Ctrl+A", "Open &Envelope Ledger|Ctrl+E",
                                              "View Allocation Plan|"};
         QTest::newRow("help") << "&Help"
-                              << QStringList{"&Help Contents...|", "&Check for Updates...|",
-                                             "Open Velmora &Website|", "-",
-                                             "&Enable All Disabled Messages|", "-",
+                              << QStringList{"&Help Contents...|",
+                                             "&Check for Updates...|",
+                                             "Open Velmora &Website|",
+                                             "-",
+                                             "&Enable All Disabled Messages|",
+                                             "-",
                                              "&About Velmora...|"};
     }
 
@@ -138,8 +149,10 @@ private slots:
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
         QTest::newRow("no file") << QString() << "Velmora 4.1";
-        QTest::newRow("file") << "/data/budget.vmq" << "Velmora 4.1 - budget";
-        QTest::newRow("two dots") << "/data/my.budget.vmq" << "Velmora 4.1 - my";
+        QTest::newRow("file") << "/data/budget.vmq"
+                              << "Velmora 4.1 - budget";
+        QTest::newRow("two dots") << "/data/my.budget.vmq"
+                                  << "Velmora 4.1 - my";
     }
 
     void title()
@@ -173,11 +186,11 @@ private slots:
         QCOMPARE(window->templateListWidget->parentWidget(), window->xTemplateTab);
         QCOMPARE(tabTitles(*window), (QStringList{"Accounts", "Envelopes", "Templates"}));
 
-        const QString guid = window->document.settings
-                                 .value(SettingsScope::Application, QStringLiteral("UserGUID"))
-                                 .toString();
-        QVERIFY2(QRegularExpression(QStringLiteral(
-                     "^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
+        const QString guid =
+            window->document.settings.value(SettingsScope::Application, QStringLiteral("UserGUID"))
+                .toString();
+        QVERIFY2(QRegularExpression(
+                     QStringLiteral("^\\{[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}\\}$"))
                      .match(guid)
                      .hasMatch(),
                  qPrintable(guid));
@@ -203,18 +216,17 @@ private slots:
         QTest::addColumn<QVariantList>("stored");
         QTest::addColumn<QStringList>("shown");
         QTest::addColumn<QVariantList>("savedBack");
-        QTest::newRow("rotated") << QVariantList{1, 2, 0}
-                                 << QStringList{"Envelopes", "Templates", "Accounts"}
+        QTest::newRow("rotated") << QVariantList{1, 2, 0} << QStringList{"Envelopes", "Templates", "Accounts"}
                                  << QVariantList{1, 2, 0};
-        QTest::newRow("all the same") << QVariantList{0, 0, 0}
-                                      << QStringList{"Accounts", "Envelopes", "Templates"}
-                                      << QVariantList{0, 1, 2};
-        QTest::newRow("unknown first") << QVariantList{7, 1, 2}
-                                       << QStringList{"Envelopes", "Templates", "Accounts"}
-                                       << QVariantList{1, 2, 0};
-        QTest::newRow("repeat and unknown") << QVariantList{2, 2, -1}
-                                            << QStringList{"Templates", "Accounts", "Envelopes"}
-                                            << QVariantList{2, 0, 1};
+        QTest::newRow("all the same")
+            << QVariantList{0, 0, 0} << QStringList{"Accounts", "Envelopes", "Templates"}
+            << QVariantList{0, 1, 2};
+        QTest::newRow("unknown first")
+            << QVariantList{7, 1, 2} << QStringList{"Envelopes", "Templates", "Accounts"}
+            << QVariantList{1, 2, 0};
+        QTest::newRow("repeat and unknown")
+            << QVariantList{2, 2, -1} << QStringList{"Templates", "Accounts", "Envelopes"}
+            << QVariantList{2, 0, 1};
     }
 
     void tabOrder()
@@ -243,7 +255,7 @@ private slots:
         QVariantMap saved;
         {
             auto window = makeWindow();
-            window->listTabs->tabBar()->moveTab(0, 2);  // as a drag would
+            window->listTabs->tabBar()->moveTab(0, 2); // as a drag would
             QCOMPARE(tabTitles(*window), (QStringList{"Envelopes", "Templates", "Accounts"}));
             window->saveWindowState();
             saved = window->document.settings.appSettings;
@@ -275,8 +287,8 @@ private slots:
                      .value(SettingsScope::Application, QStringLiteral("MainWindow.listTabs0"))
                      .toInt(),
                  2);
-        QVERIFY(window->document.settings.appSettings.contains(
-            QStringLiteral("XTemplateListView.colWidthName")));
+        QVERIFY(
+            window->document.settings.appSettings.contains(QStringLiteral("XTemplateListView.colWidthName")));
         QVERIFY(!QFile::exists(snapshot));
         QVERIFY(QFile::exists(other));
     }
@@ -286,16 +298,23 @@ private slots:
         QTest::addColumn<QString>("site");
         QTest::addColumn<QString>("trigger");
         QTest::addColumn<QString>("address");
-        QTest::newRow("account pane") << "https://127.0.0.1:9/" << "account"
+        QTest::newRow("account pane") << "https://127.0.0.1:9/"
+                                      << "account"
                                       << "https://127.0.0.1:9/wiki/Account_List";
-        QTest::newRow("envelope pane") << "https://127.0.0.1:9" << "envelope"
+        QTest::newRow("envelope pane") << "https://127.0.0.1:9"
+                                       << "envelope"
                                        << "https://127.0.0.1:9/wiki/Envelope_List";
-        QTest::newRow("template pane") << "http://127.0.0.1:9/site/" << "template"
+        QTest::newRow("template pane") << "http://127.0.0.1:9/site/"
+                                       << "template"
                                        << "http://127.0.0.1:9/site/wiki/Templates";
-        QTest::newRow("help contents") << "https://127.0.0.1:9/" << "contents"
+        QTest::newRow("help contents") << "https://127.0.0.1:9/"
+                                       << "contents"
                                        << "https://127.0.0.1:9/wiki/Contents";
-        QTest::newRow("website") << "https://127.0.0.1:9/" << "website" << "https://127.0.0.1:9/";
-        QTest::newRow("built-in site") << "" << "contents"
+        QTest::newRow("website") << "https://127.0.0.1:9/"
+                                 << "website"
+                                 << "https://127.0.0.1:9/";
+        QTest::newRow("built-in site") << ""
+                                       << "contents"
                                        << "https://www.velmora.invalid/wiki/Contents";
     }
 
@@ -312,7 +331,8 @@ private slots:
         else if (trigger == QLatin1String("envelope"))
             window->envelopeListWidget->buttonEnvHelp->click();
         else if (trigger == QLatin1String("template"))
-            window->templateListWidget->findChild<QToolButton*>(QStringLiteral("buttonTemplateHelp"))->click();
+            window->templateListWidget->findChild<QToolButton*>(QStringLiteral("buttonTemplateHelp"))
+                ->click();
         else if (trigger == QLatin1String("contents"))
             window->actionHelpContents->trigger();
         else

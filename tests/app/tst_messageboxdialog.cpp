@@ -78,7 +78,7 @@ void TestMessageBoxDialog::keyRules_data()
     QTest::addColumn<bool>("tick");
     QTest::addColumn<Leave>("leave");
     QTest::addColumn<int>("result");
-    QTest::addColumn<bool>("stored");  // false stored under the key afterwards
+    QTest::addColumn<bool>("stored"); // false stored under the key afterwards
 
     const QString key = QStringLiteral("EnvelopeListView.watchdogWarnings");
     QTest::newRow("ticked, OK") << key << true << PressOk << int(QDialog::Accepted) << true;
@@ -139,7 +139,7 @@ void TestMessageBoxDialog::keyRules()
 
 void TestMessageBoxDialog::shouldDisplay_data()
 {
-    QTest::addColumn<QVariant>("storedValue");  // invalid: nothing stored
+    QTest::addColumn<QVariant>("storedValue"); // invalid: nothing stored
     QTest::addColumn<bool>("expected");
     QTest::newRow("never stored") << QVariant() << true;
     QTest::newRow("true") << QVariant(true) << true;
@@ -163,8 +163,8 @@ void TestMessageBoxDialog::enableAllDisabledMessages()
 {
     const QString key = QStringLiteral("ImportCheckpoint.information");
     {
-        MessageBoxDialog box(key, QStringLiteral("Import Checkpoint"), QStringLiteral("Text"), QDialogButtonBox::Ok,
-                             window.get());
+        MessageBoxDialog box(key, QStringLiteral("Import Checkpoint"), QStringLiteral("Text"),
+                             QDialogButtonBox::Ok, window.get());
         box.doNotDisplay->setChecked(true);
         box.accept();
     }
@@ -175,4 +175,3 @@ void TestMessageBoxDialog::enableAllDisabledMessages()
 
 QTEST_MAIN(TestMessageBoxDialog)
 #include "tst_messageboxdialog.moc"
-

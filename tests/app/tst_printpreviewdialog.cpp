@@ -27,7 +27,8 @@ namespace {
 class Client : public QObject
 {
 public:
-    Client(OvFormWeaver& weaver, int pages) : pages(pages)
+    Client(OvFormWeaver& weaver, int pages)
+        : pages(pages)
     {
         connect(&weaver, &OvFormWeaver::getDocInfo, this, [this](OvFormWeaver::DocInfo& info) {
             ++docRequests;
@@ -57,9 +58,7 @@ struct Recorder
     void install()
     {
         PrintPreviewDialog::Services services;
-        services.value = [this](const QString& key, const QVariant& def) {
-            return settings.value(key, def);
-        };
+        services.value = [this](const QString& key, const QVariant& def) { return settings.value(key, def); };
         services.setValue = [this](const QString& key, const QVariant& value) {
             settings.insert(key, value);
         };
@@ -148,10 +147,9 @@ void TestPrintPreviewDialog::construction()
     const QRect screen = QGuiApplication::screens().first()->geometry();
     QCOMPARE(dialog.size(), QSize(screen.width() * 2 / 3, screen.height() * 2 / 3));
 
-    const QStringList order{"buttonClose", "buttonPrint", "buttonFirst", "buttonPrevious",
-                            "editPage", "buttonGoToPage", "buttonNext", "buttonLast",
-                            "buttonPage", "buttonWidth", "buttonZoomIn", "buttonZoomOut",
-                            "buttonHelp"};
+    const QStringList order{"buttonClose",    "buttonPrint",   "buttonFirst", "buttonPrevious", "editPage",
+                            "buttonGoToPage", "buttonNext",    "buttonLast",  "buttonPage",     "buttonWidth",
+                            "buttonZoomIn",   "buttonZoomOut", "buttonHelp"};
     QStringList chain;
     QWidget* w = button(dialog, "buttonClose");
     for (int i = 0; i < 200 && chain.size() < order.size(); ++i, w = w->nextInFocusChain()) {
@@ -231,12 +229,18 @@ void TestPrintPreviewDialog::goToPage_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("inside") << "3" << "3";
-    QTest::newRow("zero") << "0" << "1";
-    QTest::newRow("negative") << "-4" << "1";
-    QTest::newRow("past the end") << "99" << "5";
-    QTest::newRow("no number") << "abc" << "1";
-    QTest::newRow("out of int range") << "99999999999" << "1";
+    QTest::newRow("inside") << "3"
+                            << "3";
+    QTest::newRow("zero") << "0"
+                          << "1";
+    QTest::newRow("negative") << "-4"
+                              << "1";
+    QTest::newRow("past the end") << "99"
+                                  << "5";
+    QTest::newRow("no number") << "abc"
+                               << "1";
+    QTest::newRow("out of int range") << "99999999999"
+                                      << "1";
 }
 
 void TestPrintPreviewDialog::goToPage()
@@ -339,8 +343,8 @@ void TestPrintPreviewDialog::ctrlWheelAnywhere()
 
     QWidget elsewhere;
     auto wheel = [&](int delta, Qt::KeyboardModifiers modifiers) {
-        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton,
-                          modifiers, Qt::NoScrollPhase, false);
+        QWheelEvent event(QPointF(5, 5), QPointF(5, 5), QPoint(), QPoint(0, delta), Qt::NoButton, modifiers,
+                          Qt::NoScrollPhase, false);
         return QCoreApplication::sendEvent(&elsewhere, &event);
     };
     QVERIFY(wheel(120, Qt::ControlModifier));
@@ -365,8 +369,7 @@ void TestPrintPreviewDialog::sizeStoredByCloseOnly()
         QTest::keyClick(&dialog, Qt::Key_Escape);
         QVERIFY(dialog.isHidden());
     }
-    QCOMPARE(recorder.settings.value(QStringLiteral("PrintPreviewDialog.size")).toSize(),
-             QSize(900, 700));
+    QCOMPARE(recorder.settings.value(QStringLiteral("PrintPreviewDialog.size")).toSize(), QSize(900, 700));
     {
         PrintPreviewDialog dialog(&weaver, QPageLayout::Portrait);
         dialog.show();
@@ -375,8 +378,7 @@ void TestPrintPreviewDialog::sizeStoredByCloseOnly()
         button(dialog, "buttonClose")->click();
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
-    QCOMPARE(recorder.settings.value(QStringLiteral("PrintPreviewDialog.size")).toSize(),
-             QSize(960, 730));
+    QCOMPARE(recorder.settings.value(QStringLiteral("PrintPreviewDialog.size")).toSize(), QSize(960, 730));
 
     // A stored value that is no usable size falls back to the default.
     recorder.settings.insert(QStringLiteral("PrintPreviewDialog.size"), QSize(-5, 0));

@@ -88,18 +88,17 @@ void TestSelectDateDialog::getDate_data()
 
     const QString initial = shortFormat(QDate(2019, 2, 2));
     // The year comes from today through the parser, not from the initial date.
-    QTest::newRow("month and day") << QList<Round>{{QStringLiteral("1/5"), false}}
-                                   << QStringList{initial} << QDate(2026, 1, 5);
-    QTest::newRow("initial kept") << QList<Round>{{QString(), false}}
-                                  << QStringList{initial} << QDate(2019, 2, 2);
+    QTest::newRow("month and day") << QList<Round>{{QStringLiteral("1/5"), false}} << QStringList{initial}
+                                   << QDate(2026, 1, 5);
+    QTest::newRow("initial kept") << QList<Round>{{QString(), false}} << QStringList{initial}
+                                  << QDate(2019, 2, 2);
     QTest::newRow("no date asks again, then a date")
         << QList<Round>{{QStringLiteral("nonsense"), false}, {QStringLiteral("12/24/2025"), false}}
         << QStringList{initial, QString()} << QDate(2025, 12, 24);
     QTest::newRow("empty asks again, then Cancel")
-        << QList<Round>{{QStringLiteral(""), false}, {QString(), true}}
-        << QStringList{initial, QString()} << QDate();
-    QTest::newRow("Cancel") << QList<Round>{{QStringLiteral("3/3"), true}}
-                            << QStringList{initial} << QDate();
+        << QList<Round>{{QStringLiteral(""), false}, {QString(), true}} << QStringList{initial, QString()}
+        << QDate();
+    QTest::newRow("Cancel") << QList<Round>{{QStringLiteral("3/3"), true}} << QStringList{initial} << QDate();
 }
 
 void TestSelectDateDialog::getDate()
@@ -170,4 +169,3 @@ void TestSelectDateDialog::calendar()
 
 QTEST_MAIN(TestSelectDateDialog)
 #include "tst_selectdatedialog.moc"
-

@@ -87,8 +87,8 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QByteArray, content);
         QFETCH(int, type);
-        const QString path = name.isEmpty() ? files.filePath(QStringLiteral("nothing.csv"))
-                                            : makeFile(name, content);
+        const QString path =
+            name.isEmpty() ? files.filePath(QStringLiteral("nothing.csv")) : makeFile(name, content);
         QCOMPARE(fileTypeOf(path), type);
     }
 
@@ -104,7 +104,7 @@ private slots:
     {
         QString path = QStringLiteral("/very/long/");
         while (path.size() < 1100)
-            path += QChar(0x00e9);  // é, one unit each
+            path += QChar(0x00e9); // é, one unit each
         std::vector<char> block(CommandBlock::size, '\x55');
         CommandBlock::encode(block.data(), 3, path);
 
@@ -134,10 +134,7 @@ private slots:
         QCOMPARE(CommandBlock::decodePath(block.data()).size(), 1024);
     }
 
-    void postWithoutBlockWritesNothing()
-    {
-        QVERIFY(!CommandBlock::post(1, QStringLiteral("/x.qif")));
-    }
+    void postWithoutBlockWritesNothing() { QVERIFY(!CommandBlock::post(1, QStringLiteral("/x.qif"))); }
 
     void secondStartHandsOverTheStatement_data()
     {
@@ -190,8 +187,8 @@ private slots:
         QFETCH(int, command);
         QSharedMemory block(QString::fromLatin1(CommandBlock::key));
         QVERIFY(CommandBlock::setUp(block, nullptr));
-        const QString path = name.isEmpty() ? files.filePath(QStringLiteral("gone.ofx"))
-                                            : makeFile(name, QByteArray());
+        const QString path =
+            name.isEmpty() ? files.filePath(QStringLiteral("gone.ofx")) : makeFile(name, QByteArray());
         QFileOpenEvent event(path);
         QVERIFY(QCoreApplication::sendEvent(qApp, &event));
         qint32 found = -1;
@@ -230,8 +227,7 @@ private slots:
         QVERIFY(first.waitForStarted());
         qint32 found = -1;
         QString foundPath;
-        QTRY_VERIFY_WITH_TIMEOUT(readBlock(&found, &foundPath) && found == command
-                                     && foundPath == path,
+        QTRY_VERIFY_WITH_TIMEOUT(readBlock(&found, &foundPath) && found == command && foundPath == path,
                                  30000);
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
@@ -242,7 +238,7 @@ private slots:
     // start must still become the first instance and run, and take statements from a third.
     void startAfterCrash()
     {
-        QFile::remove(CommandBlock::instanceLockPath());  // left by the cases above
+        QFile::remove(CommandBlock::instanceLockPath()); // left by the cases above
         QProcess first;
         first.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
         QVERIFY(first.waitForStarted());

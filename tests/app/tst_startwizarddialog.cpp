@@ -45,8 +45,9 @@ void addIncome(const QString& name, qint32 type, qint64 amount, bool inPlan = tr
     doc().templates.add(t);
 }
 
-const QStringList defaultNames = {"Charity", "Food", "Housing", "Insurance", "Medical", "Miscellaneous",
-                                  "Personal", "Recreation", "Savings", "Transportation", "Utilities"};
+const QStringList defaultNames = {"Charity", "Food",           "Housing",  "Insurance",
+                                  "Medical", "Miscellaneous",  "Personal", "Recreation",
+                                  "Savings", "Transportation", "Utilities"};
 
 QStringList rootEnvelopeNames()
 {
@@ -141,8 +142,8 @@ void TestStartWizardDialog::window()
     QCOMPARE(wizard.btnNext->text(), QStringLiteral("&Next"));
     QCOMPARE(wizard.btnCancel->text(), QStringLiteral("&Quit Wizard"));
     QVERIFY(wizard.label_2->text().contains(QStringLiteral("Welcome to the Velmora Start Wizard.")));
-    QVERIFY(wizard.label_5->text().contains(
-        QStringLiteral("When you press Finish, this Wizard will close and you'll be able to start using Velmora.")));
+    QVERIFY(wizard.label_5->text().contains(QStringLiteral(
+        "When you press Finish, this Wizard will close and you'll be able to start using Velmora.")));
 }
 
 void TestStartWizardDialog::noAccounts_data()
@@ -240,7 +241,8 @@ void TestStartWizardDialog::shares_data()
     QTest::addColumn<qint64>("amount");
     QTest::addColumn<QList<qint64>>("lines");
     QTest::newRow("1,000.00") << 3 << qint64(100000)
-                              << QList<qint64>({10000, 9000, 25000, 8000, 8000, 5000, 5000, 5000, 10000, 8000, 7000});
+                              << QList<qint64>(
+                                     {10000, 9000, 25000, 8000, 8000, 5000, 5000, 5000, 10000, 8000, 7000});
     QTest::newRow("3.33") << 3 << qint64(333) << QList<qint64>({33, 30, 83, 27, 27, 17, 17, 17, 33, 27, 22});
     QTest::newRow("0.07") << 3 << qint64(7) << QList<qint64>({1, 1, 2, 1, 1, 0, 0, 0, 1, 1, -1});
     QTest::newRow("envelope transfer 3.33")
@@ -298,9 +300,9 @@ void TestStartWizardDialog::onlyInPlanSplit()
 
 void TestStartWizardDialog::quit_data()
 {
-    QTest::addColumn<int>("page");   // the page the wizard is left on
+    QTest::addColumn<int>("page"); // the page the wizard is left on
     QTest::addColumn<Quit>("how");
-    QTest::addColumn<QString>("budget");  // what the budget holds before
+    QTest::addColumn<QString>("budget"); // what the budget holds before
     QTest::addColumn<QStringList>("accounts");
     QTest::addColumn<bool>("defaultEnvelopes");
 
@@ -309,8 +311,7 @@ void TestStartWizardDialog::quit_data()
     QTest::newRow("not shown, empty") << 0 << RejectUnshown << "empty" << newAccount << true;
     QTest::newRow("accounts, Escape, group only")
         << 1 << EscapeKey << "group" << QStringList({"New Account", "Banks"}) << true;
-    QTest::newRow("accounts, closed, own envelope")
-        << 1 << CloseWindow << "envelope" << newAccount << false;
+    QTest::newRow("accounts, closed, own envelope") << 1 << CloseWindow << "envelope" << newAccount << false;
     QTest::newRow("income, Quit Wizard, account and income")
         << 2 << QuitButton << "income" << QStringList({"Checking"}) << true;
     QTest::newRow("final, Escape, account and income")
@@ -416,4 +417,3 @@ void TestStartWizardDialog::help()
 
 QTEST_MAIN(TestStartWizardDialog)
 #include "tst_startwizarddialog.moc"
-

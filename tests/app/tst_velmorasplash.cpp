@@ -35,7 +35,7 @@ public:
     ~ProbeSplash() override
     {
         deletedOnGuiThread = QCoreApplication::instance()
-            && QThread::currentThread() == QCoreApplication::instance()->thread();
+                             && QThread::currentThread() == QCoreApplication::instance()->thread();
         appAlive = QCoreApplication::instance() != nullptr;
         ++deletions;
         if (reportOnDelete) {
@@ -158,8 +158,8 @@ void TestVelmoraSplash::drawsVersionAndFrame()
         QCOMPARE(image.pixelColor(0, y), QColor(Qt::black));
         QCOMPARE(image.pixelColor(width - 1, y), QColor(Qt::black));
     }
-    for (const QPoint corner : {QPoint(0, 0), QPoint(width - 1, 0), QPoint(0, height - 1),
-                                QPoint(width - 1, height - 1)}) {
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(width - 1, 0), QPoint(0, height - 1), QPoint(width - 1, height - 1)}) {
         const QColor colour = image.pixelColor(corner);
         QVERIFY(colour.red() <= background.red() / 3 && colour.green() <= background.green() / 3
                 && colour.blue() <= background.blue() / 3);
@@ -172,8 +172,7 @@ void TestVelmoraSplash::drawsVersionAndFrame()
     QVERIFY(margin > 0);
     const QRect textRect =
         metrics.boundingRect(QRect(0, 0, width, height).adjusted(margin, margin, -margin, -margin),
-                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
-                             VelmoraSplash::versionText());
+                             Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, VelmoraSplash::versionText());
     QRect changed;
     int brightest = 0;
     for (int y = 1; y < height - 1; ++y) {
@@ -188,8 +187,10 @@ void TestVelmoraSplash::drawsVersionAndFrame()
     QVERIFY(!changed.isEmpty());
     QVERIFY2(textRect.adjusted(-1, -1, 1, 1).contains(changed),
              qPrintable(QStringLiteral("text at %1,%2 %3x%4")
-                            .arg(changed.x()).arg(changed.y())
-                            .arg(changed.width()).arg(changed.height())));
+                            .arg(changed.x())
+                            .arg(changed.y())
+                            .arg(changed.width())
+                            .arg(changed.height())));
     QVERIFY(changed.left() >= margin && changed.left() <= margin + 3);
     QVERIFY(changed.top() >= margin && changed.top() <= margin + metrics.ascent());
     QVERIFY2(brightest >= 230, qPrintable(QString::number(brightest)));

@@ -89,9 +89,9 @@ void TestDates::parseDate_data()
     QTest::newRow("ISO") << QDate(2025, 6, 1) << "2024-01-31" << QDate(2024, 1, 31);
     QTest::newRow("ISO with slashes") << QDate(2025, 6, 1) << "2024/01/31" << QDate(2024, 1, 31);
     QTest::newRow("ISO impossible day") << QDate(2025, 6, 1) << "2023-02-29" << QDate();
-    QTest::newRow("long locale form") << QDate(2025, 6, 1)
-                                      << QLocale().toString(QDate(2024, 3, 9), QLocale::LongFormat)
-                                      << QDate(2024, 3, 9);
+    QTest::newRow("long locale form")
+        << QDate(2025, 6, 1) << QLocale().toString(QDate(2024, 3, 9), QLocale::LongFormat)
+        << QDate(2024, 3, 9);
 
     QTest::newRow("empty") << QDate(2025, 6, 1) << "" << QDate();
     QTest::newRow("words") << QDate(2025, 6, 1) << "tomorrow" << QDate();
@@ -118,12 +118,17 @@ void TestDates::localeForms_data()
     QTest::addColumn<QDate>("result");
 
     // Day first: the numeric forms fail on the month, the locale's short form reads it.
-    QTest::newRow("en_GB short") << "en_GB" << "31/12/2023" << QDate(2023, 12, 31);
+    QTest::newRow("en_GB short") << "en_GB"
+                                 << "31/12/2023" << QDate(2023, 12, 31);
     // Day and month both below 13: the month-first forms come first and win.
-    QTest::newRow("en_GB short, month first wins") << "en_GB" << "02/01/2023" << QDate(2023, 2, 1);
-    QTest::newRow("en_GB long") << "en_GB" << "Saturday, 9 March 2024" << QDate(2024, 3, 9);
-    QTest::newRow("de_DE short") << "de_DE" << "09.03.24" << QDate(1924, 3, 9);
-    QTest::newRow("en_US long") << "en_US" << "Saturday, March 9, 2024" << QDate(2024, 3, 9);
+    QTest::newRow("en_GB short, month first wins") << "en_GB"
+                                                   << "02/01/2023" << QDate(2023, 2, 1);
+    QTest::newRow("en_GB long") << "en_GB"
+                                << "Saturday, 9 March 2024" << QDate(2024, 3, 9);
+    QTest::newRow("de_DE short") << "de_DE"
+                                 << "09.03.24" << QDate(1924, 3, 9);
+    QTest::newRow("en_US long") << "en_US"
+                                << "Saturday, March 9, 2024" << QDate(2024, 3, 9);
 }
 
 void TestDates::localeForms()
@@ -140,7 +145,7 @@ void TestDates::localeForms()
 void TestDates::parseDateBytes()
 {
     setOvToday(QDate(2025, 6, 1));
-    QCOMPARE(::parseDate(static_cast<const char *>(nullptr)), QDate());
+    QCOMPARE(::parseDate(static_cast<const char*>(nullptr)), QDate());
     QCOMPARE(::parseDate(""), QDate());
     QCOMPARE(::parseDate("12/25/2023"), QDate(2023, 12, 25));
     QCOMPARE(::parseDate("3/4"), QDate(2025, 3, 4));
@@ -178,12 +183,12 @@ void TestDates::todaySeam()
 }
 
 // Closes whatever pop-up menu is open once the event loop runs it.
-static void closePopUpLater(QDate *shown = nullptr)
+static void closePopUpLater(QDate* shown = nullptr)
 {
     QTimer::singleShot(0, [shown]() {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
-        auto *calendar = menu->findChild<QCalendarWidget *>();
+        auto* calendar = menu->findChild<QCalendarWidget*>();
         QVERIFY(calendar);
         if (shown)
             *shown = calendar->selectedDate();
@@ -223,14 +228,14 @@ void TestDates::popUpActivated()
 
     QPoint menuPos;
     QTimer::singleShot(0, [&menuPos]() {
-        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
         QVERIFY(menu);
         menuPos = menu->pos();
-        auto *calendar = menu->findChild<QCalendarWidget *>();
+        auto* calendar = menu->findChild<QCalendarWidget*>();
         QVERIFY(calendar);
         calendar->setSelectedDate(QDate(2024, 7, 20));
         // Return in the day table activates the selected day.
-        auto *table = calendar->findChild<QTableView *>();
+        auto* table = calendar->findChild<QTableView*>();
         QVERIFY(table);
         QTest::keyClick(table, Qt::Key_Return);
     });

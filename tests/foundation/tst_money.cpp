@@ -61,8 +61,7 @@ void TestMoney::formatMoney_data()
     QTest::newRow("no decimals parentheses positive") << 123456LL << 0x12 << " 1234 ";
     QTest::newRow("no decimals unsigned") << -123456789LL << 0x15 << "1,234,567";
     QTest::newRow("most negative") << minRaw << 0 << "-92233720368547758.08";
-    QTest::newRow("most negative grouped")
-        << minRaw << 0x03 << "(92,233,720,368,547,758.08)";
+    QTest::newRow("most negative grouped") << minRaw << 0x03 << "(92,233,720,368,547,758.08)";
     QTest::newRow("most positive") << maxRaw << 0x01 << "92,233,720,368,547,758.07";
 }
 
@@ -111,12 +110,18 @@ void TestMoney::cleanFormulaText_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("clean");
 
-    QTest::newRow("dollars and separators") << "=$1,234.50" << "1234.50";
-    QTest::newRow("one equals only") << "==5" << "=5";
-    QTest::newRow("equals inside kept") << "5=5" << "5=5";
-    QTest::newRow("commas anywhere") << "min(1,2)" << "min(12)";
-    QTest::newRow("blanks kept") << " = 5" << " = 5";
-    QTest::newRow("empty") << "" << "";
+    QTest::newRow("dollars and separators") << "=$1,234.50"
+                                            << "1234.50";
+    QTest::newRow("one equals only") << "==5"
+                                     << "=5";
+    QTest::newRow("equals inside kept") << "5=5"
+                                        << "5=5";
+    QTest::newRow("commas anywhere") << "min(1,2)"
+                                     << "min(12)";
+    QTest::newRow("blanks kept") << " = 5"
+                                 << " = 5";
+    QTest::newRow("empty") << ""
+                           << "";
 }
 
 void TestMoney::cleanFormulaText()
@@ -240,8 +245,7 @@ void TestMoney::arithmeticAndMetaType()
     QCOMPARE(OvMoney().raw(), 0LL);
     QCOMPARE(int(sizeof(OvMoney)), 8);
 
-    QCOMPARE(QByteArray(QMetaType::fromType<OvMoney>().name()),
-             QByteArray("OvDecimal<qlonglong,100>"));
+    QCOMPARE(QByteArray(QMetaType::fromType<OvMoney>().name()), QByteArray("OvDecimal<qlonglong,100>"));
     // Signal signatures spell the type by its short name.
     QCOMPARE(QMetaType::fromName("OvMoney"), QMetaType::fromType<OvMoney>());
     const QVariant v = QVariant::fromValue(a);

@@ -25,7 +25,8 @@ class Client : public QObject
 {
 public:
     explicit Client(OvFormWeaver& weaver, const QString& form = QString(), int pages = 1)
-        : form(form), pages(pages)
+        : form(form)
+        , pages(pages)
     {
         connect(&weaver, &OvFormWeaver::getDocInfo, this, [this](OvFormWeaver::DocInfo& info) {
             log << QStringLiteral("doc");
@@ -42,13 +43,12 @@ public:
             if (answerRect)
                 answerRect(info);
         });
-        connect(&weaver, &OvFormWeaver::getTableRectInfo, this,
-                [this](OvFormWeaver::RectInfo& info) {
-                    log << QStringLiteral("cell %1 %2 %3").arg(info.rectIndex).arg(info.row).arg(info.column);
-                    cells << info;
-                    if (answerCell)
-                        answerCell(info);
-                });
+        connect(&weaver, &OvFormWeaver::getTableRectInfo, this, [this](OvFormWeaver::RectInfo& info) {
+            log << QStringLiteral("cell %1 %2 %3").arg(info.rectIndex).arg(info.row).arg(info.column);
+            cells << info;
+            if (answerCell)
+                answerCell(info);
+        });
     }
 
     QString form;
@@ -64,7 +64,9 @@ public:
 class TextEngine : public QPaintEngine
 {
 public:
-    TextEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
+    TextEngine()
+        : QPaintEngine(QPaintEngine::AllFeatures)
+    {}
     bool begin(QPaintDevice*) override { return true; }
     bool end() override { return true; }
     void updateState(const QPaintEngineState&) override {}
@@ -166,17 +168,17 @@ void TestOvFormWeaver::numbering_data()
     QTest::addColumn<QString>("form");
     QTest::addColumn<QList<QRectF>>("rects");
 
-    QTest::newRow("defs skipped, zero sizes not numbered") << dataFile("numbering.svg")
-        << QList<QRectF>{QRectF(10, 20, 300, 40), QRectF(10, 120, 400, 300),
-                         QRectF(600, 1900, 350, 50)};
+    QTest::newRow("defs skipped, zero sizes not numbered")
+        << dataFile("numbering.svg")
+        << QList<QRectF>{QRectF(10, 20, 300, 40), QRectF(10, 120, 400, 300), QRectF(600, 1900, 350, 50)};
     // Capital letters, no comma after the move and "100.0" against "100" are no rectangles.
     QTest::newRow("closed paths") << dataFile("paths.svg")
-        << QList<QRectF>{QRectF(100, 150, 200, 50), QRectF(50, 40, 20, 20),
-                         QRectF(-100, -50, 600, 550)};
-    QTest::newRow("stops at the XML error") << dataFile("broken.svg")
-        << QList<QRectF>{QRectF(10, 10, 100, 100), QRectF(10, 200, 100, 100)};
-    QTest::newRow("bad view box still numbers") << dataFile("badviewbox.svg")
-        << QList<QRectF>{QRectF(10, 10, 100, 100)};
+                                  << QList<QRectF>{QRectF(100, 150, 200, 50), QRectF(50, 40, 20, 20),
+                                                   QRectF(-100, -50, 600, 550)};
+    QTest::newRow("stops at the XML error")
+        << dataFile("broken.svg") << QList<QRectF>{QRectF(10, 10, 100, 100), QRectF(10, 200, 100, 100)};
+    QTest::newRow("bad view box still numbers")
+        << dataFile("badviewbox.svg") << QList<QRectF>{QRectF(10, 10, 100, 100)};
     QTest::newRow("missing form") << dataFile("nothing-here.svg") << QList<QRectF>{};
     QTest::newRow("no form named") << QString() << QList<QRectF>{};
 }
@@ -256,8 +258,8 @@ void TestOvFormWeaver::tableCellsAndOrder()
     const double ws[] = {100, 200, 100};
     for (const OvFormWeaver::RectInfo& cell : qAsConst(client.cells)) {
         QCOMPARE(cell.page, 1);
-        QCOMPARE(cell.rect, QRectF(xs[cell.column - 1], 120 + (cell.row - 1) * 100.0,
-                                   ws[cell.column - 1], 100));
+        QCOMPARE(cell.rect,
+                 QRectF(xs[cell.column - 1], 120 + (cell.row - 1) * 100.0, ws[cell.column - 1], 100));
         QCOMPARE(cell.columnWidths, (QList<int>{1, 2, 1}));
         QCOMPARE(cell.rows, 0);
         QCOMPARE(cell.type, 0);
@@ -524,10 +526,8 @@ void TestOvFormWeaver::printChosen_data()
 
     QTest::newRow("all") << int(QPrinter::AllPages) << 0 << 0 << 0
                          << QStringList{"page 1", "page 2", "page 3"};
-    QTest::newRow("range") << int(QPrinter::PageRange) << 2 << 3 << 0
-                           << QStringList{"page 2", "page 3"};
-    QTest::newRow("current page 1") << int(QPrinter::CurrentPage) << 0 << 0 << 1
-                                    << QStringList{"page 1"};
+    QTest::newRow("range") << int(QPrinter::PageRange) << 2 << 3 << 0 << QStringList{"page 2", "page 3"};
+    QTest::newRow("current page 1") << int(QPrinter::CurrentPage) << 0 << 0 << 1 << QStringList{"page 1"};
     QTest::newRow("no current page") << int(QPrinter::CurrentPage) << 0 << 0 << 0 << QStringList{};
 }
 

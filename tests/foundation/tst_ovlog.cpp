@@ -116,16 +116,19 @@ void TstOvLog::lineFormat_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("table view entry") << 7 << 4 << QStringLiteral("OvTableView::resetColumns()")
+    QTest::newRow("table view entry")
+        << 7 << 4 << QStringLiteral("OvTableView::resetColumns()")
         << QStringLiteral("2025-06-26T14:03:05 5120ms tid:0001 sys:07 lvl:4 OvTableView::resetColumns()");
     QTest::newRow("qt system") << 10 << 0 << QStringLiteral("x")
-        << QStringLiteral("2025-06-26T14:03:05 5120ms tid:0001 sys:10 lvl:0 x");
-    QTest::newRow("line breaks") << 3 << 1 << QStringLiteral("one\r\ntwo\nthree\r")
+                               << QStringLiteral("2025-06-26T14:03:05 5120ms tid:0001 sys:10 lvl:0 x");
+    QTest::newRow("line breaks")
+        << 3 << 1 << QStringLiteral("one\r\ntwo\nthree\r")
         << QStringLiteral("2025-06-26T14:03:05 5120ms tid:0001 sys:03 lvl:1 one<n>two<n>three\r");
-    QTest::newRow("percent signs kept") << 63 << 5 << QStringLiteral("%1 and %2%")
+    QTest::newRow("percent signs kept")
+        << 63 << 5 << QStringLiteral("%1 and %2%")
         << QStringLiteral("2025-06-26T14:03:05 5120ms tid:0001 sys:63 lvl:5 %1 and %2%");
     QTest::newRow("empty message") << 0 << 0 << QString()
-        << QStringLiteral("2025-06-26T14:03:05 5120ms tid:0001 sys:00 lvl:0 ");
+                                   << QStringLiteral("2025-06-26T14:03:05 5120ms tid:0001 sys:00 lvl:0 ");
 }
 
 void TstOvLog::lineFormat()
@@ -215,28 +218,34 @@ void TstOvLog::pendingKeptWhileNoOutput()
 
 void TstOvLog::rotation_data()
 {
-    QTest::addColumn<QStringList>("existing");   // file names; each holds its own name
+    QTest::addColumn<QStringList>("existing"); // file names; each holds its own name
     QTest::addColumn<int>("maxFiles");
-    QTest::addColumn<QStringList>("expected");   // "file=content" after init, sorted
+    QTest::addColumn<QStringList>("expected"); // "file=content" after init, sorted
 
     const QStringList three{QStringLiteral("velmora-01.log"), QStringLiteral("velmora-02.log"),
                             QStringLiteral("velmora-03.log")};
-    QTest::newRow("keep two of three") << three << 2
+    QTest::newRow("keep two of three")
+        << three << 2
         << QStringList{QStringLiteral("velmora-01.log="), QStringLiteral("velmora-02.log=velmora-01.log"),
                        QStringLiteral("velmora-03.log=velmora-02.log")};
     QTest::newRow("keep all three") << three << 3
-        << QStringList{QStringLiteral("velmora-01.log="), QStringLiteral("velmora-02.log=velmora-01.log"),
-                       QStringLiteral("velmora-03.log=velmora-02.log"),
-                       QStringLiteral("velmora-04.log=velmora-03.log")};
+                                    << QStringList{QStringLiteral("velmora-01.log="),
+                                                   QStringLiteral("velmora-02.log=velmora-01.log"),
+                                                   QStringLiteral("velmora-03.log=velmora-02.log"),
+                                                   QStringLiteral("velmora-04.log=velmora-03.log")};
     QTest::newRow("keep none") << three << 0 << QStringList{QStringLiteral("velmora-01.log=")};
     QTest::newRow("empty directory") << QStringList() << 1 << QStringList{QStringLiteral("velmora-01.log=")};
     // Renumbering goes by position, not by the number in the name.
-    QTest::newRow("by position") << QStringList{QStringLiteral("velmora-07.log"), QStringLiteral("velmora-9.log")} << 5
-        << QStringList{QStringLiteral("velmora-01.log="), QStringLiteral("velmora-02.log=velmora-07.log"),
-                       QStringLiteral("velmora-03.log=velmora-9.log")};
+    QTest::newRow("by position") << QStringList{QStringLiteral("velmora-07.log"),
+                                                QStringLiteral("velmora-9.log")}
+                                 << 5
+                                 << QStringList{QStringLiteral("velmora-01.log="),
+                                                QStringLiteral("velmora-02.log=velmora-07.log"),
+                                                QStringLiteral("velmora-03.log=velmora-9.log")};
     QTest::newRow("other files left alone")
         << QStringList{QStringLiteral("velmora-01.log"), QStringLiteral("velmora-old.log"),
-                       QStringLiteral("other-01.log"), QStringLiteral("velmora.log")} << 1
+                       QStringLiteral("other-01.log"), QStringLiteral("velmora.log")}
+        << 1
         << QStringList{QStringLiteral("other-01.log=other-01.log"), QStringLiteral("velmora-01.log="),
                        QStringLiteral("velmora-02.log=velmora-01.log"),
                        QStringLiteral("velmora-old.log=velmora-old.log"),
@@ -315,9 +324,8 @@ void TstOvLog::threadNumbers()
     first->start();
     firstLogged.acquire();
     log.log(1, 0, [] { return QStringLiteral("main"); });
-    QThread* second = QThread::create([&] {
-        log.log(1, 0, [] { return QStringLiteral("another worker"); });
-    });
+    QThread* second =
+        QThread::create([&] { log.log(1, 0, [] { return QStringLiteral("another worker"); }); });
     second->start();
     QVERIFY(second->wait(10000));
     log.log(1, 0, [] { return QStringLiteral("main again"); });
@@ -341,14 +349,12 @@ void TstOvLog::qtHandlerLines_data()
 
     const QString tail = QStringLiteral(" file: src/x.cpp line: 42 function: void f() version: 2 "
                                         "category: velmora.cat message: hello %1");
-    QTest::newRow("debug") << int(QtDebugMsg)
-        << QStringLiteral("sys:10 lvl:5 Qt Message: type: 0") + tail;
-    QTest::newRow("info") << int(QtInfoMsg)
-        << QStringLiteral("sys:10 lvl:4 Qt Message: type: 4") + tail;
+    QTest::newRow("debug") << int(QtDebugMsg) << QStringLiteral("sys:10 lvl:5 Qt Message: type: 0") + tail;
+    QTest::newRow("info") << int(QtInfoMsg) << QStringLiteral("sys:10 lvl:4 Qt Message: type: 4") + tail;
     QTest::newRow("warning") << int(QtWarningMsg)
-        << QStringLiteral("sys:10 lvl:2 Qt Message: type: 1") + tail;
+                             << QStringLiteral("sys:10 lvl:2 Qt Message: type: 1") + tail;
     QTest::newRow("critical") << int(QtCriticalMsg)
-        << QStringLiteral("sys:10 lvl:1 Qt Message: type: 2") + tail;
+                              << QStringLiteral("sys:10 lvl:1 Qt Message: type: 2") + tail;
 }
 
 void TstOvLog::qtHandlerLines()

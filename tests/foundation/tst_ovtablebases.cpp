@@ -188,8 +188,7 @@ void TstOvTableBases::headerAndFlags()
     QCOMPARE(model.headerData(1, Qt::Horizontal, Qt::TextAlignmentRole).toInt(), 132);
     QCOMPARE(model.headerData(0, Qt::Vertical), QVariant());
     model.sortById(6, Qt::DescendingOrder);
-    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::InitialSortOrderRole).toInt(),
-             int(Qt::DescendingOrder));
+    QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::InitialSortOrderRole).toInt(), int(Qt::DescendingOrder));
     QCOMPARE(model.sortIndicator(), (QPair<int, Qt::SortOrder>(1, Qt::DescendingOrder)));
 
     QCOMPARE(model.headerData(0, Qt::Horizontal, Qt::ToolTipRole), QVariant());
@@ -270,25 +269,25 @@ void TstOvTableBases::columnWidths_data()
     QTest::addColumn<QList<int>>("expected");
 
     const QList<ColumnInfo> threeKeys = columnsWithKeys({0, 1, 2});
-    QTest::newRow("rest column at minimum") << threeKeys << QMap<int, double>{{1, 1}, {2, 3}} << 400
-                                            << QList<int>{20, 100, 300};
-    QTest::newRow("key 0 weighs too") << threeKeys << QMap<int, double>{{0, 4}, {1, 1}, {2, 3}} << 400
-                                      << QList<int>{200, 50, 150};
-    QTest::newRow("no weights") << threeKeys << QMap<int, double>{} << 400
-                                << QList<int>{360, 20, 20};
+    QTest::newRow("rest column at minimum")
+        << threeKeys << QMap<int, double>{{1, 1}, {2, 3}} << 400 << QList<int>{20, 100, 300};
+    QTest::newRow("key 0 weighs too")
+        << threeKeys << QMap<int, double>{{0, 4}, {1, 1}, {2, 3}} << 400 << QList<int>{200, 50, 150};
+    QTest::newRow("no weights") << threeKeys << QMap<int, double>{} << 400 << QList<int>{360, 20, 20};
     QTest::newRow("wider viewport") << threeKeys << QMap<int, double>{{0, 2}, {1, 1}, {2, 1}} << 1000
                                     << QList<int>{500, 250, 250};
-    QTest::newRow("small share raised to minimum") << threeKeys << QMap<int, double>{{0, 1}, {1, 1}, {2, 98}} << 400
-                                                   << QList<int>{20, 20, 392};
-    QTest::newRow("shared key counts twice") << columnsWithKeys({0, 1, 1}) << QMap<int, double>{{0, 1}, {1, 1}} << 300
-                                             << QList<int>{100, 100, 100};
-    QTest::newRow("two rest columns") << columnsWithKeys({0, 0, 1}) << QMap<int, double>{{0, 1}, {1, 1}} << 400
-                                      << QList<int>{133, 133, 133};
+    QTest::newRow("small share raised to minimum")
+        << threeKeys << QMap<int, double>{{0, 1}, {1, 1}, {2, 98}} << 400 << QList<int>{20, 20, 392};
+    QTest::newRow("shared key counts twice")
+        << columnsWithKeys({0, 1, 1}) << QMap<int, double>{{0, 1}, {1, 1}} << 300
+        << QList<int>{100, 100, 100};
+    QTest::newRow("two rest columns") << columnsWithKeys({0, 0, 1}) << QMap<int, double>{{0, 1}, {1, 1}}
+                                      << 400 << QList<int>{133, 133, 133};
     QTest::newRow("no rest column") << columnsWithKeys({1, 2}) << QMap<int, double>{{1, 1}, {2, 3}} << 400
                                     << QList<int>{100, 300};
     QTest::newRow("hidden column left out")
-        << QList<ColumnInfo>{col(0, 0), col(1, 1, false), col(2, 2)} << WeightMap{{0, 1}, {1, 5}, {2, 1}} << 400
-        << QList<int>{200, 200};
+        << QList<ColumnInfo>{col(0, 0), col(1, 1, false), col(2, 2)} << WeightMap{{0, 1}, {1, 5}, {2, 1}}
+        << 400 << QList<int>{200, 200};
     QTest::newRow("weight not a number")
         << columnsWithKeys({0, 1}) << QMap<int, double>{{1, std::nan("")}} << 400 << QList<int>{380, 20};
 }
@@ -403,8 +402,8 @@ void TstOvTableBases::tabMovesWithoutEditor()
     const QModelIndex from = model.index(fromRow, fromColumn);
     view.setCurrentIndex(from);
     view.edit(from);
-    auto* editor = qobject_cast<QLineEdit*>(view.indexWidget(from) ? view.indexWidget(from)
-                                                                  : view.focusWidget());
+    auto* editor =
+        qobject_cast<QLineEdit*>(view.indexWidget(from) ? view.indexWidget(from) : view.focusWidget());
     QVERIFY(editor);
     QTest::keyClick(editor, Qt::Key(key), key == Qt::Key_Backtab ? Qt::ShiftModifier : Qt::NoModifier);
     QCoreApplication::processEvents();
@@ -449,7 +448,8 @@ void TstOvTableBases::logsOnSystemSeven()
     for (const QString& line : written)
         QVERIFY2(line.contains(QLatin1String(" sys:07 lvl:4 OvTableView::")), qPrintable(line));
     QVERIFY(written.first().endsWith(QLatin1String(" OvTableView::OvTableView()")));
-    QVERIFY(written.filter(QStringLiteral("OvTableView::onSectionResized() col: 1, old: 50, new: 60")).size() == 1);
+    QVERIFY(written.filter(QStringLiteral("OvTableView::onSectionResized() col: 1, old: 50, new: 60")).size()
+            == 1);
     const int after = int(written.indexOf(QRegularExpression(QStringLiteral(".*onAfterUpdate\\(\\)$"))));
     QVERIFY(after >= 0 && after + 1 < written.size());
     QVERIFY(written[after + 1].endsWith(QLatin1String(" OvTableView::selectItem()")));

@@ -97,16 +97,18 @@ void TstOvValidators::date_data()
     QTest::addColumn<QString>("expected");
 
     const QString shortFormat = QLocale().dateFormat(QLocale::ShortFormat);
-    QTest::newRow("short form, locale format") << shortFormat << false << QStringLiteral("1/5")
-                                                << QDate(2025, 1, 5).toString(shortFormat);
+    QTest::newRow("short form, locale format")
+        << shortFormat << false << QStringLiteral("1/5") << QDate(2025, 1, 5).toString(shortFormat);
     QTest::newRow("month and day") << QStringLiteral("yyyy-MM-dd") << false << QStringLiteral("1/5")
                                    << QStringLiteral("2025-01-05");
     QTest::newRow("dashes") << QStringLiteral("yyyy-MM-dd") << false << QStringLiteral("12-31-24")
                             << QStringLiteral("2024-12-31");
-    QTest::newRow("no date") << QStringLiteral("yyyy-MM-dd") << false << QStringLiteral("someday") << QString();
+    QTest::newRow("no date") << QStringLiteral("yyyy-MM-dd") << false << QStringLiteral("someday")
+                             << QString();
     QTest::newRow("no date as none") << QStringLiteral("yyyy-MM-dd") << true << QStringLiteral("13/45")
                                      << QStringLiteral("none");
-    QTest::newRow("empty as none") << QStringLiteral("yyyy-MM-dd") << true << QString() << QStringLiteral("none");
+    QTest::newRow("empty as none") << QStringLiteral("yyyy-MM-dd") << true << QString()
+                                   << QStringLiteral("none");
 }
 
 void TstOvValidators::date()
@@ -161,7 +163,8 @@ void TstOvValidators::floatValue_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("formula") << 0.0 << 0.0 << QStringLiteral("1/3") << QStringLiteral("<0.3333>");
-    QTest::newRow("large in g form") << 0.0 << 0.0 << QStringLiteral("123456") << QStringLiteral("<1.235e+05>");
+    QTest::newRow("large in g form") << 0.0 << 0.0 << QStringLiteral("123456")
+                                     << QStringLiteral("<1.235e+05>");
     QTest::newRow("below min") << 2.0 << 0.0 << QStringLiteral("1") << QStringLiteral("<2>");
     QTest::newRow("above max") << 0.0 << 10.0 << QStringLiteral("50") << QStringLiteral("<10>");
     QTest::newRow("zero is no bound") << 0.0 << 0.0 << QStringLiteral("-7") << QStringLiteral("<-7>");
@@ -210,16 +213,22 @@ void TstOvValidators::lists_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("ints, no duplicates") << false << false << QStringLiteral("3,x,1,3") << QStringLiteral("3, 1");
-    QTest::newRow("ints, duplicates") << false << true << QStringLiteral("3,x,1,3") << QStringLiteral("3, 1, 3");
+    QTest::newRow("ints, no duplicates")
+        << false << false << QStringLiteral("3,x,1,3") << QStringLiteral("3, 1");
+    QTest::newRow("ints, duplicates")
+        << false << true << QStringLiteral("3,x,1,3") << QStringLiteral("3, 1, 3");
     QTest::newRow("ints, empty parts") << false << false << QStringLiteral(",,-4,,") << QStringLiteral("-4");
-    QTest::newRow("ints, wide") << false << false << QStringLiteral("99999999999") << QStringLiteral("99999999999");
-    QTest::newRow("ints, decimals dropped") << false << false << QStringLiteral("1.5,2") << QStringLiteral("2");
+    QTest::newRow("ints, wide") << false << false << QStringLiteral("99999999999")
+                                << QStringLiteral("99999999999");
+    QTest::newRow("ints, decimals dropped")
+        << false << false << QStringLiteral("1.5,2") << QStringLiteral("2");
     QTest::newRow("ints, none") << false << false << QStringLiteral("a,b") << QStringLiteral("(empty)");
-    QTest::newRow("floats, no duplicates") << true << false << QStringLiteral("3,x,1,3") << QStringLiteral("3,1");
-    QTest::newRow("floats, duplicates") << true << true << QStringLiteral("3,x,1,3") << QStringLiteral("3,1,3");
-    QTest::newRow("floats, six digits") << true << false << QStringLiteral("0.1234567,2.5,1e7")
-                                        << QStringLiteral("0.123457,2.5,1e+07");
+    QTest::newRow("floats, no duplicates")
+        << true << false << QStringLiteral("3,x,1,3") << QStringLiteral("3,1");
+    QTest::newRow("floats, duplicates")
+        << true << true << QStringLiteral("3,x,1,3") << QStringLiteral("3,1,3");
+    QTest::newRow("floats, six digits")
+        << true << false << QStringLiteral("0.1234567,2.5,1e7") << QStringLiteral("0.123457,2.5,1e+07");
     QTest::newRow("floats, none") << true << false << QString() << QStringLiteral("(empty)");
 }
 
@@ -255,7 +264,8 @@ void TstOvValidators::selectionAndModifiedKept_data()
     QTest::addColumn<QString>("selectedAfter");
 
     QTest::newRow("empty counts as selected") << QString() << -1 << 0 << false << QStringLiteral("0.00");
-    QTest::newRow("all selected, modified") << QStringLiteral("4*5") << 0 << 0 << true << QStringLiteral("20.00");
+    QTest::newRow("all selected, modified")
+        << QStringLiteral("4*5") << 0 << 0 << true << QStringLiteral("20.00");
     QTest::newRow("part selected") << QStringLiteral("4*5") << 0 << 1 << true << QString();
     QTest::newRow("nothing selected") << QStringLiteral("4*5") << -1 << 0 << false << QString();
 }

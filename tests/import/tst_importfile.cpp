@@ -16,8 +16,7 @@ using testsupport::whenModal;
 const QString noAccountsText = QStringLiteral(
     "You cannot import transactions into a Velmora data file with no Accounts. Open a file that "
     "contains Accounts, or add at least one Account to this file and import the file again.");
-const QString badKindText =
-    QStringLiteral("Bad file type. You can only import CSV, QIF, OFX or QFX files.");
+const QString badKindText = QStringLiteral("Bad file type. You can only import CSV, QIF, OFX or QFX files.");
 
 // A message box as the user saw it, answered with OK.
 struct Seen
@@ -123,8 +122,7 @@ void TestImportFile::cancelledChoiceChangesNothing()
     });
     importFile(QString());
     QVERIFY(asked);
-    QCOMPARE(window->document.settings.value(SettingsScope::Application, "XImport.Dir", QString())
-                 .toString(),
+    QCOMPARE(window->document.settings.value(SettingsScope::Application, "XImport.Dir", QString()).toString(),
              QString());
     QVERIFY(!window->document.modified);
 }

@@ -17,7 +17,8 @@
 class BudgetWriter
 {
 public:
-    struct Record {
+    struct Record
+    {
         qint32 type = 0;
         qint32 account = 0;
         qint32 envelope = 0;
@@ -31,7 +32,8 @@ public:
         QString code, memo, pyto, bankPyto;
     };
 
-    struct Envelope {
+    struct Envelope
+    {
         qint32 id = 0;
         QString name;
         qint64 limit = 0;
@@ -48,7 +50,8 @@ public:
         qint64 cleared = 0;
     };
 
-    struct Account {
+    struct Account
+    {
         qint32 id = 0;
         qint32 flags = 0;
         QString name;
@@ -61,7 +64,8 @@ public:
         qint64 cleared = 0;
     };
 
-    struct Template {
+    struct Template
+    {
         QString name;
         qint32 type = 0;
         qint32 xid = -1, xid2 = -1;
@@ -137,24 +141,34 @@ public:
     void computeBalances()
     {
         std::function<void(Envelope&)> env = [&](Envelope& n) {
-            n.count = 0; n.balance = 0; n.cleared = 0;
+            n.count = 0;
+            n.balance = 0;
+            n.cleared = 0;
             for (const Record& r : records) {
                 if (r.type != 0 && r.envelope == n.id) {
-                    ++n.count; n.balance += r.amount;
-                    if (r.envCleared != 1) n.cleared += r.amount;
+                    ++n.count;
+                    n.balance += r.amount;
+                    if (r.envCleared != 1)
+                        n.cleared += r.amount;
                 }
             }
-            for (Envelope& c : n.children) env(c);
+            for (Envelope& c : n.children)
+                env(c);
         };
         std::function<void(Account&)> act = [&](Account& n) {
-            n.count = 0; n.balance = 0; n.cleared = 0;
+            n.count = 0;
+            n.balance = 0;
+            n.cleared = 0;
             for (const Record& r : records) {
                 if (r.type != 0 && r.account == n.id) {
-                    ++n.count; n.balance += r.amount;
-                    if (r.actCleared != 1) n.cleared += r.amount;
+                    ++n.count;
+                    n.balance += r.amount;
+                    if (r.actCleared != 1)
+                        n.cleared += r.amount;
                 }
             }
-            for (Account& c : n.children) act(c);
+            for (Account& c : n.children)
+                act(c);
         };
         env(envelopeRoot);
         act(accountRoot);
@@ -198,8 +212,8 @@ public:
 
     void writeAccount(QDataStream& out, const Account& n) const
     {
-        out << actNodeVersion << n.id << n.flags << n.name << n.type << n.description << n.count
-            << n.balance << n.cleared << qint32(n.children.size());
+        out << actNodeVersion << n.id << n.flags << n.name << n.type << n.description << n.count << n.balance
+            << n.cleared << qint32(n.children.size());
         if (actNodeVersion > 1)
             out << n.url;
         for (const Account& c : n.children)
@@ -317,7 +331,10 @@ public:
         w.envelopeNextId = id;
 
         quint32 seed = 12345;
-        auto next = [&seed]() { seed = seed * 1103515245u + 12345u; return (seed >> 8) & 0xFFFF; };
+        auto next = [&seed]() {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) & 0xFFFF;
+        };
         int i = 0;
         while (w.records.size() < slotTotal) {
             const int kind = int(next() % 100);
@@ -344,8 +361,9 @@ public:
                 mom.pyto = QStringLiteral("Shop %1").arg(int(next()) % 300);
                 QList<Record> kids;
                 for (int k = 0; k < 3; ++k) {
-                    Record kid = record(5, -1, envelopeIds.at((envelopeIds.indexOf(envelope) + k) % envelopeIds.size()),
-                                        amount / 3 + k);
+                    Record kid = record(
+                        5, -1, envelopeIds.at((envelopeIds.indexOf(envelope) + k) % envelopeIds.size()),
+                        amount / 3 + k);
                     kid.mom = xid;
                     kid.date = date;
                     kid.memo = mom.pyto;
@@ -383,18 +401,28 @@ public:
         for (const Record& r : records) {
             if (r.type == 0)
                 continue;
-            eb[r.envelope] += r.amount; en[r.envelope] += 1;
-            if (r.envCleared != 1) ec[r.envelope] += r.amount;
-            ab[r.account] += r.amount; an[r.account] += 1;
-            if (r.actCleared != 1) ac[r.account] += r.amount;
+            eb[r.envelope] += r.amount;
+            en[r.envelope] += 1;
+            if (r.envCleared != 1)
+                ec[r.envelope] += r.amount;
+            ab[r.account] += r.amount;
+            an[r.account] += 1;
+            if (r.actCleared != 1)
+                ac[r.account] += r.amount;
         }
         std::function<void(Envelope&)> env = [&](Envelope& n) {
-            n.count = en.value(n.id); n.balance = eb.value(n.id); n.cleared = ec.value(n.id);
-            for (Envelope& c : n.children) env(c);
+            n.count = en.value(n.id);
+            n.balance = eb.value(n.id);
+            n.cleared = ec.value(n.id);
+            for (Envelope& c : n.children)
+                env(c);
         };
         std::function<void(Account&)> act = [&](Account& n) {
-            n.count = an.value(n.id); n.balance = ab.value(n.id); n.cleared = ac.value(n.id);
-            for (Account& c : n.children) act(c);
+            n.count = an.value(n.id);
+            n.balance = ab.value(n.id);
+            n.cleared = ac.value(n.id);
+            for (Account& c : n.children)
+                act(c);
         };
         env(envelopeRoot);
         act(accountRoot);

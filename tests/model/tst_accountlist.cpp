@@ -30,8 +30,9 @@ struct Recorder
     explicit Recorder(AccountList& list)
     {
         QObject::connect(&list, &AccountList::reloaded, [this] { log << "reloaded"; });
-        QObject::connect(&list, &AccountList::accountChanged,
-                         [this](int id, AccountChange c) { log << QString("changed %1 %2").arg(id).arg(int(c)); });
+        QObject::connect(&list, &AccountList::accountChanged, [this](int id, AccountChange c) {
+            log << QString("changed %1 %2").arg(id).arg(int(c));
+        });
         QObject::connect(&list, &AccountList::accountDeleted,
                          [this](int id) { log << QString("deleted %1").arg(id); });
     }
@@ -185,8 +186,8 @@ void TestAccountList::refusedInsert()
     QFETCH(int, row);
     QFETCH(QString, message);
     AccountList list;
-    add(list, 0, Group, "G");  // 1
-    add(list, 1, Checking, "A");  // 2
+    add(list, 0, Group, "G");    // 1
+    add(list, 1, Checking, "A"); // 2
     const QString before = shape(list);
     Recorder rec(list);
     QCOMPARE(thrown([&] { list.insertAccount(parent, Checking, row); }), message);
@@ -269,11 +270,21 @@ void TestAccountList::refusedLookup()
     add(list, 0, Checking, "B");
     const QString got = thrown([&] {
         switch (op) {
-        case 0: list.accountById(arg); break;
-        case 1: list.accountAt(arg); break;
-        case 2: list.accountByName("a"); break;
-        case 3: list.childAccount(arg, row); break;
-        default: list.sortChildren(arg, 0, Qt::AscendingOrder, false); break;
+        case 0:
+            list.accountById(arg);
+            break;
+        case 1:
+            list.accountAt(arg);
+            break;
+        case 2:
+            list.accountByName("a");
+            break;
+        case 3:
+            list.childAccount(arg, row);
+            break;
+        default:
+            list.sortChildren(arg, 0, Qt::AscendingOrder, false);
+            break;
         }
     });
     QCOMPARE(got, message);
@@ -462,7 +473,7 @@ void TestAccountList::expandCollapse()
     const qint32 a = add(list, 0, Checking, "A");
     AccountNode* group = list.accountById(g);
     Recorder rec(list);
-    group->expand();  // already expanded: announced all the same
+    group->expand(); // already expanded: announced all the same
     group->collapse();
     QVERIFY(!group->isExpanded());
     group->collapse();
@@ -491,7 +502,7 @@ void TestAccountList::sorting()
     book(b, 500, Cleared);
     book(a, -100, NotCleared);
     book(y, 300, Cleared);
-    book(x, 100, Cleared);  // g: balance 400, cleared 400
+    book(x, 100, Cleared); // g: balance 400, cleared 400
 
     const auto order = [&](qint32 parent) {
         QList<qint32> ids;
@@ -643,7 +654,8 @@ void TestAccountList::groupRefusedBeforeAnyBooking()
         QCOMPARE(thrown([&] { store.item(inG)->changeField(7, 9.0); }), groupMessage);
         break;
     case 4:
-        QCOMPARE(thrown([&] { emit store.xItemCreated(*store.item(addRecord(store, 0, 50))); }), groupMessage);
+        QCOMPARE(thrown([&] { emit store.xItemCreated(*store.item(addRecord(store, 0, 50))); }),
+                 groupMessage);
         break;
     default:
         QCOMPARE(thrown([&] { emit store.xItemDeleted(*store.item(inG)); }), groupMessage);
@@ -700,7 +712,7 @@ void TestAccountList::roundTrip()
     QCOMPARE(read.count(true), list.count(true));
 
     std::function<void(const AccountNode&, const AccountNode&)> same = [&](const AccountNode& x,
-                                                                          const AccountNode& y) {
+                                                                           const AccountNode& y) {
         QCOMPARE(y.id, x.id);
         QCOMPARE(y.flags, x.flags);
         QCOMPARE(y.name, x.name);
@@ -858,9 +870,8 @@ void TestAccountList::corruptInput_data()
         writeNodeHead(out, 2, 1, 0, "A", Checking, 0);
         out << qint32(2) << qint32(5);
     });
-    QTest::newRow("no next id") << make([](QDataStream& out) {
-        writeNodeHead(out, 2, 0, 2, "Accounts", Group, 0);
-    });
+    QTest::newRow("no next id") << make(
+        [](QDataStream& out) { writeNodeHead(out, 2, 0, 2, "Accounts", Group, 0); });
     QTest::newRow("next id zero") << make([](QDataStream& out) {
         writeNodeHead(out, 2, 0, 2, "Accounts", Group, 0);
         out << qint32(0);

@@ -24,13 +24,24 @@ namespace {
 
 const char* const displayPath = "budget.vmq";
 
-QString notData() { return QStringLiteral("The file \"%1\" does not appear to be a Velmora data file."); }
-QString newer() { return QStringLiteral("This file was last saved with a newer version of Velmora. Update Velmora to the newer version."); }
-QString corrupt() { return QStringLiteral("The file \"%1\" is corrupt."); }
+QString notData()
+{
+    return QStringLiteral("The file \"%1\" does not appear to be a Velmora data file.");
+}
+QString newer()
+{
+    return QStringLiteral(
+        "This file was last saved with a newer version of Velmora. Update Velmora to the newer version.");
+}
+QString corrupt()
+{
+    return QStringLiteral("The file \"%1\" is corrupt.");
+}
 QString problem()
 {
-    return QStringLiteral("Problem saving \"%1\". Make sure it is not write protected, or that the disk is not "
-                          "full. You can also use the Save As option to save it someplace else.");
+    return QStringLiteral(
+        "Problem saving \"%1\". Make sure it is not write protected, or that the disk is not "
+        "full. You can also use the Save As option to save it someplace else.");
 }
 
 // Loads bytes as if they were a file; returns the message thrown, or an empty string.
@@ -97,31 +108,54 @@ W sampleBudget()
 {
     W w;
     W::Account group;
-    group.id = 1; group.type = 6; group.flags = 2; group.name = QStringLiteral("Banks");
+    group.id = 1;
+    group.type = 6;
+    group.flags = 2;
+    group.name = QStringLiteral("Banks");
     W::Account inner;
-    inner.id = 2; inner.type = 6; inner.flags = 0; inner.name = QStringLiteral("Local");
+    inner.id = 2;
+    inner.type = 6;
+    inner.flags = 0;
+    inner.name = QStringLiteral("Local");
     W::Account checking;
-    checking.id = 3; checking.type = 0; checking.name = QStringLiteral("Checking");
-    checking.description = QStringLiteral("Main account"); checking.url = QStringLiteral("https://bank.example.invalid/");
+    checking.id = 3;
+    checking.type = 0;
+    checking.name = QStringLiteral("Checking");
+    checking.description = QStringLiteral("Main account");
+    checking.url = QStringLiteral("https://bank.example.invalid/");
     W::Account savings;
-    savings.id = 4; savings.type = 1; savings.name = QStringLiteral("Savings");
+    savings.id = 4;
+    savings.type = 1;
+    savings.name = QStringLiteral("Savings");
     W::Account cash;
-    cash.id = 5; cash.type = 3; cash.name = QStringLiteral("Wallet");
+    cash.id = 5;
+    cash.type = 3;
+    cash.name = QStringLiteral("Wallet");
     inner.children << checking;
     group.children << inner << savings;
     w.accountRoot.children << group << cash;
     w.accountNextId = 7;
 
     W::Envelope food;
-    food.id = 1; food.name = QStringLiteral("Food"); food.limit = 5000; food.description = QStringLiteral("All food");
-    food.displayBalance = false; food.displayCleared = false;
+    food.id = 1;
+    food.name = QStringLiteral("Food");
+    food.limit = 5000;
+    food.description = QStringLiteral("All food");
+    food.displayBalance = false;
+    food.displayCleared = false;
     W::Envelope groceries;
-    groceries.id = 2; groceries.name = QStringLiteral("Groceries"); groceries.inPlan = false; groceries.expanded = false;
+    groceries.id = 2;
+    groceries.name = QStringLiteral("Groceries");
+    groceries.inPlan = false;
+    groceries.expanded = false;
     groceries.displayCleared = false;
     W::Envelope dining;
-    dining.id = 3; dining.name = QStringLiteral("Dining"); dining.watchdog = false;
+    dining.id = 3;
+    dining.name = QStringLiteral("Dining");
+    dining.watchdog = false;
     W::Envelope rent;
-    rent.id = 4; rent.name = QStringLiteral("Rent");
+    rent.id = 4;
+    rent.name = QStringLiteral("Rent");
     food.children << groceries << dining;
     w.envelopeRoot.children << food << rent;
     w.envelopeRoot.displayCleared = false;
@@ -139,7 +173,8 @@ W sampleBudget()
     w.records << simple;
     W::Record out = W::record(1, 3, -1, -10000);
     W::Record in = W::record(1, 4, -1, 10000);
-    out.counterpart = 2; in.counterpart = 1;
+    out.counterpart = 2;
+    in.counterpart = 1;
     in.date = QDate(2024, 3, 2);
     w.records << out << in << W::freeSlot();
     W::Record mom = W::record(3, 5, -1, -3000 + 500);
@@ -160,7 +195,8 @@ W sampleBudget()
     w.records << emom << ekid;
     w.records << W::record(2, 5, 1, 1234);
     W::Record pending = W::record(2, 4, 0, 4242);
-    pending.actCleared = 3; pending.envCleared = 1;
+    pending.actCleared = 3;
+    pending.envCleared = 1;
     w.records << pending << W::freeSlot();
     w.freeXids << 12 << 3;
     w.computeBalances();
@@ -170,25 +206,46 @@ W sampleBudget()
     w.fileSettings.insert(QStringLiteral("Import.3.swap"), true);
     w.fileSettings.insert(QStringLiteral("Report.from"), QDate(2024, 1, 31));
     w.fileSettings.insert(QStringLiteral("Report.ratio"), 0.25);
-    w.fileSettings.insert(QStringLiteral("Report.list"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    w.fileSettings.insert(QStringLiteral("Report.list"),
+                          QStringList{QStringLiteral("a"), QStringLiteral("b")});
     w.fileId = 1700000000123LL;
 
     W::Template xfer;
     xfer.name = QStringLiteral("Monthly saving");
-    xfer.type = 1; xfer.account = 3; xfer.account2 = 4; xfer.amount = -5000;
-    xfer.memo = QStringLiteral("to savings"); xfer.memo2 = QStringLiteral("from checking");
+    xfer.type = 1;
+    xfer.account = 3;
+    xfer.account2 = 4;
+    xfer.amount = -5000;
+    xfer.memo = QStringLiteral("to savings");
+    xfer.memo2 = QStringLiteral("from checking");
     W::Template amult;
     amult.name = QStringLiteral("Groceries run");
-    amult.type = 3; amult.account = 3; amult.pyto = QStringLiteral("Market");
-    W::Template l1; l1.type = 5; l1.envelope = 2; l1.amount = -3000; l1.pyto = QStringLiteral("food");
-    W::Template l2; l2.type = 6; l2.account = 4; l2.amount = -1000;
+    amult.type = 3;
+    amult.account = 3;
+    amult.pyto = QStringLiteral("Market");
+    W::Template l1;
+    l1.type = 5;
+    l1.envelope = 2;
+    l1.amount = -3000;
+    l1.pyto = QStringLiteral("food");
+    W::Template l2;
+    l2.type = 6;
+    l2.account = 4;
+    l2.amount = -1000;
     amult.actKids << l1 << l2;
     amult.amount = l1.amount + l2.amount;
     W::Template emult;
     emult.name = QStringLiteral("Spread");
-    emult.type = 4; emult.envelope = 0;
-    W::Template e1; e1.type = 7; e1.envelope = 1; e1.amount = 200;
-    W::Template e2; e2.type = 7; e2.envelope = 4; e2.amount = 300;
+    emult.type = 4;
+    emult.envelope = 0;
+    W::Template e1;
+    e1.type = 7;
+    e1.envelope = 1;
+    e1.amount = 200;
+    W::Template e2;
+    e2.type = 7;
+    e2.envelope = 4;
+    e2.amount = 300;
     emult.envKids << e1 << e2;
     emult.amount = e1.amount + e2.amount;
     // in ascending order of name, as the program writes them
@@ -318,7 +375,10 @@ void compareBudget(const VelmoraData& doc, const W& w)
 class QuietMessages
 {
 public:
-    QuietMessages() { previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); }
+    QuietMessages()
+    {
+        previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    }
     ~QuietMessages() { qInstallMessageHandler(previous); }
 
 private:
@@ -583,7 +643,8 @@ void TestDataFile::refused_data()
     QTest::newRow("payload of zero bytes") << w.fileFromPayload(qCompress(QByteArray())) << bad << true;
     // A size field of 4 GB over a few bytes must not be believed.
     QTest::newRow("absurd uncompressed size")
-        << w.fileFromPayload(QByteArray("\xff\xff\xff\xf0", 4) + qCompress(w.payload()).mid(4)) << bad << true;
+        << w.fileFromPayload(QByteArray("\xff\xff\xff\xf0", 4) + qCompress(w.payload()).mid(4)) << bad
+        << true;
     QTest::newRow("payload cut short")
         << w.fileFromPayload(qCompress(w.payload().left(w.payload().size() - 3))) << bad << true;
     QTest::newRow("bytes after the sections")
@@ -617,8 +678,8 @@ void TestDataFile::refused_data()
     hugeCount.replace(4, 4, QByteArray("\x7f\xff\xff\xff", 4));
     QTest::newRow("slot count too large") << w.fileFromPayload(qCompress(hugeCount)) << bad << true;
 
-    QTest::newRow("backslashes in the path") << good.left(20) << corrupt().arg(QStringLiteral("C:/data/budget.vmq"))
-                                             << true;
+    QTest::newRow("backslashes in the path")
+        << good.left(20) << corrupt().arg(QStringLiteral("C:/data/budget.vmq")) << true;
 }
 
 void TestDataFile::refused()
@@ -674,7 +735,8 @@ void TestDataFile::listCountInFileSettings()
     // type number (4 bytes) and null flag (1 byte) come before the list's count
     payload.replace(at + 5, 4, QByteArray("\x7f\xff\xff\xf0", 4));
     VelmoraData doc;
-    QCOMPARE(loadBytes(doc, w.fileFromPayload(qCompress(payload))), corrupt().arg(QLatin1String(displayPath)));
+    QCOMPARE(loadBytes(doc, w.fileFromPayload(qCompress(payload))),
+             corrupt().arg(QLatin1String(displayPath)));
 }
 
 void TestDataFile::robustness()
@@ -684,7 +746,9 @@ void TestDataFile::robustness()
     const QByteArray compressed = qCompress(payload);
     const QByteArray good = w.fileFromPayload(compressed);
     const QString path = QLatin1String(displayPath);
-    const QSet<QString> allowed = {notData().arg(path), newer(), corrupt().arg(path),
+    const QSet<QString> allowed = {notData().arg(path),
+                                   newer(),
+                                   corrupt().arg(path),
                                    QStringLiteral("XManager version too big"),
                                    QStringLiteral("Envelope version too big"),
                                    QStringLiteral("Account version too big")};
@@ -699,7 +763,10 @@ void TestDataFile::robustness()
             if (!doc.checkIntegrity())
                 return QStringLiteral("%1 at %2 loaded without integrity").arg(QLatin1String(what)).arg(at);
         } else if (!allowed.contains(message)) {
-            return QStringLiteral("%1 at %2: unexpected message %3").arg(QLatin1String(what)).arg(at).arg(message);
+            return QStringLiteral("%1 at %2: unexpected message %3")
+                .arg(QLatin1String(what))
+                .arg(at)
+                .arg(message);
         }
         doc.clear();
         return QString();
@@ -726,9 +793,15 @@ void TestDataFile::robustness()
         for (int i = 0; i < changes; ++i) {
             const int at = from + int(random.bounded(to - from));
             switch (random.bounded(3)) {
-            case 0: bytes[at] = char(random.bounded(256)); break;
-            case 1: bytes[at] = char(bytes[at] ^ (1 << random.bounded(8))); break;
-            default: bytes[at] = char(random.bounded(2) ? 0xFF : 0x00); break;
+            case 0:
+                bytes[at] = char(random.bounded(256));
+                break;
+            case 1:
+                bytes[at] = char(bytes[at] ^ (1 << random.bounded(8)));
+                break;
+            default:
+                bytes[at] = char(random.bounded(2) ? 0xFF : 0x00);
+                break;
             }
         }
         return bytes;

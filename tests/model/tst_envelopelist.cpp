@@ -30,8 +30,9 @@ struct Recorder
     explicit Recorder(EnvelopeList& list)
     {
         QObject::connect(&list, &EnvelopeList::reloaded, [this] { log << "reloaded"; });
-        QObject::connect(&list, &EnvelopeList::envelopeChanged,
-                         [this](int id, EnvelopeChange c) { log << QString("changed %1 %2").arg(id).arg(int(c)); });
+        QObject::connect(&list, &EnvelopeList::envelopeChanged, [this](int id, EnvelopeChange c) {
+            log << QString("changed %1 %2").arg(id).arg(int(c));
+        });
         QObject::connect(&list, &EnvelopeList::envelopeDeleted,
                          [this](int id, int newId) { log << QString("deleted %1 %2").arg(id).arg(newId); });
     }
@@ -274,11 +275,21 @@ void TestEnvelopeList::refusedLookup()
     add(list, 0, "A");
     const QString got = thrown([&] {
         switch (op) {
-        case 0: list.envelopeById(arg); break;
-        case 1: list.envelopeAt(arg); break;
-        case 2: list.envelopeByName("a"); break;
-        case 3: list.childEnvelope(arg, row); break;
-        default: list.sortChildren(arg, 0, Qt::AscendingOrder, false); break;
+        case 0:
+            list.envelopeById(arg);
+            break;
+        case 1:
+            list.envelopeAt(arg);
+            break;
+        case 2:
+            list.envelopeByName("a");
+            break;
+        case 3:
+            list.childEnvelope(arg, row);
+            break;
+        default:
+            list.sortChildren(arg, 0, Qt::AscendingOrder, false);
+            break;
         }
     });
     QCOMPARE(got, message);
@@ -472,8 +483,8 @@ void TestEnvelopeList::deleteMovesChildrenThenTransactions()
     const QString bal = QString("changed %1 2").arg(old);
     const QString balx = QString("changed %1 2").arg(x);
     // The store heard of the deletion before the recorder, which was connected after it.
-    QCOMPARE(rec.log, QStringList({cx, co, cx, co, bal, balx, bal, balx, QString("deleted %1 %2").arg(old).arg(x),
-                                   "changed 0 3"}));
+    QCOMPARE(rec.log, QStringList({cx, co, cx, co, bal, balx, bal, balx,
+                                   QString("deleted %1 %2").arg(old).arg(x), "changed 0 3"}));
 }
 
 void TestEnvelopeList::refusedDelete_data()
@@ -536,7 +547,7 @@ void TestEnvelopeList::sorting()
     w.book(a, -100);
     w.book(c, 50, Cleared);
     w.book(y, 300);
-    w.book(x, 100, Cleared);  // c: balance 450, cleared 150
+    w.book(x, 100, Cleared); // c: balance 450, cleared 150
 
     const auto order = [&](qint32 parent) {
         QList<qint32> ids;
@@ -552,9 +563,9 @@ void TestEnvelopeList::sorting()
     list.sortChildren(0, 0, Qt::AscendingOrder, true);
     QCOMPARE(order(0), QList<qint32>({a, b, c}));
     QCOMPARE(order(c), QList<qint32>({x, y}));
-    QCOMPARE(rec.log, QStringList({"changed 0 4", QString("changed %1 4").arg(a), QString("changed %1 4").arg(b),
-                                   QString("changed %1 4").arg(c), QString("changed %1 4").arg(x),
-                                   QString("changed %1 4").arg(y)}));
+    QCOMPARE(rec.log, QStringList({"changed 0 4", QString("changed %1 4").arg(a),
+                                   QString("changed %1 4").arg(b), QString("changed %1 4").arg(c),
+                                   QString("changed %1 4").arg(x), QString("changed %1 4").arg(y)}));
 
     list.sortChildren(0, 6, Qt::DescendingOrder, false);
     QCOMPARE(order(0), QList<qint32>({b, c, a}));
@@ -630,11 +641,12 @@ void TestEnvelopeList::watchdog_data()
     QTest::addColumn<qint64>("limit");
     QTest::addColumn<QList<qint64>>("balances");
     QTest::addColumn<QList<bool>>("answers");
-    QTest::newRow("falls below zero limit") << true << qint64(0) << QList<qint64>({-500, -500, -700, -600, -650})
-                                            << QList<bool>({true, false, true, false, true});
-    QTest::newRow("at or above the limit") << true << qint64(-1000)
-                                           << QList<qint64>({-200, -1000, -1200, 0, -1001})
-                                           << QList<bool>({false, false, true, false, true});
+    QTest::newRow("falls below zero limit")
+        << true << qint64(0) << QList<qint64>({-500, -500, -700, -600, -650})
+        << QList<bool>({true, false, true, false, true});
+    QTest::newRow("at or above the limit")
+        << true << qint64(-1000) << QList<qint64>({-200, -1000, -1200, 0, -1001})
+        << QList<bool>({false, false, true, false, true});
     QTest::newRow("watchdog off") << false << qint64(0) << QList<qint64>({-500, -900})
                                   << QList<bool>({false, false});
 }
@@ -705,7 +717,7 @@ void TestEnvelopeList::roundTrip()
     QCOMPARE(read.count(), list.count());
 
     std::function<void(const EnvelopeNode&, const EnvelopeNode&)> same = [&](const EnvelopeNode& x,
-                                                                            const EnvelopeNode& y) {
+                                                                             const EnvelopeNode& y) {
         QCOMPARE(y.id, x.id);
         QCOMPARE(y.name, x.name);
         QCOMPARE(y.limit, x.limit);
@@ -735,8 +747,14 @@ void TestEnvelopeList::roundTrip()
     // the record of Rent; the root's flags follow Rent's, before the next id.
     const QByteArray hex = bytes.toHex();
     const auto hexOf = [](qint32 v) { return QByteArray::number(v, 16).rightJustified(8, '0'); };
-    QVERIFY(hex.contains("00000000" "0101" "0000" "00000002" + hexOf(rent)));
-    QVERIFY(hex.endsWith("0101" "0100" + hexOf(list.nextId)));
+    QVERIFY(hex.contains("00000000"
+                         "0101"
+                         "0000"
+                         "00000002"
+                         + hexOf(rent)));
+    QVERIFY(hex.endsWith("0101"
+                         "0100"
+                         + hexOf(list.nextId)));
 }
 
 void TestEnvelopeList::readsOlderNodes()

@@ -14,7 +14,8 @@
 
 namespace {
 
-struct Budget {
+struct Budget
+{
     qint32 checking = -1;
     qint32 savings = -1;
     qint32 food = -1;
@@ -143,18 +144,30 @@ void TestVelmoraData::changesMarkModified()
     doc.setModified(false);
 
     switch (change) {
-    case 0: doc.manager.createItem(simple(b.savings, b.rent, 100)); break;
+    case 0:
+        doc.manager.createItem(simple(b.savings, b.rent, 100));
+        break;
     case 1: {
         XTemplate t = simple(b.checking, b.food, -700);
         t.xid = xid;
         doc.manager.updateFromTemplate(t);
         break;
     }
-    case 2: doc.manager.deleteItem(doc.manager.item(xid)); break;
-    case 3: doc.envelopes.envelopeById(b.food)->setData(0, QStringLiteral("Groceries")); break;
-    case 4: doc.accounts.root.collapse(); break;
-    case 5: doc.templates.add(simple(b.checking, b.food, -1)); break;
-    case 6: doc.settings.setValue(1, QStringLiteral("Import.y"), true); break;
+    case 2:
+        doc.manager.deleteItem(doc.manager.item(xid));
+        break;
+    case 3:
+        doc.envelopes.envelopeById(b.food)->setData(0, QStringLiteral("Groceries"));
+        break;
+    case 4:
+        doc.accounts.root.collapse();
+        break;
+    case 5:
+        doc.templates.add(simple(b.checking, b.food, -1));
+        break;
+    case 6:
+        doc.settings.setValue(1, QStringLiteral("Import.y"), true);
+        break;
     }
     QVERIFY(doc.modified);
     QVERIFY(doc.checkIntegrity());
@@ -363,7 +376,7 @@ void TestVelmoraData::snapshots()
     QVERIFY2(pattern.match(second).hasMatch(), qPrintable(second));
     for (const QString& path : {first, second}) {
         const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup
-            | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
+                                          | QFile::ReadOther | QFile::WriteOther | QFile::ExeOther;
         QCOMPARE(QFile::permissions(path) & others, QFile::Permissions());
     }
 

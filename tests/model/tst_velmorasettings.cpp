@@ -40,8 +40,8 @@ private slots:
     void streamTruncated();
 
 private:
-    static void plant(const QString &organisation, const QVariant &version, const QVariant &bits);
-    static QByteArray section(const VelmoraSettings &settings);
+    static void plant(const QString& organisation, const QVariant& version, const QVariant& bits);
+    static QByteArray section(const VelmoraSettings& settings);
 
     QString configDir;
 };
@@ -55,7 +55,7 @@ void TestVelmoraSettings::initTestCase()
 
     QSettings probe(VelmoraSettings::organisationName, VelmoraSettings::applicationName);
     QVERIFY2(probe.fileName().startsWith(configDir + QLatin1Char('/')), qPrintable(probe.fileName()));
-    for (const QString &older : VelmoraSettings::olderOrganisationNames) {
+    for (const QString& older : VelmoraSettings::olderOrganisationNames) {
         QSettings old(older, VelmoraSettings::applicationName);
         QVERIFY2(old.fileName().startsWith(configDir + QLatin1Char('/')), qPrintable(old.fileName()));
     }
@@ -65,14 +65,13 @@ void TestVelmoraSettings::init()
 {
     QStringList organisations = VelmoraSettings::olderOrganisationNames;
     organisations << VelmoraSettings::organisationName;
-    for (const QString &organisation : organisations) {
+    for (const QString& organisation : organisations) {
         QSettings store(organisation, VelmoraSettings::applicationName);
         store.clear();
     }
 }
 
-void TestVelmoraSettings::plant(const QString &organisation, const QVariant &version,
-                                const QVariant &bits)
+void TestVelmoraSettings::plant(const QString& organisation, const QVariant& version, const QVariant& bits)
 {
     QSettings store(organisation, VelmoraSettings::applicationName);
     store.beginGroup(QStringLiteral("Settings"));
@@ -82,7 +81,7 @@ void TestVelmoraSettings::plant(const QString &organisation, const QVariant &ver
         store.setValue(QStringLiteral("Bits"), bits);
 }
 
-QByteArray TestVelmoraSettings::section(const VelmoraSettings &settings)
+QByteArray TestVelmoraSettings::section(const VelmoraSettings& settings)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
@@ -121,8 +120,8 @@ void TestVelmoraSettings::scopes()
     QCOMPARE(settings.value(scope, key, 42), QVariant(QStringLiteral("balances")));
 
     const QString stored = prefixed ? QString::number(settings.fileId) + QLatin1Char('.') + key : key;
-    const QVariantMap &expected = fileMap ? settings.fileSettings : settings.appSettings;
-    const QVariantMap &other = fileMap ? settings.appSettings : settings.fileSettings;
+    const QVariantMap& expected = fileMap ? settings.fileSettings : settings.appSettings;
+    const QVariantMap& other = fileMap ? settings.appSettings : settings.fileSettings;
     QCOMPARE(expected.keys(), QStringList{stored});
     QVERIFY(other.isEmpty());
     QCOMPARE(app.count(), fileMap ? 0 : 1);
@@ -262,7 +261,7 @@ void TestVelmoraSettings::migration()
     QFETCH(bool, inCurrent);
     QFETCH(QString, result);
 
-    auto mapOf = [](const QString &name) {
+    auto mapOf = [](const QString& name) {
         return QVariantMap{{QStringLiteral("Origin"), name}, {QStringLiteral(".shared"), 1}};
     };
     if (inBrenvale)
@@ -275,7 +274,7 @@ void TestVelmoraSettings::migration()
     auto settings = std::make_unique<VelmoraSettings>();
     QCOMPARE(settings->appSettings, result.isEmpty() ? QVariantMap() : mapOf(result));
 
-    for (const QString &older : VelmoraSettings::olderOrganisationNames) {
+    for (const QString& older : VelmoraSettings::olderOrganisationNames) {
         QSettings old(older, VelmoraSettings::applicationName);
         const bool planted = older == QLatin1String("Brenvale") ? inBrenvale : inOrvanet;
         // A migrated location is cleared completely; without a migration it stays.
@@ -306,8 +305,7 @@ void TestVelmoraSettings::streamRoundTrip()
     written.setValue(1, QStringLiteral("Report.from"), QDate(2024, 1, 31));
     written.setValue(1, QStringLiteral("Report.ratio"), 0.25);
     written.setValue(1, QStringLiteral("Report.amount"), qlonglong(-123456789012LL));
-    written.setValue(1, QStringLiteral("Report.list"),
-                     QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    written.setValue(1, QStringLiteral("Report.list"), QStringList{QStringLiteral("a"), QStringLiteral("b")});
     written.setValue(1, QStringLiteral("Report.empty"), QString());
     written.setValue(1, QStringLiteral("Report.none"), QVariant());
     const QByteArray bytes = section(written);
@@ -375,8 +373,8 @@ void TestVelmoraSettings::streamDuplicateKey()
     {
         QDataStream out(&bytes, QIODevice::WriteOnly);
         out.setVersion(12);
-        out << qint32(2) << quint32(2) << QStringLiteral("k") << QVariant(1)
-            << QStringLiteral("k") << QVariant(2) << qint64(5);
+        out << qint32(2) << quint32(2) << QStringLiteral("k") << QVariant(1) << QStringLiteral("k")
+            << QVariant(2) << qint64(5);
     }
     VelmoraSettings settings;
     QDataStream in(bytes);
@@ -398,26 +396,24 @@ void TestVelmoraSettings::streamCorrupt_data()
         writer(out);
         return bytes;
     };
-    QTest::newRow("huge count") << build([](QDataStream &out) {
+    QTest::newRow("huge count") << build([](QDataStream& out) {
         out << qint32(2) << quint32(0xFFFFFFF0u) << QStringLiteral("k") << QVariant(1) << qint64(1);
     });
-    QTest::newRow("count one too many") << build([](QDataStream &out) {
+    QTest::newRow("count one too many") << build([](QDataStream& out) {
         out << qint32(2) << quint32(2) << QStringLiteral("k") << QVariant(1) << qint64(1);
     });
-    QTest::newRow("unknown variant type") << build([](QDataStream &out) {
-        out << qint32(2) << quint32(1) << QStringLiteral("k") << quint32(0x7FFFFFF0u) << qint8(0)
-            << qint64(1) << qint64(1);
+    QTest::newRow("unknown variant type") << build([](QDataStream& out) {
+        out << qint32(2) << quint32(1) << QStringLiteral("k") << quint32(0x7FFFFFF0u) << qint8(0) << qint64(1)
+            << qint64(1);
     });
-    QTest::newRow("huge key") << build([](QDataStream &out) {
+    QTest::newRow("huge key") << build([](QDataStream& out) {
         out << qint32(2) << quint32(1) << quint32(0x7FFFFFF0u) << qint64(1) << qint64(1);
     });
-    QTest::newRow("odd key length") << build([](QDataStream &out) {
-        out << qint32(2) << quint32(1) << quint32(3) << qint8(0) << qint8(0x41) << qint8(0)
-            << QVariant(1) << qint64(1);
+    QTest::newRow("odd key length") << build([](QDataStream& out) {
+        out << qint32(2) << quint32(1) << quint32(3) << qint8(0) << qint8(0x41) << qint8(0) << QVariant(1)
+            << qint64(1);
     });
-    QTest::newRow("no file id") << build([](QDataStream &out) {
-        out << qint32(2) << quint32(0);
-    });
+    QTest::newRow("no file id") << build([](QDataStream& out) { out << qint32(2) << quint32(0); });
     QTest::newRow("empty") << QByteArray();
 }
 

@@ -209,14 +209,12 @@ void TestXCommands::createAccountMultiple()
 
     // What the receivers of xItemCreated see, before the sync has run.
     QStringList seenMemos;
-    QObject::connect(&f.manager, &XManager::xItemCreated, [&](XItem& item) {
-        seenMemos << XData::text(item.data().memo);
-    });
+    QObject::connect(&f.manager, &XManager::xItemCreated,
+                     [&](XItem& item) { seenMemos << XData::text(item.data().memo); });
 
-    XTemplate t = actMultTemplate(bank, {line(ActMultKid, rent, -1000, "rent share"),
-                                         line(EnvMultKidXfer, fun, -700, "foreign"),
-                                         line(ActMultKidXfer, savings, -300, "to savings"),
-                                         line(ActMultKid, fun, -1500, "fun share")});
+    XTemplate t = actMultTemplate(
+        bank, {line(ActMultKid, rent, -1000, "rent share"), line(EnvMultKidXfer, fun, -700, "foreign"),
+               line(ActMultKidXfer, savings, -300, "to savings"), line(ActMultKid, fun, -1500, "fun share")});
     t.amount = -2800; // the foreign line is not counted
     t.code = "55";
     t.memo = "monthly";
@@ -301,10 +299,18 @@ void TestXCommands::refusesAccountGroups()
 
     XTemplate t;
     switch (which) {
-    case 0: t = simpleTemplate(group, food, -100); break;
-    case 1: t = simpleTemplate(0, food, -100); break;
-    case 2: t = transferTemplate(bank, group, -100); break;
-    default: t = actMultTemplate(bank, {line(ActMultKid, food, -50, "x"), line(ActMultKidXfer, group, -50, "y")}); break;
+    case 0:
+        t = simpleTemplate(group, food, -100);
+        break;
+    case 1:
+        t = simpleTemplate(0, food, -100);
+        break;
+    case 2:
+        t = transferTemplate(bank, group, -100);
+        break;
+    default:
+        t = actMultTemplate(bank, {line(ActMultKid, food, -50, "x"), line(ActMultKidXfer, group, -50, "y")});
+        break;
     }
     if (update)
         t.xid = 0;
@@ -333,9 +339,9 @@ void TestXCommands::updateSimpleToTransferAndBack()
     const qint32 a = f.addAccount("A");
     const qint32 b = f.addAccount("B");
     const qint32 food = f.addEnvelope("Food");
-    f.manager.createItem(simpleTemplate(a, food, -100));   // 0
-    f.manager.createItem(simpleTemplate(a, food, -200));   // 1
-    f.manager.createItem(simpleTemplate(a, food, -300));   // 2
+    f.manager.createItem(simpleTemplate(a, food, -100)); // 0
+    f.manager.createItem(simpleTemplate(a, food, -200)); // 1
+    f.manager.createItem(simpleTemplate(a, food, -300)); // 2
     f.manager.deleteItem(f.manager.item(1));
     XItem* old = f.manager.item(0);
     f.takeLog();
@@ -381,9 +387,9 @@ void TestXCommands::updateMultipleLines()
     const qint32 rent = f.addEnvelope("Rent");
     const qint32 fun = f.addEnvelope("Fun");
     const qint32 car = f.addEnvelope("Car");
-    f.manager.createItem(actMultTemplate(bank, {line(ActMultKid, rent, -1000, "r"),
-                                                line(ActMultKid, fun, -500, "f"),
-                                                line(ActMultKid, car, -200, "c")}));
+    f.manager.createItem(
+        actMultTemplate(bank, {line(ActMultKid, rent, -1000, "r"), line(ActMultKid, fun, -500, "f"),
+                               line(ActMultKid, car, -200, "c")}));
     f.manager.createItem(simpleTemplate(bank, fun, -1)); // 4
     f.manager.deleteItem(f.manager.item(4));
     f.takeLog();
@@ -422,8 +428,8 @@ void TestXCommands::updateMultipleTypeChanges()
     const qint32 other = f.addAccount("Other");
     const qint32 rent = f.addEnvelope("Rent");
     const qint32 fun = f.addEnvelope("Fun");
-    f.manager.createItem(actMultTemplate(bank, {line(ActMultKid, rent, -1000, "r"),
-                                                line(ActMultKidXfer, other, -500, "o")}));
+    f.manager.createItem(
+        actMultTemplate(bank, {line(ActMultKid, rent, -1000, "r"), line(ActMultKidXfer, other, -500, "o")}));
     f.takeLog();
 
     // An account multiple rewritten as a simple transaction loses its lines.
@@ -531,8 +537,8 @@ void TestXCommands::deleteOrderAndSlotReuse()
     const qint32 fun = f.addEnvelope("Fun");
     f.manager.createItem(simpleTemplate(a, rent, -1));  // 0
     f.manager.createItem(transferTemplate(a, b, -100)); // 1, 2
-    f.manager.createItem(actMultTemplate(a, {line(ActMultKid, rent, -10, "r"),
-                                             line(ActMultKid, fun, -20, "f")})); // 3, 4, 5
+    f.manager.createItem(
+        actMultTemplate(a, {line(ActMultKid, rent, -10, "r"), line(ActMultKid, fun, -20, "f")})); // 3, 4, 5
     f.takeLog();
 
     XItem* mom = f.manager.item(3);
@@ -602,20 +608,48 @@ void TestXCommands::replaceAll_data()
     QTest::addColumn<bool>("wholeText");
     QTest::addColumn<QString>("expected");
 
-    QTest::newRow("plain, any case") << "STORE #12" << "Store" << "Shop" << false << false << false << "Shop #12";
-    QTest::newRow("plain, case-sensitive") << "STORE #12" << "Store" << "Shop" << true << false << false << "STORE #12";
-    QTest::newRow("whole text, part only") << "STORE #12" << "Store" << "Shop" << false << false << true << "STORE #12";
-    QTest::newRow("whole text, any case") << "store" << "Store" << "Shop" << false << false << true << "Shop";
-    QTest::newRow("whole text, case-sensitive") << "store" << "Store" << "Shop" << true << false << true << "store";
-    QTest::newRow("regex with groups") << "Ann Lee" << "(\\w+) (\\w+)" << "\\2, \\1" << false << true << false << "Lee, Ann";
-    QTest::newRow("regex, any case") << "abc" << "B" << "x" << false << true << false << "axc";
-    QTest::newRow("regex whole text adds anchors") << "xABC" << "A.*" << "Z" << false << true << true << "xABC";
-    QTest::newRow("regex whole text matches") << "ABC" << "A.*" << "Z" << false << true << true << "Z";
-    QTest::newRow("regex keeps given anchors") << "ABC" << "^A.*$" << "Z" << false << true << true << "Z";
-    QTest::newRow("invalid regex") << "ABC" << "(" << "Z" << false << true << false << "ABC";
-    QTest::newRow("empty find, plain") << "ABC" << "" << "Z" << false << false << false << "ABC";
-    QTest::newRow("empty find, regex") << "ABC" << "" << "Z" << false << true << false << "ABC";
-    QTest::newRow("empty find, whole text") << "" << "" << "Z" << false << false << true << "";
+    QTest::newRow("plain, any case") << "STORE #12"
+                                     << "Store"
+                                     << "Shop" << false << false << false << "Shop #12";
+    QTest::newRow("plain, case-sensitive") << "STORE #12"
+                                           << "Store"
+                                           << "Shop" << true << false << false << "STORE #12";
+    QTest::newRow("whole text, part only") << "STORE #12"
+                                           << "Store"
+                                           << "Shop" << false << false << true << "STORE #12";
+    QTest::newRow("whole text, any case") << "store"
+                                          << "Store"
+                                          << "Shop" << false << false << true << "Shop";
+    QTest::newRow("whole text, case-sensitive") << "store"
+                                                << "Store"
+                                                << "Shop" << true << false << true << "store";
+    QTest::newRow("regex with groups") << "Ann Lee"
+                                       << "(\\w+) (\\w+)"
+                                       << "\\2, \\1" << false << true << false << "Lee, Ann";
+    QTest::newRow("regex, any case") << "abc"
+                                     << "B"
+                                     << "x" << false << true << false << "axc";
+    QTest::newRow("regex whole text adds anchors") << "xABC"
+                                                   << "A.*"
+                                                   << "Z" << false << true << true << "xABC";
+    QTest::newRow("regex whole text matches") << "ABC"
+                                              << "A.*"
+                                              << "Z" << false << true << true << "Z";
+    QTest::newRow("regex keeps given anchors") << "ABC"
+                                               << "^A.*$"
+                                               << "Z" << false << true << true << "Z";
+    QTest::newRow("invalid regex") << "ABC"
+                                   << "("
+                                   << "Z" << false << true << false << "ABC";
+    QTest::newRow("empty find, plain") << "ABC"
+                                       << ""
+                                       << "Z" << false << false << false << "ABC";
+    QTest::newRow("empty find, regex") << "ABC"
+                                       << ""
+                                       << "Z" << false << true << false << "ABC";
+    QTest::newRow("empty find, whole text") << ""
+                                            << ""
+                                            << "Z" << false << false << true << "";
 }
 
 void TestXCommands::replaceAll()
@@ -662,8 +696,8 @@ void TestXCommands::replaceOverMultipleLines()
     const qint32 bank = f.addAccount("Bank");
     const qint32 other = f.addAccount("Other");
     const qint32 rent = f.addEnvelope("Rent");
-    f.manager.createItem(actMultTemplate(bank, {line(ActMultKid, rent, -10, "mult line"),
-                                                line(ActMultKidXfer, other, -20, "mult xfer")}));
+    f.manager.createItem(actMultTemplate(
+        bank, {line(ActMultKid, rent, -10, "mult line"), line(ActMultKidXfer, other, -20, "mult xfer")}));
 
     XSearchReplaceInfo info;
     info.inCode = true;
@@ -705,12 +739,12 @@ void TestXCommands::accountDeletionKeepsRootsEqual()
         f.manager.createItem(transferTemplate(gone, keep, -2500));
         break;
     case 1:
-        f.manager.createItem(actMultTemplate(keep, {line(ActMultKid, rent, -1000, "r"),
-                                                    line(ActMultKidXfer, gone, -500, "g")}));
+        f.manager.createItem(actMultTemplate(
+            keep, {line(ActMultKid, rent, -1000, "r"), line(ActMultKidXfer, gone, -500, "g")}));
         break;
     default:
-        f.manager.createItem(actMultTemplate(gone, {line(ActMultKid, rent, -1000, "r"),
-                                                    line(ActMultKidXfer, keep, -500, "k")}));
+        f.manager.createItem(actMultTemplate(
+            gone, {line(ActMultKid, rent, -1000, "r"), line(ActMultKidXfer, keep, -500, "k")}));
         break;
     }
     const qint64 keepBefore = f.accountBalance(keep);

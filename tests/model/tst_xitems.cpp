@@ -129,10 +129,9 @@ EnvMultRecs putEnvMult(XManager& store)
 bool sameRecord(const XData& a, const XData& b)
 {
     return a.xid == b.xid && a.type == b.type && a.account == b.account && a.envelope == b.envelope
-           && a.mom == b.mom && a.counterpart == b.counterpart && a.date == b.date
-           && a.bankDate == b.bankDate && a.actCleared == b.actCleared && a.envCleared == b.envCleared
-           && a.amount == b.amount && a.imported == b.imported
-           && std::equal(std::begin(a.code), std::end(a.code), std::begin(b.code))
+           && a.mom == b.mom && a.counterpart == b.counterpart && a.date == b.date && a.bankDate == b.bankDate
+           && a.actCleared == b.actCleared && a.envCleared == b.envCleared && a.amount == b.amount
+           && a.imported == b.imported && std::equal(std::begin(a.code), std::end(a.code), std::begin(b.code))
            && std::equal(std::begin(a.memo), std::end(a.memo), std::begin(b.memo))
            && std::equal(std::begin(a.pyto), std::end(a.pyto), std::begin(b.pyto))
            && std::equal(std::begin(a.bankPyto), std::end(a.bankPyto), std::begin(b.bankPyto));
@@ -143,11 +142,10 @@ struct ChangeLog
 {
     explicit ChangeLog(XManager& store)
     {
-        QObject::connect(&store, &XManager::xItemChanged, &store,
-                         [this](XItem& item, XData before) {
-                             xids.append(item.xid());
-                             befores.append(before);
-                         });
+        QObject::connect(&store, &XManager::xItemChanged, &store, [this](XItem& item, XData before) {
+            xids.append(item.xid());
+            befores.append(before);
+        });
     }
     QList<qint32> xids;
     QList<XData> befores;
@@ -441,7 +439,8 @@ void TestXItems::invalidAfterSetField()
     XManager store;
     const qint32 xid = put(store, simple(1, 2, -1250));
     ChangeLog log(store);
-    QCOMPARE(thrown([&] { store.item(xid)->setField(2, -1); }), QString("Invalid item after public setField"));
+    QCOMPARE(thrown([&] { store.item(xid)->setField(2, -1); }),
+             QString("Invalid item after public setField"));
     QCOMPARE(store.data(xid).account, -1);
     QCOMPARE(log.xids, QList<qint32>{xid});
 }
@@ -459,23 +458,26 @@ void TestXItems::validity_data()
     QTest::newRow("transfer without ids") << "transfer no ids" << false << "XXferItem is invalid.";
     QTest::newRow("transfer unbalanced") << "transfer unbalanced" << false << "XXferItem is invalid.";
     QTest::newRow("account multiple") << "act mult" << true << "";
-    QTest::newRow("account multiple with envelope") << "act mult envelope" << false << "XActMultMomItem is invalid.";
+    QTest::newRow("account multiple with envelope")
+        << "act mult envelope" << false << "XActMultMomItem is invalid.";
     QTest::newRow("account multiple sum") << "act mult sum" << false << "XActMultMomItem is invalid.";
-    QTest::newRow("account multiple line type") << "act mult type 7 line" << false
-                                                << "XActMultMomItem is invalid.";
-    QTest::newRow("account multiple bad line") << "act mult bad line" << false << "XActMultKidItem is invalid.";
+    QTest::newRow("account multiple line type")
+        << "act mult type 7 line" << false << "XActMultMomItem is invalid.";
+    QTest::newRow("account multiple bad line")
+        << "act mult bad line" << false << "XActMultKidItem is invalid.";
     QTest::newRow("envelope multiple") << "env mult" << true << "";
-    QTest::newRow("envelope multiple with account") << "env mult account" << false << "XEnvMultMomItem is invalid.";
+    QTest::newRow("envelope multiple with account")
+        << "env mult account" << false << "XEnvMultMomItem is invalid.";
     QTest::newRow("envelope multiple sum") << "env mult sum" << false << "XEnvMultMomItem is invalid.";
-    QTest::newRow("envelope multiple bad line") << "env mult bad line" << false
-                                                << "XEnvMultKidXferItem is invalid.";
+    QTest::newRow("envelope multiple bad line")
+        << "env mult bad line" << false << "XEnvMultKidXferItem is invalid.";
     QTest::newRow("envelope line with account") << "kid5 account" << false << "XActMultKidItem is invalid.";
-    QTest::newRow("account-transfer line with envelope") << "kid6 envelope" << false
-                                                         << "XActMultKidXferItem is invalid.";
-    QTest::newRow("account-transfer line without account") << "kid6 no account" << false
-                                                           << "XActMultKidXferItem is invalid.";
-    QTest::newRow("envelope-transfer line without envelope") << "kid7 no envelope" << false
-                                                             << "XEnvMultKidXferItem is invalid.";
+    QTest::newRow("account-transfer line with envelope")
+        << "kid6 envelope" << false << "XActMultKidXferItem is invalid.";
+    QTest::newRow("account-transfer line without account")
+        << "kid6 no account" << false << "XActMultKidXferItem is invalid.";
+    QTest::newRow("envelope-transfer line without envelope")
+        << "kid7 no envelope" << false << "XEnvMultKidXferItem is invalid.";
 }
 
 void TestXItems::validity()
@@ -590,8 +592,10 @@ void TestXItems::transferDates_data()
     QTest::addColumn<int>("payDay");
     QTest::addColumn<int>("depDay");
     QTest::newRow("payment later drags deposit") << 0 << false << 4 << QVariant(day0.addDays(5)) << 5 << 5;
-    QTest::newRow("payment earlier leaves deposit") << 0 << false << 4 << QVariant(day0.addDays(-5)) << -5 << 0;
-    QTest::newRow("deposit earlier drags payment") << 0 << true << 4 << QVariant(day0.addDays(-5)) << -5 << -5;
+    QTest::newRow("payment earlier leaves deposit")
+        << 0 << false << 4 << QVariant(day0.addDays(-5)) << -5 << 0;
+    QTest::newRow("deposit earlier drags payment")
+        << 0 << true << 4 << QVariant(day0.addDays(-5)) << -5 << -5;
     QTest::newRow("deposit later leaves payment") << 0 << true << 4 << QVariant(day0.addDays(5)) << 0 << 5;
     QTest::newRow("amount change keeps later deposit") << 3 << false << 7 << QVariant(-20.0) << 0 << 3;
     // The edited side turns into the deposit; it may not stay before the new payment.
@@ -720,13 +724,20 @@ void TestXItems::kidAccess_data()
     QTest::addColumn<bool>("envelopeSide");
     QTest::addColumn<QString>("kid");
     QTest::addColumn<QString>("message");
-    QTest::newRow("envelope line") << false << "act kid1" << "";
-    QTest::newRow("account-transfer line") << false << "act xfer" << "";
-    QTest::newRow("envelope-transfer line as act kid") << false << "env kid1" << "Act Mult kid is wrong type.";
-    QTest::newRow("other multiple's line") << false << "other act kid" << "Attempt to fetch child from wrong mult mom.";
-    QTest::newRow("env kid") << true << "env kid1" << "";
-    QTest::newRow("envelope line as env kid") << true << "act kid1" << "Env Mult kid is wrong type.";
-    QTest::newRow("other multiple's env kid") << true << "other env kid" << "Attempt to fetch child from wrong mult mom.";
+    QTest::newRow("envelope line") << false << "act kid1"
+                                   << "";
+    QTest::newRow("account-transfer line") << false << "act xfer"
+                                           << "";
+    QTest::newRow("envelope-transfer line as act kid") << false << "env kid1"
+                                                       << "Act Mult kid is wrong type.";
+    QTest::newRow("other multiple's line") << false << "other act kid"
+                                           << "Attempt to fetch child from wrong mult mom.";
+    QTest::newRow("env kid") << true << "env kid1"
+                             << "";
+    QTest::newRow("envelope line as env kid") << true << "act kid1"
+                                              << "Env Mult kid is wrong type.";
+    QTest::newRow("other multiple's env kid") << true << "other env kid"
+                                              << "Attempt to fetch child from wrong mult mom.";
 }
 
 void TestXItems::kidAccess()
@@ -739,8 +750,11 @@ void TestXItems::kidAccess()
     const EnvMultRecs e = putEnvMult(store);
     const ActMultRecs a2 = putActMult(store);
     const EnvMultRecs e2 = putEnvMult(store);
-    const QMap<QString, qint32> kids{{"act kid1", a.kid1}, {"act xfer", a.xfer}, {"env kid1", e.kid1},
-                                     {"other act kid", a2.kid3}, {"other env kid", e2.kid2}};
+    const QMap<QString, qint32> kids{{"act kid1", a.kid1},
+                                     {"act xfer", a.xfer},
+                                     {"env kid1", e.kid1},
+                                     {"other act kid", a2.kid3},
+                                     {"other env kid", e2.kid2}};
     XItem* mom = store.item(envelopeSide ? e.mom : a.mom);
     const qint32 xid = kids.value(kid);
     XItem* got = nullptr;
@@ -763,7 +777,8 @@ void TestXItems::accountGroupRefused_data()
     QTest::newRow("simple in group, memo") << "simple in group" << 11 << QVariant(QString("x")) << true;
     QTest::newRow("account multiple into group") << "act mult" << 2 << QVariant(9) << true;
     QTest::newRow("transfer, other side in group") << "transfer" << 7 << QVariant(-4.0) << true;
-    QTest::newRow("transfer, other side in group, memo") << "transfer" << 11 << QVariant(QString("x")) << false;
+    QTest::newRow("transfer, other side in group, memo")
+        << "transfer" << 11 << QVariant(QString("x")) << false;
     QTest::newRow("line of a multiple in group") << "line" << 7 << QVariant(-4.0) << true;
     QTest::newRow("line of a multiple in group, payee") << "line" << 12 << QVariant(QString("x")) << false;
 }
@@ -887,12 +902,12 @@ void TestXItems::erase_data()
                                    << QList<qint32>{4};
     QTest::newRow("transfer line") << "act xfer" << QList<qint32>{0, 1, 2, 3, 4, 6, 7, 8, 9} << qint64(-1200)
                                    << QList<qint32>{5};
-    QTest::newRow("account multiple") << "act mom" << QList<qint32>{0, 1, 2, 7, 8, 9} << qint64(0)
-                                      << QList<qint32>{4, 5, 6, 3};
-    QTest::newRow("envelope-transfer line") << "env kid" << QList<qint32>{0, 1, 2, 3, 4, 5, 6, 7, 9}
-                                            << qint64(-200) << QList<qint32>{8};
-    QTest::newRow("envelope multiple") << "env mom" << QList<qint32>{0, 1, 2, 3, 4, 5, 6} << qint64(0)
-                                       << QList<qint32>{8, 9, 7};
+    QTest::newRow("account multiple")
+        << "act mom" << QList<qint32>{0, 1, 2, 7, 8, 9} << qint64(0) << QList<qint32>{4, 5, 6, 3};
+    QTest::newRow("envelope-transfer line")
+        << "env kid" << QList<qint32>{0, 1, 2, 3, 4, 5, 6, 7, 9} << qint64(-200) << QList<qint32>{8};
+    QTest::newRow("envelope multiple")
+        << "env mom" << QList<qint32>{0, 1, 2, 3, 4, 5, 6} << qint64(0) << QList<qint32>{8, 9, 7};
 }
 
 void TestXItems::erase()
@@ -906,8 +921,8 @@ void TestXItems::erase()
     putTransfer(store);
     putActMult(store);
     putEnvMult(store);
-    const QMap<QString, qint32> targets{{"simple", 0}, {"transfer", 1}, {"act kid", 4}, {"act xfer", 5},
-                                        {"act mom", 3}, {"env kid", 8}, {"env mom", 7}};
+    const QMap<QString, qint32> targets{{"simple", 0},  {"transfer", 1}, {"act kid", 4}, {"act xfer", 5},
+                                        {"act mom", 3}, {"env kid", 8},  {"env mom", 7}};
     store.deleteItem(store.item(targets.value(target)));
 
     QList<qint32> nowLive;

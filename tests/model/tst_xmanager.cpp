@@ -55,8 +55,8 @@ qint32 addRecord(XManager& store, const Fields& f)
 // versions lay it out.
 void writeRecord(QDataStream& out, qint32 version, const Fields& f, qint32 extra = 0)
 {
-    out << f.type << f.account << f.envelope << f.mom << f.counterpart << f.date << f.bankDate
-        << f.actCleared << f.envCleared << f.amount;
+    out << f.type << f.account << f.envelope << f.mom << f.counterpart << f.date << f.bankDate << f.actCleared
+        << f.envCleared << f.amount;
     const auto units = [&](const QString& text, int count) {
         for (int i = 0; i < count; ++i)
             out << quint16(i < text.size() ? text.at(i).unicode() : 0);

@@ -181,8 +181,8 @@ void TstXQueries::orderings_data()
     QTest::newRow("code: prefix first")
         << QList<Rec>{rec(d1, -1, "ab1"), rec(d1, -1, "AB")} << 10 << 0 << 0 << QList<qint32>{1, 0};
     QTest::newRow("code: then date, no sign step")
-        << QList<Rec>{rec(d2, 500, "x"), rec(QDate(), -500, "x"), rec(d1, 500, "x"), rec(d1, -500, "x")}
-        << 10 << 0 << 0 << QList<qint32>{3, 2, 0, 1};
+        << QList<Rec>{rec(d2, 500, "x"), rec(QDate(), -500, "x"), rec(d1, 500, "x"), rec(d1, -500, "x")} << 10
+        << 0 << 0 << QList<qint32>{3, 2, 0, 1};
 
     Rec c1 = rec(d1, -1), c2 = rec(d2, -1), c3 = rec(d1, -1);
     c1.actCleared = NotCleared;
@@ -211,12 +211,12 @@ void TstXQueries::orderings_data()
     m1.pyto = "Shop";
     m2.pyto = QString();
     m3.pyto = "shop";
-    QTest::newRow("payee: empty first")
-        << QList<Rec>{m1, m2, m3} << 12 << 0 << 0 << QList<qint32>{1, 2, 0};
+    QTest::newRow("payee: empty first") << QList<Rec>{m1, m2, m3} << 12 << 0 << 0 << QList<qint32>{1, 2, 0};
 
     // Types: precedence simple, account-multiple line, account multiple, envelope multiple,
     // transfer-like.
-    Rec tx = rec(d1, -1), ts = rec(d1, -1), tm = rec(d1, -1), te = rec(d1, -1), tk = rec(d1, -1), t6 = rec(d1, -1);
+    Rec tx = rec(d1, -1), ts = rec(d1, -1), tm = rec(d1, -1), te = rec(d1, -1), tk = rec(d1, -1),
+        t6 = rec(d1, -1);
     tx.type = Xfer;
     tm.type = ActMult;
     te.type = EnvMult;
@@ -225,8 +225,8 @@ void TstXQueries::orderings_data()
     t6.type = ActMultKidXfer;
     t6.link = 2;
     t6.date = QDate();
-    QTest::newRow("type precedence")
-        << QList<Rec>{tx, ts, tm, te, tk, t6} << 1 << 0 << 0 << QList<qint32>{1, 4, 2, 3, 0, 5};
+    QTest::newRow("type precedence") << QList<Rec>{tx, ts, tm, te, tk, t6} << 1 << 0 << 0
+                                     << QList<qint32>{1, 4, 2, 3, 0, 5};
 
     // Accounts by name; a line counts in its parent's account; equal names by xid.
     Rec a1 = rec(d2, -1), a2 = rec(d2, -1), aMom = rec(d1, -1), aKid = rec(d1, -1), a3 = rec(d1, -1);
@@ -256,7 +256,8 @@ void TstXQueries::orderings_data()
         << QList<Rec>{e1, e2, e3, e4} << 3 << 0 << 0 << QList<qint32>{3, 1, 0, 2};
 
     // Details in an account view: transfer-like rows by the other side's account name.
-    Rec x0 = rec(d1, -100), x1 = rec(d1, 100), x2 = rec(d1, -100), x3 = rec(d1, 100), s4 = rec(d1, -1), s5 = rec(d2, -1);
+    Rec x0 = rec(d1, -100), x1 = rec(d1, 100), x2 = rec(d1, -100), x3 = rec(d1, 100), s4 = rec(d1, -1),
+        s5 = rec(d2, -1);
     x0.type = x1.type = x2.type = x3.type = Xfer;
     x0.account = 4;
     x0.link = 1;
@@ -431,8 +432,8 @@ void TstXQueries::nextCheckNumber_data()
     QTest::addColumn<QStringList>("codes"); // oldest first
     QTest::addColumn<QString>("expected");
     QTest::newRow("mixed codes") << QStringList{"101", "ATM", "", "99", "-5"} << "102";
-    QTest::newRow("only the ten newest") << QStringList{"500", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"}
-                                         << "11";
+    QTest::newRow("only the ten newest")
+        << QStringList{"500", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10"} << "11";
     QTest::newRow("eleventh counts when a newer one is no number")
         << QStringList{"500", "1", "2", "3", "4", "5", "6", "7", "8", "9", "x"} << "501";
     QTest::newRow("no number") << QStringList{"ATM", "", "0"} << "1";
@@ -506,10 +507,20 @@ void TstXQueries::lineIndexMatchesScan()
             const qint32 xid = qint32(random() % quint32(store.slotCount()));
             XData& d = store.mutableData(XItem::dataKey(), xid);
             switch (random() % 4) {
-            case 0: d.mom = moms[qsizetype(random() % quint32(moms.size()))]; d.type = ActMultKid; break;
-            case 1: d.type = Simple; break;
-            case 2: d.type = 0; d.mom = 0; break;
-            default: d.deleting = !d.deleting; break;
+            case 0:
+                d.mom = moms[qsizetype(random() % quint32(moms.size()))];
+                d.type = ActMultKid;
+                break;
+            case 1:
+                d.type = Simple;
+                break;
+            case 2:
+                d.type = 0;
+                d.mom = 0;
+                break;
+            default:
+                d.deleting = !d.deleting;
+                break;
             }
         }
         QVERIFY(checkAll());

@@ -220,11 +220,16 @@ void TestXTemplate::clearInstance_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("check number") << "1001" << "";
-    QTest::newRow("leading zeros") << "0042" << "";
-    QTest::newRow("word") << "ATM" << "ATM";
-    QTest::newRow("zero") << "0" << "0";
-    QTest::newRow("negative") << "-5" << "-5";
+    QTest::newRow("check number") << "1001"
+                                  << "";
+    QTest::newRow("leading zeros") << "0042"
+                                   << "";
+    QTest::newRow("word") << "ATM"
+                          << "ATM";
+    QTest::newRow("zero") << "0"
+                          << "0";
+    QTest::newRow("negative") << "-5"
+                              << "-5";
 }
 
 void TestXTemplate::clearInstance()
@@ -529,10 +534,10 @@ void TestXTemplate::validate_data()
     QTest::newRow("envelope line to own envelope")
         << envSame << QStringList{"Items include transfer to same Envelope as transaction."};
 
-    QTest::newRow("line, unknown envelope") << lineOf(EnvMultKidXfer, 42, 0)
-                                            << QStringList{"Bad Envelope specified."};
-    QTest::newRow("transfer line, unknown account") << lineOf(ActMultKidXfer, 42, 0)
-                                                    << QStringList{"Bad Account specified."};
+    QTest::newRow("line, unknown envelope")
+        << lineOf(EnvMultKidXfer, 42, 0) << QStringList{"Bad Envelope specified."};
+    QTest::newRow("transfer line, unknown account")
+        << lineOf(ActMultKidXfer, 42, 0) << QStringList{"Bad Account specified."};
 }
 
 void TestXTemplate::validate()

@@ -63,16 +63,26 @@ void TestXTemplateList::addNames_data()
     QTest::addColumn<QStringList>("existing");
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("free") << QStringList() << "Rent" << "Rent";
-    QTest::newRow("taken") << QStringList{"Rent"} << "Rent" << "Rent (2)";
-    QTest::newRow("taken twice") << QStringList{"Rent", "Rent (2)"} << "Rent" << "Rent (3)";
-    QTest::newRow("suffix dropped when free") << QStringList() << "Rent (5)" << "Rent";
-    QTest::newRow("suffix renumbered") << QStringList{"Rent"} << "Rent (5)" << "Rent (2)";
-    QTest::newRow("two spaces") << QStringList() << "Rent  (7)" << "Rent";
-    QTest::newRow("no space") << QStringList() << "Rent(3)" << "Rent";
-    QTest::newRow("only a suffix") << QStringList() << "(4)" << "";
-    QTest::newRow("case differs") << QStringList{"rent"} << "Rent" << "Rent";
-    QTest::newRow("suffix inside") << QStringList() << "Rent (5) x" << "Rent (5) x";
+    QTest::newRow("free") << QStringList() << "Rent"
+                          << "Rent";
+    QTest::newRow("taken") << QStringList{"Rent"} << "Rent"
+                           << "Rent (2)";
+    QTest::newRow("taken twice") << QStringList{"Rent", "Rent (2)"} << "Rent"
+                                 << "Rent (3)";
+    QTest::newRow("suffix dropped when free") << QStringList() << "Rent (5)"
+                                              << "Rent";
+    QTest::newRow("suffix renumbered") << QStringList{"Rent"} << "Rent (5)"
+                                       << "Rent (2)";
+    QTest::newRow("two spaces") << QStringList() << "Rent  (7)"
+                                << "Rent";
+    QTest::newRow("no space") << QStringList() << "Rent(3)"
+                              << "Rent";
+    QTest::newRow("only a suffix") << QStringList() << "(4)"
+                                   << "";
+    QTest::newRow("case differs") << QStringList{"rent"} << "Rent"
+                                  << "Rent";
+    QTest::newRow("suffix inside") << QStringList() << "Rent (5) x"
+                                   << "Rent (5) x";
 }
 
 void TestXTemplateList::addNames()

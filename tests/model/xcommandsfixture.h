@@ -26,27 +26,29 @@ public:
             const AccountNode* node = accounts.root.find(id);
             return node && node->isGroup();
         });
-        QObject::connect(&manager, SIGNAL(xItemChanged(XItem&,XData)), &envelopes, SLOT(xItemChanged(XItem&,XData)));
+        QObject::connect(&manager, SIGNAL(xItemChanged(XItem&, XData)), &envelopes,
+                         SLOT(xItemChanged(XItem&, XData)));
         QObject::connect(&manager, SIGNAL(xItemCreated(XItem&)), &envelopes, SLOT(xItemCreated(XItem&)));
         QObject::connect(&manager, SIGNAL(xItemDeleted(XItem&)), &envelopes, SLOT(xItemDeleted(XItem&)));
-        QObject::connect(&envelopes, SIGNAL(envelopeDeleted(int,int)), &manager, SLOT(envelopeDeleted(int,int)));
-        QObject::connect(&envelopes, SIGNAL(envelopeDeleted(int,int)), &templates, SLOT(envelopeDeleted(int,int)));
+        QObject::connect(&envelopes, SIGNAL(envelopeDeleted(int, int)), &manager,
+                         SLOT(envelopeDeleted(int, int)));
+        QObject::connect(&envelopes, SIGNAL(envelopeDeleted(int, int)), &templates,
+                         SLOT(envelopeDeleted(int, int)));
         QObject::connect(&accounts, SIGNAL(accountDeleted(int)), &manager, SLOT(accountDeleted(int)));
         QObject::connect(&accounts, SIGNAL(accountDeleted(int)), &templates, SLOT(accountDeleted(int)));
-        QObject::connect(&manager, SIGNAL(xItemChanged(XItem&,XData)), &accounts, SLOT(xItemChanged(XItem&,XData)));
+        QObject::connect(&manager, SIGNAL(xItemChanged(XItem&, XData)), &accounts,
+                         SLOT(xItemChanged(XItem&, XData)));
         QObject::connect(&manager, SIGNAL(xItemCreated(XItem&)), &accounts, SLOT(xItemCreated(XItem&)));
         QObject::connect(&manager, SIGNAL(xItemDeleted(XItem&)), &accounts, SLOT(xItemDeleted(XItem&)));
 
-        QObject::connect(&manager, &XManager::xItemCreated, [this](XItem& item) {
-            log << QString("C%1").arg(item.xid());
-        });
+        QObject::connect(&manager, &XManager::xItemCreated,
+                         [this](XItem& item) { log << QString("C%1").arg(item.xid()); });
         QObject::connect(&manager, &XManager::xItemChanged, [this](XItem& item, XData before) {
             log << QString("X%1").arg(item.xid());
             befores << before;
         });
-        QObject::connect(&manager, &XManager::xItemDeleted, [this](XItem& item) {
-            log << QString("D%1").arg(item.xid());
-        });
+        QObject::connect(&manager, &XManager::xItemDeleted,
+                         [this](XItem& item) { log << QString("D%1").arg(item.xid()); });
     }
 
     qint32 addAccount(const QString& name, qint32 type = Checking, qint32 parent = 0)

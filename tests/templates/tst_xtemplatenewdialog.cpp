@@ -170,10 +170,18 @@ void TestXTemplateNewDialog::frequencyWords_data()
     QTest::addColumn<QStringList>("units");
     const QStringList singular = {"Day", "Week", "Month", "Year"};
     const QStringList plural = {"Days", "Weeks", "Months", "Years"};
-    QTest::newRow("2 every 1") << "2" << "1" << "times, every" << singular;
-    QTest::newRow("1 every 3") << "1" << "3" << "time, every" << plural;
-    QTest::newRow("5 every 2") << "5" << "2" << "times, every" << plural;
-    QTest::newRow("back to 1 every 1") << "1" << "1" << "time, every" << singular;
+    QTest::newRow("2 every 1") << "2"
+                               << "1"
+                               << "times, every" << singular;
+    QTest::newRow("1 every 3") << "1"
+                               << "3"
+                               << "time, every" << plural;
+    QTest::newRow("5 every 2") << "5"
+                               << "2"
+                               << "times, every" << plural;
+    QTest::newRow("back to 1 every 1") << "1"
+                                       << "1"
+                                       << "time, every" << singular;
 }
 
 void TestXTemplateNewDialog::frequencyWords()
@@ -200,14 +208,21 @@ void TestXTemplateNewDialog::countAndPeriodClamped_data()
 {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("zero") << "0" << "1";
-    QTest::newRow("letters") << "often" << "1";
-    QTest::newRow("negative") << "-4" << "1";
-    QTest::newRow("empty") << "" << "1";
+    QTest::newRow("zero") << "0"
+                          << "1";
+    QTest::newRow("letters") << "often"
+                             << "1";
+    QTest::newRow("negative") << "-4"
+                              << "1";
+    QTest::newRow("empty") << ""
+                           << "1";
     // A text outside the int range is no integer to the validator, so it counts as 0.
-    QTest::newRow("above 32 bits") << "2147483648" << "1";
-    QTest::newRow("largest") << "2147483647" << "2147483647";
-    QTest::newRow("twelve") << "12" << "12";
+    QTest::newRow("above 32 bits") << "2147483648"
+                                   << "1";
+    QTest::newRow("largest") << "2147483647"
+                             << "2147483647";
+    QTest::newRow("twelve") << "12"
+                            << "12";
 }
 
 // Count and period are rewritten when editing ends, and the words follow the new value.
@@ -267,12 +282,24 @@ void TestXTemplateNewDialog::builtTemplate_data()
     QTest::addColumn<int>("span");
     QTest::addColumn<int>("expectedType");
     QTest::addColumn<qint64>("expectedAmount");
-    QTest::newRow("formula") << 0 << "Paycheck" << "=1,200/12" << "100.00" << 2 << 3 << qint64(10000);
-    QTest::newRow("envelope transfer") << 1 << "Bonus" << "250.5" << "250.50" << 3 << 4 << qint64(25050);
-    QTest::newRow("not a formula") << 0 << "Gift" << "lots" << "0.00" << 1 << 3 << qint64(0);
-    QTest::newRow("rounded half away") << 0 << "Tips" << "0.125" << "0.13" << 0 << 3 << qint64(13);
-    QTest::newRow("thousands") << 0 << "Salary" << "$2,500" << "2,500.00" << 2 << 3 << qint64(250000);
-    QTest::newRow("spaces kept") << 0 << " Side job " << "10" << "10.00" << 1 << 3 << qint64(1000);
+    QTest::newRow("formula") << 0 << "Paycheck"
+                             << "=1,200/12"
+                             << "100.00" << 2 << 3 << qint64(10000);
+    QTest::newRow("envelope transfer") << 1 << "Bonus"
+                                       << "250.5"
+                                       << "250.50" << 3 << 4 << qint64(25050);
+    QTest::newRow("not a formula") << 0 << "Gift"
+                                   << "lots"
+                                   << "0.00" << 1 << 3 << qint64(0);
+    QTest::newRow("rounded half away") << 0 << "Tips"
+                                       << "0.125"
+                                       << "0.13" << 0 << 3 << qint64(13);
+    QTest::newRow("thousands") << 0 << "Salary"
+                               << "$2,500"
+                               << "2,500.00" << 2 << 3 << qint64(250000);
+    QTest::newRow("spaces kept") << 0 << " Side job "
+                                 << "10"
+                                 << "10.00" << 1 << 3 << qint64(1000);
 }
 
 void TestXTemplateNewDialog::builtTemplate()
@@ -311,13 +338,19 @@ void TestXTemplateNewDialog::builtTemplate()
 void TestXTemplateNewDialog::refusals_data()
 {
     QTest::addColumn<QString>("payer");
-    QTest::addColumn<QString>("message");  // empty: accepted
-    QTest::newRow("empty") << "" << "The Template must have a name.";
-    QTest::newRow("taken") << "Paycheck" << "The Template must have a unique name.";
-    QTest::newRow("taken second name") << "Rent" << "The Template must have a unique name.";
-    QTest::newRow("differs in case") << "paycheck" << "";
-    QTest::newRow("differs by a space") << "Paycheck " << "";
-    QTest::newRow("new name") << "Dividends" << "";
+    QTest::addColumn<QString>("message"); // empty: accepted
+    QTest::newRow("empty") << ""
+                           << "The Template must have a name.";
+    QTest::newRow("taken") << "Paycheck"
+                           << "The Template must have a unique name.";
+    QTest::newRow("taken second name") << "Rent"
+                                       << "The Template must have a unique name.";
+    QTest::newRow("differs in case") << "paycheck"
+                                     << "";
+    QTest::newRow("differs by a space") << "Paycheck "
+                                        << "";
+    QTest::newRow("new name") << "Dividends"
+                              << "";
 }
 
 void TestXTemplateNewDialog::refusals()
@@ -422,4 +455,3 @@ void TestXTemplateNewDialog::help()
 
 QTEST_MAIN(TestXTemplateNewDialog)
 #include "tst_xtemplatenewdialog.moc"
-
