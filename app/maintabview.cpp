@@ -16,7 +16,7 @@
 #include <QPixmap>
 
 MainTabView::MainTabView(QWidget* parent)
-    : QTabWidget(parent)
+    : MainTabViewFace(parent)
 {
     setMovable(true);
     setTabShape(QTabWidget::Rounded);
@@ -50,7 +50,7 @@ void MainTabView::focusPage(QWidget* page)
 void MainTabView::openAccountView(qint32 accountId, XViewFilterMode mode)
 {
     if (accountId == -1) {
-        accountId = AccountSelectDialog::selectAccount(gMainWindow->accountListWidget->listModel, 0,
+        accountId = AccountSelectDialog::selectAccount(gMainWindow->accountListWidget()->listModel, 0,
                                                        tr("Please Select an Account."));
         if (accountId == -1)
             return;
@@ -69,8 +69,8 @@ void MainTabView::openAccountView(qint32 accountId, XViewFilterMode mode)
 
     const QString name = gMainWindow->document.accounts.accountById(accountId)->name;
     auto* page = new XAccountView(accountId, mode, this);
-    const int index =
-        addTab(page, gMainWindow->accountListWidget->listModel->accountIcon(accountId), paddedTabText(name));
+    const int index = addTab(page, gMainWindow->accountListWidget()->listModel->accountIcon(accountId),
+                             paddedTabText(name));
     setCurrentIndex(index);
     focusPage(page);
 }
@@ -78,7 +78,7 @@ void MainTabView::openAccountView(qint32 accountId, XViewFilterMode mode)
 void MainTabView::openEnvelopeView(qint32 envelopeId, XViewFilterMode mode)
 {
     if (envelopeId == -1) {
-        envelopeId = EnvelopeSelectDialog::selectEnvelope(gMainWindow->envelopeListWidget->model, 0,
+        envelopeId = EnvelopeSelectDialog::selectEnvelope(gMainWindow->envelopeListWidget()->model, 0,
                                                           tr("Please Select an Envelope."));
         if (envelopeId == -1)
             return;

@@ -1,14 +1,12 @@
 #ifndef MAINTABVIEW_H
 #define MAINTABVIEW_H
 
-#include <QTabWidget>
-
-#include "model/xfilter.h"
+#include "shell/maintabviewface.h"
 
 // The ledger tab area of the main window: one tab per open account or envelope ledger,
 // found again by the ledger's id, closed by its button, Escape, Ctrl+W or Ctrl+F4, with a
 // picture behind the tabs while no ledger covers it.
-class MainTabView : public QTabWidget
+class MainTabView : public MainTabViewFace
 {
     Q_OBJECT
 
@@ -17,8 +15,8 @@ public:
     ~MainTabView() override;
 
     // An id of -1 asks the user for the account or envelope first.
-    void openAccountView(qint32 accountId, XViewFilterMode mode);
-    void openEnvelopeView(qint32 envelopeId, XViewFilterMode mode);
+    void openAccountView(qint32 accountId, XViewFilterMode mode) override;
+    void openEnvelopeView(qint32 envelopeId, XViewFilterMode mode) override;
     void closeAllTabs();
 
     // The tab text of a ledger: the name, padded with spaces to ten characters.

@@ -2,7 +2,7 @@
 
 #include "app/filetypeof.h"
 #include "app/maintabview.h"
-#include "app/siteaddress.h"
+#include "shell/siteaddress.h"
 #include "app/version.h"
 #include "panes/accountlistwidget.h"
 #include "panes/envelopelistwidget.h"
@@ -20,8 +20,6 @@
 #include <QTimer>
 #include <QUuid>
 
-MainWindow* gMainWindow = nullptr;
-
 namespace {
 
 const QString keyPrefix = QStringLiteral("MainWindow.");
@@ -37,28 +35,31 @@ const char* const stateNames[] = {"state",
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent, Qt::WindowFlags())
+    : MainWindowFace(parent)
     , ipcMemory(QString::fromLatin1("VELMORA_IPC_BLOCK"))
 {
-    gMainWindow = this;
-
     setupUi(this);
     setStyleSheet(
         QStringLiteral("QScrollBar:vertical { width: 1.2em; } QScrollBar:horizontal { height: 1.2em; }"));
 
-    accountListWidget = new AccountListWidget(this);
-    envelopeListWidget = new EnvelopeListWidget(this);
-    templateListWidget = new XTemplateListWidget(this);
+    accountPane = new AccountListWidget(this);
+    envelopePane = new EnvelopeListWidget(this);
+    templatePane = new XTemplateListWidget(this);
 
     listTabs->hide();
     listSplitter->hide();
 
-    tabView = new MainTabView(this);
-    mainTabLayout->addWidget(tabView);
+    ledgerTabs = new MainTabView(this);
+    mainTabLayout->addWidget(ledgerTabs);
 
     updateReplyReady = false;
     updatePending = false;
     document.setModified(false);
+}
+
+MainTabView* MainWindow::mainTabView() const
+{
+    return static_cast<MainTabView*>(ledgerTabs);
 }
 
 MainWindow::~MainWindow() = default;
@@ -115,9 +116,9 @@ void MainWindow::connectActions()
     connect(actionFileRestoreCheckpoint, &QAction::triggered, this, &MainWindow::doFileRestoreCheckpoint);
     connect(actionFileSettings, &QAction::triggered, this, &MainWindow::doFileSettings);
     connect(actionFileExit, &QAction::triggered, this, &MainWindow::doFileExit);
-    connect(actionViewOpenAccount, &QAction::triggered, tabView, &MainTabView::doOpenAccountView);
-    connect(actionViewOpenEnvelope, &QAction::triggered, tabView, &MainTabView::doOpenEnvelopeView);
-    connect(actionViewAllocationPlan, &QAction::triggered, templateListWidget->view,
+    connect(actionViewOpenAccount, &QAction::triggered, mainTabView(), &MainTabView::doOpenAccountView);
+    connect(actionViewOpenEnvelope, &QAction::triggered, mainTabView(), &MainTabView::doOpenEnvelopeView);
+    connect(actionViewAllocationPlan, &QAction::triggered, templatePane->view,
             &XTemplateListView::onEditAPlan);
     connect(actionHelpContents, &QAction::triggered, this, &MainWindow::doHelpContents);
     connect(actionHelpUpdates, &QAction::triggered, this, &MainWindow::doHelpUpdates);
@@ -136,18 +137,18 @@ void MainWindow::applyTabMode()
             return;
         listTabs->show();
         listSplitter->hide();
-        accountTab->layout()->addWidget(accountListWidget);
-        envelopeTab->layout()->addWidget(envelopeListWidget);
-        xTemplateTab->layout()->addWidget(templateListWidget);
+        accountTab->layout()->addWidget(accountPane);
+        envelopeTab->layout()->addWidget(envelopePane);
+        xTemplateTab->layout()->addWidget(templatePane);
         listTabs->setCurrentIndex(0);
     } else {
         if (!listSplitter->isHidden())
             return;
         listTabs->hide();
         listSplitter->show();
-        accountFrame->layout()->addWidget(accountListWidget);
-        envelopeFrame->layout()->addWidget(envelopeListWidget);
-        xTemplateFrame->layout()->addWidget(templateListWidget);
+        accountFrame->layout()->addWidget(accountPane);
+        envelopeFrame->layout()->addWidget(envelopePane);
+        xTemplateFrame->layout()->addWidget(templatePane);
     }
 }
 
@@ -245,27 +246,12 @@ void MainWindow::updateTitle()
     setWindowTitle(title);
 }
 
-void MainWindow::openHelpTopic(const QString& topic)
-{
-    QDesktopServices::openUrl(helpTopicUrl(topic));
-}
-
 // The file commands live in mainwindowfilecommands.cpp, the idle tick, the update check
 // and the About box in mainwindowidle.cpp.
 
 void MainWindow::doFileSettings()
 {
     runConfigDialog(0);
-}
-
-void MainWindow::configAct()
-{
-    runConfigDialog(1);
-}
-
-void MainWindow::configEnv()
-{
-    runConfigDialog(2);
 }
 
 void MainWindow::doFileExit()
@@ -288,19 +274,4 @@ void MainWindow::doResetMessages()
     for (const char* key : {"APlanModel.showTweaks", "AutoFillDialog.display",
                             "EnvelopeListView.watchdogWarnings", "ImportCheckpoint.information"})
         document.settings.setValue(SettingsScope::Application, QLatin1String(key), true);
-}
-
-void MainWindow::onActHelp()
-{
-    openHelpTopic(tr("Account_List"));
-}
-
-void MainWindow::onEnvHelp()
-{
-    openHelpTopic(tr("Envelope_List"));
-}
-
-void MainWindow::onTemplateHelp()
-{
-    openHelpTopic(tr("Templates"));
 }

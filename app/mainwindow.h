@@ -2,7 +2,6 @@
 #define MAINWINDOW_H
 
 #include <QDateTime>
-#include <QMainWindow>
 #include <QNetworkAccessManager>
 #include <QSharedMemory>
 #include <QString>
@@ -10,7 +9,7 @@
 
 #include <functional>
 
-#include "model/velmoradata.h"
+#include "shell/mainwindowface.h"
 #include "ui_mainwindow.h"
 
 class AccountListWidget;
@@ -24,7 +23,7 @@ class XTemplateListWidget;
 // The program's one main window. It owns the budget document and everything that lives as
 // long as the program: the list panes, the ledger tabs, the menus, the idle timer and the
 // state of the open file. Panes, ledgers and dialogs reach all of it through gMainWindow.
-class MainWindow : public QMainWindow, public Ui::MainWindow
+class MainWindow : public MainWindowFace, public Ui::MainWindow
 {
     Q_OBJECT
 
@@ -39,20 +38,16 @@ public:
     void saveWindowState();
     void updateTitle();
 
-    void openHelpTopic(const QString& topic);
-
     void openFileWithPrompt(const QString& path);
     void openFile(const QString& path);
     bool saveFile(bool withBackup);
     bool saveFileAs();
-    void runConfigDialog(int page);
+    void runConfigDialog(int page) override;
+    QString checkpointPath() const override { return checkpointFile; }
+    // The ledger tab area with the shell's own commands.
+    MainTabView* mainTabView() const;
     void importFileByPath(const QString& path);
 
-    VelmoraData document;
-    AccountListWidget* accountListWidget = nullptr;
-    EnvelopeListWidget* envelopeListWidget = nullptr;
-    XTemplateListWidget* templateListWidget = nullptr;
-    MainTabView* tabView = nullptr;
     QString currentPath;
     QTimer* idleTimer = nullptr;
     QDateTime lastCleanTime;
@@ -70,7 +65,7 @@ public:
     QSharedMemory ipcMemory;
     bool wizardOnNew = true;
     QString revertSnapshotPath;
-    QString checkpointPath;
+    QString checkpointFile;
     QDateTime checkpointTime;
     bool checkpointModified = false;
 
@@ -111,7 +106,7 @@ public slots:
     void doFileSaveAs();
     void doFileRevert();
     void doFileImport();
-    void doFileCreateCheckpoint();
+    void doFileCreateCheckpoint() override;
     void doFileRestoreCheckpoint();
     void doFileSettings();
     void doFileExit();
@@ -120,13 +115,8 @@ public slots:
     void doHelpWebsite();
     void doHelpAbout();
     void doResetMessages();
-    void onActHelp();
-    void onEnvHelp();
-    void onTemplateHelp();
     void doIdleAction();
     void startIdleAction();
-    void configAct();
-    void configEnv();
     void processNetworkRequest(QNetworkReply* reply);
 
 protected:
@@ -140,7 +130,10 @@ private:
     QString takeSnapshot();
 };
 
-// The main window, set by its constructor before the form is built and never cleared.
-extern MainWindow* gMainWindow;
+// The one main window, as the shell itself sees it.
+inline MainWindow* mainWindow()
+{
+    return static_cast<MainWindow*>(gMainWindow);
+}
 
 #endif // MAINWINDOW_H

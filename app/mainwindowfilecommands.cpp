@@ -67,7 +67,7 @@ QString MainWindow::takeSnapshot()
 
 void MainWindow::forgetCheckpoint()
 {
-    checkpointPath.clear();
+    checkpointFile.clear();
     checkpointTime = QDateTime();
     checkpointModified = false;
 }
@@ -105,7 +105,7 @@ void MainWindow::doFileNew()
                          "a new one?")))
         return;
 
-    tabView->closeAllTabs();
+    mainTabView()->closeAllTabs();
     document.clear();
     currentPath.clear();
     revertSnapshotPath.clear();
@@ -147,7 +147,7 @@ void MainWindow::openFile(const QString& requested)
 {
     // A copy: the caller may pass currentPath itself, which is emptied below.
     const QString path = requested;
-    tabView->closeAllTabs();
+    mainTabView()->closeAllTabs();
     WaitCursor cursor;
 
     const int kind = fileTypeOf(path);
@@ -355,7 +355,7 @@ void MainWindow::doFileRevert()
         != QMessageBox::Yes)
         return;
 
-    tabView->closeAllTabs();
+    mainTabView()->closeAllTabs();
     if (!revertSnapshotPath.isEmpty()) {
         try {
             document.load(revertSnapshotPath);
@@ -374,7 +374,7 @@ void MainWindow::doFileCreateCheckpoint()
 {
     checkpointModified = document.modified;
     try {
-        checkpointPath = takeSnapshot();
+        checkpointFile = takeSnapshot();
         checkpointTime = clockNow();
         document.setModified(checkpointModified);
     } catch (const QString& message) {
@@ -386,7 +386,7 @@ void MainWindow::doFileCreateCheckpoint()
 
 void MainWindow::doFileRestoreCheckpoint()
 {
-    if (checkpointPath.isEmpty()) {
+    if (checkpointFile.isEmpty()) {
         QMessageBox::warning(this, tr("Restore Checkpoint"), tr("There is no checkpoint to restore."),
                              QMessageBox::Ok);
         return;
@@ -398,10 +398,10 @@ void MainWindow::doFileRestoreCheckpoint()
         != QMessageBox::Yes)
         return;
 
-    tabView->closeAllTabs();
+    mainTabView()->closeAllTabs();
     const QDateTime clean = lastCleanTime;
     try {
-        document.load(checkpointPath);
+        document.load(checkpointFile);
         document.setModified(checkpointTime < clean || checkpointModified);
     } catch (const QString& message) {
         discardAfterFailedLoad(tr("Restore Checkpoint"), message);
@@ -450,7 +450,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     }
 
     saveWindowState();
-    templateListWidget->view->saveSettings();
+    templatePane->view->saveSettings();
     QMainWindow::closeEvent(event);
 
     // The temporary folder is shared with other programs and other runs: only the

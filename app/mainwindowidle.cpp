@@ -5,7 +5,7 @@
 
 #include "app/aboutdialog.h"
 #include "app/commandblock.h"
-#include "app/siteaddress.h"
+#include "shell/siteaddress.h"
 #include "app/version.h"
 #include "foundation/ovdate.h"
 #include "panes/envelopelistview.h"
@@ -44,7 +44,7 @@ void MainWindow::startIdleAction()
         return;
     idleTimer = new QTimer(this);
     connect(idleTimer, &QTimer::timeout, this, &MainWindow::doIdleAction);
-    connect(idleTimer, &QTimer::timeout, envelopeListWidget->view, &EnvelopeListView::doIdleAction);
+    connect(idleTimer, &QTimer::timeout, envelopePane->view, &EnvelopeListView::doIdleAction);
     idleTimer->start(250);
 }
 

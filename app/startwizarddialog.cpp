@@ -1,7 +1,7 @@
 #include "app/startwizarddialog.h"
 
 #include "app/mainwindow.h"
-#include "app/siteaddress.h"
+#include "shell/siteaddress.h"
 #include "foundation/ovmoney.h"
 #include "panes/accountlistmodel.h"
 #include "panes/accountlistview.h"
@@ -84,7 +84,7 @@ void StartWizardDialog::onNext()
         page = FinalPage;
         showPage();
         buildDefaultPlan();
-        gMainWindow->templateListWidget->view->onEditAPlan();
+        gMainWindow->templateListWidget()->view->onEditAPlan();
         break;
     default:
         accept();
@@ -99,7 +99,7 @@ void StartWizardDialog::onHelp()
 
 void StartWizardDialog::onAddAccount()
 {
-    gMainWindow->accountListWidget->listView->onInsertAccount();
+    gMainWindow->accountListWidget()->listView->onInsertAccount();
 }
 
 void StartWizardDialog::onAddIncome()
@@ -153,7 +153,7 @@ void StartWizardDialog::reject()
     if (doc.accounts.count(false) == 0) {
         const qint32 id = doc.accounts.insertAccount(0, Checking, 0);
         doc.accounts.accountById(id)->setData(0, tr("New Account"));
-        gMainWindow->accountListWidget->listModel->onReloaded();
+        gMainWindow->accountListWidget()->listModel->onReloaded();
     }
     if (doc.envelopes.count() == 1)
         createDefaultEnvelopes();

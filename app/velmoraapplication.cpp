@@ -59,7 +59,7 @@ bool VelmoraApplication::event(QEvent* e)
     const int type = fileTypeOf(path);
     if (type == FileTypeData) {
         if (gMainWindow)
-            gMainWindow->openFileWithPrompt(path);
+            mainWindow()->openFileWithPrompt(path);
     } else {
         postByType(type, path);
     }

@@ -1,6 +1,6 @@
 #include "import/importfile.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -25,7 +25,7 @@ bool isImportableKind(const QString& path)
 
 void importFile(const QString& givenPath)
 {
-    MainWindow* window = gMainWindow;
+    MainWindowFace* window = gMainWindow;
     VelmoraData& document = window->document;
 
     if (document.accounts.count(false) == 0) {

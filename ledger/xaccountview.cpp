@@ -1,6 +1,6 @@
 #include "ledger/xaccountview.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 #include "ledger/xtableview.h"
 
 #include <QFont>

@@ -1,6 +1,6 @@
 #include "panes/accountlistmodel.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 
 #include <QTreeView>
 

@@ -1,7 +1,7 @@
 #include "panes/accountlistview.h"
 
-#include "app/maintabview.h"
-#include "app/mainwindow.h"
+#include "shell/maintabviewface.h"
+#include "shell/mainwindowface.h"
 #include "panes/accountlistmodel.h"
 
 #include <QApplication>
@@ -41,5 +41,5 @@ void AccountListView::mouseDoubleClickEvent(QMouseEvent* event)
         return;
     const qint32 id = AccountListModel::idOf(selected.first());
     if (!gMainWindow->document.accounts.isGroup(id))
-        gMainWindow->tabView->openAccountView(id, XViewFilterMode::ViewAll);
+        gMainWindow->tabView()->openAccountView(id, XViewFilterMode::ViewAll);
 }

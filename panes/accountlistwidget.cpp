@@ -1,6 +1,6 @@
 #include "panes/accountlistwidget.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 #include "panes/accountlistmodel.h"
 #include "panes/accountlistview.h"
 
@@ -14,9 +14,9 @@ AccountListWidget::AccountListWidget(QWidget* parent)
     listView->setModel(listModel);
     listModel->restoreExpanded(listView);
 
-    connect(buttonActHelp, &QToolButton::clicked, gMainWindow, &MainWindow::onActHelp);
-    connect(buttonActConfig, &QToolButton::clicked, gMainWindow, &MainWindow::configAct);
-    connect(gMainWindow, &MainWindow::updateSettings, listView, &AccountListView::updateSettings);
+    connect(buttonActHelp, &QToolButton::clicked, gMainWindow, &MainWindowFace::onActHelp);
+    connect(buttonActConfig, &QToolButton::clicked, gMainWindow, &MainWindowFace::configAct);
+    connect(gMainWindow, &MainWindowFace::updateSettings, listView, &AccountListView::updateSettings);
 }
 
 AccountListWidget::~AccountListWidget() = default;

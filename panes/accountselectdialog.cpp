@@ -1,6 +1,6 @@
 #include "panes/accountselectdialog.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 #include "panes/accountlistmodel.h"
 
 #include <QItemSelectionModel>

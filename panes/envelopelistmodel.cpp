@@ -1,6 +1,6 @@
 #include "panes/envelopelistmodel.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 
 #include <QTreeView>
 

@@ -1,7 +1,7 @@
 #include "panes/envelopelistview.h"
 
-#include "app/maintabview.h"
-#include "app/mainwindow.h"
+#include "shell/maintabviewface.h"
+#include "shell/mainwindowface.h"
 #include "panes/envelopelistmodel.h"
 
 #include <QApplication>
@@ -47,6 +47,6 @@ void EnvelopeListView::mouseDoubleClickEvent(QMouseEvent* event)
         selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     if (selected.isEmpty())
         return;
-    gMainWindow->tabView->openEnvelopeView(EnvelopeListModel::idOf(selected.first()),
-                                           XViewFilterMode::ViewAll);
+    gMainWindow->tabView()->openEnvelopeView(EnvelopeListModel::idOf(selected.first()),
+                                             XViewFilterMode::ViewAll);
 }

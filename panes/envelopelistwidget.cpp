@@ -1,6 +1,6 @@
 #include "panes/envelopelistwidget.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 #include "panes/envelopelistmodel.h"
 #include "panes/envelopelistview.h"
 
@@ -14,9 +14,9 @@ EnvelopeListWidget::EnvelopeListWidget(QWidget* parent)
     view->setModel(model);
     model->restoreExpanded(view);
 
-    connect(buttonEnvHelp, &QToolButton::clicked, gMainWindow, &MainWindow::onEnvHelp);
-    connect(buttonEnvConfig, &QToolButton::clicked, gMainWindow, &MainWindow::configEnv);
-    connect(gMainWindow, &MainWindow::updateSettings, view, &EnvelopeListView::updateSettings);
+    connect(buttonEnvHelp, &QToolButton::clicked, gMainWindow, &MainWindowFace::onEnvHelp);
+    connect(buttonEnvConfig, &QToolButton::clicked, gMainWindow, &MainWindowFace::configEnv);
+    connect(gMainWindow, &MainWindowFace::updateSettings, view, &EnvelopeListView::updateSettings);
 }
 
 EnvelopeListWidget::~EnvelopeListWidget() = default;

@@ -1,6 +1,6 @@
 #include "panes/envelopeselectdialog.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 #include "panes/envelopelistmodel.h"
 
 #include <QItemSelectionModel>

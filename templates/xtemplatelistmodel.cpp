@@ -1,6 +1,6 @@
 #include "templates/xtemplatelistmodel.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "templates/xtemplatelistview.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 #include "templates/xtemplatelistmodel.h"
 
 namespace {

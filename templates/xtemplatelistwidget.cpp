@@ -1,6 +1,6 @@
 #include "templates/xtemplatelistwidget.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 #include "templates/xtemplatelistmodel.h"
 #include "templates/xtemplatelistview.h"
 
@@ -23,7 +23,7 @@ XTemplateListWidget::XTemplateListWidget(QWidget* parent)
     templateListLayout->addWidget(view);
 
     connect(buttonEditAPlan, &QToolButton::clicked, view, &XTemplateListView::onEditAPlan);
-    connect(buttonTemplateHelp, &QToolButton::clicked, gMainWindow, &MainWindow::onTemplateHelp);
+    connect(buttonTemplateHelp, &QToolButton::clicked, gMainWindow, &MainWindowFace::onTemplateHelp);
 }
 
 XTemplateListWidget::~XTemplateListWidget() = default;

@@ -1,6 +1,6 @@
 #include "templates/xtemplatenewdialog.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovintvalidator.h"
 #include "foundation/ovmoney.h"

@@ -567,7 +567,7 @@ private slots:
         QVERIFY(!QApplication::overrideCursor());
         QVERIFY(window->currentPath.isEmpty());
         QVERIFY(window->revertSnapshotPath.isEmpty());
-        QVERIFY(window->checkpointPath.isEmpty());
+        QVERIFY(window->checkpointPath().isEmpty());
         QVERIFY(!window->wizardOnNew);
         QCOMPARE(window->document.accounts.count(false), 0);
         QVERIFY(!window->document.modified);
@@ -627,14 +627,14 @@ private slots:
             QCOMPARE(script.kinds.last(), QStringLiteral("StartWizardDialog"));
             QVERIFY(window->currentPath.isEmpty());
             QVERIFY(window->revertSnapshotPath.isEmpty());
-            QVERIFY(window->checkpointPath.isEmpty());
+            QVERIFY(window->checkpointPath().isEmpty());
             QCOMPARE(names(*window), QStringList{"New Account"});
             QVERIFY(window->wizardOnNew);
         } else {
             QCOMPARE(window->currentPath, pathBefore);
             QCOMPARE(names(*window), (QStringList{"Cash", "Extra"}));
             QVERIFY(window->document.modified);
-            QVERIFY(!window->checkpointPath.isEmpty());
+            QVERIFY(!window->checkpointPath().isEmpty());
         }
         if (answer == QMessageBox::Save && saveWorks) {
             auto reader = makeWindow();
@@ -677,7 +677,7 @@ private slots:
         }
         QCOMPARE(window->currentPath, opened ? second : first);
         // The checkpoint of the first file never follows into the second.
-        QCOMPARE(window->checkpointPath.isEmpty(), opened);
+        QCOMPARE(window->checkpointPath().isEmpty(), opened);
     }
 
     void openDialogCancelled()
@@ -745,7 +745,7 @@ private slots:
         window->doFileCreateCheckpoint();
         addAccount(*window, QStringLiteral("Extra"));
         QByteArray broken = contentsOf(window->revertSnapshotPath).left(40);
-        writeBytes(checkpoint ? window->checkpointPath : window->revertSnapshotPath, broken);
+        writeBytes(checkpoint ? window->checkpointPath() : window->revertSnapshotPath, broken);
 
         const QString title = checkpoint ? QStringLiteral("Restore Checkpoint") : QStringLiteral("Revert");
         bool pathGoneDuringBox = false;
@@ -764,7 +764,7 @@ private slots:
         QVERIFY(pathGoneDuringBox);
         QVERIFY(window->currentPath.isEmpty());
         QVERIFY(window->revertSnapshotPath.isEmpty());
-        QVERIFY(window->checkpointPath.isEmpty());
+        QVERIFY(window->checkpointPath().isEmpty());
         QCOMPARE(window->document.accounts.count(false), 0);
         QVERIFY(!window->document.modified);
 
@@ -800,7 +800,7 @@ private slots:
         window->fixedNow = window->fixedNow.addSecs(60);
         window->doFileCreateCheckpoint();
         QCOMPARE(window->document.modified, modifiedAtCheckpoint);
-        QVERIFY(QFile::exists(window->checkpointPath));
+        QVERIFY(QFile::exists(window->checkpointPath()));
         addAccount(*window, QStringLiteral("After"));
         if (savedSince) {
             window->fixedNow = window->fixedNow.addSecs(60);
@@ -814,7 +814,7 @@ private slots:
             QStringLiteral("Are you sure you want to restore the last checkpoint and discard all changes?"));
         QCOMPARE(window->document.modified, modifiedAfter);
         QVERIFY(!names(*window).contains(QStringLiteral("After")));
-        QVERIFY(!window->checkpointPath.isEmpty());
+        QVERIFY(!window->checkpointPath().isEmpty());
     }
 
     void noCheckpointToRestore_data()

@@ -227,7 +227,7 @@ private slots:
         QTRY_COMPARE(imported, QStringList{QStringLiteral("/in/bank.qif")});
 
         // The envelope watchdog's handler hangs on the same timer.
-        QVERIFY(QObject::disconnect(timer, &QTimer::timeout, window->envelopeListWidget->view,
+        QVERIFY(QObject::disconnect(timer, &QTimer::timeout, window->envelopeListWidget()->view,
                                     &EnvelopeListView::doIdleAction));
     }
 

@@ -57,7 +57,7 @@ private slots:
         accounts.accountById(checking)->setName(QStringLiteral("Checking Account"));
         food = window->document.envelopes.insertEnvelope(0, 0);
         window->document.envelopes.envelopeById(food)->setName(QStringLiteral("Food"));
-        tabs = window->tabView;
+        tabs = window->mainTabView();
         window->show();
         QApplication::setActiveWindow(window.get());
         QVERIFY(QTest::qWaitForWindowActive(window.get()));

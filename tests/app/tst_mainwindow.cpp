@@ -1,6 +1,6 @@
 #include "app/maintabview.h"
 #include "app/mainwindow.h"
-#include "app/siteaddress.h"
+#include "shell/siteaddress.h"
 #include "app/version.h"
 #include "panes/accountlistwidget.h"
 #include "panes/envelopelistwidget.h"
@@ -182,8 +182,8 @@ private slots:
         QVERIFY(window->listSplitter->isHidden());
         QVERIFY(!window->listTabs->isHidden());
         QCOMPARE(window->listTabs->tabPosition(), QTabWidget::South);
-        QCOMPARE(window->accountListWidget->parentWidget(), window->accountTab);
-        QCOMPARE(window->templateListWidget->parentWidget(), window->xTemplateTab);
+        QCOMPARE(window->accountListWidget()->parentWidget(), window->accountTab);
+        QCOMPARE(window->templateListWidget()->parentWidget(), window->xTemplateTab);
         QCOMPARE(tabTitles(*window), (QStringList{"Accounts", "Envelopes", "Templates"}));
 
         const QString guid =
@@ -206,9 +206,9 @@ private slots:
         auto window = makeWindow({{QStringLiteral("MainWindow.tabMode"), false}});
         QVERIFY(window->listTabs->isHidden());
         QVERIFY(!window->listSplitter->isHidden());
-        QCOMPARE(window->accountListWidget->parentWidget(), window->accountFrame);
-        QCOMPARE(window->envelopeListWidget->parentWidget(), window->envelopeFrame);
-        QCOMPARE(window->templateListWidget->parentWidget(), window->xTemplateFrame);
+        QCOMPARE(window->accountListWidget()->parentWidget(), window->accountFrame);
+        QCOMPARE(window->envelopeListWidget()->parentWidget(), window->envelopeFrame);
+        QCOMPARE(window->templateListWidget()->parentWidget(), window->xTemplateFrame);
     }
 
     void tabOrder_data()
@@ -240,7 +240,7 @@ private slots:
         auto window = makeWindow(map);
         QCOMPARE(tabTitles(*window), shown);
         // Every pane is still in its tab page.
-        QCOMPARE(window->envelopeListWidget->parentWidget(), window->envelopeTab);
+        QCOMPARE(window->envelopeListWidget()->parentWidget(), window->envelopeTab);
 
         window->saveWindowState();
         for (int i = 0; i < 3; ++i)
@@ -278,7 +278,7 @@ private slots:
         auto window = makeWindow();
         window->show();
         window->doFileCreateCheckpoint();
-        const QString snapshot = window->checkpointPath;
+        const QString snapshot = window->checkpointPath();
         QVERIFY(QFile::exists(snapshot));
         window->listTabs->tabBar()->moveTab(2, 0);
         QVERIFY(window->close());
@@ -327,11 +327,12 @@ private slots:
             qputenv("VELMORA_SITE_URL", site.toUtf8());
         auto window = makeWindow();
         if (trigger == QLatin1String("account"))
-            window->accountListWidget->buttonActHelp->click();
+            window->accountListWidget()->buttonActHelp->click();
         else if (trigger == QLatin1String("envelope"))
-            window->envelopeListWidget->buttonEnvHelp->click();
+            window->envelopeListWidget()->buttonEnvHelp->click();
         else if (trigger == QLatin1String("template"))
-            window->templateListWidget->findChild<QToolButton*>(QStringLiteral("buttonTemplateHelp"))
+            window->templateListWidget()
+                ->findChild<QToolButton*>(QStringLiteral("buttonTemplateHelp"))
                 ->click();
         else if (trigger == QLatin1String("contents"))
             window->actionHelpContents->trigger();

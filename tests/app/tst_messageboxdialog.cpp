@@ -1,5 +1,5 @@
 #include "app/mainwindow.h"
-#include "app/messageboxdialog.h"
+#include "shell/messageboxdialog.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -147,10 +147,10 @@ void TestImportFile::checkpointBeforeImport()
     window->importFileByPath(QDir(QDir::tempPath()).filePath(QStringLiteral("statement.txt")));
 
     QCOMPARE(seen.text, badKindText);
-    QCOMPARE(window->checkpointPath.isEmpty(), !checkpointOn);
+    QCOMPARE(window->checkpointPath().isEmpty(), !checkpointOn);
     QVERIFY(window->document.modified);
     if (checkpointOn)
-        QVERIFY(QFile::exists(window->checkpointPath));
+        QVERIFY(QFile::exists(window->checkpointPath()));
 }
 
 QTEST_MAIN(TestImportFile)

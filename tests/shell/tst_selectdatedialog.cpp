@@ -1,4 +1,4 @@
-#include "app/selectdatedialog.h"
+#include "shell/selectdatedialog.h"
 
 #include "foundation/ovdate.h"
 

@@ -1,4 +1,4 @@
-#include "app/siteaddress.h"
+#include "shell/siteaddress.h"
 
 #ifndef VELMORA_SITE_URL_DEFAULT
 #define VELMORA_SITE_URL_DEFAULT "https://www.velmora.invalid/"

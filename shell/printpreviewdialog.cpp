@@ -1,6 +1,6 @@
-#include "app/printpreviewdialog.h"
+#include "shell/printpreviewdialog.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 #include "foundation/ovformweaver.h"
 #include "foundation/ovintvalidator.h"
 

@@ -1,6 +1,6 @@
-#include "app/messageboxdialog.h"
+#include "shell/messageboxdialog.h"
 
-#include "app/mainwindow.h"
+#include "shell/mainwindowface.h"
 
 MessageBoxDialog::MessageBoxDialog(const QString& settingsKey, const QString& title, const QString& text,
                                    QDialogButtonBox::StandardButtons buttons, QWidget* parent)

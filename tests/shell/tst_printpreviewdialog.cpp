@@ -1,4 +1,4 @@
-#include "app/printpreviewdialog.h"
+#include "shell/printpreviewdialog.h"
 
 #include "foundation/ovformweaver.h"
 

@@ -1,0 +1,7 @@
+#include "shell/maintabviewface.h"
+
+MainTabViewFace::MainTabViewFace(QWidget* parent)
+    : QTabWidget(parent)
+{}
+
+MainTabViewFace::~MainTabViewFace() = default;

@@ -1,0 +1,66 @@
+#ifndef MAINWINDOWFACE_H
+#define MAINWINDOWFACE_H
+
+#include <QMainWindow>
+#include <QString>
+
+#include "model/velmoradata.h"
+
+class AccountListWidget;
+class EnvelopeListWidget;
+class MainTabViewFace;
+class XTemplateListWidget;
+
+// What the panes, ledgers, templates, reports and import use of the main window: the
+// document, the panes, the ledger tabs, the settings dialog, help topics and the checkpoint
+// command. The main window of the shell implements it; tests of the libraries below the
+// shell can run against a small stand-in instead of a whole window.
+class MainWindowFace : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit MainWindowFace(QWidget* parent = nullptr);
+    ~MainWindowFace() override;
+
+    // The budget open in the window, owned by value for the life of the window.
+    VelmoraData document;
+
+    AccountListWidget* accountListWidget() const { return accountPane; }
+    EnvelopeListWidget* envelopeListWidget() const { return envelopePane; }
+    XTemplateListWidget* templateListWidget() const { return templatePane; }
+    MainTabViewFace* tabView() const { return ledgerTabs; }
+
+    // Opens the help page of a topic in the system's web browser.
+    virtual void openHelpTopic(const QString& topic);
+    // Runs the settings dialog on page 0 (application), 1 (accounts) or 2 (envelopes);
+    // when it is accepted, updateSettings is emitted.
+    virtual void runConfigDialog(int page) = 0;
+    // The temporary copy of the budget that a restore would go back to; empty when there is
+    // no checkpoint.
+    virtual QString checkpointPath() const = 0;
+
+signals:
+    void updateSettings();
+
+public slots:
+    // Saves a checkpoint of the whole budget; failures are shown, never thrown.
+    virtual void doFileCreateCheckpoint() = 0;
+    void configAct();
+    void configEnv();
+    void onActHelp();
+    void onEnvHelp();
+    void onTemplateHelp();
+
+protected:
+    AccountListWidget* accountPane = nullptr;
+    EnvelopeListWidget* envelopePane = nullptr;
+    XTemplateListWidget* templatePane = nullptr;
+    MainTabViewFace* ledgerTabs = nullptr;
+};
+
+// The one main window, set by its constructor before anything else is built and never
+// cleared.
+extern MainWindowFace* gMainWindow;
+
+#endif // MAINWINDOWFACE_H

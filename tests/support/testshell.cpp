@@ -1,0 +1,50 @@
+#include "tests/support/testshell.h"
+
+namespace testsupport {
+
+void TestTabView::openAccountView(qint32 accountId, XViewFilterMode mode)
+{
+    accountViews.append({accountId, mode});
+}
+
+void TestTabView::openEnvelopeView(qint32 envelopeId, XViewFilterMode mode)
+{
+    envelopeViews.append({envelopeId, mode});
+}
+
+TestShell::TestShell()
+{
+    tabs = new TestTabView(this);
+    ledgerTabs = tabs;
+    setCentralWidget(tabs);
+    document.setModified(false);
+}
+
+TestShell::~TestShell() = default;
+
+void TestShell::openHelpTopic(const QString& topic)
+{
+    helpTopics.append(topic);
+}
+
+void TestShell::runConfigDialog(int page)
+{
+    configPages.append(page);
+    emit updateSettings();
+}
+
+void TestShell::doFileCreateCheckpoint()
+{
+    ++checkpointsTaken;
+    checkpoint = checkpointResult;
+}
+
+void TestShell::setPanes(AccountListWidget* accounts, EnvelopeListWidget* envelopes,
+                         XTemplateListWidget* templates)
+{
+    accountPane = accounts;
+    envelopePane = envelopes;
+    templatePane = templates;
+}
+
+} // namespace testsupport
