@@ -1,7 +1,7 @@
 #include "foundation/ovdatevalidator.h"
 
 #include "foundation/ovvalidatorframe.h"
-#include "foundation/ovdate.h"
+#include "foundation/ovdatefield.h"
 
 #include <QLineEdit>
 
@@ -22,7 +22,7 @@ void OvDateValidator::onEdit()
 {
     if (!m_lineEdit)
         return;
-    const QDate date = parseDate(m_lineEdit->text());
+    const QDate date = readDateField(m_lineEdit->text());
     QString text;
     if (date.isValid())
         text = date.toString(m_format);

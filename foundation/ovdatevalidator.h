@@ -5,7 +5,8 @@
 
 class QLineEdit;
 
-// Rewrites a date field, typed in any of the short forms, as the full date.
+// Rewrites a date field, typed in the locale's short format or any of the short forms of
+// parseDate (see readDateField), as the full date.
 // It never blocks a keystroke: the text is rewritten when editing finishes. The line edit
 // is its parent, so it lives as long as the field.
 class OvDateValidator : public QObject

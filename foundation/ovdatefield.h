@@ -1,0 +1,25 @@
+#ifndef OVDATEFIELD_H
+#define OVDATEFIELD_H
+
+#include <QDate>
+#include <QString>
+
+// Reading and writing the date fields of the dialogs and the ledger in the user's locale.
+// A field shows its date in the locale's short format and reads it back the same way, so
+// that a day-first locale keeps its day first; whatever the locale's format does not
+// read is left to parseDate and its month-first forms.
+
+// The date a user typed into a date field: the locale's short format first (one or two
+// digits for day and month; a year of one or two digits is 2000 to 2049 below 50 and
+// 1950 to 1999 from 50, a longer one is taken as written), then parseDate. Blanks around
+// the text do not count. A null date when nothing reads.
+QDate readDateField(const QString& text);
+
+// The locale's short date format with a two-digit year widened to four digits, so that
+// a date written into a field reads back as the same date whatever its century.
+QString dateFieldFormat();
+
+// The date as a date field shows it, in dateFieldFormat; the empty text for a null date.
+QString writeDateField(const QDate& date);
+
+#endif // OVDATEFIELD_H
