@@ -1,0 +1,545 @@
+#include "templates/aplanmodel.h"
+
+#include "foundation/ovformula.h"
+#include "foundation/ovmoney.h"
+#include "model/envelopelist.h"
+#include "model/xdata.h"
+#include "model/xtemplatelist.h"
+#include "shell/mainwindowface.h"
+#include "shell/messageboxdialog.h"
+#include "templates/xtemplatenewdialog.h"
+
+#include <QColor>
+#include <QDialogButtonBox>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+const QString sortFieldKey = QStringLiteral("APlanModel::sortField");
+const QString sortOrderKey = QStringLiteral("APlanModel::sortOrder");
+const QString showTweaksKey = QStringLiteral("APlanModel.showTweaks");
+
+const int leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
+const int rightAligned = Qt::AlignRight | Qt::AlignVCenter;
+
+// How often a frequency unit comes in a year; an unknown unit counts once.
+double perYear(qint32 unit)
+{
+    switch (unit) {
+    case SpanDay:
+        return 365.0;
+    case SpanWeek:
+        return 52.0;
+    case SpanMonth:
+        return 12.0;
+    default:
+        return 1.0;
+    }
+}
+
+// Amounts typed by the user can reach the ends of the 64-bit range; their sums wrap as the
+// template store's do instead of overflowing.
+qint64 plus(qint64 a, qint64 b)
+{
+    return qint64(quint64(a) + quint64(b));
+}
+
+bool isKnownColumn(int id)
+{
+    return (id >= 0 && id < APlanRow::maxTemplates) || id == APlanColumnId::Envelope
+           || id == APlanColumnId::Total || id == APlanColumnId::Order;
+}
+
+template <typename T>
+int compareNumbers(T a, T b)
+{
+    return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+} // namespace
+
+APlanModel::APlanModel(QObject* parent)
+    : OvTableViewModel(parent)
+{
+    // The stored sort comes from the settings store; anything this model cannot sort by
+    // falls back to the default.
+    const VelmoraSettings& settings = gMainWindow->document.settings;
+    bool ok = false;
+    const int field =
+        settings.value(SettingsScope::Application, sortFieldKey, int(APlanColumnId::Envelope)).toInt(&ok);
+    m_sortId = ok && isKnownColumn(field) ? field : int(APlanColumnId::Envelope);
+    m_sortOrder = settings.value(SettingsScope::Application, sortOrderKey, 0).toInt() == 1
+                      ? Qt::DescendingOrder
+                      : Qt::AscendingOrder;
+    reload();
+}
+
+APlanModel::~APlanModel()
+{
+    VelmoraSettings& settings = gMainWindow->document.settings;
+    settings.setValue(SettingsScope::Application, sortFieldKey, m_sortId);
+    settings.setValue(SettingsScope::Application, sortOrderKey, int(m_sortOrder));
+}
+
+void APlanModel::reload()
+{
+    beginUpdate();
+    rows.clear();
+    templates.clear();
+    m_columns.clear();
+    m_columns.append({APlanColumnId::Order, tr("Order"), 2, false});
+    m_columns.append({APlanColumnId::Envelope, tr("Envelope"), 0, true});
+    m_columns.append({APlanColumnId::Total, tr("Total"), 1, true});
+
+    VelmoraData& document = gMainWindow->document;
+    const QStringList planNames = document.templates.names(true);
+    for (const QString& name : planNames) {
+        if (templates.size() >= APlanRow::maxTemplates)
+            break;
+        m_columns.append({int(templates.size()), name, 1, true});
+        templates.append(document.templates.get(name));
+    }
+    for (int k = int(templates.size()); k < APlanRow::maxTemplates; ++k)
+        m_columns.append({k, QString(), 1, true});
+
+    // Position by position through the tree's pre-order, so that each envelope is found
+    // once even where names are not yet unique (a fresh envelope has none).
+    EnvelopeList& envelopes = document.envelopes;
+    const int count = envelopes.count();
+    qint32 order = 0;
+    for (int i = 0; i < count; ++i) {
+        const EnvelopeNode* node = envelopes.envelopeAt(i);
+        if (!node->inPlan)
+            continue;
+        APlanRow row;
+        row.envelopeId = node->id;
+        row.name = node->name;
+        row.order = ++order;
+        for (int k = 0; k < templates.size(); ++k)
+            row.amounts[size_t(k)] = templates.at(k).envelopeAmount(node->id).raw();
+        rows.append(row);
+    }
+    for (int i = 0; i < spareRows; ++i) {
+        APlanRow row;
+        row.order = ++order;
+        rows.append(row);
+    }
+
+    sortById(-1, m_sortOrder);
+    endUpdate();
+}
+
+int APlanModel::rowCount(const QModelIndex&) const
+{
+    return int(rows.size());
+}
+
+int APlanModel::templateOfSection(int section) const
+{
+    const int k = section - 2;
+    return k >= 0 && k < templates.size() ? k : -1;
+}
+
+QVariant APlanModel::data(const QModelIndex& index, int role) const
+{
+    const int section = index.column();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole: {
+        const int r = index.row();
+        if (r < 0 || r >= rows.size() || section < 0 || section >= templates.size() + 2)
+            return QVariant();
+        const APlanRow& row = rows.at(r);
+        if (row.name.isEmpty())
+            return QVariant();
+        if (section == 0)
+            return row.name;
+        if (section == 1)
+            return OvMoney(rowTotal(r)).formatMoney(Separators);
+        const int k = section - 2;
+        return OvMoney(convertAmount(row.amounts[size_t(k)], templates.at(k), true)).formatMoney(Separators);
+    }
+    case Qt::ForegroundRole:
+        return QColor(Qt::black);
+    case Qt::TextAlignmentRole:
+        return section == 0 ? leftAligned : rightAligned;
+    default:
+        return QVariant();
+    }
+}
+
+QVariant APlanModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::ToolTipRole: {
+        // The templates' current names, not the titles of the build: templates come and go.
+        const int id = visibleSectionToId(section);
+        if (id == APlanColumnId::Envelope)
+            return tr("Envelope");
+        if (id == APlanColumnId::Total)
+            return tr("Total");
+        if (id >= 0 && id < templates.size())
+            return templates.at(id).name;
+        return QString();
+    }
+    case Qt::TextAlignmentRole:
+        return int(Qt::AlignCenter);
+    default:
+        return OvTableViewModel::headerData(section, orientation, role);
+    }
+}
+
+QVariant APlanModel::footerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal)
+        return QVariant();
+    switch (role) {
+    case Qt::DisplayRole: {
+        if (section < 0 || section >= templates.size() + 2)
+            return QVariant();
+        if (section == 0)
+            return tr("Total");
+        qint64 sum = 0;
+        if (section == 1) {
+            for (int r = 0; r < rows.size(); ++r)
+                sum = plus(sum, rowTotal(r));
+        } else {
+            sum = columnTotal(section - 2);
+        }
+        return OvMoney(sum).formatMoney(Separators);
+    }
+    case Qt::TextAlignmentRole:
+        return section == 0 ? leftAligned : rightAligned;
+    default:
+        return QVariant();
+    }
+}
+
+qint64 APlanModel::columnTotal(int k) const
+{
+    qint64 sum = 0;
+    const XTemplate& t = templates.at(k);
+    for (const APlanRow& row : rows)
+        sum = plus(sum, convertAmount(row.amounts[size_t(k)], t, true));
+    return sum;
+}
+
+bool APlanModel::isEditable(const QModelIndex& index) const
+{
+    const int r = index.row();
+    const int section = index.column();
+    if (!index.isValid() || r < 0 || r >= rows.size() || section < 0 || section >= templates.size() + 2)
+        return false;
+    if (section == 1)
+        return false;
+    return section == 0 || !rows.at(r).name.isEmpty();
+}
+
+Qt::ItemFlags APlanModel::flags(const QModelIndex& index) const
+{
+    if (isEditable(index))
+        return Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled;
+    return Qt::ItemIsEnabled;
+}
+
+bool APlanModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !isEditable(index))
+        return false;
+    const int r = index.row();
+    if (index.column() == 0) {
+        // Envelope names are stored trimmed; comparing the typed text untrimmed would miss
+        // the envelope it means, or leave a blank row that still stands for one.
+        APlanRow& row = rows[r];
+        const QString text = value.toString().trimmed();
+        const bool wasNamed = !row.name.isEmpty();
+        row.name = text;
+        if (text.isEmpty()) {
+            row.order = 1000;
+            row.amounts.fill(0);
+        } else if (!wasNamed) {
+            row.order = -1;
+        }
+    } else {
+        const qint64 viewAmount = toMoney(evaluateFormula(cleanFormulaText(value.toString()))).raw();
+        setAmount(r, index.column(), viewAmount);
+    }
+    // The whole row: a new amount changes the row's total, a cleared name empties every cell.
+    emit dataChanged(this->index(r, 0), this->index(r, columnCount() - 1), {});
+    return true;
+}
+
+void APlanModel::setAmount(int row, int section, qint64 viewAmount)
+{
+    const int k = templateOfSection(section);
+    if (row < 0 || row >= rows.size() || k < 0)
+        return;
+    const XTemplate& t = templates.at(k);
+    const qint64 stored = convertAmount(viewAmount, t, false);
+    const qint64 back = convertAmount(stored, t, true);
+    // Stored before the notice runs its own event loop.
+    rows[row].amounts[size_t(k)] = stored;
+    if (back != viewAmount && MessageBoxDialog::shouldDisplay(showTweaksKey)) {
+        MessageBoxDialog notice(showTweaksKey, tr("Altered Amount"),
+                                tr("The amount you entered will be altered slightly because the frequency of "
+                                   "the template doesn't fit perfectly with the current frequency of the "
+                                   "view.\n\nIt may be easier to change the view frequency to match the "
+                                   "template you are editing."),
+                                QDialogButtonBox::Ok, gMainWindow);
+        notice.exec();
+    }
+}
+
+qint64 APlanModel::convertAmount(qint64 amount, const XTemplate& t, bool toView) const
+{
+    const double a = double(amount) / 100.0;
+    const double n = double(t.count);
+    const double m = double(t.period);
+    const double fromYear = perYear(t.span);
+    const double viewYear = perYear(span);
+    // A count or period of 0 makes the quotient infinite or NaN, which toMoney turns into 0.
+    double x;
+    if (toView)
+        x = ((a * n) / m) * fromYear / viewYear;
+    else
+        x = (m / n) * ((a * viewYear) / fromYear);
+    return toMoney(x).raw();
+}
+
+qint64 APlanModel::rowTotal(int row) const
+{
+    if (row < 0 || row >= rows.size())
+        return 0;
+    const APlanRow& r = rows.at(row);
+    qint64 sum = 0;
+    for (int k = 0; k < templates.size(); ++k)
+        sum = plus(sum, convertAmount(r.amounts[size_t(k)], templates.at(k), true));
+    return sum;
+}
+
+int APlanModel::envelopeRowCount() const
+{
+    return int(
+        std::count_if(rows.cbegin(), rows.cend(), [](const APlanRow& row) { return !row.name.isEmpty(); }));
+}
+
+void APlanModel::doSort(int id, Qt::SortOrder order)
+{
+    const bool descending = order == Qt::DescendingOrder;
+    if (id == APlanColumnId::Order) {
+        std::stable_sort(rows.begin(), rows.end(), [descending](const APlanRow& a, const APlanRow& b) {
+            return descending ? a.order > b.order : a.order < b.order;
+        });
+        return;
+    }
+    if (id == APlanColumnId::Total) {
+        for (int r = 0; r < rows.size(); ++r)
+            rows[r].total = rowTotal(r);
+    }
+    auto compare = [id](const APlanRow& a, const APlanRow& b) {
+        if (id == APlanColumnId::Envelope)
+            return a.name.localeAwareCompare(b.name);
+        if (id == APlanColumnId::Total)
+            return compareNumbers(a.total, b.total);
+        if (id >= 0 && id < APlanRow::maxTemplates)
+            return compareNumbers(a.amounts[size_t(id)], b.amounts[size_t(id)]);
+        return 0;
+    };
+    // Named rows stay above the unnamed ones in both directions; the key orders each group.
+    std::stable_sort(rows.begin(), rows.end(), [&](const APlanRow& a, const APlanRow& b) {
+        const bool aNamed = !a.name.isEmpty();
+        const bool bNamed = !b.name.isEmpty();
+        if (aNamed != bNamed)
+            return aNamed;
+        const int c = compare(a, b);
+        return descending ? c > 0 : c < 0;
+    });
+}
+
+QVariant APlanModel::rowKey(int row) const
+{
+    if (row >= 0 && row < rows.size() && !rows.at(row).name.isEmpty())
+        return rows.at(row).name;
+    return QStringLiteral("APLANROW:%0").arg(row);
+}
+
+int APlanModel::rowOfKey(const QVariant& key) const
+{
+    const QString text = key.toString();
+    if (text.contains(QLatin1String("APLANROW"))) {
+        const int colon = text.indexOf(QLatin1Char(':'));
+        if (colon < 0)
+            return 0;
+        const int next = text.indexOf(QLatin1Char(':'), colon + 1);
+        bool ok = false;
+        const int row = text.mid(colon + 1, next < 0 ? -1 : next - colon - 1).toInt(&ok, 10);
+        return ok ? row : 0;
+    }
+    for (int r = 0; r < rows.size(); ++r) {
+        if (rows.at(r).name == text)
+            return r;
+    }
+    return int(rows.size());
+}
+
+void APlanModel::addTemplate(const QString& name)
+{
+    const XTemplateList& store = gMainWindow->document.templates;
+    if (templates.size() >= APlanRow::maxTemplates || !store.contains(name))
+        return;
+    beginUpdate();
+    const XTemplate t = store.get(name);
+    const size_t k = size_t(templates.size());
+    templates.append(t);
+    // Rows that name no envelope keep nothing: a spare row has none yet, and a cleared
+    // row's old envelope is leaving the plan.
+    for (APlanRow& row : rows)
+        row.amounts[k] = row.name.isEmpty() ? 0 : t.envelopeAmount(row.envelopeId).raw();
+    endUpdate();
+}
+
+void APlanModel::createTemplate()
+{
+    if (templates.size() >= APlanRow::maxTemplates)
+        return;
+    // Templates added to the plan but not yet stored take their names too.
+    QStringList taken = gMainWindow->document.templates.names(false);
+    for (const XTemplate& t : templates)
+        taken.append(t.name);
+    XTemplateNewDialog dialog(&taken, false, gMainWindow);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    beginUpdate();
+    const size_t k = size_t(templates.size());
+    templates.append(dialog.tmpl);
+    for (APlanRow& row : rows)
+        row.amounts[k] = 0;
+    endUpdate();
+}
+
+void APlanModel::removeTemplate(const QString& name)
+{
+    int k = 0;
+    while (k < templates.size() && templates.at(k).name != name)
+        ++k;
+    if (k == templates.size())
+        return;
+    beginUpdate();
+    for (APlanRow& row : rows) {
+        std::copy(row.amounts.begin() + k + 1, row.amounts.end(), row.amounts.begin() + k);
+        row.amounts.back() = 0;
+    }
+    templates.removeAt(k);
+    endUpdate();
+}
+
+void APlanModel::removeAllTemplates()
+{
+    beginUpdate();
+    templates.clear();
+    for (APlanRow& row : rows)
+        row.amounts.fill(0);
+    endUpdate();
+}
+
+void APlanModel::updateSpan(int i)
+{
+    if (i >= SpanDay && i <= SpanYear)
+        span = i;
+    if (rowCount() > 0)
+        emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {});
+}
+
+void APlanModel::apply()
+{
+    VelmoraData& document = gMainWindow->document;
+    EnvelopeList& envelopes = document.envelopes;
+
+    // The envelopes, row by row; a name given by an earlier row is seen by later ones.
+    for (APlanRow& row : rows) {
+        if (row.envelopeId != -1) {
+            EnvelopeNode* own = envelopes.envelopeById(row.envelopeId);
+            if (row.name.isEmpty()) {
+                own->setData(3, false);
+            } else if (envelopes.hasName(row.name)) {
+                own->setData(3, false);
+                EnvelopeNode* named = envelopes.envelopeByName(row.name);
+                named->setData(3, true);
+                row.envelopeId = named->id;
+            } else {
+                own->setData(0, row.name);
+            }
+        } else if (!row.name.isEmpty()) {
+            if (envelopes.hasName(row.name)) {
+                EnvelopeNode* named = envelopes.envelopeByName(row.name);
+                named->setData(3, true);
+                row.envelopeId = named->id;
+            } else {
+                const qint32 id = envelopes.insertEnvelope(0, 0);
+                EnvelopeNode* created = envelopes.envelopeById(id);
+                created->setData(3, true);
+                created->setData(0, row.name);
+                row.envelopeId = id;
+            }
+        }
+    }
+    // A later row can take an envelope out of the plan that an earlier row names (a cleared
+    // row sorted below the row that took its envelope over). The envelope receives that
+    // row's lines, so it stays in the plan, or the next plan could not show them.
+    for (const APlanRow& row : rows) {
+        if (row.envelopeId == -1 || row.name.isEmpty())
+            continue;
+        EnvelopeNode* node = envelopes.envelopeById(row.envelopeId);
+        if (!node->inPlan)
+            node->setData(3, true);
+    }
+
+    // Templates that left the plan, or never got a column, keep their lines.
+    QStringList planNames;
+    for (const XTemplate& t : templates)
+        planNames.append(t.name);
+    XTemplateList& store = document.templates;
+    const QStringList storedNames = store.names(false);
+    for (const QString& name : storedNames) {
+        XTemplate t = store.get(name);
+        if (!t.inPlan || planNames.contains(name))
+            continue;
+        t.inPlan = false;
+        store.replace(name, t);
+    }
+
+    // Each plan template becomes the sum of its rows, one line per envelope.
+    for (int k = 0; k < templates.size(); ++k) {
+        std::map<qint32, qint64> sums;
+        for (const APlanRow& row : rows) {
+            if (row.envelopeId != -1)
+                sums[row.envelopeId] = plus(sums[row.envelopeId], row.amounts[size_t(k)]);
+        }
+        XTemplate& t = templates[k];
+        t.amount = 0;
+        t.actKidList.clear();
+        t.envKidList.clear();
+        t.inPlan = true;
+        const bool accountSide = t.type == ActMult;
+        for (const auto& [envelopeId, sum] : sums) {
+            if (sum == 0)
+                continue;
+            XTemplate line;
+            line.type = accountSide ? ActMultKid : EnvMultKidXfer;
+            line.pyto = accountSide ? tr("Allocation") : tr("Transfer");
+            line.envelope = envelopeId;
+            line.amount = sum;
+            (accountSide ? t.actKidList : t.envKidList).append(line);
+            t.amount = plus(t.amount, sum);
+        }
+        if (storedNames.contains(t.name))
+            store.replace(t.name, t);
+        else
+            store.add(t);
+    }
+}
