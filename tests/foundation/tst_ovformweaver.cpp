@@ -12,7 +12,11 @@
 
 #include <functional>
 
+#include "tests/support/pdfpages.h"
+
 namespace {
+
+using testsupport::pdfPageCount;
 
 QString dataFile(const char* name)
 {
@@ -106,22 +110,6 @@ protected:
         }
     }
 };
-
-int pdfPageCount(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    const QString content = QString::fromLatin1(file.readAll());
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    int count = 0;
-    auto it = page.globalMatch(content);
-    while (it.hasNext()) {
-        it.next();
-        ++count;
-    }
-    return count;
-}
 
 QImage whiteImage(int size)
 {

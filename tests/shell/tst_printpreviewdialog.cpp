@@ -20,7 +20,11 @@
 
 #include <functional>
 
+#include "tests/support/pdfpages.h"
+
 namespace {
+
+using testsupport::pdfPageCount;
 
 // A composer client with a known number of pages on the letter form; it records which
 // pages the composer asks for.
@@ -80,19 +84,6 @@ QToolButton* button(PrintPreviewDialog& dialog, const char* name)
 QLineEdit* pageField(PrintPreviewDialog& dialog)
 {
     return dialog.findChild<QLineEdit*>(QStringLiteral("editPage"));
-}
-
-int pdfPageCount(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return 0;
-    static const QRegularExpression page(QStringLiteral("/Type\\s*/Page(?![a-zA-Z])"));
-    const QString content = QString::fromLatin1(file.readAll());
-    int count = 0;
-    for (auto it = page.globalMatch(content); it.hasNext(); it.next())
-        ++count;
-    return count;
 }
 
 } // namespace

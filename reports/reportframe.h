@@ -1,0 +1,105 @@
+#ifndef REPORTFRAME_H
+#define REPORTFRAME_H
+
+#include <QByteArray>
+#include <QList>
+#include <QPageLayout>
+#include <QPrinter>
+#include <QString>
+#include <QStringList>
+
+#include <set>
+
+#include "foundation/ovformweaver.h"
+#include "shell/printpreviewdialog.h"
+
+class QWidget;
+
+// What every table report shares: the letter form with its title, table and footer
+// rectangles, the header row repeated on each page, the data rows running on from page to
+// page, print and preview through the page composer, the CSV export with its two settings
+// keys, and the clipboard text. A report gives only its own parameters and cell texts.
+namespace ReportFrame {
+
+// The page answer of every table report and of the ledger print: the letter form.
+void letterPage(OvFormWeaver::PageInfo& pageInfo);
+
+// Pages for n data rows at d a page; at least one, which shows the header row alone.
+int pageCount(int rows, int dataRowsPerPage);
+
+// Rectangles 1 (title), 2 (the table of tableRows rows in the given relative widths) and 3
+// (the page footer) of the letter form; every other rectangle stays unpainted.
+void answerRect(OvFormWeaver::RectInfo& rectInfo, const QString& title, int tableRows,
+                const QList<int>& columnWidths);
+
+// The header cell of a column, with the report's header flags.
+void headerCell(OvFormWeaver::RectInfo& cell, const QString& text, int flags = 0x204);
+
+// The data row a table cell shows (row 2 of page 1 is data row 0), or -1 for the header row
+// and for rows past the last, which stay unpainted.
+int dataRowOf(const OvFormWeaver::RectInfo& cell, int dataRowsPerPage, int rowCount);
+
+// A data cell: left-aligned, elided text, or an amount right-aligned.
+void textCell(OvFormWeaver::RectInfo& cell, const QString& text);
+void moneyCell(OvFormWeaver::RectInfo& cell, const QString& amountText);
+
+// An amount in hundredths as the reports write it: thousands separators, two decimals.
+QString money(qint64 hundredths);
+
+// Relative widths of n columns when the first takes what the others leave of 11 parts of
+// 25: (11 - n) x 25, then 25 each.
+QList<int> nameFirstWidths(int columns);
+
+// One CSV line: every field quoted, a double quote inside a field turned into an
+// apostrophe, a line feed at the end.
+QString csvLine(const QStringList& fields);
+// One clipboard line: fields joined by tabs as they are, a line feed at the end.
+QString tabLine(const QStringList& fields);
+
+// Puts the text on the system clipboard.
+void copyText(const QString& text);
+
+// Runs the export of a report whose settings class is settingsClass: asks for the file,
+// starting at "<class>.ExportFileName" (default "Default.ExportDir" + defaultFileName), has
+// text() build the file's content, writes it (UTF-8, no byte-order mark) and stores the
+// file's directory under both keys. A file that cannot be written is named in a warning box
+// and nothing is stored. False when nothing was written.
+bool exportCsv(QWidget* parent, const QString& settingsClass, const QString& defaultFileName,
+               const std::function<QString()>& text);
+
+// Writes the text to the file through a save file, so a failure leaves an older file whole.
+bool writeTextFile(const QString& path, const QString& text);
+
+// The warning shown when an export file could not be written.
+void showExportFailure(QWidget* parent, const QString& path);
+
+// A stored selection: a 32-bit count and then the ids as 32-bit integers. A count the bytes
+// cannot hold, or a value that ends early, gives no selection.
+std::set<qint32> readStoredIds(const QByteArray& bytes);
+QByteArray writeStoredIds(const std::set<qint32>& ids);
+
+// Prints or previews the report: a composer on the stack, its four requests connected to
+// the client's slots of the same names, then the print dialog over a printer in printer
+// resolution, or the preview dialog.
+template <typename Client>
+void printReport(Client* client, QWidget* parent, bool preview,
+                 QPageLayout::Orientation orientation = QPageLayout::Portrait)
+{
+    OvFormWeaver weaver;
+    QObject::connect(&weaver, &OvFormWeaver::getDocInfo, client, &Client::getDocInfo);
+    QObject::connect(&weaver, &OvFormWeaver::getPageInfo, client, &Client::getPageInfo);
+    QObject::connect(&weaver, &OvFormWeaver::getRectInfo, client, &Client::getRectInfo);
+    QObject::connect(&weaver, &OvFormWeaver::getTableRectInfo, client, &Client::getTableRectInfo);
+    if (preview) {
+        PrintPreviewDialog dialog(&weaver, orientation, parent);
+        dialog.exec();
+    } else {
+        QPrinter printer(QPrinter::PrinterResolution);
+        printer.setPageOrientation(orientation);
+        weaver.print(1, &printer, parent);
+    }
+}
+
+} // namespace ReportFrame
+
+#endif // REPORTFRAME_H
