@@ -1,0 +1,192 @@
+#include "import/ofxreader.h"
+
+#include "foundation/ovdate.h"
+#include "import/statementamount.h"
+#include "import/statementtext.h"
+
+namespace {
+
+const QLatin1String kOpenTag("<STMTTRN>");
+const QLatin1String kCloseTag("</STMTTRN>");
+const QLatin1String kCdataStart("<![CDATA[");
+const QLatin1String kCdataEnd("]]>");
+
+void appendWithoutLineBreaks(QString& out, QStringView text)
+{
+    qsizetype run = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\r' || c == u'\n') {
+            out.append(text.sliced(run, i - run));
+            run = i + 1;
+        }
+    }
+    out.append(text.sliced(run));
+}
+
+bool isAsciiDigits(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+QString malformedOfxMessage()
+{
+    return QStringLiteral("Malformed OFX File.");
+}
+
+namespace {
+
+// The value that starts at position i of the block, just behind its tag.
+QString valueAt(QStringView block, qsizetype i)
+{
+    QString value;
+    while (i < block.size()) {
+        const QStringView rest = block.sliced(i);
+        if (rest.startsWith(kCdataStart)) {
+            const qsizetype end = rest.indexOf(kCdataEnd, kCdataStart.size());
+            if (end < 0)
+                throw malformedOfxMessage();
+            appendWithoutLineBreaks(value, rest.sliced(kCdataStart.size(), end - kCdataStart.size()));
+            i += end + kCdataEnd.size();
+            continue;
+        }
+        qsizetype lt = rest.indexOf(u'<');
+        if (lt < 0)
+            lt = rest.size();
+        const QStringView segment = rest.first(lt);
+        i += lt;
+        const bool more = block.sliced(i).startsWith(kCdataStart);
+        if (value.isEmpty() && !more && !segment.contains(u'\r') && !segment.contains(u'\n')
+            && !segment.contains(u'&'))
+            return segment.toString(); // the common value: nothing to take out or decode
+        // Cut first, then decode, so that "&lt;" in a value stays in it.
+        QString plain;
+        appendWithoutLineBreaks(plain, segment);
+        value += decodeEntities(plain);
+        if (!more)
+            break;
+    }
+    return value;
+}
+
+// The six tags that a record reads, and where each first occurs in its block.
+enum OfxTag { TypeTag, CheckTag, MemoTag, AmountTag, NameTag, PostedTag, TagCount };
+
+const QLatin1String kTags[TagCount] = {QLatin1String("<TRNTYPE>"), QLatin1String("<CHECKNUM>"),
+                                       QLatin1String("<MEMO>"),    QLatin1String("<TRNAMT>"),
+                                       QLatin1String("<NAME>"),    QLatin1String("<DTPOSTED>")};
+
+// The values of the six tags in one pass over the block: every "<" is looked at once,
+// which finds the first occurrence of each tag as six searches from the start would.
+void readTags(QStringView block, QString (&values)[TagCount])
+{
+    qsizetype at[TagCount];
+    for (qsizetype& a : at)
+        a = -1;
+    int missing = TagCount;
+    for (qsizetype lt = block.indexOf(u'<'); lt >= 0 && missing > 0; lt = block.indexOf(u'<', lt + 1)) {
+        const QStringView rest = block.sliced(lt);
+        for (int t = 0; t < TagCount; ++t) {
+            if (at[t] < 0 && rest.startsWith(kTags[t])) {
+                at[t] = lt + kTags[t].size();
+                --missing;
+                break;
+            }
+        }
+    }
+    for (int t = 0; t < TagCount; ++t)
+        values[t] = at[t] < 0 ? QString() : valueAt(block, at[t]);
+}
+
+} // namespace
+
+QString ofxTagValue(QStringView block, QStringView tag)
+{
+    const qsizetype at = block.indexOf(tag);
+    if (at < 0)
+        return QString();
+    return valueAt(block, at + tag.size());
+}
+
+QDate parseOfxDate(const QString& value)
+{
+    const QString v = value.trimmed();
+    // YYYYMMDD, the form of every OFX date, is read directly; parseDate reads no text
+    // that starts with eight digits, so this gives what parseDate of MM/DD/YYYY gives.
+    if (v.size() >= 8 && isAsciiDigits(QStringView(v).first(8))) {
+        int year = QStringView(v).first(4).toInt();
+        if (year > 0 && year < 10)
+            year += 2000;
+        const int month = QStringView(v).sliced(4, 2).toInt();
+        const int day = QStringView(v).sliced(6, 2).toInt();
+        if (year == 0 || month < 1 || month > 12 || day < 1 || day > 31)
+            return QDate();
+        return QDate(year, month, day);
+    }
+    const QDate date = parseDate(v);
+    if (date.isValid() || v.size() < 8)
+        return date;
+    return parseDate(QStringLiteral("%1/%2/%3").arg(v.mid(4, 2), v.mid(6, 2), v.left(4)));
+}
+
+XImportList readOfxFile(const QString& path)
+{
+    QByteArray bytes;
+    if (!readStatementBytes(path, &bytes))
+        return XImportList();
+    return readOfxData(bytes);
+}
+
+XImportList readOfxData(const QByteArray& bytes)
+{
+    XImportList items;
+    if (bytes.isEmpty())
+        return items;
+    const QString text = decodeStatementText(bytes);
+    const QStringView all(text);
+
+    // Every search goes on from where the last one ended, so the file is read once.
+    qsizetype open = all.indexOf(kOpenTag);
+    qsizetype position = 0;
+    for (;;) {
+        const qsizetype close = all.indexOf(kCloseTag, position);
+        if (open < 0) {
+            if (close >= 0)
+                throw malformedOfxMessage(); // a closing tag without an opening one
+            break;
+        }
+        if (close < 0 || close < open)
+            throw malformedOfxMessage(); // never closed, or closed before it opened
+        const qsizetype bodyAt = open + kOpenTag.size();
+        const qsizetype nextOpen = all.indexOf(kOpenTag, bodyAt);
+        if (nextOpen >= 0 && nextOpen < close)
+            throw malformedOfxMessage(); // a block opened inside an open block
+        const QStringView block = all.sliced(bodyAt, close - bodyAt);
+
+        QString values[TagCount];
+        readTags(block, values);
+        XImportItem item;
+        item.code = std::move(values[CheckTag]).trimmed();
+        item.memo = std::move(values[MemoTag]).trimmed();
+        item.amount = parseStatementAmount(QStringView(values[AmountTag]).trimmed(), true);
+        item.pyto = std::move(values[NameTag]).trimmed();
+        if (values[TypeTag].contains(QLatin1String("DEBIT")) && item.amount > 0)
+            item.amount = -item.amount;
+        if (item.pyto.isEmpty()) {
+            item.pyto = item.memo;
+            item.memo.clear();
+        }
+        item.date = parseOfxDate(values[PostedTag]);
+        items.append(item);
+
+        position = close + kCloseTag.size();
+        open = nextOpen;
+    }
+    return items;
+}

@@ -1,0 +1,35 @@
+#ifndef OFXREADER_H
+#define OFXREADER_H
+
+#include "import/ximportitem.h"
+
+#include <QByteArray>
+#include <QDate>
+#include <QString>
+#include <QStringView>
+
+// Reads an OFX or QFX statement, SGML (OFX 1.x) and XML (OFX 2.x) alike: every
+// <STMTTRN> ... </STMTTRN> block gives one record, in file order, dated or not, from its
+// TRNTYPE, DTPOSTED, TRNAMT, CHECKNUM, NAME and MEMO values. An empty or unreadable file
+// gives the empty list; a block that is never closed, or a closing tag before an opening
+// one, throws "Malformed OFX File." (a QString), so that no half file is imported.
+XImportList readOfxFile(const QString& path);
+
+// The same for the bytes of a file.
+XImportList readOfxData(const QByteArray& bytes);
+
+// The message that readOfxFile throws.
+QString malformedOfxMessage();
+
+// The value of the first occurrence of a tag (angle brackets included, case counts) in a
+// transaction block: the text behind it up to the next "<" or the end of the block, line
+// breaks left out and entities decoded; a CDATA section there reads as its text. The
+// empty text when the tag is missing. Throws "Malformed OFX File." for a CDATA section
+// that does not end in the block.
+QString ofxTagValue(QStringView block, QStringView tag);
+
+// The date of a DTPOSTED value: parseDate of the value, else its first eight characters
+// as YYYYMMDD (any time and zone behind them ignored); null when neither is a date.
+QDate parseOfxDate(const QString& value);
+
+#endif // OFXREADER_H

@@ -1,0 +1,887 @@
+// The CSV, OFX/QFX and QIF statement readers: tables of lines in and records out for the
+// rules of Parts 8.103 and 8.104 and the mends of issue 28, the real sample statements,
+// own fixtures for line ends, byte-order marks and code pages, and every truncation of
+// each OFX and QIF sample.
+
+#include "foundation/ovdate.h"
+#include "import/csvreader.h"
+#include "import/ofxreader.h"
+#include "import/qifreader.h"
+#include "import/statementamount.h"
+#include "import/statementdate.h"
+#include "import/statementtext.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLocale>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// One record as "date|code|memo|payee|hundredths", the date in ISO form or empty.
+QString describe(const XImportItem& item)
+{
+    return QStringLiteral("%1|%2|%3|%4|%5")
+        .arg(item.date.isValid() ? item.date.toString(Qt::ISODate) : QString(), item.code, item.memo,
+             item.pyto, QString::number(item.amount));
+}
+
+QStringList describeAll(const XImportList& items)
+{
+    QStringList out;
+    // Every reader sets the cleared flag; a record without it shows in the comparison.
+    for (const XImportItem& item : items)
+        out << (item.cleared ? describe(item) : QStringLiteral("not cleared: ") + describe(item));
+    return out;
+}
+
+// Runs a reader: the records, or "throws: <message>".
+QStringList outcome(const std::function<XImportList()>& read)
+{
+    try {
+        return describeAll(read());
+    } catch (const QString& message) {
+        return {QStringLiteral("throws: ") + message};
+    }
+}
+
+QString sample(const QString& name)
+{
+    return QStringLiteral(VELMORA_SAMPLES_DIR "/") + name;
+}
+
+QByteArray utf16(const QString& text, QStringConverter::Encoding encoding)
+{
+    QStringEncoder encoder(encoding, QStringConverter::Flag::WriteBom);
+    return encoder.encode(text);
+}
+
+const QString kThrowsCsv = QStringLiteral("throws: Malformed CSV File.");
+const QString kThrowsOfx = QStringLiteral("throws: Malformed OFX File.");
+
+} // namespace
+
+class TestStatementReaders : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void amounts_data();
+    void amounts();
+    void entities_data();
+    void entities();
+    void decoding_data();
+    void decoding();
+    void numericDates_data();
+    void numericDates();
+
+    void csvHelpers();
+    void csvLines_data();
+    void csvLines();
+    void csvSamples_data();
+    void csvSamples();
+
+    void ofxHelpers();
+    void ofxBlocks_data();
+    void ofxBlocks();
+    void ofxSamples_data();
+    void ofxSamples();
+
+    void qifHelpers_data();
+    void qifHelpers();
+    void qifDates_data();
+    void qifDates();
+    void qifLines_data();
+    void qifLines();
+    void qifSamples_data();
+    void qifSamples();
+
+    void ownFixtureFiles_data();
+    void ownFixtureFiles();
+    void missingFiles();
+    void everyTruncation_data();
+    void everyTruncation();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void TestStatementReaders::initTestCase()
+{
+    // The inferred year of "M/d" and the locale's date forms are parseDate's; fix both.
+    setOvToday(QDate(2024, 6, 15));
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QVERIFY(m_dir.isValid());
+}
+
+// ---- shared helpers --------------------------------------------------------------------
+
+void TestStatementReaders::amounts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("decimalComma");
+    QTest::addColumn<qlonglong>("hundredths");
+
+    QTest::newRow("plain") << "12.34" << false << 1234LL;
+    QTest::newRow("leading minus") << "-4.50" << false << -450LL;
+    QTest::newRow("leading plus") << "+4.50" << false << 450LL;
+    QTest::newRow("trailing minus") << "12.34-" << false << -1234LL;
+    QTest::newRow("parentheses") << "(12.34)" << false << -1234LL;
+    QTest::newRow("dollar and spaces") << " $ 1 234.5 " << false << 123450LL;
+    QTest::newRow("minus before dollar") << "-$12.00" << false << -1200LL;
+    QTest::newRow("dollar in parentheses") << "($12.00)" << false << -1200LL;
+    QTest::newRow("groups") << "1,234,567.89" << false << 123456789LL;
+    QTest::newRow("integer") << "120" << false << 12000LL;
+    QTest::newRow("no integer part") << ".5" << false << 50LL;
+    QTest::newRow("point at end") << "12." << false << 1200LL;
+    QTest::newRow("three decimals round up") << "-12.345" << false << -1235LL;
+    QTest::newRow("three decimals round down") << "12.344" << false << 1234LL;
+    QTest::newRow("many decimals") << "0.99999" << false << 100LL;
+    QTest::newRow("formula product") << "2*3" << false << 0LL;
+    QTest::newRow("formula sum") << "1+2" << false << 0LL;
+    QTest::newRow("formula function") << "sqrt(4)" << false << 0LL;
+    QTest::newRow("two signs") << "--5" << false << 0LL;
+    QTest::newRow("sign and parentheses") << "(-5)" << false << 0LL;
+    QTest::newRow("both minus") << "-5-" << false << 0LL;
+    QTest::newRow("two points") << "1.2.3" << false << 0LL;
+    QTest::newRow("comma at start") << ",5" << false << 0LL;
+    QTest::newRow("comma before point") << "1,.5" << false << 0LL;
+    QTest::newRow("letters") << "12 EUR" << false << 0LL;
+    QTest::newRow("empty") << "" << false << 0LL;
+    QTest::newRow("sign only") << "-" << false << 0LL;
+    QTest::newRow("point only") << "." << false << 0LL;
+    QTest::newRow("too big") << "92233720368547758.08" << false << 0LL;
+    QTest::newRow("largest") << "92233720368547758.07" << false << 9223372036854775807LL;
+    QTest::newRow("comma groups without decimal comma") << "19,78" << false << 197800LL;
+    QTest::newRow("decimal comma two digits") << "-19,78" << true << -1978LL;
+    QTest::newRow("decimal comma plus") << "+150,00" << true << 15000LL;
+    QTest::newRow("decimal comma one digit") << "12,5" << true << 1250LL;
+    QTest::newRow("decimal comma with point groups") << "1.234,56" << true << 123456LL;
+    QTest::newRow("three digits after comma are a group") << "1,234" << true << 123400LL;
+    QTest::newRow("groups and point with decimal comma on") << "1,234.56" << true << 123456LL;
+    QTest::newRow("decimal comma three decimals impossible") << "1,234,5" << true << 0LL;
+}
+
+void TestStatementReaders::amounts()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, decimalComma);
+    QFETCH(qlonglong, hundredths);
+    QCOMPARE(qlonglong(parseStatementAmount(text, decimalComma)), hundredths);
+}
+
+void TestStatementReaders::entities_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("decoded");
+    QTest::newRow("none") << QStringLiteral("AT and T") << QStringLiteral("AT and T");
+    QTest::newRow("amp") << QStringLiteral("AT&amp;T") << QStringLiteral("AT&T");
+    QTest::newRow("all five") << QStringLiteral("&lt;&gt;&quot;&apos;&amp;") << QStringLiteral("<>\"'&");
+    QTest::newRow("amp first") << QStringLiteral("&amp;lt;") << QStringLiteral("<");
+    QTest::newRow("case counts") << QStringLiteral("&AMP;&Lt;") << QStringLiteral("&AMP;&Lt;");
+    QTest::newRow("unknown") << QStringLiteral("&nbsp;&#233;") << QStringLiteral("&nbsp;&#233;");
+}
+
+void TestStatementReaders::entities()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, decoded);
+    QCOMPARE(decodeEntities(text), decoded);
+}
+
+void TestStatementReaders::decoding_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    const QString cafe = QStringLiteral("Caf\u00e9 \u20ac");
+    QTest::newRow("ascii") << QByteArray("abc") << "abc";
+    QTest::newRow("utf-8") << cafe.toUtf8() << cafe;
+    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF") + cafe.toUtf8() << cafe;
+    QTest::newRow("utf-16le bom") << utf16(cafe, QStringConverter::Utf16LE) << cafe;
+    QTest::newRow("utf-16be bom") << utf16(cafe, QStringConverter::Utf16BE) << cafe;
+    QTest::newRow("utf-32le bom") << utf16(cafe, QStringConverter::Utf32LE) << cafe;
+    QTest::newRow("windows-1252") << QByteArray("Caf\xE9 \x80") << cafe;
+    QTest::newRow("1252 unassigned byte") << QByteArray("a\x81") << QStringLiteral("a\u0081");
+    QTest::newRow("latin-1 letters") << QByteArray("M\xFCller pr\xE9pay\xE9\x65")
+                                     << QStringLiteral("M\u00fcller pr\u00e9pay\u00e9e");
+    QTest::newRow("cut utf-8 sequence") << QByteArray("ab\xC3") << QStringLiteral("ab\u00c3");
+    QTest::newRow("empty") << QByteArray() << "";
+}
+
+void TestStatementReaders::decoding()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(decodeStatementText(bytes), text);
+}
+
+void TestStatementReaders::numericDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("month first") << "01/05/24" << false << QDate(2024, 1, 5);
+    QTest::newRow("day first") << "01/05/24" << true << QDate(2024, 5, 1);
+    QTest::newRow("day first thirteen") << "13/01/24" << true << QDate(2024, 1, 13);
+    QTest::newRow("thirteen month first") << "13/01/24" << false << QDate();
+    QTest::newRow("hyphens") << "01-05-2024" << false << QDate(2024, 1, 5);
+    QTest::newRow("iso") << "2024-01-05" << false << QDate(2024, 1, 5);
+    QTest::newRow("iso day first") << "2024-01-05" << true << QDate(2024, 1, 5);
+    QTest::newRow("dots") << "04.11.2009" << false << QDate(2009, 4, 11);
+    QTest::newRow("dots day first") << "04.11.2009" << true << QDate(2009, 11, 4);
+    QTest::newRow("dots year first") << "2025.12.04" << true << QDate(2025, 12, 4);
+    QTest::newRow("an amount is no date") << "1.05" << false << QDate();
+    QTest::newRow("negative amount is no date") << "-4.50" << false << QDate();
+    QTest::newRow("dots at end") << "1.5." << false << QDate();
+    QTest::newRow("year inferred") << "1/5" << false << QDate(2024, 1, 5);
+    QTest::newRow("words") << "Jan 5" << false << QDate();
+    QTest::newRow("empty") << "" << false << QDate();
+}
+
+void TestStatementReaders::numericDates()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, dayFirst);
+    QFETCH(QDate, date);
+    QCOMPARE(parseNumericDate(text, dayFirst), date);
+}
+
+// ---- CSV -------------------------------------------------------------------------------
+
+void TestStatementReaders::csvHelpers()
+{
+    QCOMPARE(parseCsvDate(QStringLiteral("04 Nov 2009"), false), QDate(2009, 11, 4));
+    QCOMPARE(parseCsvDate(QStringLiteral("4 Nov 2009"), true), QDate(2009, 11, 4));
+    QCOMPARE(parseCsvDate(QStringLiteral("COFFEE SHOP"), false), QDate());
+    QCOMPARE(parseCsvDate(QStringLiteral("12 Main Street"), false), QDate());
+    QCOMPARE(parseCsvDate(QStringLiteral("01/05/24 "), false), QDate());
+
+    QCOMPARE(csvDateScore(QStringLiteral("01/05/24"), 2, false), 18);
+    QCOMPARE(csvDateScore(QStringLiteral("Date"), 1, false), 100009);
+    QCOMPARE(csvDateScore(QStringLiteral("post"), 0, false), 100010);
+    QCOMPARE(csvDateScore(QStringLiteral("Posted"), 0, false), 0);
+
+    QCOMPARE(csvAmountScore(QStringLiteral("Amount"), 2), 100008);
+    QCOMPARE(csvAmountScore(QStringLiteral("-4.50"), 1), 39);
+    QCOMPARE(csvAmountScore(QStringLiteral("$1,234.50"), 0), 40);
+    QCOMPARE(csvAmountScore(QStringLiteral("(4.50)"), 0), 40);
+    QCOMPARE(csvAmountScore(QStringLiteral("4.50-"), 0), 40);
+    QCOMPARE(csvAmountScore(QStringLiteral("45"), 1), 19);
+    QCOMPARE(csvAmountScore(QStringLiteral("4.5"), 0), 20);
+    QCOMPARE(csvAmountScore(QStringLiteral("4."), 0), 20);
+    QCOMPARE(csvAmountScore(QStringLiteral(".5"), 0), 0);
+    QCOMPARE(csvAmountScore(QStringLiteral("2*3"), 0), 0);
+    QCOMPARE(csvAmountScore(QStringLiteral("SHOP"), 0), 0);
+
+    QCOMPARE(extractCheckNumber(QStringLiteral("CHECK 123")), QStringLiteral("123"));
+    QCOMPARE(extractCheckNumber(QStringLiteral("Check #0456")), QString());
+    QCOMPARE(extractCheckNumber(QStringLiteral("Check 0456")), QStringLiteral("456"));
+    QCOMPARE(extractCheckNumber(QStringLiteral("CHK_+77~x")), QStringLiteral("77"));
+    QCOMPARE(extractCheckNumber(QStringLiteral("-5 0 12")), QStringLiteral("12"));
+    QCOMPARE(extractCheckNumber(QStringLiteral("99999999999 3")), QStringLiteral("3"));
+    QCOMPARE(extractCheckNumber(QString()), QString());
+}
+
+void TestStatementReaders::csvLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QStringList>("records");
+
+    const QByteArray coffee = "Date,Description,Amount\n01/05/24,COFFEE SHOP,-4.50\n13/01/24,BAKERY,-2.00\n";
+    QTest::newRow("header and lines") << coffee << false << QStringList{"2024-01-05|||COFFEE SHOP|-450"};
+    QTest::newRow("day first") << coffee << true
+                               << QStringList{"2024-05-01|||COFFEE SHOP|-450", "2024-01-13|||BAKERY|-200"};
+    QTest::newRow("no header: roles from the values")
+        << QByteArray(
+               "01/05/24,-45.20,101,GROCERY STORE ON MAIN\n01/06/24,12.00,102,PAYROLL DEPOSIT WEEKLY\n")
+        << false
+        << QStringList{"2024-01-05|101||GROCERY STORE ON MAIN|-4520",
+                       "2024-01-06|102||PAYROLL DEPOSIT WEEKLY|1200"};
+    QTest::newRow("quoted commas") << QByteArray("\"01/05/24\",\"ACME, INC\",\"1,234.56\"\n") << false
+                                   << QStringList{"2024-01-05|||ACME INC|123456"};
+    QTest::newRow("quoted comma after a digit goes")
+        << QByteArray("01/05/24,\"UNIT 4, MAIN ST\",-1.00\n") << false
+        << QStringList{"2024-01-05|||UNIT 4 MAIN ST|-100"};
+    QTest::newRow("cleaning: dashes, spaces, tildes, entities")
+        << QByteArray("01/05/24,  AT&amp;T  --  MOBILE~ ,-1.00\n") << false
+        << QStringList{"2024-01-05|||AT&T MOBILE|-100"};
+    QTest::newRow("field beyond the width throws")
+        << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00,EXTRA\n") << false << QStringList{kThrowsCsv};
+    QTest::newRow("empty field beyond the width is accepted")
+        << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00,\n") << false
+        << QStringList{"2024-01-05|||SHOP|-100"};
+    QTest::newRow("width from the first line of three fields")
+        << QByteArray("Statement,2024\nDate,Payee,Amount\n01/05/24,SHOP,-1.00\n") << false
+        << QStringList{"2024-01-05|||SHOP|-100"};
+    QTest::newRow("debit and credit columns")
+        << QByteArray("Date,Description,Debit,Credit\n01/05/24,RENT,500.00,\n01/06/24,PAY,,1200.00\n")
+        << false << QStringList{"2024-01-05|||RENT|-50000", "2024-01-06|||PAY|120000"};
+    QTest::newRow("withdrawals and deposits by magnitude")
+        << QByteArray("Date,Payee,Withdrawals,Deposits\n01/05/24,ATM,-20.00,\n01/06/24,REFUND,,(3.00)\n")
+        << false << QStringList{"2024-01-05|||ATM|-2000", "2024-01-06|||REFUND|300"};
+    QTest::newRow("an amount column wins over debit and credit")
+        << QByteArray("Date,Payee,Debit,Credit,Amount\n01/05/24,SHOP,4.50,,-4.50\n") << false
+        << QStringList{"2024-01-05|||SHOP|-450"};
+    QTest::newRow("a debit column alone is scored") << QByteArray("Date,Payee,Debit\n01/05/24,SHOP,4.50\n")
+                                                    << false << QStringList{"2024-01-05|||SHOP|450"};
+    QTest::newRow("parentheses and trailing minus are negative")
+        << QByteArray("Date,Payee,Amount\n01/05/24,A,(12.34)\n01/05/24,B,12.34-\n") << false
+        << QStringList{"2024-01-05|||A|-1234", "2024-01-05|||B|-1234"};
+    QTest::newRow("no formula reaches the evaluator")
+        << QByteArray("Date,Payee,Amount\n01/05/24,A,2*3\n01/05/24,B,=5\n") << false
+        << QStringList{"2024-01-05|||A|0", "2024-01-05|||B|0"};
+    QTest::newRow("payee CHECK 123 gives the code")
+        << QByteArray("Date,Description,Amount\n01/05/24,CHECK 123,-10.00\n") << false
+        << QStringList{"2024-01-05|123||CHECK 123|-1000"};
+    QTest::newRow("short memo column is taken by the code role")
+        << QByteArray("Date,Description,Amount,Memo\n01/05/24,SHOP ON THE CORNER,-1.00,Check #0456\n"
+                      "01/06/24,SHOP ON THE CORNER,-1.00,Check 0456\n")
+        << false
+        << QStringList{"2024-01-05|||SHOP ON THE CORNER|-100", "2024-01-06|456||SHOP ON THE CORNER|-100"};
+    QTest::newRow("without header words the longest text is the payee")
+        << QByteArray("01/05/24,-1.00,7,SHOP,A VERY LONG MEMO TEXT INDEED\n") << false
+        << QStringList{"2024-01-05|7|SHOP|A VERY LONG MEMO TEXT INDEED|-100"};
+    QTest::newRow("memo column beside a code column")
+        << QByteArray(
+               "Date,Num,Description,Amount,Memo\n01/05/24,7,SHOP,-1.00,A VERY LONG MEMO TEXT INDEED\n")
+        << false << QStringList{"2024-01-05|7|A VERY LONG MEMO TEXT INDEED|SHOP|-100"};
+    QTest::newRow("dots and month names")
+        << QByteArray("Date,Payee,Amount\n04.11.2009,A,1.00\n04 Nov 2009,B,2.00\n") << false
+        << QStringList{"2009-04-11|||A|100", "2009-11-04|||B|200"};
+    QTest::newRow("dots day first") << QByteArray("Date,Payee,Amount\n04.11.2009,A,1.00\n") << true
+                                    << QStringList{"2009-11-04|||A|100"};
+    QTest::newRow("small amounts are no dates")
+        << QByteArray("01/05/24,1.05,SHOP\n01/06/24,3.10,CAFE\n") << false
+        << QStringList{"2024-01-05|||SHOP|105", "2024-01-06|||CAFE|310"};
+    QTest::newRow("crlf") << QByteArray("Date,Payee,Amount\r\n01/05/24,A,1.00\r\n01/06/24,B,2.00\r\n")
+                          << false << QStringList{"2024-01-05|||A|100", "2024-01-06|||B|200"};
+    QTest::newRow("cr only") << QByteArray("Date,Payee,Amount\r01/05/24,A,1.00\r") << false
+                             << QStringList{"2024-01-05|||A|100"};
+    QTest::newRow("dollar comma starts a line")
+        << QByteArray("Date,Payee,Amount\n01/05/24,PAY$,ME,-1.00\n") << false << QStringList{};
+    QTest::newRow("one or two fields only") << QByteArray("01/05/24,1.00\nA\n") << false << QStringList{};
+    QTest::newRow("no date column") << QByteArray("a,b,c\nd,e,f\n") << false << QStringList{};
+    QTest::newRow("short line gives empty fields")
+        << QByteArray(
+               "Date,Num,Description,Amount,Memo\n01/05/24,7,A,1.00,LONG MEMO TEXT HERE\n01/06/24,8,B,2.00\n")
+        << false << QStringList{"2024-01-05|7|LONG MEMO TEXT HERE|A|100", "2024-01-06|8||B|200"};
+    QTest::newRow("windows-1252") << QByteArray("Date,Payee,Amount\n01/05/24,Caf\xE9,1.00\n") << false
+                                  << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|100")};
+    QTest::newRow("bom never joins the first field")
+        << QByteArray("\xEF\xBB\xBF"
+                      "Debit,Credit,Date,Payee\n10.00,,01/05/24,SHOP\n")
+        << false << QStringList{"2024-01-05|||SHOP|-1000"};
+    QTest::newRow("utf-16 survives the rewrites")
+        << utf16(QStringLiteral("Date,Payee,Amount\r\n01/05/24,Caf\u00e9,$1.00\r\n"),
+                 QStringConverter::Utf16LE)
+        << false << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|100")};
+    QTest::newRow("empty file") << QByteArray() << false << QStringList{};
+}
+
+void TestStatementReaders::csvLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, dayFirst);
+    QFETCH(QStringList, records);
+    QCOMPARE(outcome([&] { return readCsvData(bytes, dayFirst); }), records);
+}
+
+void TestStatementReaders::csvSamples_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QStringList>("records");
+
+    // The notes column is short, so the code role (before memo) takes it: no memo.
+    const QStringList payeeMemo{"2019-01-23|||Payee Name|-1000", "2019-01-23|||Payee Name Only|-2000",
+                                "2019-01-23||||-3000", "2019-01-23||||-4000"};
+    QTest::newRow("actual-data-payee-memo") << "csv/actual-data-payee-memo.csv" << false << payeeMemo;
+    QTest::newRow("gnucash-sample1") << "csv/gnucash-sample1.csv" << false
+                                     << QStringList{"2015-05-01|45|Miscellaneous|Acme Inc.|-110000"};
+    QTest::newRow("gnucash-sample1 day first")
+        << "csv/gnucash-sample1.csv" << true << QStringList{"2015-01-05|45|Miscellaneous|Acme Inc.|-110000"};
+    const QStringList kmymoney{"2009-11-04|||Direct Debit|-1875", "2009-11-06|||Direct Debit|-81948",
+                               "2009-11-09|||Direct Debit|-1704", "2009-11-12|||Personal Cheque|-1000"};
+    QTest::newRow("kmymoney-SampleBankAccount") << "csv/kmymoney-SampleBankAccount.csv" << false << kmymoney;
+    QTest::newRow("kmymoney-SampleBankAccount day first")
+        << "csv/kmymoney-SampleBankAccount.csv" << true << kmymoney;
+    QTest::newRow("actual-windows-1252")
+        << "csv/actual-windows-1252.csv" << false
+        << QStringList{QStringLiteral("2025-12-04|||Caf\u00e9 R\u00e9my|10025"),
+                       QStringLiteral("2025-12-05|||Boulangerie M\u00fcller|-4210")};
+}
+
+void TestStatementReaders::csvSamples()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, dayFirst);
+    QFETCH(QStringList, records);
+    QVERIFY(QFile::exists(sample(file)));
+    QCOMPARE(outcome([&] { return readCsvFile(sample(file), dayFirst); }), records);
+}
+
+// ---- OFX -------------------------------------------------------------------------------
+
+void TestStatementReaders::ofxHelpers()
+{
+    QCOMPARE(parseOfxDate(QStringLiteral("20240105120000[-5:EST]")), QDate(2024, 1, 5));
+    QCOMPARE(parseOfxDate(QStringLiteral("20240105")), QDate(2024, 1, 5));
+    QCOMPARE(parseOfxDate(QStringLiteral("19961004 ")), QDate(1996, 10, 4));
+    QCOMPARE(parseOfxDate(QStringLiteral("20120231")), QDate());
+    QCOMPARE(parseOfxDate(QStringLiteral("201120000000")), QDate());
+    QCOMPARE(parseOfxDate(QStringLiteral("01/05/2024")), QDate(2024, 1, 5));
+    QCOMPARE(parseOfxDate(QStringLiteral("2024-01-05")), QDate(2024, 1, 5));
+    QCOMPARE(parseOfxDate(QString()), QDate());
+    QCOMPARE(parseOfxDate(QStringLiteral("2024")), QDate());
+
+    const QString block = QStringLiteral("<NAME>AT&amp;T &lt;MOBILE&gt;<MEMO><![CDATA[a < b &amp; c]]></MEMO>"
+                                         "<TRNAMT> 1.00\n</TRNAMT><CHECKNUM>");
+    QCOMPARE(ofxTagValue(block, u"<NAME>"), QStringLiteral("AT&T <MOBILE>"));
+    QCOMPARE(ofxTagValue(block, u"<MEMO>"), QStringLiteral("a < b &amp; c"));
+    QCOMPARE(ofxTagValue(block, u"<TRNAMT>"), QStringLiteral(" 1.00"));
+    QCOMPARE(ofxTagValue(block, u"<CHECKNUM>"), QString());
+    QCOMPARE(ofxTagValue(block, u"<FITID>"), QString());
+    QCOMPARE(ofxTagValue(block, u"<name>"), QString());
+    QVERIFY_THROWS_EXCEPTION(QString, ofxTagValue(u"<NAME><![CDATA[open", u"<NAME>"));
+}
+
+void TestStatementReaders::ofxBlocks_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("records");
+
+    const QByteArray sgml =
+        "<OFX><BANKTRANLIST>\n<STMTTRN>\n<TRNTYPE>DEBIT\n<DTPOSTED>20240105120000[-5:EST]\n"
+        "<TRNAMT>4.50\n<FITID>1\n<NAME>COFFEE SHOP\n</STMTTRN>\n</BANKTRANLIST></OFX>\n";
+    QTest::newRow("sgml debit positive") << sgml << QStringList{"2024-01-05|||COFFEE SHOP|-450"};
+    QByteArray negative = sgml;
+    negative.replace("<TRNAMT>4.50", "<TRNAMT>-4.50");
+    QTest::newRow("sgml debit negative") << negative << QStringList{"2024-01-05|||COFFEE SHOP|-450"};
+    QTest::newRow("xml form") << QByteArray(
+        "<OFX><STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20240105120000[-5:EST]</DTPOSTED>"
+        "<TRNAMT>4.50</TRNAMT><NAME>COFFEE SHOP</NAME></STMTTRN></OFX>")
+                              << QStringList{"2024-01-05|||COFFEE SHOP|-450"};
+    QTest::newRow("debit in another case is not negated")
+        << QByteArray("<STMTTRN><TRNTYPE>Debit<TRNAMT>4.50<NAME>A</STMTTRN>") << QStringList{"|||A|450"};
+    QTest::newRow("memo becomes the payee")
+        << QByteArray("<STMTTRN><TRNAMT>1<MEMO> SOME MEMO </STMTTRN>") << QStringList{"|||SOME MEMO|100"};
+    QTest::newRow("all fields") << QByteArray(
+        "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240105<TRNAMT>-25.00<CHECKNUM> 319 <NAME>CHECK 319"
+        "<MEMO>RETURNED</STMTTRN>")
+                                << QStringList{"2024-01-05|319|RETURNED|CHECK 319|-2500"};
+    QTest::newRow("entities in a value")
+        << QByteArray("<STMTTRN><NAME>AT&amp;T<TRNAMT>1</STMTTRN>") << QStringList{"|||AT&T|100"};
+    QTest::newRow("lt entity does not end a value")
+        << QByteArray("<STMTTRN><NAME>A &lt;B&gt; C<TRNAMT>1</STMTTRN>") << QStringList{"|||A <B> C|100"};
+    QTest::newRow("cdata value") << QByteArray(
+        "<STMTTRN><NAME><![CDATA[x < y &amp; z]]></NAME><TRNAMT>1</TRNAMT></STMTTRN>")
+                                 << QStringList{"|||x < y &amp; z|100"};
+    QTest::newRow("cdata and text") << QByteArray("<STMTTRN><NAME>A <![CDATA[<B>]]> C<TRNAMT>1</STMTTRN>")
+                                    << QStringList{"|||A <B> C|100"};
+    QTest::newRow("value over lines")
+        << QByteArray("<STMTTRN>\r\n<NAME>COFFEE\r\n SHOP\r\n<TRNAMT>1\r\n</STMTTRN>")
+        << QStringList{"|||COFFEE SHOP|100"};
+    QTest::newRow("comma decimal") << QByteArray(
+        "<STMTTRN><TRNTYPE>DEBIT<TRNAMT>+150,00<NAME>A</STMTTRN><STMTTRN><TRNAMT>-19,78<NAME>B"
+        "</STMTTRN>") << QStringList{"|||A|-15000", "|||B|-1978"};
+    QTest::newRow("strict amounts") << QByteArray(
+        "<STMTTRN><TRNAMT>2*3<NAME>A</STMTTRN><STMTTRN><TRNAMT>$120<NAME>B</STMTTRN>"
+        "<STMTTRN><TRNAMT>(5.00)<NAME>C</STMTTRN><STMTTRN><TRNAMT>-12.345<NAME>D</STMTTRN>")
+                                    << QStringList{"|||A|0", "|||B|12000", "|||C|-500", "|||D|-1235"};
+    QTest::newRow("dateless records are kept")
+        << QByteArray("<STMTTRN><DTPOSTED><TRNAMT>1<NAME>A</STMTTRN><STMTTRN><DTPOSTED>20120231<TRNAMT>2"
+                      "<NAME>B</STMTTRN>")
+        << QStringList{"|||A|100", "|||B|200"};
+    QTest::newRow("missing tags") << QByteArray("<STMTTRN></STMTTRN>") << QStringList{"||||0"};
+    QTest::newRow("windows-1252 name") << QByteArray("<STMTTRN><NAME>Caf\xE9<TRNAMT>1</STMTTRN>")
+                                       << QStringList{QStringLiteral("|||Caf\u00e9|100")};
+    QTest::newRow("utf-8 name") << QByteArray("<STMTTRN><NAME>Caf\xC3\xA9<TRNAMT>1</STMTTRN>")
+                                << QStringList{QStringLiteral("|||Caf\u00e9|100")};
+    QTest::newRow("utf-16 file") << utf16(QStringLiteral("<STMTTRN><NAME>Caf\u00e9<TRNAMT>1</STMTTRN>"),
+                                          QStringConverter::Utf16BE)
+                                 << QStringList{QStringLiteral("|||Caf\u00e9|100")};
+    QTest::newRow("no block") << QByteArray("<OFX><STMTRS></STMTRS></OFX>") << QStringList{};
+    QTest::newRow("lookalike tags") << QByteArray("<STMTTRNRS></STMTTRNRS><CCSTMTTRNRS>") << QStringList{};
+    QTest::newRow("empty file") << QByteArray() << QStringList{};
+    QTest::newRow("block never closed")
+        << QByteArray("<STMTTRN><NAME>A<TRNAMT>1</STMTTRN><STMTTRN><NAME>B<TRNAMT>2")
+        << QStringList{kThrowsOfx};
+    QTest::newRow("closing before opening")
+        << QByteArray("</STMTTRN><STMTTRN><NAME>A<TRNAMT>1</STMTTRN>") << QStringList{kThrowsOfx};
+    QTest::newRow("closing without opening")
+        << QByteArray("<STMTTRN><NAME>A<TRNAMT>1</STMTTRN></STMTTRN>") << QStringList{kThrowsOfx};
+    QTest::newRow("block opened in a block")
+        << QByteArray("<STMTTRN><NAME>A<STMTTRN><NAME>B</STMTTRN>") << QStringList{kThrowsOfx};
+    QTest::newRow("cdata never closed")
+        << QByteArray("<STMTTRN><NAME><![CDATA[A</STMTTRN>") << QStringList{kThrowsOfx};
+}
+
+void TestStatementReaders::ofxBlocks()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, records);
+    QCOMPARE(outcome([&] { return readOfxData(bytes); }), records);
+}
+
+void TestStatementReaders::ofxSamples_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QStringList>("records");
+
+    QTest::newRow("libofx-ofx_spec160") << "ofx/libofx-ofx_spec160_stmtrs_example.sgml"
+                                        << QStringList{"1996-10-04|1000|||-20000", "1996-10-20||||-30000"};
+    QTest::newRow("libofx-ofx_spec201") << "ofx/libofx-ofx_spec201_stmtrs_example.xml"
+                                        << QStringList{"1999-10-04|1000|||-20000", "1999-10-20||||-30000"};
+    QTest::newRow("ofxparse-checking")
+        << "ofx/ofxparse-checking.ofx"
+        << QStringList{
+               "2011-03-31||DIVIDEND EARNED FOR PERIOD OF 03/01/2011 THROUGH 03/31/2011 ANNUAL "
+               "PERCENTAGE YIELD EARNED IS 0.05%|DIVIDEND EARNED FOR PERIOD OF 03|1",
+               "2011-04-05||AUTOMATIC WITHDRAWAL, ELECTRIC BILL WEB(S )|AUTOMATIC WITHDRAWAL, ELECTRIC "
+               "BILL|-3451",
+               "2011-04-07|319|RETURNED CHECK FEE, CHECK # 319 FOR $45.33 ON 04/07/11|RETURNED CHECK FEE, "
+               "CHECK # 319|-2500"};
+    QTest::newRow("ofxparse-anzcc") << "ofx/ofxparse-anzcc.ofx" << QStringList{"2017-05-08|||SOME MEMO|-550"};
+    QTest::newRow("ofxparse-suncorp")
+        << "ofx/ofxparse-suncorp.ofx"
+        << QStringList{
+               "2013-12-15|0|EFTPOS WDL HANDYWAY ALDI STORE   GEELONG WEST VICAU|EFTPOS WDL HANDYWAY ALDI "
+               "STORE|-1685"};
+    QTest::newRow("ofxparse-ofx-v102-empty-tags")
+        << "ofx/ofxparse-ofx-v102-empty-tags.ofx" << QStringList{"2018-05-07|||CBA:Transfer|1234"};
+    QTest::newRow("ofxparse-failnice-empty_balance")
+        << "ofx/ofxparse-failnice-empty_balance.ofx" << QStringList{"2011-03-08|||Foobar|12000"};
+    QTest::newRow("actual-8859-1") << "ofx/actual-8859-1.qfx"
+                                   << QStringList{QStringLiteral(
+                                          "2022-10-19||PWW|Paiement facture/Carte pr\u00e9pay\u00e9e|-2000")};
+    QTest::newRow("actual-data-comma-decimal")
+        << "ofx/actual-data-comma-decimal.ofx"
+        << QStringList{"2019-01-23|||PATIENT FIRST TOKEN 01/22 PURCHA|-1978",
+                       "2019-01-23|||STARBUCKS STORE 07604 01/21 PURC|-15000"};
+    QTest::newRow("ofxparse-failnice-date_missing")
+        << "ofx/ofxparse-failnice-date_missing.ofx"
+        << QStringList{"|||TestFail1|-8000", "|||TestFail2|20000", "|||TestFail2|20000"};
+    QTest::newRow("ofxparse-failnice-decimal_error")
+        << "ofx/ofxparse-failnice-decimal_error.ofx" << QStringList{"|||Fail1|12000"};
+    QTest::newRow("ofxparse-multiple_accounts") << "ofx/ofxparse-multiple_accounts.ofx" << QStringList{};
+    QTest::newRow("libofx-heap-buffer-overflow-1")
+        << "ofx/libofx-heap-buffer-overflow-1.ofx" << QStringList{};
+    QTest::newRow("libofx-null-ptr-deref-1") << "ofx/libofx-null-ptr-deref-1.ofx" << QStringList{kThrowsOfx};
+    QTest::newRow("libofx-use-after-free") << "ofx/libofx-use-after-free.ofx" << QStringList{kThrowsOfx};
+}
+
+void TestStatementReaders::ofxSamples()
+{
+    QFETCH(QString, file);
+    QFETCH(QStringList, records);
+    QVERIFY(QFile::exists(sample(file)));
+    QCOMPARE(outcome([&] { return readOfxFile(sample(file)); }), records);
+}
+
+// ---- QIF -------------------------------------------------------------------------------
+
+void TestStatementReaders::qifHelpers_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<qlonglong>("amount");
+    QTest::newRow("plain") << "T-4.50" << -450LL;
+    QTest::newRow("groups") << "T1,234.56" << 123456LL;
+    QTest::newRow("decimal comma") << "T12,50" << 1250LL;
+    QTest::newRow("decimal comma negative") << "T-19,78" << -1978LL;
+    QTest::newRow("dr") << "T45.00 Dr" << -4500LL;
+    QTest::newRow("dr on a negative") << "T-45.00 Dr" << -4500LL;
+    QTest::newRow("dr case counts") << "T45.00 DR" << 4500LL;
+    QTest::newRow("currency") << "T\u00a312.00" << 1200LL;
+    QTest::newRow("currency letters") << "T12.00 EUR" << 1200LL;
+    QTest::newRow("parentheses") << "T(5.00)" << -500LL;
+    QTest::newRow("trailing minus") << "T5.00-" << -500LL;
+    QTest::newRow("three decimals") << "T-12.345" << -1235LL;
+    QTest::newRow("formula") << "T2*3" << 0LL;
+    QTest::newRow("account type") << "TBank" << 0LL;
+}
+
+void TestStatementReaders::qifHelpers()
+{
+    QFETCH(QString, line);
+    QFETCH(qlonglong, amount);
+    QCOMPARE(qlonglong(parseQifAmount(line)), amount);
+
+    QCOMPARE(qifCheckDigits(QStringLiteral("PCheck 1 2 3")), QStringLiteral("123"));
+    QCOMPARE(qifCheckDigits(QStringLiteral("MCHECK")), QStringLiteral(""));
+    QVERIFY(qifCheckDigits(QStringLiteral("P123 Main")).isNull());
+}
+
+void TestStatementReaders::qifDates_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QDate>("date");
+    QTest::newRow("month first") << "12/19/18" << false << QDate(2018, 12, 19);
+    QTest::newRow("apostrophe") << "1/ 5'24" << false << QDate(2024, 1, 5);
+    QTest::newRow("apostrophe two digits are 20xx") << "1/5'75" << false << QDate(2075, 1, 5);
+    QTest::newRow("apostrophe day first") << "5/1'24" << true << QDate(2024, 1, 5);
+    QTest::newRow("apostrophe four digits") << "1/5'2024" << false << QDate(2024, 1, 5);
+    QTest::newRow("year first apostrophes") << "2024'01'02" << false << QDate(2024, 1, 2);
+    QTest::newRow("year first apostrophes day first") << "2024'01'02" << true << QDate(2024, 1, 2);
+    QTest::newRow("spaces dropped") << " 1/ 5/ 24" << false << QDate(2024, 1, 5);
+    QTest::newRow("day first") << "10/11/2026" << true << QDate(2026, 11, 10);
+    QTest::newRow("iso") << "2022-12-11" << true << QDate(2022, 12, 11);
+    QTest::newRow("month name") << "5 Jan 2024" << false << QDate(2024, 1, 5);
+    QTest::newRow("no date") << "soon" << false << QDate();
+}
+
+void TestStatementReaders::qifDates()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, dayFirst);
+    QFETCH(QDate, date);
+    QCOMPARE(parseQifDate(text, dayFirst), date);
+}
+
+void TestStatementReaders::qifLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QStringList>("records");
+
+    QTest::newRow("type bank") << QByteArray("!Type:Bank\nD1/5/24\nT-4.50\nPCOFFEE SHOP\n^\n") << false
+                               << QStringList{"2024-01-05|||COFFEE SHOP|-450"};
+    QTest::newRow("no header") << QByteArray("D1/5/24\nT-4.50\nPA\n^\n") << false
+                               << QStringList{"2024-01-05|||A|-450"};
+    QTest::newRow("day first") << QByteArray("!Type:Bank\nD1/5/24\nT-4.50\nPA\n^\n") << true
+                               << QStringList{"2024-05-01|||A|-450"};
+    QTest::newRow("check in payee gives the code") << QByteArray("D1/5/24\nT-1\nPCheck 123\n^\n") << false
+                                                   << QStringList{"2024-01-05|123||Check 123|-100"};
+    QTest::newRow("N/A after the payee empties the code")
+        << QByteArray("D1/5/24\nT-1\nPCheck 123\nNN/A\n^\n") << false
+        << QStringList{"2024-01-05|||Check 123|-100"};
+    QTest::newRow("N/A before the payee keeps its digits")
+        << QByteArray("D1/5/24\nT-1\nNN/A\nPCheck 123\n^\n") << false
+        << QStringList{"2024-01-05|123||Check 123|-100"};
+    QTest::newRow("check in memo") << QByteArray("D1/5/24\nT-1\nPA\nMcheck no. 0042\n^\n") << false
+                                   << QStringList{"2024-01-05|42|check no. 0042|A|-100"};
+    QTest::newRow("codes are renumbered") << QByteArray(
+        "D1/5/24\nT-1\nN00123\n^\nD1/5/24\nT-1\nN+5\n^\nD1/5/24\nT-1\nN-5\n^\nD1/5/24\nT-1\nNATM\n^\n")
+                                          << false
+                                          << QStringList{"2024-01-05|123|||-100", "2024-01-05|5|||-100",
+                                                         "2024-01-05|-5|||-100", "2024-01-05|ATM|||-100"};
+    QTest::newRow("payee equal to memo")
+        << QByteArray("D1/5/24\nT-1\nPSAME\nMSAME\n^\n") << false << QStringList{"2024-01-05|||SAME|-100"};
+    QTest::newRow("quotation marks go") << QByteArray("D1/5/24\nT-1\nP\"QUOTED\" NAME\n^\n") << false
+                                        << QStringList{"2024-01-05|||QUOTED NAME|-100"};
+    QTest::newRow("no T line: dropped")
+        << QByteArray("D1/5/24\nPA\n^\nD1/6/24\nT2\nPB\n^\n") << false << QStringList{"2024-01-06|||B|200"};
+    QTest::newRow("no D line: dropped") << QByteArray("T1\nPA\n^\n") << false << QStringList{};
+    QTest::newRow("first T only") << QByteArray("D1/5/24\nT-1\nT-2\nPA\n^\n") << false
+                                  << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("unreadable date kept")
+        << QByteArray("Dsoon\nT-1\nPA\n^\n") << false << QStringList{"|||A|-100"};
+    QTest::newRow("blank lines between records are skipped")
+        << QByteArray("!Type:Bank\n\nD1/5/24\nT-1\nPA\n^\n\n\nD1/6/24\nT-2\nPB\n^\n\n") << false
+        << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200"};
+    QTest::newRow("blank line in a record ends it")
+        << QByteArray("D1/5/24\nT-1\n\nPA\nD1/6/24\nT-2\n^\n") << false
+        << QStringList{"2024-01-05||||-100", "2024-01-06|||A|-200"};
+    QTest::newRow("account block") << QByteArray(
+        "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n^\n")
+                                   << false << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("later account block is a record")
+        << QByteArray("!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNSavings\nTBank\nD1/6/24\n^\n") << false
+        << QStringList{"2024-01-05|||A|-100", "2024-01-06|Savings|||0"};
+    QTest::newRow("strict amounts")
+        << QByteArray("D1/5/24\nT2*3\n^\nD1/5/24\nT1,234.56\n^\nD1/5/24\nT12,50\n^\n") << false
+        << QStringList{"2024-01-05||||0", "2024-01-05||||123456", "2024-01-05||||1250"};
+    QTest::newRow("crlf") << QByteArray("!Type:Bank\r\nD1/5/24\r\nT-1\r\nPA\r\n^\r\n") << false
+                          << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF!Type:Bank\nD1/5/24\nT-1\nPCaf\xC3\xA9\n^\n")
+                               << false << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|-100")};
+    QTest::newRow("windows-1252") << QByteArray("!Type:Bank\nD1/5/24\nT-1\nPCaf\xE9\n^\n") << false
+                                  << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|-100")};
+    QTest::newRow("utf-16") << utf16(QStringLiteral("!Type:Bank\r\nD1/5/24\r\nT-1\r\nPCaf\u00e9\r\n^\r\n"),
+                                     QStringConverter::Utf16LE)
+                            << false << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|-100")};
+    QTest::newRow("no final caret") << QByteArray("D1/5/24\nT-1\nPA") << false
+                                    << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("empty") << QByteArray() << false << QStringList{};
+}
+
+void TestStatementReaders::qifLines()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, dayFirst);
+    QFETCH(QStringList, records);
+    QCOMPARE(outcome([&] { return readQifData(bytes, dayFirst); }), records);
+}
+
+void TestStatementReaders::qifSamples_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QStringList>("records");
+
+    QTest::newRow("actual-data-with-categories")
+        << "qif/actual-data-with-categories.qif" << false
+        << QStringList{"2018-12-19|||Outlet|-10058", "2018-12-19|||GroceriesYou|-2015",
+                       "2018-12-19|||RestaurantExample|-4060"};
+    QTest::newRow("actual-qif-account")
+        << "qif/actual-qif-account.qif" << false << QStringList{"2018-12-19|||COUNTY WASTE|-2500"};
+    QTest::newRow("actual-data-3dp") << "qif/actual-data-3dp.qif" << false
+                                     << QStringList{"2026-09-26|||Three decimal transaction|-1235"};
+    QTest::newRow("gnucash-ambiguous_dates_sample")
+        << "qif/gnucash-ambiguous_dates_sample.qif" << false
+        << QStringList{"2026-10-11|||Pension|123770", "2026-09-11|||Gym membership|-5900",
+                       "2026-08-11|||School fee|-29820"};
+    QTest::newRow("gnucash-ambiguous_dates_sample day first")
+        << "qif/gnucash-ambiguous_dates_sample.qif" << true
+        << QStringList{"2026-11-10|||Pension|123770", "2026-11-09|||Gym membership|-5900",
+                       "2026-11-08|||School fee|-29820"};
+    const QStringList iso{"2022-12-11|||ISO date test 1|1000", "2023-01-02|||ISO date test 2|2000",
+                          "2023-02-03|||ISO date test 3|3000", "2024-04-05|||ISO date test 4|4000"};
+    QTest::newRow("gnucash-iso-multi-days-at-most12")
+        << "qif/gnucash-iso-multi-days-at-most12.qif" << false << iso;
+    QTest::newRow("gnucash-iso-multi-days-at-most12 day first")
+        << "qif/gnucash-iso-multi-days-at-most12.qif" << true << iso;
+    QTest::newRow("gnucash-ymd-apostrophe")
+        << "qif/gnucash-ymd-apostrophe.qif" << false << QStringList{"2024-01-02|||Date format test|1000"};
+}
+
+void TestStatementReaders::qifSamples()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, dayFirst);
+    QFETCH(QStringList, records);
+    QVERIFY(QFile::exists(sample(file)));
+    QCOMPARE(outcome([&] { return readQifFile(sample(file), dayFirst); }), records);
+}
+
+// ---- files -----------------------------------------------------------------------------
+
+// Own fixtures, written as files and read through the file readers: line ends, marks and
+// quoted commas in every kind.
+void TestStatementReaders::ownFixtureFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("records");
+
+    const QString csv =
+        QStringLiteral("Date,Description,Amount\r\n\"01/05/24\",\"Caf\u00e9, Paris\",\"1,234.50\"\r\n"
+                       "01/06/24,\"SHOP, THE\",-2.00\r\n");
+    const QStringList csvRecords{QStringLiteral("2024-01-05|||Caf\u00e9 Paris|123450"),
+                                 "2024-01-06|||SHOP THE|-200"};
+    QTest::newRow("csv crlf utf-8") << "csv" << csv.toUtf8() << csvRecords;
+    QTest::newRow("csv utf-8 bom") << "csv" << QByteArray("\xEF\xBB\xBF") + csv.toUtf8() << csvRecords;
+    QTest::newRow("csv utf-16le bom") << "csv" << utf16(csv, QStringConverter::Utf16LE) << csvRecords;
+    QTest::newRow("csv utf-16be bom") << "csv" << utf16(csv, QStringConverter::Utf16BE) << csvRecords;
+    QTest::newRow("csv windows-1252") << "csv" << csv.toLatin1() << csvRecords;
+
+    const QString ofx = QStringLiteral("OFXHEADER:100\r\n<OFX>\r\n<STMTTRN>\r\n<TRNTYPE>DEBIT\r\n"
+                                       "<DTPOSTED>20240105\r\n<TRNAMT>4,50\r\n<NAME>Caf\u00e9 &amp; Bar\r\n"
+                                       "</STMTTRN>\r\n</OFX>\r\n");
+    const QStringList ofxRecords{QStringLiteral("2024-01-05|||Caf\u00e9 & Bar|-450")};
+    QTest::newRow("ofx crlf utf-8") << "ofx" << ofx.toUtf8() << ofxRecords;
+    QTest::newRow("ofx utf-8 bom") << "ofx" << QByteArray("\xEF\xBB\xBF") + ofx.toUtf8() << ofxRecords;
+    QTest::newRow("ofx utf-16le bom") << "ofx" << utf16(ofx, QStringConverter::Utf16LE) << ofxRecords;
+    QTest::newRow("ofx windows-1252") << "ofx" << ofx.toLatin1() << ofxRecords;
+
+    const QString qif =
+        QStringLiteral("!Type:Bank\r\nD1/ 5'24\r\nT-1,234.50\r\nP\"Caf\u00e9, Paris\"\r\n^\r\n");
+    const QStringList qifRecords{QStringLiteral("2024-01-05|||Caf\u00e9, Paris|-123450")};
+    QTest::newRow("qif crlf utf-8") << "qif" << qif.toUtf8() << qifRecords;
+    QTest::newRow("qif utf-8 bom") << "qif" << QByteArray("\xEF\xBB\xBF") + qif.toUtf8() << qifRecords;
+    QTest::newRow("qif utf-16be bom") << "qif" << utf16(qif, QStringConverter::Utf16BE) << qifRecords;
+    QTest::newRow("qif windows-1252") << "qif" << qif.toLatin1() << qifRecords;
+}
+
+void TestStatementReaders::ownFixtureFiles()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, records);
+    const QString path = m_dir.filePath(QStringLiteral("fixture.") + kind);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+    file.close();
+    if (kind == u"csv")
+        QCOMPARE(outcome([&] { return readCsvFile(path, false); }), records);
+    else if (kind == u"ofx")
+        QCOMPARE(outcome([&] { return readOfxFile(path); }), records);
+    else
+        QCOMPARE(outcome([&] { return readQifFile(path, false); }), records);
+}
+
+void TestStatementReaders::missingFiles()
+{
+    const QString missing = m_dir.filePath(QStringLiteral("missing"));
+    QVERIFY(readCsvFile(missing, false).isEmpty());
+    QVERIFY(readOfxFile(missing).isEmpty());
+    QVERIFY(readQifFile(missing, true).isEmpty());
+    // A folder cannot be read as a file either.
+    QVERIFY(readOfxFile(m_dir.path()).isEmpty());
+    const QString empty = m_dir.filePath(QStringLiteral("empty.ofx"));
+    QFile file(empty);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    QVERIFY(readOfxFile(empty).isEmpty());
+    QVERIFY(readQifFile(empty, false).isEmpty());
+    QVERIFY(readCsvFile(empty, false).isEmpty());
+}
+
+void TestStatementReaders::everyTruncation_data()
+{
+    QTest::addColumn<QString>("file");
+    for (const char* folder : {"ofx", "qif"}) {
+        const QDir dir(sample(QString::fromLatin1(folder)));
+        const QStringList names = dir.entryList(QDir::Files, QDir::Name);
+        QVERIFY(!names.isEmpty());
+        for (const QString& name : names) {
+            const QString file = QString::fromLatin1(folder) + QLatin1Char('/') + name;
+            QTest::newRow(qPrintable(file)) << file;
+        }
+    }
+}
+
+// Every prefix of each sample is read: each either gives records or throws the reader's
+// own message; nothing else leaves the reader (and under ASan nothing crashes).
+void TestStatementReaders::everyTruncation()
+{
+    QFETCH(QString, file);
+    QFile in(sample(file));
+    QVERIFY(in.open(QIODevice::ReadOnly));
+    const QByteArray whole = in.readAll();
+    QVERIFY(!whole.isEmpty());
+    const bool isQif = file.startsWith(QLatin1String("qif/"));
+    int thrown = 0;
+    for (qsizetype size = 0; size <= whole.size(); ++size) {
+        const QByteArray part = whole.left(size);
+        try {
+            if (isQif) {
+                const XImportList records = readQifData(part, size % 2 == 1);
+                QVERIFY(records.size() <= whole.count('^') + 1);
+            } else {
+                const XImportList records = readOfxData(part);
+                QVERIFY(records.size() <= whole.count("<STMTTRN>"));
+            }
+        } catch (const QString& message) {
+            QVERIFY2(!isQif, "the QIF reader throws nothing");
+            QCOMPARE(message, malformedOfxMessage());
+            ++thrown;
+        } catch (...) {
+            QFAIL(qPrintable(QStringLiteral("unexpected exception at %1 bytes").arg(size)));
+        }
+    }
+    // A file cut inside a transaction block is refused, never half imported.
+    if (!isQif && whole.contains("<STMTTRN>"))
+        QVERIFY(thrown > 0);
+}
+
+QTEST_GUILESS_MAIN(TestStatementReaders)
+#include "tst_statementreaders.moc"
