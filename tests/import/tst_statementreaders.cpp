@@ -1,6 +1,6 @@
-// The CSV, OFX/QFX and QIF statement readers: tables of lines in and records out for the
-// rules of Parts 8.103 and 8.104 and the mends of issue 28, the real sample statements,
-// own fixtures for line ends, byte-order marks and code pages, and every truncation of
+// The CSV, OFX/QFX and QIF statement readers: tables of lines in and records out for
+// each reading rule and each guard against damaged or hostile text, the real sample
+// statements, own fixtures for line ends, byte-order marks and code pages, and every truncation of
 // each OFX and QIF sample.
 
 #include "foundation/ovdate.h"
