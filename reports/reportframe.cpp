@@ -176,8 +176,10 @@ bool exportCsv(QWidget* parent, const QString& settingsClass, const QString& def
     const QString dirKey = QStringLiteral("Default.ExportDir");
     const QString fileKey = settingsClass + QStringLiteral(".ExportFileName");
     const QString exportDir = settings().value(SettingsScope::Application, dirKey, QString()).toString();
-    const QString start =
-        settings().value(SettingsScope::Application, fileKey, exportDir + defaultFileName).toString();
+    // An empty stored start is no place to start from.
+    QString start = settings().value(SettingsScope::Application, fileKey).toString();
+    if (start.isEmpty())
+        start = exportDir + defaultFileName;
     const QString path =
         QFileDialog::getSaveFileName(parent, tr("Open File for Export"), start, tr("CSV Text (*.csv)"));
     if (path.isEmpty())
