@@ -1,0 +1,82 @@
+#include "panes/accountpropertiesdialog.h"
+
+#include "foundation/ovdate.h"
+#include "foundation/ovdatefield.h"
+#include "foundation/ovdatevalidator.h"
+#include "foundation/ovformula.h"
+#include "foundation/ovmoneyvalidator.h"
+#include "panes/nodenamecheck.h"
+#include "shell/mainwindowface.h"
+
+AccountPropertiesDialog::AccountPropertiesDialog(AccountProperties* p, bool newAccount, QWidget* parent)
+    : QDialog(parent)
+    , properties(p)
+    , isNew(newAccount)
+{
+    setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+
+    name->setText(properties->name);
+    const bool group = properties->type == Group;
+    if (!isNew || group)
+        startInfo->hide();
+
+    if (group) {
+        // "Group" alone: a group never becomes an account.
+        for (int i = 0; i < 6; ++i)
+            type->removeItem(0);
+        labelURL->hide();
+        editURL->hide();
+    } else {
+        editURL->setText(properties->url);
+        // The six account types alone: an account never becomes a group.
+        type->removeItem(Group);
+        type->setCurrentIndex(properties->type);
+        if (isNew) {
+            startBal->setText(QStringLiteral("0.00"));
+            startDate->setText(writeDateField(ovToday()));
+            startNote->setText(tr("Starting Balance"));
+        }
+        new OvMoneyValidator(startBal, Separators);
+        new OvDateValidator(startDate, dateFieldFormat(), false);
+    }
+
+    description->setPlainText(properties->description);
+    connect(buttonBox, &QDialogButtonBox::helpRequested, this, &AccountPropertiesDialog::onHelpRequested);
+    name->setFocus(Qt::OtherFocusReason);
+    name->selectAll();
+}
+
+AccountPropertiesDialog::~AccountPropertiesDialog() = default;
+
+void AccountPropertiesDialog::accept()
+{
+    const NodeNameTexts texts{
+        tr("Bad Account Name"), tr("Each Account must have a name. Please enter a non-blank name."),
+        tr("There is already an Account or Group with that name. Please enter a unique name.")};
+    QString checked;
+    if (!checkNodeName(
+            this, name->text(), properties->name, isNew,
+            [](const QString& n) { return gMainWindow->document.accounts.hasName(n); }, texts, &checked))
+        return;
+
+    properties->name = checked;
+    properties->description = description->toPlainText();
+    if (properties->type != Group) {
+        properties->type = type->currentIndex();
+        properties->url = editURL->text();
+        if (isNew) {
+            startBalance.note = startNote->text();
+            startBalance.amount = toMoney(evaluateFormula(cleanFormulaText(startBal->text())));
+            // Read as the field shows it, in the locale's order of day and month.
+            startBalance.date = readDateField(startDate->text());
+        }
+    }
+    QDialog::accept();
+}
+
+void AccountPropertiesDialog::onHelpRequested()
+{
+    gMainWindow->openHelpTopic(tr("Account_Properties"));
+}
