@@ -1,0 +1,116 @@
+#ifndef ENVELOPEACTIVITYDIALOG_H
+#define ENVELOPEACTIVITYDIALOG_H
+
+#include "ui_envelopeactivitydialog.h"
+
+#include <QDate>
+#include <QDialog>
+#include <QHash>
+#include <QList>
+#include <QString>
+
+#include "foundation/ovformweaver.h"
+#include "model/xfilter.h"
+
+class QAbstractItemModel;
+class QTreeView;
+
+// The columns of the envelope activity report, by code.
+enum EnvActColumn : qint32 {
+    EnvActEnvelope = 1,
+    EnvActAlloc = 2,
+    EnvActExpense = 3,
+    EnvActXferIn = 4,
+    EnvActXferOut = 5,
+    EnvActAllIn = 6,
+    EnvActAllOut = 7,
+    EnvActStart = 8,
+    EnvActEnd = 9
+};
+
+// One selected envelope of the report: what came in and went out of its subtree during the
+// range, split by kind, and what it held before the range. Amounts in hundredths.
+struct EnvActRow
+{
+    qint32 envelopeId = -1;
+    qint64 alloc = 0;
+    qint64 expense = 0;
+    qint64 xferIn = 0;
+    qint64 xferOut = 0;
+    qint64 start = 0;
+};
+
+// Adds each record to the rows whose subtree holds its envelope; answers false for every
+// record. The rows covering an envelope are looked up once per record, not searched.
+class EnvActFilter : public XFilter
+{
+public:
+    EnvActFilter(const QDate& from, const QDate& to, QList<EnvActRow>* rows,
+                 const QHash<qint32, QList<int>>* rowsOfEnvelope)
+        : from(from)
+        , to(to)
+        , rows(rows)
+        , rowsOfEnvelope(rowsOfEnvelope)
+    {}
+    bool test(const XData& record) override;
+
+private:
+    QDate from;
+    QDate to;
+    QList<EnvActRow>* rows;
+    const QHash<qint32, QList<int>>* rowsOfEnvelope;
+};
+
+// The envelope activity report: for the chosen envelopes and dates, allocations, expenses,
+// transfers in and out, start and end balances, optionally averaged per period; printed,
+// previewed, copied or exported. It reads the document at each command.
+class EnvelopeActivityDialog : public QDialog, public Ui::EnvelopeActivityDialog
+{
+    Q_OBJECT
+
+public:
+    EnvelopeActivityDialog(QAbstractItemModel* envelopeModel, QWidget* parent);
+    ~EnvelopeActivityDialog() override;
+
+    void accept() override;
+
+    // Recomputes the title, rows, factor and columns from the dialog's current choices.
+    void compute();
+    QList<qint32> selectedEnvelopeIds() const;
+
+    // The value a row shows in a column, in hundredths (the name column has none).
+    qint64 value(const EnvActRow& row, qint32 column) const;
+
+    // Selects the root and every envelope below it whose id is in the list.
+    static void selectIds(QTreeView* view, const QList<qint32>& ids);
+
+public slots:
+    void onSelectAll();
+    void onSelectNone();
+    void onSelectAllocPlan();
+    void onRangeChanged();
+    void onDatesChanged();
+    void onPrint();
+    void onPreview();
+    void onCopy();
+    void onExport();
+    void getDocInfo(OvFormWeaver::DocInfo& docInfo);
+    void getPageInfo(OvFormWeaver::PageInfo& pageInfo);
+    void getRectInfo(OvFormWeaver::RectInfo& rectInfo);
+    void getTableRectInfo(OvFormWeaver::RectInfo& rectInfo);
+    void onHelpRequested();
+
+private:
+    void loadSettings();
+    void saveSettings();
+    QString headerText(qint32 column) const;
+    QString nameOf(const EnvActRow& row) const;
+    QString outputText(bool csv);
+
+    QString title;
+    double averageFactor = 0;
+    QList<qint32> columns;
+    QList<EnvActRow> rows;
+};
+
+#endif // ENVELOPEACTIVITYDIALOG_H
