@@ -1,0 +1,38 @@
+#include "ledger/xtemplatemultdelegate.h"
+
+#include "foundation/ovlineedit.h"
+#include "ledger/xtemplatemultmodel.h"
+#include "shell/mainwindowface.h"
+
+QWidget* XTemplateMultDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                             const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const XTemplateMultModel*>(index.model());
+    if (!model || index.row() < 0 || index.row() >= model->lines->size())
+        return nullptr;
+    if (XTemplateMultModel::columnKey(index.column()) != TemplateEnvelope)
+        return new OvLineEdit(parent);
+
+    VelmoraData& doc = gMainWindow->document;
+    const bool sorted =
+        doc.settings.value(SettingsScope::Application, "AppSettings.sortAutocompletes", false).toBool();
+    QStringList names;
+    switch (model->lines->at(index.row()).type) {
+    case ActMultKid:
+    case EnvMultKidXfer:
+        names = doc.envelopes.names(sorted);
+        break;
+    case ActMultKidXfer:
+        names = doc.accounts.names(sorted, false);
+        break;
+    default:
+        return nullptr;
+    }
+    // The trees sort their names case-sensitively; told they were in case-insensitive order,
+    // the completer's search would miss names past a change of case ("apple" after "Zoo").
+    // So the list is shown in the order asked for and searched as unsorted.
+    auto* editor = new OvLineEdit(names, false, true, parent);
+    editor->setPopupOnFocus(true);
+    editor->setPopupOnDoubleClick(true);
+    return editor;
+}

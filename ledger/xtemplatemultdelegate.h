@@ -1,0 +1,18 @@
+#ifndef XTEMPLATEMULTDELEGATE_H
+#define XTEMPLATEMULTDELEGATE_H
+
+#include <QStyledItemDelegate>
+
+// The cell editors of the split-line table: the envelope or account column completes over
+// the names the line may take, the other columns take plain text (amounts are evaluated
+// when they are committed).
+class XTemplateMultDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+};
+
+#endif // XTEMPLATEMULTDELEGATE_H
