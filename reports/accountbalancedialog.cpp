@@ -52,6 +52,11 @@ QDate choiceDate(int index, const QDate& today)
     }
 }
 
+QList<qint32> ascending(const std::set<qint32>& ids)
+{
+    return QList<qint32>(ids.begin(), ids.end());
+}
+
 } // namespace
 
 bool AccountBalanceDialogFilter::test(const XData& record)
@@ -335,7 +340,7 @@ void AccountBalanceDialog::saveSettings()
 {
     VelmoraSettings& settings = document().settings;
     settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AccountBalanceDialog.selected"),
-                      ReportFrame::writeStoredIds(selectedAccountIds()));
+                      ReportFrame::writeStoredIds(ascending(selectedAccountIds())));
     settings.setValue(SettingsScope::Application, QStringLiteral("AccountBalanceDialog.cbBalance"),
                       cbBalance->isChecked());
     settings.setValue(SettingsScope::Application, QStringLiteral("AccountBalanceDialog.cbReconciled"),

@@ -129,17 +129,41 @@ void EnvelopeActivityDialog::accept()
 
 QList<qint32> EnvelopeActivityDialog::selectedEnvelopeIds() const
 {
+    return selectedIds(envelopeView);
+}
+
+QList<qint32> EnvelopeActivityDialog::selectedIds(const QTreeView* view)
+{
     QSet<qint32> selected;
-    if (envelopeView->selectionModel())
-        for (const QModelIndex& index : envelopeView->selectionModel()->selectedIndexes())
+    if (view->selectionModel())
+        for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
             selected.insert(qint32(index.internalId()));
+    QList<qint32> ids;
+    for (qint32 id : allIds())
+        if (selected.contains(id))
+            ids.append(id);
+    return ids;
+}
+
+QList<qint32> EnvelopeActivityDialog::allIds()
+{
+    QList<qint32> ids;
+    EnvelopeList& envelopes = document().envelopes;
+    const int count = envelopes.count();
+    for (int i = 0; i < count; ++i)
+        ids.append(envelopes.envelopeAt(i)->id);
+    return ids;
+}
+
+QList<qint32> EnvelopeActivityDialog::planIds()
+{
     QList<qint32> ids;
     EnvelopeList& envelopes = document().envelopes;
     const int count = envelopes.count();
     for (int i = 0; i < count; ++i) {
-        const qint32 id = envelopes.envelopeAt(i)->id;
-        if (selected.contains(id))
-            ids.append(id);
+        const EnvelopeNode* node = envelopes.envelopeAt(i);
+        if (node->inPlan)
+            ids.append(node->id);
     }
     return ids;
 }
@@ -275,11 +299,7 @@ void EnvelopeActivityDialog::selectIds(QTreeView* view, const QList<qint32>& ids
 
 void EnvelopeActivityDialog::onSelectAll()
 {
-    QList<qint32> all;
-    EnvelopeList& envelopes = document().envelopes;
-    for (int i = 0; i < envelopes.count(); ++i)
-        all.append(envelopes.envelopeAt(i)->id);
-    selectIds(envelopeView, all);
+    selectIds(envelopeView, allIds());
 }
 
 void EnvelopeActivityDialog::onSelectNone()
@@ -290,14 +310,7 @@ void EnvelopeActivityDialog::onSelectNone()
 void EnvelopeActivityDialog::onSelectAllocPlan()
 {
     envelopeView->clearSelection();
-    QList<qint32> planned;
-    EnvelopeList& envelopes = document().envelopes;
-    for (int i = 0; i < envelopes.count(); ++i) {
-        const EnvelopeNode* node = envelopes.envelopeAt(i);
-        if (node->inPlan)
-            planned.append(node->id);
-    }
-    selectIds(envelopeView, planned);
+    selectIds(envelopeView, planIds());
 }
 
 void EnvelopeActivityDialog::onRangeChanged()
@@ -475,13 +488,8 @@ void EnvelopeActivityDialog::loadSettings()
 void EnvelopeActivityDialog::saveSettings()
 {
     VelmoraSettings& settings = document().settings;
-    const QList<qint32> ids = selectedEnvelopeIds();
-    QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
-    out << qint32(ids.size());
-    for (qint32 id : ids)
-        out << id;
-    settings.setValue(SettingsScope::ApplicationPerFile, key("selected"), bytes);
+    settings.setValue(SettingsScope::ApplicationPerFile, key("selected"),
+                      ReportFrame::writeStoredIds(selectedEnvelopeIds()));
     settings.setValue(SettingsScope::Application, key("dateFrom"), readDateField(editFrom->text()));
     settings.setValue(SettingsScope::Application, key("dateTo"), readDateField(editTo->text()));
     settings.setValue(SettingsScope::Application, key("dateRange"), cmbRange->currentIndex());

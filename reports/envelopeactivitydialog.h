@@ -83,6 +83,11 @@ public:
 
     // Selects the root and every envelope below it whose id is in the list.
     static void selectIds(QTreeView* view, const QList<qint32>& ids);
+    // The envelopes selected in the view, each once, in tree order.
+    static QList<qint32> selectedIds(const QTreeView* view);
+    // Every envelope, and the envelopes in the allocation plan, in tree order.
+    static QList<qint32> allIds();
+    static QList<qint32> planIds();
 
 public slots:
     void onSelectAll();

@@ -69,14 +69,19 @@ void answerRect(OvFormWeaver::RectInfo& rectInfo, const QString& title, int tabl
         rectInfo.columnWidths = columnWidths;
         break;
     case 3:
-        rectInfo.type = OvFormWeaver::TypeText;
-        rectInfo.text =
-            tr("Page %1, %2").arg(rectInfo.page).arg(QLocale().toString(ovToday(), QLocale::ShortFormat));
-        rectInfo.flags = OvFormWeaver::AlignRight;
+        answerFooter(rectInfo);
         break;
     default:
         break;
     }
+}
+
+void answerFooter(OvFormWeaver::RectInfo& rectInfo)
+{
+    rectInfo.type = OvFormWeaver::TypeText;
+    rectInfo.text =
+        tr("Page %1, %2").arg(rectInfo.page).arg(QLocale().toString(ovToday(), QLocale::ShortFormat));
+    rectInfo.flags = OvFormWeaver::AlignRight;
 }
 
 void headerCell(OvFormWeaver::RectInfo& cell, const QString& text, int flags)
@@ -213,7 +218,7 @@ std::set<qint32> readStoredIds(const QByteArray& bytes)
     return ids;
 }
 
-QByteArray writeStoredIds(const std::set<qint32>& ids)
+QByteArray writeStoredIds(const QList<qint32>& ids)
 {
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);

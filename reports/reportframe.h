@@ -32,6 +32,9 @@ int pageCount(int rows, int dataRowsPerPage);
 void answerRect(OvFormWeaver::RectInfo& rectInfo, const QString& title, int tableRows,
                 const QList<int>& columnWidths);
 
+// The page footer "Page %1, %2": the page number and today's date, right-aligned.
+void answerFooter(OvFormWeaver::RectInfo& rectInfo);
+
 // The header cell of a column, with the report's header flags.
 void headerCell(OvFormWeaver::RectInfo& cell, const QString& text, int flags = 0x204);
 
@@ -76,7 +79,7 @@ void showExportFailure(QWidget* parent, const QString& path);
 // A stored selection: a 32-bit count and then the ids as 32-bit integers. A count the bytes
 // cannot hold, or a value that ends early, gives no selection.
 std::set<qint32> readStoredIds(const QByteArray& bytes);
-QByteArray writeStoredIds(const std::set<qint32>& ids);
+QByteArray writeStoredIds(const QList<qint32>& ids);
 
 // Prints or previews the report: a composer on the stack, its four requests connected to
 // the client's slots of the same names, then the print dialog over a printer in printer
