@@ -1,6 +1,7 @@
 #include "templates/xtemplatelistview.h"
 
 #include "shell/mainwindowface.h"
+#include "templates/aplandialog.h"
 #include "templates/xtemplatelistmodel.h"
 
 namespace {
@@ -28,5 +29,8 @@ void XTemplateListView::saveSettings()
     settings.setValue(SettingsScope::Application, inPlanWidthKey, m_widthWeights.value(1));
 }
 
-// The allocation plan dialog is not part of the program yet.
-void XTemplateListView::onEditAPlan() {}
+void XTemplateListView::onEditAPlan()
+{
+    APlanDialog dialog(this);
+    dialog.exec();
+}

@@ -1,0 +1,330 @@
+#include "templates/aplandialog.h"
+
+#include "model/xtemplatelist.h"
+#include "reports/reportframe.h"
+#include "shell/mainwindowface.h"
+#include "templates/aplanfooter.h"
+#include "templates/aplanmodel.h"
+#include "templates/aplanview.h"
+
+#include <QAction>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace {
+
+const QString sizeKey = QStringLiteral("APlanDialog.size");
+const QString spanKey = QStringLiteral("APlanDialog.span");
+
+// A printed page: the header row, 68 plan rows and the totals row.
+constexpr int tableRows = 70;
+constexpr int dataRowsPerPage = 68;
+
+// Entries of the pop-up menus.
+enum AddEntry { AddTemplate = 1, AddNewTemplate = 2 };
+enum RemoveEntry { RemoveOne = 1, RemoveAll = 2 };
+enum PrintEntry { PrintPlan = 1, PreviewPlan = 2, ExportPlan = 3, CopyPlan = 4 };
+
+VelmoraSettings& settings()
+{
+    return gMainWindow->document.settings;
+}
+
+QPoint belowRight(const QWidget* button)
+{
+    return button->mapToGlobal(button->rect().bottomRight());
+}
+
+QAction* addEntry(QMenu& menu, const QString& text, int code)
+{
+    QAction* action = menu.addAction(text);
+    action->setData(code);
+    return action;
+}
+
+} // namespace
+
+APlanDialog::APlanDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+    model = new APlanModel(this);
+    view = new APlanView(model, this);
+    footer = new APlanFooter(view, this);
+    layoutTable->insertWidget(0, view);
+    layoutTable->insertWidget(1, footer);
+
+    cbSpan->setMinimumHeight(btnAdd->height());
+
+    connect(btnAdd, &QToolButton::clicked, this, &APlanDialog::onAdd);
+    connect(btnRemove, &QToolButton::clicked, this, &APlanDialog::onRemove);
+    connect(btnUnsort, &QToolButton::clicked, this, &APlanDialog::onUnsort);
+    connect(btnPrint, &QToolButton::clicked, this, &APlanDialog::onPrint);
+    connect(cbSpan, qOverload<int>(&QComboBox::currentIndexChanged), model, &APlanModel::updateSpan);
+    connect(buttonBox, &QDialogButtonBox::helpRequested, this, &APlanDialog::onHelpRequested);
+
+    view->setFocus();
+    loadSettings();
+}
+
+APlanDialog::~APlanDialog() = default;
+
+void APlanDialog::accept()
+{
+    saveSettings();
+    model->apply();
+    QDialog::accept();
+}
+
+void APlanDialog::loadSettings()
+{
+    // Two thirds of the first screen; without any screen the form's own size stays.
+    const QList<QScreen*> screens = QGuiApplication::screens();
+    QSize defaultSize = size();
+    if (!screens.isEmpty()) {
+        const QRect screen = screens.first()->geometry();
+        defaultSize = QSize(screen.width() * 2 / 3, screen.height() * 2 / 3);
+    }
+    const QSize stored = settings().value(SettingsScope::Application, sizeKey, defaultSize).toSize();
+    resize(stored.isValid() && !stored.isEmpty() ? stored : defaultSize);
+
+    bool ok = false;
+    const int span = settings().value(SettingsScope::Application, spanKey, int(SpanMonth)).toInt(&ok);
+    if (ok && span >= SpanDay && span <= SpanYear) {
+        cbSpan->setCurrentIndex(span);
+        model->updateSpan(span);
+    } else {
+        // Only a damaged store holds another span: the box keeps its first entry, and the
+        // plan is shown in that frequency so the two agree.
+        model->updateSpan(cbSpan->currentIndex());
+    }
+}
+
+void APlanDialog::saveSettings()
+{
+    settings().setValue(SettingsScope::Application, sizeKey, size());
+    const int span = cbSpan->currentIndex();
+    settings().setValue(SettingsScope::Application, spanKey,
+                        span == SpanDay || span == SpanWeek || span == SpanYear ? span : int(SpanMonth));
+}
+
+void APlanDialog::onAdd()
+{
+    QStringList inPlan;
+    for (const XTemplate& t : model->templates)
+        inPlan.append(t.name);
+
+    const XTemplateList& store = gMainWindow->document.templates;
+    QStringList names = store.names(false);
+    std::sort(names.begin(), names.end());
+    if (names.isEmpty()) {
+        model->createTemplate();
+        return;
+    }
+
+    QMenu menu(this);
+    for (const QString& name : names) {
+        if (inPlan.contains(name))
+            continue;
+        // Only multiples can spread a pay over several envelopes.
+        const qint32 type = store.get(name).type;
+        if (type == ActMult || type == EnvMult)
+            addEntry(menu, name, AddTemplate);
+    }
+    if (menu.actions().isEmpty()) {
+        model->createTemplate();
+        return;
+    }
+    menu.addSeparator();
+    addEntry(menu, tr("Add New Template..."), AddNewTemplate);
+    connect(&menu, &QMenu::triggered, this, &APlanDialog::doAddMenu);
+    menu.exec(belowRight(btnAdd));
+}
+
+void APlanDialog::doAddMenu(QAction* action)
+{
+    switch (action->data().toInt()) {
+    case AddTemplate:
+        model->addTemplate(action->text());
+        break;
+    case AddNewTemplate:
+        model->createTemplate();
+        break;
+    default:
+        break;
+    }
+}
+
+void APlanDialog::onRemove()
+{
+    QMenu menu(this);
+    for (const XTemplate& t : model->templates)
+        addEntry(menu, t.name, RemoveOne);
+    menu.addSeparator();
+    addEntry(menu, tr("Remove All Templates"), RemoveAll);
+    connect(&menu, &QMenu::triggered, this, &APlanDialog::doRemoveMenu);
+    menu.exec(belowRight(btnRemove));
+}
+
+void APlanDialog::doRemoveMenu(QAction* action)
+{
+    switch (action->data().toInt()) {
+    case RemoveOne:
+        model->removeTemplate(action->text());
+        break;
+    case RemoveAll:
+        model->removeAllTemplates();
+        break;
+    default:
+        break;
+    }
+}
+
+void APlanDialog::onUnsort()
+{
+    model->sortById(APlanColumnId::Order, Qt::AscendingOrder);
+}
+
+void APlanDialog::onPrint()
+{
+    QMenu menu(this);
+    addEntry(menu, tr("Print Plan"), PrintPlan);
+    addEntry(menu, tr("Preview Plan"), PreviewPlan);
+    addEntry(menu, tr("Export Plan"), ExportPlan);
+    addEntry(menu, tr("Copy Plan to Clipboard"), CopyPlan);
+    connect(&menu, &QMenu::triggered, this, &APlanDialog::doPrintAction);
+    menu.exec(belowRight(btnPrint));
+}
+
+void APlanDialog::doPrintAction(QAction* action)
+{
+    switch (action->data().toInt()) {
+    case PrintPlan:
+        printPlan();
+        break;
+    case PreviewPlan:
+        previewPlan();
+        break;
+    case ExportPlan:
+        exportPlan();
+        break;
+    case CopyPlan:
+        copyPlan();
+        break;
+    default:
+        break;
+    }
+}
+
+QStringList APlanDialog::headerTexts() const
+{
+    QStringList texts;
+    for (int c = 0; c < model->columnCount(); ++c)
+        texts.append(model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    return texts;
+}
+
+QStringList APlanDialog::rowTexts(int row) const
+{
+    QStringList texts;
+    for (int c = 0; c < model->columnCount(); ++c)
+        texts.append(model->data(model->index(row, c), Qt::DisplayRole).toString());
+    return texts;
+}
+
+QStringList APlanDialog::footerTexts() const
+{
+    QStringList texts;
+    for (int c = 0; c < model->columnCount(); ++c)
+        texts.append(model->footerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+    return texts;
+}
+
+void APlanDialog::copyPlan()
+{
+    QString text = ReportFrame::tabLine(headerTexts());
+    const int rows = model->envelopeRowCount();
+    for (int r = 0; r < rows; ++r)
+        text += ReportFrame::tabLine(rowTexts(r));
+    text += ReportFrame::tabLine(footerTexts());
+    ReportFrame::copyText(text);
+}
+
+void APlanDialog::exportPlan()
+{
+    ReportFrame::exportCsv(this, QStringLiteral("APlanDialog"), QStringLiteral("/aplan.csv"), [this]() {
+        QString text = ReportFrame::csvLine(headerTexts());
+        const int rows = model->envelopeRowCount();
+        for (int r = 0; r < rows; ++r)
+            text += ReportFrame::csvLine(rowTexts(r));
+        // The totals are "Total" and money texts, which hold no double quote to replace.
+        text += ReportFrame::csvLine(footerTexts());
+        return text;
+    });
+}
+
+void APlanDialog::printPlan()
+{
+    ReportFrame::printReport(this, this, false);
+}
+
+void APlanDialog::previewPlan()
+{
+    ReportFrame::printReport(this, this, true);
+}
+
+void APlanDialog::getDocInfo(OvFormWeaver::DocInfo& docInfo)
+{
+    docInfo.pageCount = ReportFrame::pageCount(model->envelopeRowCount(), dataRowsPerPage);
+}
+
+void APlanDialog::getPageInfo(OvFormWeaver::PageInfo& pageInfo)
+{
+    ReportFrame::letterPage(pageInfo);
+}
+
+void APlanDialog::getRectInfo(OvFormWeaver::RectInfo& rectInfo)
+{
+    QList<int> widths;
+    for (int c = 0; c < model->columnCount(); ++c)
+        widths.append(c == 0 ? 50 : 25);
+    ReportFrame::answerRect(rectInfo, tr("Allocation Plan - %1").arg(cbSpan->currentText()), tableRows,
+                            widths);
+}
+
+void APlanDialog::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
+{
+    const int c = rectInfo.column - 1;
+    if (c < 0 || c >= model->columnCount())
+        return;
+    if (rectInfo.row == 1) {
+        ReportFrame::headerCell(rectInfo, model->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString());
+        return;
+    }
+    if (rectInfo.row == tableRows) {
+        // Every page ends with the whole plan's totals, banded like the header.
+        const QString total = model->footerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        ReportFrame::headerCell(rectInfo, total, c == 0 ? OvFormWeaver::AlignLeft : OvFormWeaver::AlignRight);
+        return;
+    }
+    const int row = ReportFrame::dataRowOf(rectInfo, dataRowsPerPage, model->envelopeRowCount());
+    // Rows past the plan's end keep their fill, so the grey name and total columns run down
+    // to the totals row.
+    const QString text = row < 0 ? QString() : model->data(model->index(row, c), Qt::DisplayRole).toString();
+    if (c == 0)
+        ReportFrame::textCell(rectInfo, text);
+    else
+        ReportFrame::moneyCell(rectInfo, text);
+    if (c < 2)
+        rectInfo.fillColor = QColor(Qt::lightGray);
+}
+
+void APlanDialog::onHelpRequested()
+{
+    gMainWindow->openHelpTopic(QStringLiteral("Allocation_Plan"));
+}
