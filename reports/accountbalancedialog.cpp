@@ -59,18 +59,32 @@ QList<qint32> ascending(const std::set<qint32>& ids)
 
 } // namespace
 
+AccountBalanceDialogFilter::AccountBalanceDialogFilter(const QDate& asOf, QList<AccountBalanceRow>* rows)
+    : asOf(asOf)
+    , rows(rows)
+{
+    for (int r = 0; r < rows->size(); ++r) {
+        const AccountBalanceRow& row = rows->at(r);
+        rowsOfAccount[row.accountId].append(r);
+        for (int id : row.descendantIds)
+            rowsOfAccount[id].append(r);
+    }
+}
+
 bool AccountBalanceDialogFilter::test(const XData& record)
 {
     if (record.type == 0 || record.account == -1)
         return false;
     if (asOf.isValid() && record.date > asOf)
         return false;
-    for (AccountBalanceRow& row : *rows) {
-        if (row.accountId == record.account || row.descendantIds.count(record.account)) {
-            row.balance += record.amount;
-            if (record.actCleared != 1)
-                row.reconciled += record.amount;
-        }
+    const auto covering = rowsOfAccount.constFind(record.account);
+    if (covering == rowsOfAccount.constEnd())
+        return false;
+    for (int index : *covering) {
+        AccountBalanceRow& row = (*rows)[index];
+        row.balance += record.amount;
+        if (record.actCleared != 1)
+            row.reconciled += record.amount;
     }
     return false;
 }

@@ -4,6 +4,7 @@
 #include "ui_accountbalancedialog.h"
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -33,15 +34,14 @@ struct AccountBalanceRow
 class AccountBalanceDialogFilter : public XFilter
 {
 public:
-    AccountBalanceDialogFilter(const QDate& asOf, QList<AccountBalanceRow>* rows)
-        : asOf(asOf)
-        , rows(rows)
-    {}
+    AccountBalanceDialogFilter(const QDate& asOf, QList<AccountBalanceRow>* rows);
     bool test(const XData& record) override;
 
 private:
     QDate asOf;
     QList<AccountBalanceRow>* rows;
+    // The rows each account counts for, found once instead of searched per record.
+    QHash<qint32, QList<int>> rowsOfAccount;
 };
 
 // The account balance report: the balance and reconciled balance of the chosen accounts

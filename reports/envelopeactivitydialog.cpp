@@ -134,12 +134,17 @@ QList<qint32> EnvelopeActivityDialog::selectedEnvelopeIds() const
 
 QList<qint32> EnvelopeActivityDialog::selectedIds(const QTreeView* view)
 {
+    return selectedIds(view, allIds());
+}
+
+QList<qint32> EnvelopeActivityDialog::selectedIds(const QTreeView* view, const QList<qint32>& treeOrder)
+{
     QSet<qint32> selected;
     if (view->selectionModel())
         for (const QModelIndex& index : view->selectionModel()->selectedIndexes())
             selected.insert(qint32(index.internalId()));
     QList<qint32> ids;
-    for (qint32 id : allIds())
+    for (qint32 id : treeOrder)
         if (selected.contains(id))
             ids.append(id);
     return ids;
@@ -175,21 +180,19 @@ void EnvelopeActivityDialog::compute()
     const QDate to = readDateField(editTo->text());
     title = tr("Envelope Activity - %0 to %1").arg(shortPattern(from), shortPattern(to));
 
-    const QList<qint32> ids = selectedEnvelopeIds();
     // Which rows each envelope counts for: its own and those of every selected ancestor.
+    const QList<qint32> order = allIds();
+    const QList<qint32> ids = selectedIds(envelopeView, order);
     QHash<qint32, QList<int>> rowsOfEnvelope;
     EnvelopeList& envelopes = document().envelopes;
-    const int count = envelopes.count();
     for (int r = 0; r < ids.size(); ++r) {
         EnvActRow row;
         row.envelopeId = ids.at(r);
         rows.append(row);
         const EnvelopeNode* node = envelopes.envelopeById(row.envelopeId);
-        for (int i = 0; i < count; ++i) {
-            const qint32 id = envelopes.envelopeAt(i)->id;
+        for (qint32 id : order)
             if (node->contains(id))
                 rowsOfEnvelope[id].append(r);
-        }
     }
     EnvActFilter filter(from, to, &rows, &rowsOfEnvelope);
     document().manager.sum(filter);

@@ -85,6 +85,7 @@ public:
     static void selectIds(QTreeView* view, const QList<qint32>& ids);
     // The envelopes selected in the view, each once, in tree order.
     static QList<qint32> selectedIds(const QTreeView* view);
+    static QList<qint32> selectedIds(const QTreeView* view, const QList<qint32>& treeOrder);
     // Every envelope, and the envelopes in the allocation plan, in tree order.
     static QList<qint32> allIds();
     static QList<qint32> planIds();
