@@ -23,7 +23,7 @@ AboutDialog::AboutDialog(QWidget* parent)
 
     // Before the main window exists there is no document, which counts as never opened.
     const qint32 sessions = gMainWindow ? gMainWindow->document.sessionCount : 0;
-    const int buildYear = QString::fromLatin1(velmoraBuildDateText).section(QLatin1Char('-'), 0, 0).toInt();
+    const int buildYear = buildDate().year();
     QString text = labelInfo->text();
     text.replace(QStringLiteral("VERSION_INFO"),
                  tr("Version: %1.%2 Build: %3").arg(versionMajor()).arg(versionMinor()).arg(versionBuild()),

@@ -16,6 +16,12 @@ class QSharedMemory;
 class CommandBlock
 {
 public:
+    // The command at offset 0; the statement commands share their numbers with the file
+    // kinds of fileTypeOf.
+    enum Command : qint32 { None = 0, Qif = 1, Ofx = 2, Csv = 3, Qzv = 4 };
+    // Whether the command posts a statement file to import.
+    static bool isStatement(qint32 command) { return command >= Qif && command <= Csv; }
+
     static const char* const key; // "VELMORA_IPC_BLOCK"
     static constexpr int size = 2052;
     static constexpr int pathOffset = 4;

@@ -1,7 +1,8 @@
 #include "app/configdialog.h"
 
-#include "app/mainwindow.h"
+#include "app/shellsettings.h"
 #include "foundation/ovintvalidator.h"
+#include "shell/mainwindowface.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -10,70 +11,73 @@
 
 namespace {
 
-// The pages that carry boolean options.
-enum OptionPage { AppPage = 0, ActPage = 1, EnvPage = 2, SearchPage = 4 };
+using ShellSettings::Key;
 
 // A check box or radio button bound to one application-wide key.
 struct BoolOption
 {
     QAbstractButton* control;
-    const char* key;
-    bool defaultValue;
-    OptionPage page;
+    Key key;
+    ConfigDialog::Page page;
 };
 
 // Every boolean option outside the Backup page, in the order in which they are read. The
 // stacked-lists button is missing on purpose: it is the opposite of "MainWindow.tabMode".
 std::vector<BoolOption> boolOptions(ConfigDialog* d)
 {
+    using namespace ShellSettings;
+    constexpr ConfigDialog::Page app = ConfigDialog::AppPage;
+    constexpr ConfigDialog::Page act = ConfigDialog::AccountPage;
+    constexpr ConfigDialog::Page env = ConfigDialog::EnvelopePage;
+    constexpr ConfigDialog::Page search = ConfigDialog::SearchPage;
     return {
-        {d->checkBoxAutoOpen, "AppSettings.autoOpen", true, AppPage},
-        {d->checkBoxAutoSave, "AppSettings.autoSave", false, AppPage},
-        {d->checkBoxAutoUpdate, "AppSettings.autoUpdate", true, AppPage},
-        {d->checkBoxLockLedgers, "XModel.locked", false, AppPage},
-        {d->rdoXTableAsc, "XModel.sortXTableAsc", false, AppPage},
-        {d->rdoXTableDesc, "XModel.sortXTableDesc", true, AppPage},
-        {d->checkBoxAutoFillDisplay, "AutoFillDialog.display", true, AppPage},
-        {d->rdoTabMode, "MainWindow.tabMode", true, AppPage},
-        {d->checkBoxCheckpointImport, "Import.Checkpoint", true, AppPage},
-        {d->checkBoxExportCombineAmounts, "Export.CombineAmounts", true, AppPage},
-        {d->checkBoxExportRunningTotal, "Export.RunningTotal", false, AppPage},
+        {d->checkBoxAutoOpen, AutoOpen, app},
+        {d->checkBoxAutoSave, AutoSave, app},
+        {d->checkBoxAutoUpdate, AutoUpdate, app},
+        {d->checkBoxLockLedgers, LockLedgers, app},
+        {d->rdoXTableAsc, SortLedgerAscending, app},
+        {d->rdoXTableDesc, SortLedgerDescending, app},
+        {d->checkBoxAutoFillDisplay, AutoFillDisplay, app},
+        {d->rdoTabMode, TabMode, app},
+        {d->checkBoxCheckpointImport, ImportCheckpoint, app},
+        {d->checkBoxExportCombineAmounts, ExportCombineAmounts, app},
+        {d->checkBoxExportRunningTotal, ExportRunningTotal, app},
 
-        {d->checkBoxActListAlternateColors, "AccountListView.alternateColors", false, ActPage},
-        {d->checkBoxActListDisplayBalance, "AccountListView.displayBalance", true, ActPage},
-        {d->checkBoxActListDisplayRecBalance, "AccountListView.displayRecBalance", false, ActPage},
-        {d->checkBoxActDisplayCode, "XActTable.displayCode", true, ActPage},
-        {d->checkBoxActDisplayDate, "XActTable.displayDate", true, ActPage},
-        {d->checkBoxActDisplayMemo, "XActTable.displayMemo", false, ActPage},
-        {d->checkBoxActDisplayAccount, "XActTable.displayAccount", false, ActPage},
-        {d->checkBoxActDisplayDetails, "XActTable.displayDetails", true, ActPage},
-        {d->checkBoxActDisplayActClr, "XActTable.displayActClr", true, ActPage},
-        {d->checkBoxActDisplayEnvClr, "XActTable.displayEnvClr", false, ActPage},
-        {d->checkBoxActDisplayPayment, "XActTable.displayPayment", true, ActPage},
-        {d->checkBoxActDisplayDeposit, "XActTable.displayDeposit", true, ActPage},
-        {d->checkBoxActDisplayBalance, "XActTable.displayBalance", true, ActPage},
-        {d->cbEnableMultActXfer, "AccountSettings.enableMultActXfer", false, ActPage},
+        {d->checkBoxActListAlternateColors, AccountListAlternateColors, act},
+        {d->checkBoxActListDisplayBalance, AccountListDisplayBalance, act},
+        {d->checkBoxActListDisplayRecBalance, AccountListDisplayRecBalance, act},
+        {d->checkBoxActDisplayCode, AccountLedgerDisplayCode, act},
+        {d->checkBoxActDisplayDate, AccountLedgerDisplayDate, act},
+        {d->checkBoxActDisplayMemo, AccountLedgerDisplayMemo, act},
+        {d->checkBoxActDisplayAccount, AccountLedgerDisplayAccount, act},
+        {d->checkBoxActDisplayDetails, AccountLedgerDisplayDetails, act},
+        {d->checkBoxActDisplayActClr, AccountLedgerDisplayActClr, act},
+        {d->checkBoxActDisplayEnvClr, AccountLedgerDisplayEnvClr, act},
+        {d->checkBoxActDisplayPayment, AccountLedgerDisplayPayment, act},
+        {d->checkBoxActDisplayDeposit, AccountLedgerDisplayDeposit, act},
+        {d->checkBoxActDisplayBalance, AccountLedgerDisplayBalance, act},
+        {d->cbEnableMultActXfer, EnableMultActXfer, act},
 
-        {d->checkBoxEnvListAlternateColors, "EnvelopeListView.alternateColors", false, EnvPage},
-        {d->checkBoxEnvListDisplayBalance, "EnvelopeListView.displayBalance", true, EnvPage},
-        {d->checkBoxEnvListDisplayRecBalance, "EnvelopeListView.displayRecBalance", false, EnvPage},
-        {d->checkBoxEnvListDisplayWatchdogs, "EnvelopeListView.displayWatchdogs", true, EnvPage},
-        {d->checkBoxEnvListWatchdogWarnings, "EnvelopeListView.watchdogWarnings", true, EnvPage},
-        {d->checkBoxEnvListBundleWarnings, "EnvelopeListView.bundleWarnings", true, EnvPage},
-        {d->checkBoxEnvDisplayCode, "XEnvTable.displayCode", true, EnvPage},
-        {d->checkBoxEnvDisplayDate, "XEnvTable.displayDate", true, EnvPage},
-        {d->checkBoxEnvDisplayMemo, "XEnvTable.displayMemo", false, EnvPage},
-        {d->checkBoxEnvDisplayEnvelope, "XEnvTable.displayEnvelope", false, EnvPage},
-        {d->checkBoxEnvDisplayDetails, "XEnvTable.displayDetails", true, EnvPage},
-        {d->checkBoxEnvDisplayActClr, "XEnvTable.displayActClr", false, EnvPage},
-        {d->checkBoxEnvDisplayEnvClr, "XEnvTable.displayEnvClr", true, EnvPage},
-        {d->checkBoxEnvDisplayPayment, "XEnvTable.displayPayment", true, EnvPage},
-        {d->checkBoxEnvDisplayDeposit, "XEnvTable.displayDeposit", true, EnvPage},
-        {d->checkBoxEnvDisplayBalance, "XEnvTable.displayBalance", true, EnvPage},
+        {d->checkBoxEnvListAlternateColors, EnvelopeListAlternateColors, env},
+        {d->checkBoxEnvListDisplayBalance, EnvelopeListDisplayBalance, env},
+        {d->checkBoxEnvListDisplayRecBalance, EnvelopeListDisplayRecBalance, env},
+        {d->checkBoxEnvListDisplayWatchdogs, EnvelopeListDisplayWatchdogs, env},
+        {d->checkBoxEnvListWatchdogWarnings, EnvelopeListWatchdogWarnings, env},
+        {d->checkBoxEnvListBundleWarnings, EnvelopeListBundleWarnings, env},
+        {d->checkBoxEnvDisplayCode, EnvelopeLedgerDisplayCode, env},
+        {d->checkBoxEnvDisplayDate, EnvelopeLedgerDisplayDate, env},
+        {d->checkBoxEnvDisplayMemo, EnvelopeLedgerDisplayMemo, env},
+        {d->checkBoxEnvDisplayEnvelope, EnvelopeLedgerDisplayEnvelope, env},
+        {d->checkBoxEnvDisplayDetails, EnvelopeLedgerDisplayDetails, env},
+        {d->checkBoxEnvDisplayActClr, EnvelopeLedgerDisplayActClr, env},
+        {d->checkBoxEnvDisplayEnvClr, EnvelopeLedgerDisplayEnvClr, env},
+        {d->checkBoxEnvDisplayPayment, EnvelopeLedgerDisplayPayment, env},
+        {d->checkBoxEnvDisplayDeposit, EnvelopeLedgerDisplayDeposit, env},
+        {d->checkBoxEnvDisplayBalance, EnvelopeLedgerDisplayBalance, env},
 
-        {d->rdoBing, "Search.Bing", false, SearchPage},
-        {d->rdoYahoo, "Search.Yahoo", false, SearchPage},
-        {d->rdoGoogle, "Search.Google", true, SearchPage},
+        {d->rdoBing, SearchBing, search},
+        {d->rdoYahoo, SearchYahoo, search},
+        {d->rdoGoogle, SearchGoogle, search},
     };
 }
 
@@ -82,22 +86,17 @@ VelmoraSettings& store()
     return gMainWindow->document.settings;
 }
 
-bool readBool(const char* key, bool defaultValue)
+QVariant stored(Key key)
 {
-    return store().value(SettingsScope::Application, QString::fromLatin1(key), defaultValue).toBool();
-}
-
-QString readText(int scope, const char* key, const QVariant& defaultValue)
-{
-    return store().value(scope, QString::fromLatin1(key), defaultValue).toString();
+    return ShellSettings::value(store(), key);
 }
 
 // Sets the page's options to their built-in defaults, the controls only.
-void setPageDefaults(ConfigDialog* d, OptionPage page)
+void setPageDefaults(ConfigDialog* d, ConfigDialog::Page page)
 {
     for (const BoolOption& option : boolOptions(d)) {
         if (option.page == page)
-            option.control->setChecked(option.defaultValue);
+            option.control->setChecked(ShellSettings::defaultValue(option.key).toBool());
     }
 }
 
@@ -119,10 +118,8 @@ ConfigDialog::ConfigDialog(int page, QWidget* parent)
     connect(buttonEnvDefaults, SIGNAL(clicked()), this, SLOT(envDefaults()));
     connect(buttonBackupDirectory, SIGNAL(clicked()), this, SLOT(backupDirectory()));
 
-    const QString autoSaveMins =
-        readText(SettingsScope::Application, "AppSettings.autoSaveMins", QStringLiteral("5"));
-    const QString autoUpdateDays =
-        readText(SettingsScope::Application, "AppSettings.autoUpdateDays", QStringLiteral("1"));
+    const QString autoSaveMins = stored(ShellSettings::AutoSaveMins).toString();
+    const QString autoUpdateDays = stored(ShellSettings::AutoUpdateDays).toString();
 
     // A validator formats its field when it is attached; attaching it first lets the stored
     // text be shown as it was stored, even outside the range, until the user edits it.
@@ -130,7 +127,7 @@ ConfigDialog::ConfigDialog(int page, QWidget* parent)
     new OvIntValidator(editAutoUpdateDays, 1, 365);
 
     for (const BoolOption& option : boolOptions(this)) {
-        const bool value = readBool(option.key, option.defaultValue);
+        const bool value = stored(option.key).toBool();
         option.control->setChecked(value);
         if (option.control == rdoTabMode)
             rdoStackMode->setChecked(!value);
@@ -141,13 +138,9 @@ ConfigDialog::ConfigDialog(int page, QWidget* parent)
     editAutoUpdateDays->setEnabled(checkBoxAutoUpdate->isChecked());
 
     // The backup options belong to the data file open in the main window.
-    groupBoxBackup->setChecked(
-        store()
-            .value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn"), false)
-            .toBool());
-    const QString depth = readText(SettingsScope::ApplicationPerFile, "AppSettings.backupDepth", 5);
-    const QString directory =
-        readText(SettingsScope::ApplicationPerFile, "AppSettings.backupDirectory", QString());
+    groupBoxBackup->setChecked(stored(ShellSettings::BackupOn).toBool());
+    const QString depth = stored(ShellSettings::BackupDepth).toString();
+    const QString directory = stored(ShellSettings::BackupDirectory).toString();
     new OvIntValidator(editBackupDepth, 1, 100);
     editBackupDepth->setText(depth);
     editBackupDirectory->setText(QDir::toNativeSeparators(directory));
@@ -157,21 +150,16 @@ ConfigDialog::~ConfigDialog() = default;
 
 void ConfigDialog::accept()
 {
+    using namespace ShellSettings;
     VelmoraSettings& settings = store();
     for (const BoolOption& option : boolOptions(this))
-        settings.setValue(SettingsScope::Application, QString::fromLatin1(option.key),
-                          option.control->isChecked());
+        setValue(settings, option.key, option.control->isChecked());
     // The number fields are stored as typed: their readers convert them.
-    settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"),
-                      editAutoSaveMins->text());
-    settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateDays"),
-                      editAutoUpdateDays->text());
-    settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn"),
-                      groupBoxBackup->isChecked());
-    settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDepth"),
-                      editBackupDepth->text());
-    settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDirectory"),
-                      editBackupDirectory->text());
+    setValue(settings, AutoSaveMins, editAutoSaveMins->text());
+    setValue(settings, AutoUpdateDays, editAutoUpdateDays->text());
+    setValue(settings, BackupOn, groupBoxBackup->isChecked());
+    setValue(settings, BackupDepth, editBackupDepth->text());
+    setValue(settings, BackupDirectory, editBackupDirectory->text());
     QDialog::accept();
 }
 
@@ -179,18 +167,18 @@ void ConfigDialog::appDefaults()
 {
     setPageDefaults(this, AppPage);
     rdoStackMode->setChecked(false);
-    editAutoSaveMins->setText(QStringLiteral("5"));
-    editAutoUpdateDays->setText(QStringLiteral("1"));
+    editAutoSaveMins->setText(ShellSettings::defaultValue(ShellSettings::AutoSaveMins).toString());
+    editAutoUpdateDays->setText(ShellSettings::defaultValue(ShellSettings::AutoUpdateDays).toString());
 }
 
 void ConfigDialog::actDefaults()
 {
-    setPageDefaults(this, ActPage);
+    setPageDefaults(this, AccountPage);
 }
 
 void ConfigDialog::envDefaults()
 {
-    setPageDefaults(this, EnvPage);
+    setPageDefaults(this, EnvelopePage);
 }
 
 void ConfigDialog::backupDirectory()

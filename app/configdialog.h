@@ -1,4 +1,5 @@
-#pragma once
+#ifndef CONFIGDIALOG_H
+#define CONFIGDIALOG_H
 
 #include "ui_configdialog.h"
 
@@ -11,8 +12,10 @@ class ConfigDialog : public QDialog, public Ui::ConfigDialog
     Q_OBJECT
 
 public:
-    // page: 0 Application, 1 Accounts, 2 Envelopes, 3 Backup, 4 Search; others give page 0.
-    explicit ConfigDialog(int page = 0, QWidget* parent = nullptr);
+    // The pages, in tab order; any other page number opens the first.
+    enum Page : int { AppPage = 0, AccountPage = 1, EnvelopePage = 2, BackupPage = 3, SearchPage = 4 };
+
+    explicit ConfigDialog(int page = AppPage, QWidget* parent = nullptr);
     ~ConfigDialog() override;
 
     void accept() override;
@@ -24,3 +27,5 @@ public slots:
     void backupDirectory();
     void onHelpRequested();
 };
+
+#endif // CONFIGDIALOG_H

@@ -1,12 +1,10 @@
 #include "app/filetypeof.h"
 
+#include "model/velmoradata.h"
+
 #include <QDataStream>
 #include <QFile>
 #include <QFileInfo>
-
-namespace {
-const quint32 dataFileMagic = 0xF736C91D;
-}
 
 int fileTypeOf(const QString& path)
 {
@@ -27,7 +25,8 @@ int fileTypeOf(const QString& path)
         quint32 magic = 0;
         in >> magic;
         file.close();
-        return in.status() == QDataStream::Ok && magic == dataFileMagic ? FileTypeData : FileTypeUnknown;
+        return in.status() == QDataStream::Ok && magic == VelmoraData::fileMagic ? FileTypeData
+                                                                                 : FileTypeUnknown;
     }
     if (suffix == QLatin1String("QIF"))
         return FileTypeQif;

@@ -1,44 +1,48 @@
 #include "app/mainwindow.h"
 
+#include "app/commandblock.h"
+#include "app/configdialog.h"
 #include "app/filetypeof.h"
 #include "app/maintabview.h"
-#include "shell/siteaddress.h"
+#include "app/shellsettings.h"
 #include "app/version.h"
 #include "panes/accountlistwidget.h"
 #include "panes/envelopelistwidget.h"
+#include "shell/siteaddress.h"
 #include "templates/xtemplatelistview.h"
 #include "templates/xtemplatelistwidget.h"
+#include "ui_mainwindow.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QNetworkReply>
 #include <QGuiApplication>
+#include <QNetworkReply>
 #include <QScreen>
 #include <QTimer>
 #include <QUuid>
 
 namespace {
 
-const QString keyPrefix = QStringLiteral("MainWindow.");
+// The lists of the pane tabs, as the stored tab order numbers them.
+enum ListPane : int { AccountPane = 0, EnvelopePane = 1, TemplatePane = 2, PaneCount = 3 };
 
-// The byte-array state entries, in the order they are restored and stored.
-const char* const stateNames[] = {"state",
-                                  "geometry",
-                                  "mainSplitterState",
-                                  "mainSplitterGeometry",
-                                  "listSplitterState",
-                                  "listSplitterGeometry"};
+// Which list each tab position holds.
+const ShellSettings::Key listTabKeys[PaneCount] = {ShellSettings::ListTabs0, ShellSettings::ListTabs1,
+                                                   ShellSettings::ListTabs2};
 
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : MainWindowFace(parent)
-    , ipcMemory(QString::fromLatin1("VELMORA_IPC_BLOCK"))
+    , ui(std::make_unique<Ui::MainWindow>())
+    , session(document)
+    , updates(document.settings)
+    , ipcMemory(QString::fromLatin1(CommandBlock::key))
 {
-    setupUi(this);
+    ui->setupUi(this);
     setStyleSheet(
         QStringLiteral("QScrollBar:vertical { width: 1.2em; } QScrollBar:horizontal { height: 1.2em; }"));
 
@@ -46,23 +50,26 @@ MainWindow::MainWindow(QWidget* parent)
     envelopePane = new EnvelopeListWidget(this);
     templatePane = new XTemplateListWidget(this);
 
-    listTabs->hide();
-    listSplitter->hide();
+    ui->listTabs->hide();
+    ui->listSplitter->hide();
 
     ledgerTabs = new MainTabView(this);
-    mainTabLayout->addWidget(ledgerTabs);
+    ui->mainTabLayout->addWidget(ledgerTabs);
 
-    updateReplyReady = false;
-    updatePending = false;
     document.setModified(false);
 }
+
+MainWindow::~MainWindow() = default;
 
 MainTabView* MainWindow::mainTabView() const
 {
     return static_cast<MainTabView*>(ledgerTabs);
 }
 
-MainWindow::~MainWindow() = default;
+void MainWindow::setPostedFileImport(std::function<void(const QString&)> import)
+{
+    importPostedFile = std::move(import);
+}
 
 void MainWindow::init()
 {
@@ -74,7 +81,7 @@ void MainWindow::init()
         resize(w, h);
         move((screen.width() - w) / 2, (screen.height() - h) / 2);
         const int listWidth = (w * 5) / 16;
-        mainSplitter->setSizes({listWidth, w - listWidth});
+        ui->mainSplitter->setSizes({listWidth, w - listWidth});
     }
 
     connectActions();
@@ -86,7 +93,7 @@ void MainWindow::init()
     if (args.size() > 1) {
         switch (fileTypeOf(args.at(1))) {
         case FileTypeData:
-            currentPath = args.at(1);
+            session.setCurrentPath(args.at(1));
             break;
         case FileTypeQif:
         case FileTypeOfx:
@@ -97,152 +104,138 @@ void MainWindow::init()
             break;
         }
     }
-    if (openIt && !currentPath.isEmpty())
-        openFile(currentPath);
+    if (openIt && !session.currentPath().isEmpty())
+        openFile(session.currentPath());
 
     updateTitle();
-    connect(&network, &QNetworkAccessManager::finished, this, &MainWindow::processNetworkRequest);
+    connect(&updates.network(), &QNetworkAccessManager::finished, this, &MainWindow::processNetworkRequest);
 }
 
 void MainWindow::connectActions()
 {
-    connect(actionFileOpen, &QAction::triggered, this, &MainWindow::doFileOpen);
-    connect(actionFileSave, &QAction::triggered, this, &MainWindow::doFileSave);
-    connect(actionFileNew, &QAction::triggered, this, &MainWindow::doFileNew);
-    connect(actionFileSaveAs, &QAction::triggered, this, &MainWindow::doFileSaveAs);
-    connect(actionFileRevert, &QAction::triggered, this, &MainWindow::doFileRevert);
-    connect(actionFileImport, &QAction::triggered, this, &MainWindow::doFileImport);
-    connect(actionFileCreateCheckpoint, &QAction::triggered, this, &MainWindow::doFileCreateCheckpoint);
-    connect(actionFileRestoreCheckpoint, &QAction::triggered, this, &MainWindow::doFileRestoreCheckpoint);
-    connect(actionFileSettings, &QAction::triggered, this, &MainWindow::doFileSettings);
-    connect(actionFileExit, &QAction::triggered, this, &MainWindow::doFileExit);
-    connect(actionViewOpenAccount, &QAction::triggered, mainTabView(), &MainTabView::doOpenAccountView);
-    connect(actionViewOpenEnvelope, &QAction::triggered, mainTabView(), &MainTabView::doOpenEnvelopeView);
-    connect(actionViewAllocationPlan, &QAction::triggered, templatePane->view,
+    connect(ui->actionFileOpen, &QAction::triggered, this, &MainWindow::doFileOpen);
+    connect(ui->actionFileSave, &QAction::triggered, this, &MainWindow::doFileSave);
+    connect(ui->actionFileNew, &QAction::triggered, this, &MainWindow::doFileNew);
+    connect(ui->actionFileSaveAs, &QAction::triggered, this, &MainWindow::doFileSaveAs);
+    connect(ui->actionFileRevert, &QAction::triggered, this, &MainWindow::doFileRevert);
+    connect(ui->actionFileImport, &QAction::triggered, this, &MainWindow::doFileImport);
+    connect(ui->actionFileCreateCheckpoint, &QAction::triggered, this, &MainWindow::doFileCreateCheckpoint);
+    connect(ui->actionFileRestoreCheckpoint, &QAction::triggered, this, &MainWindow::doFileRestoreCheckpoint);
+    connect(ui->actionFileSettings, &QAction::triggered, this, &MainWindow::doFileSettings);
+    connect(ui->actionFileExit, &QAction::triggered, this, &MainWindow::doFileExit);
+    connect(ui->actionViewOpenAccount, &QAction::triggered, mainTabView(), &MainTabView::doOpenAccountView);
+    connect(ui->actionViewOpenEnvelope, &QAction::triggered, mainTabView(), &MainTabView::doOpenEnvelopeView);
+    connect(ui->actionViewAllocationPlan, &QAction::triggered, templatePane->view,
             &XTemplateListView::onEditAPlan);
-    connect(actionHelpContents, &QAction::triggered, this, &MainWindow::doHelpContents);
-    connect(actionHelpUpdates, &QAction::triggered, this, &MainWindow::doHelpUpdates);
-    connect(actionHelpWebsite, &QAction::triggered, this, &MainWindow::doHelpWebsite);
-    connect(actionResetMessages, &QAction::triggered, this, &MainWindow::doResetMessages);
-    connect(actionHelpAbout, &QAction::triggered, this, &MainWindow::doHelpAbout);
+    connect(ui->actionHelpContents, &QAction::triggered, this, &MainWindow::doHelpContents);
+    connect(ui->actionHelpUpdates, &QAction::triggered, this, &MainWindow::doHelpUpdates);
+    connect(ui->actionHelpWebsite, &QAction::triggered, this, &MainWindow::doHelpWebsite);
+    connect(ui->actionResetMessages, &QAction::triggered, this, &MainWindow::doResetMessages);
+    connect(ui->actionHelpAbout, &QAction::triggered, this, &MainWindow::doHelpAbout);
 }
 
 void MainWindow::applyTabMode()
 {
-    const bool tabMode =
-        document.settings.value(SettingsScope::Application, QStringLiteral("MainWindow.tabMode"), true)
-            .toBool();
-    if (tabMode) {
-        if (!listTabs->isHidden())
+    if (ShellSettings::value(document.settings, ShellSettings::TabMode).toBool()) {
+        if (!ui->listTabs->isHidden())
             return;
-        listTabs->show();
-        listSplitter->hide();
-        accountTab->layout()->addWidget(accountPane);
-        envelopeTab->layout()->addWidget(envelopePane);
-        xTemplateTab->layout()->addWidget(templatePane);
-        listTabs->setCurrentIndex(0);
+        ui->listTabs->show();
+        ui->listSplitter->hide();
+        ui->accountTab->layout()->addWidget(accountPane);
+        ui->envelopeTab->layout()->addWidget(envelopePane);
+        ui->xTemplateTab->layout()->addWidget(templatePane);
+        ui->listTabs->setCurrentIndex(0);
     } else {
-        if (!listSplitter->isHidden())
+        if (!ui->listSplitter->isHidden())
             return;
-        listTabs->hide();
-        listSplitter->show();
-        accountFrame->layout()->addWidget(accountPane);
-        envelopeFrame->layout()->addWidget(envelopePane);
-        xTemplateFrame->layout()->addWidget(templatePane);
+        ui->listTabs->hide();
+        ui->listSplitter->show();
+        ui->accountFrame->layout()->addWidget(accountPane);
+        ui->envelopeFrame->layout()->addWidget(envelopePane);
+        ui->xTemplateFrame->layout()->addWidget(templatePane);
     }
 }
 
 void MainWindow::restoreWindowState()
 {
+    using namespace ShellSettings;
     VelmoraSettings& settings = document.settings;
-    for (const char* name : stateNames) {
-        const QByteArray value =
-            settings.value(SettingsScope::Application, keyPrefix + QLatin1String(name)).toByteArray();
-        if (value.isEmpty())
-            continue;
-        const QLatin1String which(name);
-        if (which == QLatin1String("state"))
-            restoreState(value, 0);
-        else if (which == QLatin1String("geometry"))
-            restoreGeometry(value);
-        else if (which == QLatin1String("mainSplitterState"))
-            mainSplitter->restoreState(value);
-        else if (which == QLatin1String("mainSplitterGeometry"))
-            mainSplitter->restoreGeometry(value);
-        else if (which == QLatin1String("listSplitterState"))
-            listSplitter->restoreState(value);
-        else
-            listSplitter->restoreGeometry(value);
-    }
+    const auto stored = [&](Key key) { return value(settings, key).toByteArray(); };
+    // In the order they are stored; an empty value restores nothing.
+    if (const QByteArray v = stored(WindowState); !v.isEmpty())
+        restoreState(v, 0);
+    if (const QByteArray v = stored(WindowGeometry); !v.isEmpty())
+        restoreGeometry(v);
+    if (const QByteArray v = stored(MainSplitterState); !v.isEmpty())
+        ui->mainSplitter->restoreState(v);
+    if (const QByteArray v = stored(MainSplitterGeometry); !v.isEmpty())
+        ui->mainSplitter->restoreGeometry(v);
+    if (const QByteArray v = stored(ListSplitterState); !v.isEmpty())
+        ui->listSplitter->restoreState(v);
+    if (const QByteArray v = stored(ListSplitterGeometry); !v.isEmpty())
+        ui->listSplitter->restoreGeometry(v);
 
-    for (int i = 0; i < 3; ++i)
-        listTabs->removeTab(0);
+    for (int i = 0; i < PaneCount; ++i)
+        ui->listTabs->removeTab(0);
 
-    QWidget* const pages[3] = {accountTab, envelopeTab, xTemplateTab};
-    const QString titles[3] = {tr("Accounts"), tr("Envelopes"), tr("Templates")};
+    QWidget* const pages[PaneCount] = {ui->accountTab, ui->envelopeTab, ui->xTemplateTab};
+    const QString titles[PaneCount] = {tr("Accounts"), tr("Envelopes"), tr("Templates")};
     // A stored order may repeat a list or name one that does not exist; each list is
     // placed once, and the lists the stored order misses follow in their usual order, so
     // that no list can ever be lost from the tabs.
-    bool placed[3] = {false, false, false};
-    for (int i = 0; i < 3; ++i) {
-        const int list =
-            settings.value(SettingsScope::Application, keyPrefix + QStringLiteral("listTabs%1").arg(i), i)
-                .toInt();
-        if (list < 0 || list > 2 || placed[list])
+    bool placed[PaneCount] = {false, false, false};
+    for (int position = 0; position < PaneCount; ++position) {
+        const int list = value(settings, listTabKeys[position]).toInt();
+        if (list < 0 || list >= PaneCount || placed[list])
             continue;
-        listTabs->insertTab(listTabs->count(), pages[list], titles[list]);
+        ui->listTabs->insertTab(ui->listTabs->count(), pages[list], titles[list]);
         placed[list] = true;
     }
-    for (int list = 0; list < 3; ++list) {
+    for (int list = 0; list < PaneCount; ++list) {
         if (!placed[list])
-            listTabs->insertTab(listTabs->count(), pages[list], titles[list]);
+            ui->listTabs->insertTab(ui->listTabs->count(), pages[list], titles[list]);
     }
 
-    currentPath = settings.value(SettingsScope::Application, QStringLiteral("MainWindow.filename"), QString())
-                      .toString();
-    if (!currentPath.isEmpty() && !QFileInfo::exists(currentPath))
-        currentPath.clear();
-    if (!settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoOpen"), true).toBool())
-        currentPath.clear();
+    QString last = value(settings, FileName).toString();
+    if (!last.isEmpty() && !QFileInfo::exists(last))
+        last.clear();
+    if (!value(settings, AutoOpen).toBool())
+        last.clear();
+    session.setCurrentPath(last);
 
-    const QString guid =
-        settings.value(SettingsScope::Application, QStringLiteral("UserGUID"), QString()).toString();
-    if (guid.isEmpty())
-        settings.setValue(SettingsScope::Application, QStringLiteral("UserGUID"),
-                          QUuid::createUuid().toString(QUuid::WithBraces));
+    if (value(settings, UserGuid).toString().isEmpty())
+        setValue(settings, UserGuid, QUuid::createUuid().toString(QUuid::WithBraces));
 }
 
 void MainWindow::saveWindowState()
 {
+    using namespace ShellSettings;
     VelmoraSettings& settings = document.settings;
-    const QByteArray values[] = {saveState(0),
-                                 saveGeometry(),
-                                 mainSplitter->saveState(),
-                                 mainSplitter->saveGeometry(),
-                                 listSplitter->saveState(),
-                                 listSplitter->saveGeometry()};
-    for (int i = 0; i < 6; ++i)
-        settings.setValue(SettingsScope::Application, keyPrefix + QLatin1String(stateNames[i]), values[i]);
+    setValue(settings, WindowState, saveState(0));
+    setValue(settings, WindowGeometry, saveGeometry());
+    setValue(settings, MainSplitterState, ui->mainSplitter->saveState());
+    setValue(settings, MainSplitterGeometry, ui->mainSplitter->saveGeometry());
+    setValue(settings, ListSplitterState, ui->listSplitter->saveState());
+    setValue(settings, ListSplitterGeometry, ui->listSplitter->saveGeometry());
 
-    int listAt[3] = {0, 0, 0};
-    QWidget* const pages[3] = {accountTab, envelopeTab, xTemplateTab};
-    for (int list = 0; list < 3; ++list) {
-        const int position = listTabs->indexOf(pages[list]);
-        if (position >= 0 && position < 3)
+    int listAt[PaneCount] = {AccountPane, AccountPane, AccountPane};
+    QWidget* const pages[PaneCount] = {ui->accountTab, ui->envelopeTab, ui->xTemplateTab};
+    for (int list = 0; list < PaneCount; ++list) {
+        const int position = ui->listTabs->indexOf(pages[list]);
+        if (position >= 0 && position < PaneCount)
             listAt[position] = list;
     }
-    for (int i = 0; i < 3; ++i)
-        settings.setValue(SettingsScope::Application, keyPrefix + QStringLiteral("listTabs%1").arg(i),
-                          listAt[i]);
+    for (int position = 0; position < PaneCount; ++position)
+        setValue(settings, listTabKeys[position], listAt[position]);
 
-    settings.setValue(SettingsScope::Application, QStringLiteral("MainWindow.filename"), currentPath);
+    setValue(settings, FileName, session.currentPath());
 }
 
 void MainWindow::updateTitle()
 {
     QString title = tr("Velmora %0.%1").arg(versionMajor()).arg(versionMinor());
-    if (!currentPath.isEmpty())
-        title += QStringLiteral(" - ") + QFileInfo(currentPath).baseName();
+    if (!session.currentPath().isEmpty())
+        title += QStringLiteral(" - ") + QFileInfo(session.currentPath()).baseName();
     setWindowTitle(title);
 }
 
@@ -251,7 +244,7 @@ void MainWindow::updateTitle()
 
 void MainWindow::doFileSettings()
 {
-    runConfigDialog(0);
+    runConfigDialog(ConfigDialog::AppPage);
 }
 
 void MainWindow::doFileExit()
@@ -271,7 +264,8 @@ void MainWindow::doHelpWebsite()
 
 void MainWindow::doResetMessages()
 {
-    for (const char* key : {"APlanModel.showTweaks", "AutoFillDialog.display",
-                            "EnvelopeListView.watchdogWarnings", "ImportCheckpoint.information"})
-        document.settings.setValue(SettingsScope::Application, QLatin1String(key), true);
+    using namespace ShellSettings;
+    for (Key key :
+         {APlanShowTweaks, AutoFillDisplay, EnvelopeListWatchdogWarnings, ImportCheckpointInformation})
+        setValue(document.settings, key, true);
 }

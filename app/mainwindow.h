@@ -1,29 +1,30 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include <QDateTime>
-#include <QNetworkAccessManager>
 #include <QSharedMemory>
 #include <QString>
-#include <QStringList>
 
 #include <functional>
+#include <memory>
 
+#include "app/filesession.h"
+#include "app/updatechecker.h"
 #include "shell/mainwindowface.h"
-#include "ui_mainwindow.h"
 
-class AccountListWidget;
-class EnvelopeListWidget;
 class MainTabView;
 class QCloseEvent;
 class QNetworkReply;
 class QTimer;
-class XTemplateListWidget;
+
+namespace Ui {
+class MainWindow;
+}
 
 // The program's one main window. It owns the budget document and everything that lives as
-// long as the program: the list panes, the ledger tabs, the menus, the idle timer and the
-// state of the open file. Panes, ledgers and dialogs reach all of it through gMainWindow.
-class MainWindow : public MainWindowFace, public Ui::MainWindow
+// long as the program: the list panes, the ledger tabs, the menus and the idle timer, and
+// delegates the open file's session and the update check to classes of their own. Panes,
+// ledgers and dialogs reach it through gMainWindow, by its face.
+class MainWindow : public MainWindowFace
 {
     Q_OBJECT
 
@@ -38,66 +39,38 @@ public:
     void saveWindowState();
     void updateTitle();
 
+    // File commands.
     void openFileWithPrompt(const QString& path);
     void openFile(const QString& path);
     bool saveFile(bool withBackup);
     bool saveFileAs();
-    void runConfigDialog(int page) override;
-    QString checkpointPath() const override { return checkpointFile; }
-    // The ledger tab area with the shell's own commands.
-    MainTabView* mainTabView() const;
-    void importFileByPath(const QString& path);
-
-    QString currentPath;
-    QTimer* idleTimer = nullptr;
-    QDateTime lastCleanTime;
-    QNetworkAccessManager network;
-    bool updateReplyReady = false;
-    bool updateNetworkError = false;
-    bool updateSilent = false;
-    bool updatePending = false;
-    int updateMajor = 0;
-    int updateMinor = 0;
-    int updateBuild = 0;
-    QString updateLink;
-    bool updateCheckedThisRun = false;
-    bool backupDone = false;
-    QSharedMemory ipcMemory;
-    bool wizardOnNew = true;
-    QString revertSnapshotPath;
-    QString checkpointFile;
-    QDateTime checkpointTime;
-    bool checkpointModified = false;
-
     bool rotateBackups();
     void autoSaveCheck();
-
-    // Now, as the file commands see it: fixedNow when it is set, else the system clock.
-    QDateTime clockNow() const;
-    QDateTime fixedNow;
-
-    // While a save runs (its file dialog and error box included) no automatic save starts.
-    bool saveInProgress = false;
-    // The snapshots this run wrote into the shared temporary folder; closing deletes them.
-    QStringList snapshotPaths;
+    void importFileByPath(const QString& path);
+    void runConfigDialog(int page) override;
+    QString checkpointPath() const override { return session.checkpointPath(); }
 
     // Idle tick and update check.
     void pollIpcBlock();
     void autoUpdateCheck();
     void checkForUpdates(bool silent);
     void showUpdateResult();
-    // Opens a download link from an update reply when it is an https address.
-    bool openDownloadLink(const QString& link);
-    // How long, in milliseconds, an update request may pass without data before it fails.
-    int updateTransferTimeout = 30000;
-    // Set once the tick has shown the unequal-balances box, which ends the program.
-    bool balanceFailureShown = false;
-    // What the command poll runs for a posted statement file: importFileByPath unless set
-    // (tests watch the command block with it while the import runs).
-    std::function<void(const QString&)> importPostedFile;
 
-signals:
-    void updateSettings();
+    // The ledger tab area with the shell's own commands.
+    MainTabView* mainTabView() const;
+    // The open file's path, snapshots, checkpoint, backups and auto-save clock.
+    FileSession& fileSession() { return session; }
+    const FileSession& fileSession() const { return session; }
+    UpdateChecker& updateChecker() { return updates; }
+    const UpdateChecker& updateChecker() const { return updates; }
+    // Null until startIdleAction has run.
+    QTimer* idleTimer() const { return timer; }
+    // Whether the next New runs the start wizard; a failed open turns it off once.
+    bool wizardOnNew() const { return wizardNext; }
+    void setWizardOnNew(bool on) { wizardNext = on; }
+    // What the command poll runs for a posted statement file instead of importFileByPath;
+    // tests watch the command block with it while the import runs.
+    void setPostedFileImport(std::function<void(const QString&)> import);
 
 public slots:
     void doFileNew();
@@ -124,10 +97,19 @@ protected:
 
 private:
     bool askToSave(const QString& text);
-    void forgetCheckpoint();
     void discardAfterFailedLoad(const QString& title, const QString& message);
-    void migrateBackupOptions();
-    QString takeSnapshot();
+    void takeCheckpointForImport();
+    bool openDownloadLink(const QString& link);
+
+    std::unique_ptr<Ui::MainWindow> ui;
+    FileSession session;
+    UpdateChecker updates;
+    QSharedMemory ipcMemory;
+    QTimer* timer = nullptr;
+    bool wizardNext = true;
+    // Set once the tick has shown the unequal-balances box, which ends the program.
+    bool balanceFailureShown = false;
+    std::function<void(const QString&)> importPostedFile;
 };
 
 // The one main window, as the shell itself sees it.

@@ -1,11 +1,13 @@
 // The main window's file commands: New, Open, Save, Save As, Revert, the checkpoints, the
-// import entry, the settings dialog, the backups, the automatic save and closing.
+// import entry, the settings dialog, the automatic save and closing. What they keep about
+// the open file lives in its FileSession.
 
 #include "app/mainwindow.h"
 
 #include "app/configdialog.h"
 #include "app/filetypeof.h"
 #include "app/maintabview.h"
+#include "app/shellsettings.h"
 #include "app/startwizarddialog.h"
 #include "import/importfile.h"
 #include "templates/xtemplatelistview.h"
@@ -13,8 +15,6 @@
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -31,46 +31,7 @@ public:
     WaitCursor& operator=(const WaitCursor&) = delete;
 };
 
-// Marks a save as running; a save nested in another (Save As calling Save) keeps the mark
-// of the outer one until that ends.
-class SaveMark
-{
-public:
-    explicit SaveMark(bool& flag)
-        : flag(flag)
-        , before(flag)
-    {
-        flag = true;
-    }
-    ~SaveMark() { flag = before; }
-    SaveMark(const SaveMark&) = delete;
-    SaveMark& operator=(const SaveMark&) = delete;
-
-private:
-    bool& flag;
-    bool before;
-};
-
 } // namespace
-
-QDateTime MainWindow::clockNow() const
-{
-    return fixedNow.isValid() ? fixedNow : QDateTime::currentDateTime();
-}
-
-QString MainWindow::takeSnapshot()
-{
-    const QString path = document.saveSnapshot();
-    snapshotPaths.append(path);
-    return path;
-}
-
-void MainWindow::forgetCheckpoint()
-{
-    checkpointFile.clear();
-    checkpointTime = QDateTime();
-    checkpointModified = false;
-}
 
 // A snapshot that fails to load may leave part of a budget behind. Kept under the current
 // path, the next save (or auto-save) would write it over the user's file, so the document
@@ -78,13 +39,12 @@ void MainWindow::forgetCheckpoint()
 void MainWindow::discardAfterFailedLoad(const QString& title, const QString& message)
 {
     document.clear();
-    currentPath.clear();
-    revertSnapshotPath.clear();
-    forgetCheckpoint();
-    wizardOnNew = false;
+    session.forgetFile();
+    session.forgetCheckpoint();
+    wizardNext = false;
     updateTitle();
     document.setModified(false);
-    lastCleanTime = clockNow();
+    session.markClean();
     QMessageBox::warning(this, title, message, QMessageBox::Ok);
 }
 
@@ -107,20 +67,19 @@ void MainWindow::doFileNew()
 
     mainTabView()->closeAllTabs();
     document.clear();
-    currentPath.clear();
-    revertSnapshotPath.clear();
+    session.forgetFile();
     // A checkpoint of the budget just closed must not be restorable into the new one.
-    forgetCheckpoint();
+    session.forgetCheckpoint();
     updateTitle();
     document.setModified(false);
-    lastCleanTime = clockNow();
+    session.markClean();
 
     StartWizardDialog wizard(this);
-    if (wizardOnNew)
+    if (wizardNext)
         wizard.exec();
     else
         wizard.reject();
-    wizardOnNew = true;
+    wizardNext = true;
 }
 
 void MainWindow::doFileOpen()
@@ -145,24 +104,22 @@ void MainWindow::openFileWithPrompt(const QString& path)
 
 void MainWindow::openFile(const QString& requested)
 {
-    // A copy: the caller may pass currentPath itself, which is emptied below.
+    // A copy: the caller may pass the session's own path, which is emptied below.
     const QString path = requested;
     mainTabView()->closeAllTabs();
     WaitCursor cursor;
 
     const int kind = fileTypeOf(path);
-    currentPath.clear();
+    session.setCurrentPath(QString());
     // The checkpoint belongs to the budget being closed; restored under the new path it
     // would overwrite the newly opened file at the next save.
-    forgetCheckpoint();
+    session.forgetCheckpoint();
 
     QString error;
     try {
         switch (kind) {
         case FileTypeData:
-            document.load(path);
-            revertSnapshotPath = takeSnapshot();
-            currentPath = path;
+            session.open(path);
             break;
         case FileTypeMissing:
             error = tr("File \"%1\" does not exist.").arg(path);
@@ -180,38 +137,17 @@ void MainWindow::openFile(const QString& requested)
     }
 
     if (!error.isEmpty()) {
-        currentPath.clear();
+        session.forgetFile();
         document.clear();
-        revertSnapshotPath.clear();
-        wizardOnNew = false;
+        wizardNext = false;
         QMessageBox::warning(nullptr, tr("Error Loading File"), error, QMessageBox::Ok);
     }
 
     updateTitle();
     document.setModified(false);
-    backupDone = false;
-    lastCleanTime = clockNow();
-    migrateBackupOptions();
-}
-
-// The backup options were once application-wide; a file opened for the first time takes
-// them over as its own, after which each file keeps its own.
-void MainWindow::migrateBackupOptions()
-{
-    VelmoraSettings& settings = document.settings;
-    const QString newBackup = QStringLiteral("AppSettings.newBackup");
-    if (settings.value(SettingsScope::ApplicationPerFile, newBackup, false).toBool())
-        return;
-    const QString on = QStringLiteral("AppSettings.backupOn");
-    const QString depth = QStringLiteral("AppSettings.backupDepth");
-    const QString directory = QStringLiteral("AppSettings.backupDirectory");
-    settings.setValue(SettingsScope::ApplicationPerFile, on,
-                      settings.value(SettingsScope::Application, on, false).toBool());
-    settings.setValue(SettingsScope::ApplicationPerFile, depth,
-                      settings.value(SettingsScope::Application, depth, 5).toInt());
-    settings.setValue(SettingsScope::ApplicationPerFile, directory,
-                      settings.value(SettingsScope::Application, directory, QString()).toString());
-    settings.setValue(SettingsScope::ApplicationPerFile, newBackup, true);
+    session.resetBackups();
+    session.markClean();
+    session.migrateBackupOptions();
 }
 
 void MainWindow::doFileSave()
@@ -226,21 +162,21 @@ void MainWindow::doFileSaveAs()
 
 bool MainWindow::saveFile(bool withBackup)
 {
-    if (currentPath.isEmpty())
+    if (session.currentPath().isEmpty())
         return saveFileAs();
 
-    SaveMark mark(saveInProgress);
+    FileSession::SaveMark mark(session);
     WaitCursor cursor;
     QString error;
     bool result = false;
     try {
-        if (withBackup && !rotateBackups()) {
+        if (withBackup && !session.rotateBackups()) {
             error = tr("Velmora encountered an error while creating a backup of your file. Check "
                        "to make sure the backup directory is available. The old copy of your file "
                        "has not been overwritten and your changes have not been saved.");
         } else {
-            document.save(currentPath);
-            lastCleanTime = clockNow();
+            document.save(session.currentPath());
+            session.markClean();
             result = true;
         }
     } catch (const QString& message) {
@@ -250,16 +186,16 @@ bool MainWindow::saveFile(bool withBackup)
     if (!result) {
         QMessageBox::warning(this, tr("Error"), error, QMessageBox::Ok);
         // Only once the box is closed, so that the automatic save waits a whole interval.
-        lastCleanTime = clockNow();
+        session.markClean();
     }
     return result;
 }
 
 bool MainWindow::saveFileAs()
 {
-    SaveMark mark(saveInProgress);
-    QString path =
-        QFileDialog::getSaveFileName(this, tr("Save File"), currentPath, tr("Velmora Files (*.vmq)"));
+    FileSession::SaveMark mark(session);
+    QString path = QFileDialog::getSaveFileName(this, tr("Save File"), session.currentPath(),
+                                                tr("Velmora Files (*.vmq)"));
     if (path.isEmpty())
         return false;
 
@@ -277,72 +213,19 @@ bool MainWindow::saveFileAs()
             return false;
     }
 
-    currentPath = path;
+    session.setCurrentPath(path);
     updateTitle();
     return saveFile(false);
 }
 
 bool MainWindow::rotateBackups()
 {
-    const VelmoraSettings& settings = document.settings;
-    const bool on =
-        settings.value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn"), false)
-            .toBool();
-    const int depth =
-        settings.value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDepth"), 5)
-            .toInt();
-    const QString directory = settings
-                                  .value(SettingsScope::ApplicationPerFile,
-                                         QStringLiteral("AppSettings.backupDirectory"), QString())
-                                  .toString();
-
-    if (!on || backupDone || currentPath.isEmpty())
-        return true;
-    // An empty folder would mean the working folder, wherever that is: not a backup.
-    if (directory.trimmed().isEmpty()) {
-        backupDone = false;
-        return false;
-    }
-
-    const QString folder = QDir(directory).absolutePath();
-    const QString base = QFileInfo(currentPath).completeBaseName();
-    const auto nameOf = [&](int generation) {
-        return QStringLiteral("%1/%2.backup-%3.vmq").arg(folder, base).arg(generation);
-    };
-
-    bool result = false;
-    for (int i = depth; i >= 1; --i) {
-        const QString newer = nameOf(i);
-        if (i == depth)
-            QFile::remove(newer);
-        if (i == 1)
-            result = QFile::copy(currentPath, newer);
-        else
-            QFile::rename(nameOf(i - 1), newer);
-    }
-    backupDone = result;
-    return result;
+    return session.rotateBackups();
 }
 
 void MainWindow::autoSaveCheck()
 {
-    const VelmoraSettings& settings = document.settings;
-    if (!settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), false).toBool())
-        return;
-    // The idle tick keeps running inside a save's file dialog and error box.
-    if (saveInProgress)
-        return;
-    const QDateTime now = clockNow();
-    if (!document.modified) {
-        lastCleanTime = now;
-        return;
-    }
-    const int minutes = settings
-                            .value(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"),
-                                   QStringLiteral("5"))
-                            .toInt();
-    if (minutes > 0 && !currentPath.isEmpty()
-        && (lastCleanTime.isNull() || lastCleanTime.addSecs(qint64(minutes) * 60) < now))
+    if (session.autoSaveDue())
         saveFile(true);
 }
 
@@ -356,11 +239,9 @@ void MainWindow::doFileRevert()
         return;
 
     mainTabView()->closeAllTabs();
-    if (!revertSnapshotPath.isEmpty()) {
+    if (!session.revertSnapshotPath().isEmpty()) {
         try {
-            document.load(revertSnapshotPath);
-            // The file on disk may have been saved since it was opened.
-            document.setModified(true);
+            session.revert();
         } catch (const QString& message) {
             discardAfterFailedLoad(tr("Revert"), message);
         }
@@ -372,21 +253,16 @@ void MainWindow::doFileRevert()
 
 void MainWindow::doFileCreateCheckpoint()
 {
-    checkpointModified = document.modified;
     try {
-        checkpointFile = takeSnapshot();
-        checkpointTime = clockNow();
-        document.setModified(checkpointModified);
+        session.createCheckpoint();
     } catch (const QString& message) {
-        document.setModified(checkpointModified);
-        forgetCheckpoint();
         QMessageBox::warning(this, tr("Create Checkpoint"), message, QMessageBox::Ok);
     }
 }
 
 void MainWindow::doFileRestoreCheckpoint()
 {
-    if (checkpointFile.isEmpty()) {
+    if (session.checkpointPath().isEmpty()) {
         QMessageBox::warning(this, tr("Restore Checkpoint"), tr("There is no checkpoint to restore."),
                              QMessageBox::Ok);
         return;
@@ -399,10 +275,8 @@ void MainWindow::doFileRestoreCheckpoint()
         return;
 
     mainTabView()->closeAllTabs();
-    const QDateTime clean = lastCleanTime;
     try {
-        document.load(checkpointFile);
-        document.setModified(checkpointTime < clean || checkpointModified);
+        session.restoreCheckpoint();
     } catch (const QString& message) {
         discardAfterFailedLoad(tr("Restore Checkpoint"), message);
     }
@@ -410,17 +284,21 @@ void MainWindow::doFileRestoreCheckpoint()
 
 // The checkpoint is taken before the import and kept even when the import is then
 // refused or cancelled, so Restore Checkpoint always undoes what the import did.
+void MainWindow::takeCheckpointForImport()
+{
+    if (ShellSettings::value(document.settings, ShellSettings::ImportCheckpoint).toBool())
+        doFileCreateCheckpoint();
+}
+
 void MainWindow::doFileImport()
 {
-    if (document.settings.value(SettingsScope::Application, "Import.Checkpoint", true).toBool())
-        doFileCreateCheckpoint();
+    takeCheckpointForImport();
     importFile(QString());
 }
 
 void MainWindow::importFileByPath(const QString& path)
 {
-    if (document.settings.value(SettingsScope::Application, "Import.Checkpoint", true).toBool())
-        doFileCreateCheckpoint();
+    takeCheckpointForImport();
     importFile(path);
 }
 
@@ -435,10 +313,8 @@ void MainWindow::runConfigDialog(int page)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    const bool autoSave =
-        document.settings.value(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), false)
-            .toBool()
-        && !currentPath.isEmpty();
+    const bool autoSave = ShellSettings::value(document.settings, ShellSettings::AutoSave).toBool()
+                          && !session.currentPath().isEmpty();
     if (document.modified) {
         const bool goOn =
             autoSave ? saveFile(true)
@@ -452,10 +328,5 @@ void MainWindow::closeEvent(QCloseEvent* event)
     saveWindowState();
     templatePane->view->saveSettings();
     QMainWindow::closeEvent(event);
-
-    // The temporary folder is shared with other programs and other runs: only the
-    // snapshots this run wrote are ours to delete.
-    for (const QString& path : std::as_const(snapshotPaths))
-        QFile::remove(path);
-    snapshotPaths.clear();
+    session.removeSnapshots();
 }

@@ -115,7 +115,7 @@ void StartWizardDialog::createDefaultEnvelopes()
     EnvelopeList& envelopes = document().envelopes;
     for (const DefaultEnvelope* row = defaultEnvelopes; row->share != 0.0; ++row) {
         const qint32 id = envelopes.insertEnvelope(0, 0);
-        envelopes.envelopeById(id)->setData(0, QString::fromLatin1(row->name));
+        envelopes.envelopeById(id)->setData(EnvelopeColumn::Name, QString::fromLatin1(row->name));
     }
     envelopes.sortChildren(0, 0, Qt::AscendingOrder, true);
 }
@@ -152,7 +152,7 @@ void StartWizardDialog::reject()
     VelmoraData& doc = document();
     if (doc.accounts.count(false) == 0) {
         const qint32 id = doc.accounts.insertAccount(0, Checking, 0);
-        doc.accounts.accountById(id)->setData(0, tr("New Account"));
+        doc.accounts.accountById(id)->setData(AccountColumn::Name, tr("New Account"));
         gMainWindow->accountListWidget()->listModel->onReloaded();
     }
     if (doc.envelopes.count() == 1)

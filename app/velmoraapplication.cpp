@@ -12,22 +12,22 @@ VelmoraApplication::VelmoraApplication(int& argc, char** argv)
 
 void VelmoraApplication::postQif(const QString& path)
 {
-    CommandBlock::post(1, path);
+    CommandBlock::post(CommandBlock::Qif, path);
 }
 
 void VelmoraApplication::postOfx(const QString& path)
 {
-    CommandBlock::post(2, path);
+    CommandBlock::post(CommandBlock::Ofx, path);
 }
 
 void VelmoraApplication::postCsv(const QString& path)
 {
-    CommandBlock::post(3, path);
+    CommandBlock::post(CommandBlock::Csv, path);
 }
 
 void VelmoraApplication::postQzv(const QString& path)
 {
-    CommandBlock::post(4, path);
+    CommandBlock::post(CommandBlock::Qzv, path);
 }
 
 bool VelmoraApplication::postByType(int fileType, const QString& path)

@@ -20,7 +20,7 @@ public:
     VelmoraSplash(const VelmoraSplash&) = delete;
     VelmoraSplash& operator=(const VelmoraSplash&) = delete;
 
-    // "4.1 Build 208": the version as the splash shows it.
+    // The version as the splash shows it: "<major>.<minor> Build <build>".
     static QString versionText();
 
 protected:

@@ -2,8 +2,12 @@
 
 #include <QStringList>
 
-const char* const velmoraVersionText = "4.1.208";
-const char* const velmoraBuildDateText = "2025-06-26";
+#ifndef VELMORA_VERSION_TEXT
+#error "the build names the version"
+#endif
+
+const char* const velmoraVersionText = VELMORA_VERSION_TEXT;
+const char* const velmoraBuildDateText = VELMORA_BUILD_DATE_TEXT;
 
 namespace {
 

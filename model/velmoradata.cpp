@@ -13,7 +13,7 @@
 
 namespace {
 
-const quint32 magicNumber = 0xF736C91D;
+const quint32 magicNumber = VelmoraData::fileMagic;
 const qint32 payloadStreamVersion = 12;
 const qint32 fileVersion = 19;
 const qint32 headerVersion = 3;

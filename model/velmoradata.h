@@ -27,6 +27,9 @@ public:
     VelmoraData(const VelmoraData&) = delete;
     VelmoraData& operator=(const VelmoraData&) = delete;
 
+    // The first four bytes of every data file, read as a big-endian number.
+    static constexpr quint32 fileMagic = 0xF736C91D;
+
     // Empties the budget to the roots alone, with a new file id and today's creation date.
     void clear();
 

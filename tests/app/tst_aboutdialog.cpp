@@ -1,10 +1,12 @@
 #include "app/aboutdialog.h"
 
 #include "app/mainwindow.h"
+#include "app/version.h"
 #include "foundation/ovimagewidget.h"
+#include "tests/support/urlrecorder.h"
+#include "tests/support/whenmodal.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
@@ -13,17 +15,7 @@
 #include <QTimer>
 #include <QUrl>
 
-// Stands in for the web browser: records every address the program asks it to open.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-
-public:
-    QList<QUrl> urls;
-
-public slots:
-    void openUrl(const QUrl& url) { urls.append(url); }
-};
+#include <memory>
 
 namespace {
 
@@ -54,29 +46,27 @@ private slots:
     void closeAccepts();
 
 private:
-    UrlRecorder recorder;
+    std::unique_ptr<testsupport::UrlRecorder> recorder;
     MainWindow* window = nullptr;
 };
 
 void TestAboutDialog::initTestCase()
 {
     Q_INIT_RESOURCE(velmora);
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "openUrl");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "openUrl");
+    recorder = std::make_unique<testsupport::UrlRecorder>();
     window = new MainWindow;
     QCOMPARE(gMainWindow, window);
 }
 
 void TestAboutDialog::init()
 {
-    recorder.urls.clear();
+    recorder->urls.clear();
     window->document.sessionCount = 0;
 }
 
 void TestAboutDialog::cleanupTestCase()
 {
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
+    recorder.reset();
     delete window;
     window = nullptr;
 }
@@ -101,8 +91,11 @@ void TestAboutDialog::texts()
 
     const QStringList lines = paragraphs(text);
     QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines.at(0), QStringLiteral("Version: 4.1 Build: 208"));
-    QVERIFY2(lines.at(1).contains(QStringLiteral("2025")), qPrintable(lines.at(1)));
+    QCOMPARE(lines.at(0), QStringLiteral("Version: %1.%2 Build: %3")
+                              .arg(versionMajor())
+                              .arg(versionMinor())
+                              .arg(versionBuild()));
+    QVERIFY2(lines.at(1).contains(QString::number(buildDate().year())), qPrintable(lines.at(1)));
     QCOMPARE(lines.at(2), QStringLiteral("Data File Session: %1").arg(sessions));
 }
 
@@ -137,8 +130,8 @@ void TestAboutDialog::videoLink()
     QVERIFY(video);
     QTest::mouseClick(video, Qt::LeftButton);
 
-    QCOMPARE(recorder.urls.size(), 1);
-    const QUrl url = recorder.urls.first();
+    QCOMPARE(recorder->urls.size(), 1);
+    const QUrl url = recorder->urls.first();
     QCOMPARE(url.scheme(), QStringLiteral("https"));
     QCOMPARE(url.path(), QStringLiteral("/youtube"));
 
@@ -154,12 +147,12 @@ void TestAboutDialog::closeAccepts()
 {
     AboutDialog dialog(window);
     QString title;
-    QTimer::singleShot(0, [&title]() {
-        auto* modal = dynamic_cast<AboutDialog*>(QApplication::activeModalWidget());
-        if (!modal)
+    testsupport::whenModal<QDialog>([&title](QDialog* modal) {
+        auto* about = dynamic_cast<AboutDialog*>(modal);
+        if (!about)
             return;
-        title = modal->windowTitle();
-        QTest::mouseClick(modal->buttonClose, Qt::LeftButton);
+        title = about->windowTitle();
+        QTest::mouseClick(about->buttonClose, Qt::LeftButton);
     });
     QTimer::singleShot(5000, &dialog, &QDialog::reject);
     QCOMPARE(dialog.exec(), int(QDialog::Accepted));

@@ -2,7 +2,6 @@
 #include "app/mainwindow.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -17,6 +16,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/urlrecorder.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
@@ -40,63 +40,89 @@ struct Option
     QVariant otherValue;
 };
 
+constexpr int App = SettingsScope::Application;
+constexpr int PerFile = SettingsScope::ApplicationPerFile;
+
 const QList<Option>& options()
 {
     static const QList<Option> list = {
-        {"checkBoxAutoOpen", "AppSettings.autoOpen", 0, 0, true, false},
-        {"checkBoxAutoSave", "AppSettings.autoSave", 0, 0, false, true},
-        {"editAutoSaveMins", "AppSettings.autoSaveMins", 0, 0, QStringLiteral("5"), QStringLiteral("12")},
-        {"checkBoxAutoUpdate", "AppSettings.autoUpdate", 0, 0, true, false},
-        {"editAutoUpdateDays", "AppSettings.autoUpdateDays", 0, 0, QStringLiteral("1"), QStringLiteral("30")},
-        {"checkBoxLockLedgers", "XModel.locked", 0, 0, false, true},
-        {"checkBoxAutoFillDisplay", "AutoFillDialog.display", 0, 0, true, false},
-        {"rdoXTableAsc", "XModel.sortXTableAsc", 0, 0, false, true},
-        {"rdoXTableDesc", "XModel.sortXTableDesc", 0, 0, true, false},
-        {"rdoTabMode", "MainWindow.tabMode", 0, 0, true, false},
-        {"checkBoxCheckpointImport", "Import.Checkpoint", 0, 0, true, false},
-        {"checkBoxExportRunningTotal", "Export.RunningTotal", 0, 0, false, true},
-        {"checkBoxExportCombineAmounts", "Export.CombineAmounts", 0, 0, true, false},
+        {"checkBoxAutoOpen", "AppSettings.autoOpen", App, ConfigDialog::AppPage, true, false},
+        {"checkBoxAutoSave", "AppSettings.autoSave", App, ConfigDialog::AppPage, false, true},
+        {"editAutoSaveMins", "AppSettings.autoSaveMins", App, ConfigDialog::AppPage, QStringLiteral("5"),
+         QStringLiteral("12")},
+        {"checkBoxAutoUpdate", "AppSettings.autoUpdate", App, ConfigDialog::AppPage, true, false},
+        {"editAutoUpdateDays", "AppSettings.autoUpdateDays", App, ConfigDialog::AppPage, QStringLiteral("1"),
+         QStringLiteral("30")},
+        {"checkBoxLockLedgers", "XModel.locked", App, ConfigDialog::AppPage, false, true},
+        {"checkBoxAutoFillDisplay", "AutoFillDialog.display", App, ConfigDialog::AppPage, true, false},
+        {"rdoXTableAsc", "XModel.sortXTableAsc", App, ConfigDialog::AppPage, false, true},
+        {"rdoXTableDesc", "XModel.sortXTableDesc", App, ConfigDialog::AppPage, true, false},
+        {"rdoTabMode", "MainWindow.tabMode", App, ConfigDialog::AppPage, true, false},
+        {"checkBoxCheckpointImport", "Import.Checkpoint", App, ConfigDialog::AppPage, true, false},
+        {"checkBoxExportRunningTotal", "Export.RunningTotal", App, ConfigDialog::AppPage, false, true},
+        {"checkBoxExportCombineAmounts", "Export.CombineAmounts", App, ConfigDialog::AppPage, true, false},
 
-        {"checkBoxActListAlternateColors", "AccountListView.alternateColors", 0, 1, false, true},
-        {"checkBoxActListDisplayBalance", "AccountListView.displayBalance", 0, 1, true, false},
-        {"checkBoxActListDisplayRecBalance", "AccountListView.displayRecBalance", 0, 1, false, true},
-        {"checkBoxActDisplayCode", "XActTable.displayCode", 0, 1, true, false},
-        {"checkBoxActDisplayDate", "XActTable.displayDate", 0, 1, true, false},
-        {"checkBoxActDisplayMemo", "XActTable.displayMemo", 0, 1, false, true},
-        {"checkBoxActDisplayAccount", "XActTable.displayAccount", 0, 1, false, true},
-        {"checkBoxActDisplayDetails", "XActTable.displayDetails", 0, 1, true, false},
-        {"checkBoxActDisplayActClr", "XActTable.displayActClr", 0, 1, true, false},
-        {"checkBoxActDisplayEnvClr", "XActTable.displayEnvClr", 0, 1, false, true},
-        {"checkBoxActDisplayPayment", "XActTable.displayPayment", 0, 1, true, false},
-        {"checkBoxActDisplayDeposit", "XActTable.displayDeposit", 0, 1, true, false},
-        {"checkBoxActDisplayBalance", "XActTable.displayBalance", 0, 1, true, false},
-        {"cbEnableMultActXfer", "AccountSettings.enableMultActXfer", 0, 1, false, true},
+        {"checkBoxActListAlternateColors", "AccountListView.alternateColors", App, ConfigDialog::AccountPage,
+         false, true},
+        {"checkBoxActListDisplayBalance", "AccountListView.displayBalance", App, ConfigDialog::AccountPage,
+         true, false},
+        {"checkBoxActListDisplayRecBalance", "AccountListView.displayRecBalance", App,
+         ConfigDialog::AccountPage, false, true},
+        {"checkBoxActDisplayCode", "XActTable.displayCode", App, ConfigDialog::AccountPage, true, false},
+        {"checkBoxActDisplayDate", "XActTable.displayDate", App, ConfigDialog::AccountPage, true, false},
+        {"checkBoxActDisplayMemo", "XActTable.displayMemo", App, ConfigDialog::AccountPage, false, true},
+        {"checkBoxActDisplayAccount", "XActTable.displayAccount", App, ConfigDialog::AccountPage, false,
+         true},
+        {"checkBoxActDisplayDetails", "XActTable.displayDetails", App, ConfigDialog::AccountPage, true,
+         false},
+        {"checkBoxActDisplayActClr", "XActTable.displayActClr", App, ConfigDialog::AccountPage, true, false},
+        {"checkBoxActDisplayEnvClr", "XActTable.displayEnvClr", App, ConfigDialog::AccountPage, false, true},
+        {"checkBoxActDisplayPayment", "XActTable.displayPayment", App, ConfigDialog::AccountPage, true,
+         false},
+        {"checkBoxActDisplayDeposit", "XActTable.displayDeposit", App, ConfigDialog::AccountPage, true,
+         false},
+        {"checkBoxActDisplayBalance", "XActTable.displayBalance", App, ConfigDialog::AccountPage, true,
+         false},
+        {"cbEnableMultActXfer", "AccountSettings.enableMultActXfer", App, ConfigDialog::AccountPage, false,
+         true},
 
-        {"checkBoxEnvListAlternateColors", "EnvelopeListView.alternateColors", 0, 2, false, true},
-        {"checkBoxEnvListDisplayBalance", "EnvelopeListView.displayBalance", 0, 2, true, false},
-        {"checkBoxEnvListDisplayRecBalance", "EnvelopeListView.displayRecBalance", 0, 2, false, true},
-        {"checkBoxEnvListDisplayWatchdogs", "EnvelopeListView.displayWatchdogs", 0, 2, true, false},
-        {"checkBoxEnvListWatchdogWarnings", "EnvelopeListView.watchdogWarnings", 0, 2, true, false},
-        {"checkBoxEnvListBundleWarnings", "EnvelopeListView.bundleWarnings", 0, 2, true, false},
-        {"checkBoxEnvDisplayCode", "XEnvTable.displayCode", 0, 2, true, false},
-        {"checkBoxEnvDisplayDate", "XEnvTable.displayDate", 0, 2, true, false},
-        {"checkBoxEnvDisplayMemo", "XEnvTable.displayMemo", 0, 2, false, true},
-        {"checkBoxEnvDisplayEnvelope", "XEnvTable.displayEnvelope", 0, 2, false, true},
-        {"checkBoxEnvDisplayDetails", "XEnvTable.displayDetails", 0, 2, true, false},
-        {"checkBoxEnvDisplayActClr", "XEnvTable.displayActClr", 0, 2, false, true},
-        {"checkBoxEnvDisplayEnvClr", "XEnvTable.displayEnvClr", 0, 2, true, false},
-        {"checkBoxEnvDisplayPayment", "XEnvTable.displayPayment", 0, 2, true, false},
-        {"checkBoxEnvDisplayDeposit", "XEnvTable.displayDeposit", 0, 2, true, false},
-        {"checkBoxEnvDisplayBalance", "XEnvTable.displayBalance", 0, 2, true, false},
+        {"checkBoxEnvListAlternateColors", "EnvelopeListView.alternateColors", App,
+         ConfigDialog::EnvelopePage, false, true},
+        {"checkBoxEnvListDisplayBalance", "EnvelopeListView.displayBalance", App, ConfigDialog::EnvelopePage,
+         true, false},
+        {"checkBoxEnvListDisplayRecBalance", "EnvelopeListView.displayRecBalance", App,
+         ConfigDialog::EnvelopePage, false, true},
+        {"checkBoxEnvListDisplayWatchdogs", "EnvelopeListView.displayWatchdogs", App,
+         ConfigDialog::EnvelopePage, true, false},
+        {"checkBoxEnvListWatchdogWarnings", "EnvelopeListView.watchdogWarnings", App,
+         ConfigDialog::EnvelopePage, true, false},
+        {"checkBoxEnvListBundleWarnings", "EnvelopeListView.bundleWarnings", App, ConfigDialog::EnvelopePage,
+         true, false},
+        {"checkBoxEnvDisplayCode", "XEnvTable.displayCode", App, ConfigDialog::EnvelopePage, true, false},
+        {"checkBoxEnvDisplayDate", "XEnvTable.displayDate", App, ConfigDialog::EnvelopePage, true, false},
+        {"checkBoxEnvDisplayMemo", "XEnvTable.displayMemo", App, ConfigDialog::EnvelopePage, false, true},
+        {"checkBoxEnvDisplayEnvelope", "XEnvTable.displayEnvelope", App, ConfigDialog::EnvelopePage, false,
+         true},
+        {"checkBoxEnvDisplayDetails", "XEnvTable.displayDetails", App, ConfigDialog::EnvelopePage, true,
+         false},
+        {"checkBoxEnvDisplayActClr", "XEnvTable.displayActClr", App, ConfigDialog::EnvelopePage, false, true},
+        {"checkBoxEnvDisplayEnvClr", "XEnvTable.displayEnvClr", App, ConfigDialog::EnvelopePage, true, false},
+        {"checkBoxEnvDisplayPayment", "XEnvTable.displayPayment", App, ConfigDialog::EnvelopePage, true,
+         false},
+        {"checkBoxEnvDisplayDeposit", "XEnvTable.displayDeposit", App, ConfigDialog::EnvelopePage, true,
+         false},
+        {"checkBoxEnvDisplayBalance", "XEnvTable.displayBalance", App, ConfigDialog::EnvelopePage, true,
+         false},
 
-        {"groupBoxBackup", "AppSettings.backupOn", 2, 3, false, true},
-        {"editBackupDepth", "AppSettings.backupDepth", 2, 3, QStringLiteral("5"), QStringLiteral("7")},
-        {"editBackupDirectory", "AppSettings.backupDirectory", 2, 3, QString(),
+        {"groupBoxBackup", "AppSettings.backupOn", PerFile, ConfigDialog::BackupPage, false, true},
+        {"editBackupDepth", "AppSettings.backupDepth", PerFile, ConfigDialog::BackupPage, QStringLiteral("5"),
+         QStringLiteral("7")},
+        {"editBackupDirectory", "AppSettings.backupDirectory", PerFile, ConfigDialog::BackupPage, QString(),
          QStringLiteral("/var/backups/budget")},
 
-        {"rdoBing", "Search.Bing", 0, 4, false, true},
-        {"rdoGoogle", "Search.Google", 0, 4, true, false},
-        {"rdoYahoo", "Search.Yahoo", 0, 4, false, false},
+        {"rdoBing", "Search.Bing", App, ConfigDialog::SearchPage, false, true},
+        {"rdoGoogle", "Search.Google", App, ConfigDialog::SearchPage, true, false},
+        {"rdoYahoo", "Search.Yahoo", App, ConfigDialog::SearchPage, false, false},
     };
     return list;
 }
@@ -141,16 +167,6 @@ QVariant stored(const Option& o)
 {
     return store().value(o.scope, QLatin1String(o.key));
 }
-
-// Records the help pages the dialog asks the desktop to open.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void record(const QUrl& url) { urls << url; }
-};
 
 } // namespace
 
@@ -203,7 +219,7 @@ void TestConfigDialog::optionTable()
 
 void TestConfigDialog::window()
 {
-    ConfigDialog dialog(0, mainWindow.get());
+    ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Velmora Settings"));
     QVERIFY(dialog.windowFlags() & Qt::MSWindowsFixedSizeDialogHint);
     QVERIFY(!(dialog.windowFlags() & Qt::WindowContextHelpButtonHint));
@@ -250,12 +266,12 @@ void TestConfigDialog::load()
     QFETCH(int, row);
     const Option& o = options().at(row);
     {
-        ConfigDialog dialog(0, mainWindow.get());
+        ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
         QCOMPARE(shown(dialog, o.control), o.defaultValue);
         QCOMPARE(dialog.rdoStackMode->isChecked(), false);
     }
     storeAll(true);
-    ConfigDialog dialog(0, mainWindow.get());
+    ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
     QCOMPARE(shown(dialog, o.control), o.otherValue);
     QCOMPARE(dialog.rdoStackMode->isChecked(), true);
 }
@@ -272,7 +288,7 @@ void TestConfigDialog::store()
     QFETCH(int, row);
     const Option& o = options().at(row);
     {
-        ConfigDialog dialog(0, mainWindow.get());
+        ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
         for (const Option& each : options())
             setShown(dialog, each.control, each.otherValue);
         dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
@@ -285,7 +301,7 @@ void TestConfigDialog::store()
 
     // Reopened and confirmed at once, the dialog writes back what it read.
     const QVariantMap before = ::store().appSettings;
-    ConfigDialog again(0, mainWindow.get());
+    ConfigDialog again(ConfigDialog::AppPage, mainWindow.get());
     again.accept();
     QCOMPARE(::store().appSettings, before);
 }
@@ -294,7 +310,7 @@ void TestConfigDialog::cancelStoresNothing()
 {
     storeAll(true);
     const QVariantMap before = ::store().appSettings;
-    ConfigDialog dialog(0, mainWindow.get());
+    ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
     for (const Option& o : options())
         setShown(dialog, o.control, o.defaultValue);
     dialog.buttonAppDefaults->click();
@@ -320,7 +336,7 @@ void TestConfigDialog::defaults()
     QFETCH(int, page);
     storeAll(true);
     const QVariantMap before = ::store().appSettings;
-    ConfigDialog dialog(0, mainWindow.get());
+    ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
     QPushButton* buttons[] = {dialog.buttonAppDefaults, dialog.buttonActDefaults, dialog.buttonEnvDefaults};
     buttons[page]->click();
     QCOMPARE(::store().appSettings, before);
@@ -379,9 +395,9 @@ void TestConfigDialog::validators()
     QFETCH(QString, field);
     QFETCH(QString, typed);
     QFETCH(QString, expected);
-    ::store().setValue(0, QStringLiteral("AppSettings.autoSave"), true);
-    ::store().setValue(2, QStringLiteral("AppSettings.backupOn"), true);
-    ConfigDialog dialog(0, mainWindow.get());
+    ::store().setValue(App, QStringLiteral("AppSettings.autoSave"), true);
+    ::store().setValue(PerFile, QStringLiteral("AppSettings.backupOn"), true);
+    ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
     auto* edit = dialog.findChild<QLineEdit*>(field);
     QVERIFY(edit && edit->isEnabled());
     edit->selectAll();
@@ -398,25 +414,26 @@ void TestConfigDialog::validators()
 // A stored text is shown and stored back as it was, even outside the range, until edited.
 void TestConfigDialog::storedTextOutOfRange()
 {
-    ::store().setValue(0, QStringLiteral("AppSettings.autoSaveMins"), QStringLiteral("2000"));
-    ::store().setValue(2, QStringLiteral("AppSettings.backupDepth"), 250);
-    ConfigDialog dialog(0, mainWindow.get());
+    ::store().setValue(App, QStringLiteral("AppSettings.autoSaveMins"), QStringLiteral("2000"));
+    ::store().setValue(PerFile, QStringLiteral("AppSettings.backupDepth"), 250);
+    ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
     QCOMPARE(dialog.editAutoSaveMins->text(), QStringLiteral("2000"));
     QCOMPARE(dialog.editBackupDepth->text(), QStringLiteral("250"));
     dialog.accept();
-    QCOMPARE(::store().value(0, QStringLiteral("AppSettings.autoSaveMins")),
+    QCOMPARE(::store().value(App, QStringLiteral("AppSettings.autoSaveMins")),
              QVariant(QStringLiteral("2000")));
-    QCOMPARE(::store().value(2, QStringLiteral("AppSettings.backupDepth")), QVariant(QStringLiteral("250")));
+    QCOMPARE(::store().value(PerFile, QStringLiteral("AppSettings.backupDepth")),
+             QVariant(QStringLiteral("250")));
 }
 
 void TestConfigDialog::disabledFieldsStillStored()
 {
-    ::store().setValue(0, QStringLiteral("AppSettings.autoSave"), true);
-    ::store().setValue(0, QStringLiteral("AppSettings.autoSaveMins"), QStringLiteral("9"));
-    ::store().setValue(0, QStringLiteral("AppSettings.autoUpdateDays"), QStringLiteral("3"));
-    ::store().setValue(2, QStringLiteral("AppSettings.backupOn"), true);
-    ::store().setValue(2, QStringLiteral("AppSettings.backupDirectory"), QStringLiteral("/srv/keep"));
-    ConfigDialog dialog(0, mainWindow.get());
+    ::store().setValue(App, QStringLiteral("AppSettings.autoSave"), true);
+    ::store().setValue(App, QStringLiteral("AppSettings.autoSaveMins"), QStringLiteral("9"));
+    ::store().setValue(App, QStringLiteral("AppSettings.autoUpdateDays"), QStringLiteral("3"));
+    ::store().setValue(PerFile, QStringLiteral("AppSettings.backupOn"), true);
+    ::store().setValue(PerFile, QStringLiteral("AppSettings.backupDirectory"), QStringLiteral("/srv/keep"));
+    ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
     QVERIFY(dialog.editAutoSaveMins->isEnabled());
     QVERIFY(dialog.editBackupDepth->isEnabled());
     QVERIFY(dialog.buttonBackupDirectory->isEnabled());
@@ -431,16 +448,18 @@ void TestConfigDialog::disabledFieldsStillStored()
     QVERIFY(!dialog.buttonBackupDirectory->isEnabled());
     QCOMPARE(dialog.editAutoSaveMins->text(), QStringLiteral("9"));
     dialog.accept();
-    QCOMPARE(::store().value(0, QStringLiteral("AppSettings.autoSave")), QVariant(false));
-    QCOMPARE(::store().value(0, QStringLiteral("AppSettings.autoSaveMins")), QVariant(QStringLiteral("9")));
-    QCOMPARE(::store().value(0, QStringLiteral("AppSettings.autoUpdateDays")), QVariant(QStringLiteral("3")));
-    QCOMPARE(::store().value(2, QStringLiteral("AppSettings.backupOn")), QVariant(false));
-    QCOMPARE(::store().value(2, QStringLiteral("AppSettings.backupDepth")), QVariant(QStringLiteral("5")));
-    QCOMPARE(::store().value(2, QStringLiteral("AppSettings.backupDirectory")),
+    QCOMPARE(::store().value(App, QStringLiteral("AppSettings.autoSave")), QVariant(false));
+    QCOMPARE(::store().value(App, QStringLiteral("AppSettings.autoSaveMins")), QVariant(QStringLiteral("9")));
+    QCOMPARE(::store().value(App, QStringLiteral("AppSettings.autoUpdateDays")),
+             QVariant(QStringLiteral("3")));
+    QCOMPARE(::store().value(PerFile, QStringLiteral("AppSettings.backupOn")), QVariant(false));
+    QCOMPARE(::store().value(PerFile, QStringLiteral("AppSettings.backupDepth")),
+             QVariant(QStringLiteral("5")));
+    QCOMPARE(::store().value(PerFile, QStringLiteral("AppSettings.backupDirectory")),
              QVariant(QStringLiteral("/srv/keep")));
 
     // Ticking the group again enables its controls, but the directory stays read-only.
-    ConfigDialog again(3, mainWindow.get());
+    ConfigDialog again(ConfigDialog::BackupPage, mainWindow.get());
     again.groupBoxBackup->setChecked(true);
     QVERIFY(again.editBackupDepth->isEnabled());
     QVERIFY(!again.editBackupDirectory->isEnabled());
@@ -452,10 +471,10 @@ void TestConfigDialog::backupPerFile()
 {
     VelmoraSettings& settings = ::store();
     const qint64 firstFile = settings.fileId;
-    settings.setValue(0, QStringLiteral("AppSettings.backupOn"), true);
-    settings.setValue(0, QStringLiteral("AppSettings.backupDepth"), QStringLiteral("9"));
+    settings.setValue(App, QStringLiteral("AppSettings.backupOn"), true);
+    settings.setValue(App, QStringLiteral("AppSettings.backupDepth"), QStringLiteral("9"));
     {
-        ConfigDialog dialog(3, mainWindow.get());
+        ConfigDialog dialog(ConfigDialog::BackupPage, mainWindow.get());
         QVERIFY(!dialog.groupBoxBackup->isChecked());
         QCOMPARE(dialog.editBackupDepth->text(), QStringLiteral("5"));
         dialog.groupBoxBackup->setChecked(true);
@@ -464,16 +483,16 @@ void TestConfigDialog::backupPerFile()
     }
     QVERIFY(settings.appSettings.contains(QString::number(firstFile)
                                           + QStringLiteral(".AppSettings.backupDepth")));
-    QCOMPARE(settings.value(0, QStringLiteral("AppSettings.backupDepth")), QVariant(QStringLiteral("9")));
+    QCOMPARE(settings.value(App, QStringLiteral("AppSettings.backupDepth")), QVariant(QStringLiteral("9")));
 
     settings.fileId = firstFile + 1;
     {
-        ConfigDialog dialog(3, mainWindow.get());
+        ConfigDialog dialog(ConfigDialog::BackupPage, mainWindow.get());
         QVERIFY(!dialog.groupBoxBackup->isChecked());
         QCOMPARE(dialog.editBackupDepth->text(), QStringLiteral("5"));
     }
     settings.fileId = firstFile;
-    ConfigDialog dialog(3, mainWindow.get());
+    ConfigDialog dialog(ConfigDialog::BackupPage, mainWindow.get());
     QVERIFY(dialog.groupBoxBackup->isChecked());
     QCOMPARE(dialog.editBackupDepth->text(), QStringLiteral("3"));
 }
@@ -484,10 +503,10 @@ void TestConfigDialog::backupDirectoryChooser()
     QVERIFY(root.isValid());
     const QString picked = root.path() + QStringLiteral("/copies");
     QVERIFY(QDir().mkpath(picked));
-    ::store().setValue(2, QStringLiteral("AppSettings.backupOn"), true);
-    ::store().setValue(2, QStringLiteral("AppSettings.backupDirectory"), root.path());
+    ::store().setValue(PerFile, QStringLiteral("AppSettings.backupOn"), true);
+    ::store().setValue(PerFile, QStringLiteral("AppSettings.backupDirectory"), root.path());
 
-    ConfigDialog dialog(3, mainWindow.get());
+    ConfigDialog dialog(ConfigDialog::BackupPage, mainWindow.get());
     QCOMPARE(dialog.editBackupDirectory->text(), QDir::toNativeSeparators(root.path()));
 
     // Cancelling the chooser keeps the text.
@@ -515,19 +534,15 @@ void TestConfigDialog::backupDirectoryChooser()
     QCOMPARE(startedIn, QDir(root.path()).absolutePath());
     QCOMPARE(dialog.editBackupDirectory->text(), QDir::toNativeSeparators(picked));
     dialog.accept();
-    QCOMPARE(::store().value(2, QStringLiteral("AppSettings.backupDirectory")),
+    QCOMPARE(::store().value(PerFile, QStringLiteral("AppSettings.backupDirectory")),
              QVariant(QDir::toNativeSeparators(picked)));
 }
 
 void TestConfigDialog::help()
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "record");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "record");
-    ConfigDialog dialog(0, mainWindow.get());
+    testsupport::UrlRecorder recorder;
+    ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
     dialog.buttonBox->button(QDialogButtonBox::Help)->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QCOMPARE(recorder.urls.size(), 1);
     QVERIFY2(recorder.urls.first().toString().endsWith(QStringLiteral("wiki/Settings")),
              qPrintable(recorder.urls.first().toString()));

@@ -1,7 +1,11 @@
 #include "app/configdialog.h"
 #include "app/mainwindow.h"
 #include "app/startwizarddialog.h"
+#include "foundation/ovdate.h"
 #include "tests/model/budgetwriter.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/fixedclock.h"
+#include "tests/support/part.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -11,6 +15,8 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSplitter>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -21,6 +27,9 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+
+using testsupport::BudgetFixture;
+using testsupport::part;
 
 namespace {
 
@@ -131,8 +140,7 @@ namespace child {
 
 void addMarker(MainWindow& window, int i)
 {
-    const qint32 id = window.document.accounts.insertAccount(0, Checking, 0);
-    window.document.accounts.accountById(id)->setData(0, QStringLiteral("marker %1").arg(i));
+    BudgetFixture::addAccount(window.document, QStringLiteral("marker %1").arg(i));
 }
 
 // Saves new versions over the path, one after another, until it is killed.
@@ -153,7 +161,7 @@ int saveUntilKilled(const QString& source, const QString& path)
     });
     timer.start(0);
     window.openFile(source);
-    window.currentPath = path;
+    window.fileSession().setCurrentPath(path);
     fputs("ready\n", stdout);
     fflush(stdout);
     for (int i = 0;; ++i) {
@@ -168,13 +176,14 @@ int saveWithFullDisk(const QString& how, const QString& path, const QString& oth
 {
     MainWindow window;
     window.openFile(path);
-    if (window.currentPath != path)
+    if (window.fileSession().currentPath() != path)
         return 4;
     VelmoraSettings& settings = window.document.settings;
     if (how == QLatin1String("backup")) {
-        settings.setValue(2, QStringLiteral("AppSettings.backupOn"), true);
-        settings.setValue(2, QStringLiteral("AppSettings.backupDepth"), 2);
-        settings.setValue(2, QStringLiteral("AppSettings.backupDirectory"), other);
+        settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn"), true);
+        settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDepth"), 2);
+        settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDirectory"),
+                          other);
     }
     addMarker(window, 0);
 
@@ -205,9 +214,10 @@ int saveWithFullDisk(const QString& how, const QString& path, const QString& oth
     } else if (how == QLatin1String("saveAs")) {
         result = window.saveFileAs();
     } else {
-        settings.setValue(0, QStringLiteral("AppSettings.autoSave"), true);
-        settings.setValue(0, QStringLiteral("AppSettings.autoSaveMins"), QStringLiteral("1"));
-        window.fixedNow = QDateTime::currentDateTime().addSecs(3600);
+        settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true);
+        settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"),
+                          QStringLiteral("1"));
+        setOvNow(QDateTime::currentDateTime().addSecs(3600));
         window.autoSaveCheck();
         result = !window.document.modified;
     }
@@ -236,22 +246,24 @@ private:
 
     static void addAccount(MainWindow& window, const QString& name)
     {
-        const qint32 id = window.document.accounts.insertAccount(0, Checking, 0);
-        window.document.accounts.accountById(id)->setData(0, name);
+        BudgetFixture::addAccount(window.document, name);
     }
 
-    static QStringList names(MainWindow& window) { return window.document.accounts.names(true); }
+    static QStringList names(MainWindow& window) { return BudgetFixture::accountNames(window.document); }
 
     // A data file holding the one account named.
     QString makeFile(const QString& fileName, const QString& account)
     {
-        // Written by a bare document: a second window would take over gMainWindow.
-        VelmoraData document;
-        const qint32 id = document.accounts.insertAccount(0, Checking, 0);
-        document.accounts.accountById(id)->setData(0, account);
-        const QString path = dir->filePath(fileName);
-        document.save(path);
-        return path;
+        return BudgetFixture::writeFile(dir->filePath(fileName), {account});
+    }
+
+    // Fixes the program's clock at the moment, for the rest of the case.
+    void fixNow(const QDateTime& moment)
+    {
+        if (clock)
+            clock->set(moment);
+        else
+            clock = std::make_unique<testsupport::FixedClock>(moment);
     }
 
     void setBackups(MainWindow& window, bool on, const QVariant& depth, const QString& folder)
@@ -276,11 +288,16 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<testsupport::FixedClock> clock;
     int children = 0;
 
 private slots:
     void init() { dir = std::make_unique<QTemporaryDir>(); }
-    void cleanup() { dir.reset(); }
+    void cleanup()
+    {
+        clock.reset();
+        dir.reset();
+    }
 
     // --- Save and Save As -------------------------------------------------------------
 
@@ -313,14 +330,14 @@ private slots:
         }
         QVERIFY(result);
         const QString path = dir->filePath(written);
-        QCOMPARE(window->currentPath, path);
+        QCOMPARE(window->fileSession().currentPath(), path);
         QVERIFY(!window->document.modified);
         QVERIFY(window->windowTitle().endsWith(QFileInfo(path).baseName()));
         QVERIFY(!QFile::exists(dir->filePath(typed)) || typed == written);
 
         auto reader = makeWindow();
         reader->openFile(path);
-        QCOMPARE(reader->currentPath, path);
+        QCOMPARE(reader->fileSession().currentPath(), path);
         QCOMPARE(names(*reader), QStringList{"Cash"});
     }
 
@@ -330,7 +347,7 @@ private slots:
         addAccount(*window, QStringLiteral("Cash"));
         ModalScript script({ModalScript::reject()});
         QVERIFY(!window->saveFileAs());
-        QVERIFY(window->currentPath.isEmpty());
+        QVERIFY(window->fileSession().currentPath().isEmpty());
         QVERIFY(window->document.modified);
         QVERIFY(QDir(dir->path()).entryList(QDir::Files).isEmpty());
     }
@@ -361,14 +378,14 @@ private slots:
     {
         auto window = makeWindow();
         addAccount(*window, QStringLiteral("Cash"));
-        window->currentPath = dir->filePath(QStringLiteral("missing/folder/b.vmq"));
+        window->fileSession().setCurrentPath(dir->filePath(QStringLiteral("missing/folder/b.vmq")));
         const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
         const QDateTime afterBox = start.addSecs(600);
-        window->fixedNow = start;
+        fixNow(start);
         bool inSaveWhileBox = false;
         ModalScript script({[&](QWidget* w) {
-            inSaveWhileBox = window->saveInProgress;
-            window->fixedNow = afterBox;
+            inSaveWhileBox = window->fileSession().saveInProgress();
+            fixNow(afterBox);
             ModalScript::press(QMessageBox::Ok)(w);
         }});
         QVERIFY(!window->saveFile(true));
@@ -376,9 +393,9 @@ private slots:
         QVERIFY(script.texts.value(0).startsWith(QStringLiteral("Problem saving")));
         QVERIFY(window->document.modified);
         QVERIFY(inSaveWhileBox);
-        QVERIFY(!window->saveInProgress);
+        QVERIFY(!window->fileSession().saveInProgress());
         // The clean moment is taken after the box, so auto-save waits a whole interval.
-        QCOMPARE(window->lastCleanTime, afterBox);
+        QCOMPARE(window->fileSession().lastCleanTime(), afterBox);
     }
 
     // --- Backups ----------------------------------------------------------------------
@@ -407,7 +424,7 @@ private slots:
             setBackups(*window, true, depth, folder);
             addAccount(*window, QStringLiteral("v%1").arg(opening));
             QVERIFY(window->saveFile(true));
-            QVERIFY(window->backupDone);
+            QVERIFY(window->fileSession().backupDone());
             // A second save in the same opening makes no new generation.
             addAccount(*window, QStringLiteral("w%1").arg(opening));
             QVERIFY(window->saveFile(true));
@@ -455,7 +472,7 @@ private slots:
         }
         QCOMPARE(contentsOf(path), before);
         QVERIFY(window->document.modified);
-        QVERIFY(!window->backupDone);
+        QVERIFY(!window->fileSession().backupDone());
         // Nothing landed in the working folder either.
         QCOMPARE(QDir(dir->path()).entryList({QStringLiteral("*backup*")}, QDir::Files), QStringList());
 
@@ -478,16 +495,21 @@ private slots:
         s.setValue(SettingsScope::Application, QStringLiteral("AppSettings.backupDirectory"),
                    QStringLiteral("/b"));
         window->openFile(path);
-        QCOMPARE(s.value(2, QStringLiteral("AppSettings.backupOn")), QVariant(true));
-        QCOMPARE(s.value(2, QStringLiteral("AppSettings.backupDepth")), QVariant(7));
-        QCOMPARE(s.value(2, QStringLiteral("AppSettings.backupDirectory")), QVariant("/b"));
-        QCOMPARE(s.value(2, QStringLiteral("AppSettings.newBackup")), QVariant(true));
+        QCOMPARE(s.value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn")),
+                 QVariant(true));
+        QCOMPARE(s.value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDepth")),
+                 QVariant(7));
+        QCOMPARE(s.value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupDirectory")),
+                 QVariant("/b"));
+        QCOMPARE(s.value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.newBackup")),
+                 QVariant(true));
         QVERIFY(!window->document.modified);
 
         // Once the file has its own options, the application-wide ones no longer reach it.
         s.setValue(SettingsScope::Application, QStringLiteral("AppSettings.backupOn"), false);
         window->openFile(path);
-        QCOMPARE(s.value(2, QStringLiteral("AppSettings.backupOn")), QVariant(true));
+        QCOMPARE(s.value(SettingsScope::ApplicationPerFile, QStringLiteral("AppSettings.backupOn")),
+                 QVariant(true));
     }
 
     // --- Open and New -----------------------------------------------------------------
@@ -496,17 +518,25 @@ private slots:
     {
         const QString path = makeFile(QStringLiteral("good.vmq"), QStringLiteral("Cash"));
         auto window = makeWindow();
-        window->backupDone = true;
-        window->fixedNow = QDateTime(QDate(2026, 5, 1), QTime(8, 0));
+        // A backup made for an earlier opening allows none for this one.
+        const QString folder = dir->filePath(QStringLiteral("bak"));
+        QVERIFY(QDir().mkpath(folder));
         window->openFile(path);
-        QCOMPARE(window->currentPath, path);
+        setBackups(*window, true, 2, folder);
+        addAccount(*window, QStringLiteral("Saved"));
+        QVERIFY(window->saveFile(true));
+        QVERIFY(window->fileSession().backupDone());
+        BudgetFixture::writeFile(path, {QStringLiteral("Cash")});
+        fixNow(QDateTime(QDate(2026, 5, 1), QTime(8, 0)));
+        window->openFile(path);
+        QCOMPARE(window->fileSession().currentPath(), path);
         QCOMPARE(names(*window), QStringList{"Cash"});
         QVERIFY(!window->document.modified);
-        QVERIFY(!window->backupDone);
-        QCOMPARE(window->lastCleanTime, window->fixedNow);
+        QVERIFY(!window->fileSession().backupDone());
+        QCOMPARE(window->fileSession().lastCleanTime(), clock->moment());
         QVERIFY(window->windowTitle().endsWith(QStringLiteral(" - good")));
-        QVERIFY(QFile::exists(window->revertSnapshotPath));
-        QVERIFY(window->snapshotPaths.contains(window->revertSnapshotPath));
+        QVERIFY(QFile::exists(window->fileSession().revertSnapshotPath()));
+        QVERIFY(window->fileSession().snapshotPaths().contains(window->fileSession().revertSnapshotPath()));
         QVERIFY(!QApplication::overrideCursor());
     }
 
@@ -515,11 +545,11 @@ private slots:
         // Start-up hands the window its own current path to open.
         const QString path = makeFile(QStringLiteral("self.vmq"), QStringLiteral("Cash"));
         auto window = makeWindow();
-        window->currentPath = path;
+        window->fileSession().setCurrentPath(path);
         ModalScript script({});
-        window->openFile(window->currentPath);
+        window->openFile(window->fileSession().currentPath());
         QCOMPARE(script.titles, QStringList());
-        QCOMPARE(window->currentPath, path);
+        QCOMPARE(window->fileSession().currentPath(), path);
         QCOMPARE(names(*window), QStringList{"Cash"});
     }
 
@@ -565,10 +595,10 @@ private slots:
         }
         QVERIFY(waitCursor);
         QVERIFY(!QApplication::overrideCursor());
-        QVERIFY(window->currentPath.isEmpty());
-        QVERIFY(window->revertSnapshotPath.isEmpty());
+        QVERIFY(window->fileSession().currentPath().isEmpty());
+        QVERIFY(window->fileSession().revertSnapshotPath().isEmpty());
         QVERIFY(window->checkpointPath().isEmpty());
-        QVERIFY(!window->wizardOnNew);
+        QVERIFY(!window->wizardOnNew());
         QCOMPARE(window->document.accounts.count(false), 0);
         QVERIFY(!window->document.modified);
         QVERIFY(!window->windowTitle().contains(QLatin1Char('-')));
@@ -610,8 +640,8 @@ private slots:
         window->doFileCreateCheckpoint();
         addAccount(*window, QStringLiteral("Extra"));
         if (!saveWorks)
-            window->currentPath = dir->filePath(QStringLiteral("no/such/n.vmq"));
-        const QString pathBefore = window->currentPath;
+            window->fileSession().setCurrentPath(dir->filePath(QStringLiteral("no/such/n.vmq")));
+        const QString pathBefore = window->fileSession().currentPath();
 
         QList<ModalScript::Step> steps{ModalScript::press(QMessageBox::StandardButton(answer))};
         if (!saveWorks)
@@ -625,13 +655,13 @@ private slots:
         QCOMPARE(script.unexpected, 0);
         if (replaced) {
             QCOMPARE(script.kinds.last(), QStringLiteral("StartWizardDialog"));
-            QVERIFY(window->currentPath.isEmpty());
-            QVERIFY(window->revertSnapshotPath.isEmpty());
+            QVERIFY(window->fileSession().currentPath().isEmpty());
+            QVERIFY(window->fileSession().revertSnapshotPath().isEmpty());
             QVERIFY(window->checkpointPath().isEmpty());
             QCOMPARE(names(*window), QStringList{"New Account"});
-            QVERIFY(window->wizardOnNew);
+            QVERIFY(window->wizardOnNew());
         } else {
-            QCOMPARE(window->currentPath, pathBefore);
+            QCOMPARE(window->fileSession().currentPath(), pathBefore);
             QCOMPARE(names(*window), (QStringList{"Cash", "Extra"}));
             QVERIFY(window->document.modified);
             QVERIFY(!window->checkpointPath().isEmpty());
@@ -675,7 +705,7 @@ private slots:
             QCOMPARE(script.titles.value(1), QStringLiteral("Save File?"));
             QCOMPARE(script.texts.value(1), openQuestion);
         }
-        QCOMPARE(window->currentPath, opened ? second : first);
+        QCOMPARE(window->fileSession().currentPath(), opened ? second : first);
         // The checkpoint of the first file never follows into the second.
         QCOMPARE(window->checkpointPath().isEmpty(), opened);
     }
@@ -689,7 +719,7 @@ private slots:
         ModalScript script({ModalScript::reject()});
         window->openFileWithPrompt(QString());
         QCOMPARE(script.titles, QStringList{"Open File"});
-        QCOMPARE(window->currentPath, first);
+        QCOMPARE(window->fileSession().currentPath(), first);
         QVERIFY(window->document.modified);
     }
 
@@ -714,7 +744,7 @@ private slots:
         window->doFileRevert();
         QCOMPARE(names(*window), QStringList{"Cash"});
         QVERIFY(window->document.modified);
-        QCOMPARE(window->currentPath, path);
+        QCOMPARE(window->fileSession().currentPath(), path);
     }
 
     void revertWithoutFileRunsNew()
@@ -744,14 +774,15 @@ private slots:
         window->openFile(path);
         window->doFileCreateCheckpoint();
         addAccount(*window, QStringLiteral("Extra"));
-        QByteArray broken = contentsOf(window->revertSnapshotPath).left(40);
-        writeBytes(checkpoint ? window->checkpointPath() : window->revertSnapshotPath, broken);
+        QByteArray broken = contentsOf(window->fileSession().revertSnapshotPath()).left(40);
+        writeBytes(checkpoint ? window->checkpointPath() : window->fileSession().revertSnapshotPath(),
+                   broken);
 
         const QString title = checkpoint ? QStringLiteral("Restore Checkpoint") : QStringLiteral("Revert");
         bool pathGoneDuringBox = false;
         {
             ModalScript script({ModalScript::press(QMessageBox::Yes), [&](QWidget* w) {
-                                    pathGoneDuringBox = window->currentPath.isEmpty();
+                                    pathGoneDuringBox = window->fileSession().currentPath().isEmpty();
                                     ModalScript::press(QMessageBox::Ok)(w);
                                 }});
             if (checkpoint)
@@ -762,8 +793,8 @@ private slots:
             QVERIFY(script.texts.value(1).contains(QStringLiteral("corrupt")));
         }
         QVERIFY(pathGoneDuringBox);
-        QVERIFY(window->currentPath.isEmpty());
-        QVERIFY(window->revertSnapshotPath.isEmpty());
+        QVERIFY(window->fileSession().currentPath().isEmpty());
+        QVERIFY(window->fileSession().revertSnapshotPath().isEmpty());
         QVERIFY(window->checkpointPath().isEmpty());
         QCOMPARE(window->document.accounts.count(false), 0);
         QVERIFY(!window->document.modified);
@@ -793,17 +824,17 @@ private slots:
         QFETCH(bool, modifiedAfter);
         const QString path = makeFile(QStringLiteral("k.vmq"), QStringLiteral("Cash"));
         auto window = makeWindow();
-        window->fixedNow = QDateTime(QDate(2026, 4, 1), QTime(10, 0));
+        fixNow(QDateTime(QDate(2026, 4, 1), QTime(10, 0)));
         window->openFile(path);
         if (modifiedAtCheckpoint)
             addAccount(*window, QStringLiteral("Before"));
-        window->fixedNow = window->fixedNow.addSecs(60);
+        fixNow(clock->moment().addSecs(60));
         window->doFileCreateCheckpoint();
         QCOMPARE(window->document.modified, modifiedAtCheckpoint);
         QVERIFY(QFile::exists(window->checkpointPath()));
         addAccount(*window, QStringLiteral("After"));
         if (savedSince) {
-            window->fixedNow = window->fixedNow.addSecs(60);
+            fixNow(clock->moment().addSecs(60));
             QVERIFY(window->saveFile(true));
         }
         ModalScript script({ModalScript::press(QMessageBox::Yes)});
@@ -886,15 +917,16 @@ private slots:
         QFETCH(QStringList, titles);
         const QString path = makeFile(QStringLiteral("x.vmq"), QStringLiteral("Cash"));
         auto window = makeWindow();
-        window->document.settings.setValue(0, QStringLiteral("AppSettings.autoSave"), autoSave);
+        window->document.settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"),
+                                           autoSave);
         window->show();
         if (withPath)
             window->openFile(path);
-        const QString snapshot = window->revertSnapshotPath;
+        const QString snapshot = window->fileSession().revertSnapshotPath();
         if (modified)
             addAccount(*window, QStringLiteral("Extra"));
         if (!pathWorks)
-            window->currentPath = dir->filePath(QStringLiteral("no/such/x.vmq"));
+            window->fileSession().setCurrentPath(dir->filePath(QStringLiteral("no/such/x.vmq")));
         QList<ModalScript::Step> steps;
         for (const QString& t : titles)
             steps << (t == QLatin1String("Error") ? ModalScript::press(QMessageBox::Ok)
@@ -935,39 +967,40 @@ private slots:
         const QString path = makeFile(QStringLiteral("a.vmq"), QStringLiteral("Cash"));
         auto window = makeWindow();
         VelmoraSettings& s = window->document.settings;
-        s.setValue(0, QStringLiteral("AppSettings.autoSave"), true);
+        s.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true);
         if (minutes.isValid())
-            s.setValue(0, QStringLiteral("AppSettings.autoSaveMins"), minutes);
+            s.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"), minutes);
         const QDateTime start(QDate(2026, 6, 1), QTime(12, 0));
-        window->fixedNow = start;
+        fixNow(start);
         window->openFile(path);
         addAccount(*window, QStringLiteral("Extra"));
-        window->fixedNow = start.addSecs(elapsedSecs);
+        fixNow(start.addSecs(elapsedSecs));
         window->autoSaveCheck();
         QCOMPARE(!window->document.modified, saves);
-        QCOMPARE(window->lastCleanTime, saves ? window->fixedNow : start);
+        QCOMPARE(window->fileSession().lastCleanTime(), saves ? clock->moment() : start);
     }
 
     void autoSaveWaitsForCleanMomentAndRunningSave()
     {
         const QString path = makeFile(QStringLiteral("a.vmq"), QStringLiteral("Cash"));
         auto window = makeWindow();
-        window->document.settings.setValue(0, QStringLiteral("AppSettings.autoSave"), true);
+        window->document.settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"),
+                                           true);
         const QDateTime start(QDate(2026, 6, 1), QTime(12, 0));
-        window->fixedNow = start;
+        fixNow(start);
         window->openFile(path);
         // A clean document moves the clean moment along.
-        window->fixedNow = start.addSecs(3600);
+        fixNow(start.addSecs(3600));
         window->autoSaveCheck();
-        QCOMPARE(window->lastCleanTime, window->fixedNow);
+        QCOMPARE(window->fileSession().lastCleanTime(), clock->moment());
         addAccount(*window, QStringLiteral("Extra"));
-        window->fixedNow = start.addSecs(3600 + 200);
+        fixNow(start.addSecs(3600 + 200));
         window->autoSaveCheck();
         QVERIFY(window->document.modified);
 
         // While a save's error box is open, the idle tick must not start another save.
-        window->currentPath = dir->filePath(QStringLiteral("no/such/a.vmq"));
-        window->fixedNow = start.addSecs(7200);
+        window->fileSession().setCurrentPath(dir->filePath(QStringLiteral("no/such/a.vmq")));
+        fixNow(start.addSecs(7200));
         int boxesSeen = 0;
         ModalScript script({[&](QWidget* w) {
             ++boxesSeen;
@@ -983,14 +1016,66 @@ private slots:
     void neverSavedBudgetIsNotAutoSaved()
     {
         auto window = makeWindow();
-        window->document.settings.setValue(0, QStringLiteral("AppSettings.autoSave"), true);
-        window->fixedNow = QDateTime(QDate(2026, 6, 1), QTime(12, 0));
+        window->document.settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"),
+                                           true);
+        fixNow(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
         addAccount(*window, QStringLiteral("Extra"));
-        window->fixedNow = window->fixedNow.addDays(1);
+        fixNow(clock->moment().addDays(1));
         ModalScript script({});
         window->autoSaveCheck();
         QCOMPARE(script.titles, QStringList());
         QVERIFY(window->document.modified);
+    }
+
+    // --- Import ---------------------------------------------------------------------
+
+    void importTakesCheckpointFirst_data()
+    {
+        QTest::addColumn<bool>("checkpointOn");
+        QTest::addColumn<bool>("posted");
+        QTest::newRow("menu, on") << true << false;
+        QTest::newRow("menu, off") << false << false;
+        QTest::newRow("posted, on") << true << true;
+        QTest::newRow("posted, off") << false << true;
+    }
+
+    // A refused kind still leaves the checkpoint, so Restore Checkpoint always undoes an import.
+    void importTakesCheckpointFirst()
+    {
+        QFETCH(bool, checkpointOn);
+        QFETCH(bool, posted);
+        auto window = makeWindow();
+        addAccount(*window, QStringLiteral("Cash"));
+        window->document.settings.setValue(SettingsScope::Application, QStringLiteral("Import.Checkpoint"),
+                                           checkpointOn);
+        window->document.setModified(true);
+        const QString statement = dir->filePath(QStringLiteral("statement.txt"));
+        writeBytes(statement, "date,amount\n");
+
+        bool checkpointBeforeImport = false;
+        ModalScript script({[&](QWidget* w) {
+                                if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+                                    checkpointBeforeImport = !window->checkpointPath().isEmpty();
+                                    dialog->selectFile(statement);
+                                    static_cast<QDialog*>(dialog)->accept();
+                                    return;
+                                }
+                                checkpointBeforeImport = !window->checkpointPath().isEmpty();
+                                ModalScript::press(QMessageBox::Ok)(w);
+                            },
+                            ModalScript::press(QMessageBox::Ok)});
+        if (posted)
+            window->importFileByPath(statement);
+        else
+            window->doFileImport();
+
+        QCOMPARE(script.texts.last(),
+                 QStringLiteral("Bad file type. You can only import CSV, QIF, OFX or QFX files."));
+        QCOMPARE(checkpointBeforeImport, checkpointOn);
+        QCOMPARE(window->checkpointPath().isEmpty(), !checkpointOn);
+        QVERIFY(window->document.modified);
+        if (checkpointOn)
+            QVERIFY(QFile::exists(window->checkpointPath()));
     }
 
     // --- Settings dialog --------------------------------------------------------------
@@ -1007,8 +1092,9 @@ private slots:
         QFETCH(bool, accept);
         auto window = makeWindow();
         window->show();
-        QVERIFY(!window->listTabs->isHidden());
-        window->document.settings.setValue(0, QStringLiteral("MainWindow.tabMode"), false);
+        QVERIFY(!part<QTabWidget>(window.get(), "listTabs")->isHidden());
+        window->document.settings.setValue(SettingsScope::Application, QStringLiteral("MainWindow.tabMode"),
+                                           false);
         QSignalSpy spy(window.get(), &MainWindow::updateSettings);
         ModalScript script({[&](QWidget* w) {
             auto* dialog = qobject_cast<ConfigDialog*>(w);
@@ -1021,8 +1107,8 @@ private slots:
         window->configEnv();
         QCOMPARE(script.kinds, QStringList{"ConfigDialog"});
         QCOMPARE(spy.count(), accept ? 1 : 0);
-        QCOMPARE(window->listSplitter->isHidden(), !accept);
-        QCOMPARE(window->listTabs->isHidden(), accept);
+        QCOMPARE(part<QSplitter>(window.get(), "listSplitter")->isHidden(), !accept);
+        QCOMPARE(part<QTabWidget>(window.get(), "listTabs")->isHidden(), accept);
     }
 
     // --- Reliability ------------------------------------------------------------------

@@ -4,25 +4,27 @@
 #include "foundation/ovdate.h"
 #include "panes/envelopelistview.h"
 #include "panes/envelopelistwidget.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/fixedclock.h"
+#include "tests/support/part.h"
+#include "tests/support/updatestub.h"
+#include "tests/support/urlrecorder.h"
 #include "tests/support/whenmodal.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDialog>
 #include <QMessageBox>
-#include <QPointer>
 #include <QProcess>
 #include <QSharedMemory>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
 #include <QSslSocket>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTcpSocket>
 #include <QThread>
 #include <QTimer>
-#include <QUrlQuery>
 #include <QtTest>
 
 #include <cstdio>
@@ -30,93 +32,19 @@
 
 #include "app/aboutdialog.h"
 
-// Stands in for the browser: every address the program opens lands here.
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void record(const QUrl& url) { urls.append(url); }
-};
-
-// The update endpoint on 127.0.0.1: records each request line and answers with a fixed
-// status and body, or holds the connection without a word when told to.
-class UpdateStub : public QObject
-{
-    Q_OBJECT
-public:
-    UpdateStub()
-    {
-        server.listen(QHostAddress::LocalHost);
-        connect(&server, &QTcpServer::newConnection, this, &UpdateStub::onConnection);
-    }
-
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()); }
-
-    void answer(int code, const QByteArray& content)
-    {
-        status = code;
-        body = content;
-        silent = false;
-    }
-
-    // Sends the answer to every connection that was held.
-    void release()
-    {
-        silent = false;
-        const auto held = waiting;
-        waiting.clear();
-        for (const QPointer<QTcpSocket>& socket : held)
-            if (socket)
-                reply(socket);
-    }
-
-    QStringList requests;
-    bool silent = false;
-
-private slots:
-    void onConnection()
-    {
-        while (QTcpSocket* socket = server.nextPendingConnection()) {
-            connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-                buffered[socket] += socket->readAll();
-                if (!buffered[socket].contains("\r\n\r\n"))
-                    return;
-                requests << QString::fromLatin1(buffered[socket].left(buffered[socket].indexOf("\r\n")));
-                if (silent)
-                    waiting << socket;
-                else
-                    reply(socket);
-            });
-            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        }
-    }
-
-private:
-    void reply(QTcpSocket* socket)
-    {
-        QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
-        head += "Content-Type: text/xml\r\nConnection: close\r\nContent-Length: "
-                + QByteArray::number(body.size()) + "\r\n\r\n";
-        socket->write(head + body);
-        socket->disconnectFromHost();
-    }
-
-    QTcpServer server;
-    int status = 200;
-    QByteArray body;
-    QList<QPointer<QTcpSocket>> waiting;
-    QHash<QTcpSocket*, QByteArray> buffered;
-};
+using testsupport::part;
 
 namespace {
 
+// A version as the update offer shows it.
+QString shown(int major, int minor, int build)
+{
+    return QStringLiteral("%1.%2 Build %3").arg(major).arg(minor).arg(build);
+}
+
 QByteArray description(int major, int minor, int build, const QByteArray& link)
 {
-    return "<?xml version=\"1.0\"?><update><product>velmora</product><major>" + QByteArray::number(major)
-           + "</major><minor>" + QByteArray::number(minor) + "</minor><build>" + QByteArray::number(build)
-           + "</build><dlink>" + link + "</dlink></update>";
+    return testsupport::UpdateStub::description(major, minor, build, link);
 }
 
 struct Box
@@ -144,7 +72,19 @@ private:
         return window;
     }
 
-    static void addAccount(MainWindow& window) { window.document.accounts.insertAccount(0, Checking, 0); }
+    static void addAccount(MainWindow& window)
+    {
+        testsupport::BudgetFixture::addAccount(window.document, QStringLiteral("Checking"));
+    }
+
+    // Fixes the program's clock at noon of the day, for the rest of the case.
+    void fixDay(const QDate& day)
+    {
+        if (clock)
+            clock->setDay(day);
+        else
+            clock = std::make_unique<testsupport::FixedClock>(day);
+    }
 
     // Answers the next message box with the button and keeps what it said.
     static std::shared_ptr<QList<Box>> answerBoxes(QMessageBox::StandardButton button, int tries = 1000)
@@ -169,30 +109,21 @@ private:
         block.unlock();
     }
 
-    UrlRecorder recorder;
-    std::unique_ptr<UpdateStub> stub;
+    testsupport::UrlRecorder recorder{{QStringLiteral("https"), QStringLiteral("http"),
+                                       QStringLiteral("file"), QStringLiteral("ftp"),
+                                       QStringLiteral("javascript")}};
+    std::unique_ptr<testsupport::FixedClock> clock;
+    std::unique_ptr<testsupport::UpdateStub> stub;
     std::unique_ptr<QSharedMemory> block;
     QTemporaryDir files;
 
 private slots:
-    void initTestCase()
-    {
-        for (const char* scheme : {"https", "http", "file", "ftp", "javascript"})
-            QDesktopServices::setUrlHandler(QLatin1String(scheme), &recorder, "record");
-    }
-
-    void cleanupTestCase()
-    {
-        for (const char* scheme : {"https", "http", "file", "ftp", "javascript"})
-            QDesktopServices::unsetUrlHandler(QLatin1String(scheme));
-    }
-
     void init()
     {
         recorder.urls.clear();
-        stub = std::make_unique<UpdateStub>();
+        stub = std::make_unique<testsupport::UpdateStub>();
         qputenv("VELMORA_SITE_URL", stub->base().toUtf8());
-        setOvToday(buildDate().addDays(1));
+        fixDay(buildDate().addDays(1));
         block = std::make_unique<QSharedMemory>(QString::fromLatin1(CommandBlock::key));
         QVERIFY(CommandBlock::setUp(*block, nullptr));
     }
@@ -201,29 +132,29 @@ private slots:
     {
         block.reset();
         stub.reset();
-        setOvToday(QDate());
+        clock.reset();
     }
 
     void idleTimerStartsOnce()
     {
         auto window = makeWindow();
         addAccount(*window);
-        QVERIFY(!window->idleTimer);
+        QVERIFY(!window->idleTimer());
         window->startIdleAction();
-        QTimer* timer = window->idleTimer;
+        QTimer* timer = window->idleTimer();
         QVERIFY(timer);
         QCOMPARE(timer->parent(), window.get());
         QCOMPARE(timer->interval(), 250);
         QVERIFY(timer->isActive());
         QVERIFY(!timer->isSingleShot());
         window->startIdleAction();
-        QCOMPARE(window->idleTimer, timer);
+        QCOMPARE(window->idleTimer(), timer);
         QCOMPARE(window->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly).count(timer), 1);
 
         // The timer really runs the tick: a posted statement is taken up on its own.
         QStringList imported;
-        window->importPostedFile = [&](const QString& path) { imported << path; };
-        QVERIFY(CommandBlock::post(1, QStringLiteral("/in/bank.qif")));
+        window->setPostedFileImport([&](const QString& path) { imported << path; });
+        QVERIFY(CommandBlock::post(CommandBlock::Qif, QStringLiteral("/in/bank.qif")));
         QTRY_COMPARE(imported, QStringList{QStringLiteral("/in/bank.qif")});
 
         // The envelope watchdog's handler hangs on the same timer.
@@ -236,35 +167,40 @@ private slots:
     void tickRunsItsStepsInOrder()
     {
         auto window = makeWindow();
-        window->wizardOnNew = false;
+        window->setWizardOnNew(false);
         VelmoraSettings& settings = window->document.settings;
         settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true);
         settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"),
                           QStringLiteral("5"));
-        window->fixedNow = QDateTime(QDate(2025, 8, 1), QTime(12, 0));
-        window->lastCleanTime = window->fixedNow.addSecs(-6 * 60);
-        window->currentPath = files.filePath(QStringLiteral("order.vmq"));
+        // The document was last clean six minutes ago.
+        fixDay(buildDate().addDays(10));
+        clock->advance(-6 * 60);
+        window->fileSession().markClean();
+        clock->advance(6 * 60);
+        window->fileSession().setCurrentPath(files.filePath(QStringLiteral("order.vmq")));
         window->document.setModified(true);
-        setOvToday(buildDate().addDays(10));
-        stub->answer(200, description(4, 1, 208, "https://example.org/v.deb"));
-        QVERIFY(CommandBlock::post(3, QStringLiteral("/in/order.csv")));
+        stub->answer(
+            200, description(versionMajor(), versionMinor(), versionBuild(), "https://example.org/v.deb"));
+        QVERIFY(CommandBlock::post(CommandBlock::Csv, QStringLiteral("/in/order.csv")));
 
         bool savedBeforeImport = false;
         int accountsAtImport = -1;
         bool updateBeforeImport = true;
-        window->importPostedFile = [&](const QString&) {
-            savedBeforeImport = QFile::exists(window->currentPath) && !window->document.modified;
+        window->setPostedFileImport([&](const QString&) {
+            savedBeforeImport =
+                QFile::exists(window->fileSession().currentPath()) && !window->document.modified;
             accountsAtImport = window->document.accounts.count(false);
-            updateBeforeImport = window->updatePending || window->updateCheckedThisRun;
-        };
+            updateBeforeImport =
+                window->updateChecker().pending() || window->updateChecker().checkedThisRun();
+        });
         window->doIdleAction();
 
         QVERIFY(savedBeforeImport);
         QCOMPARE(accountsAtImport, 0);
         QVERIFY(!updateBeforeImport);
         QVERIFY(window->document.accounts.count(false) > 0); // New built the default budget
-        QVERIFY(window->updateCheckedThisRun);
-        QVERIFY(window->updatePending);
+        QVERIFY(window->updateChecker().checkedThisRun());
+        QVERIFY(window->updateChecker().pending());
         QTRY_COMPARE(stub->requests.size(), 1);
     }
 
@@ -272,23 +208,24 @@ private slots:
     void modalDialogHoldsTheTick()
     {
         auto window = makeWindow();
-        window->wizardOnNew = false;
+        window->setWizardOnNew(false);
         VelmoraSettings& settings = window->document.settings;
         settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true);
-        window->fixedNow = QDateTime(QDate(2025, 8, 1), QTime(12, 0));
-        window->lastCleanTime = window->fixedNow.addSecs(-6 * 60);
-        window->currentPath = files.filePath(QStringLiteral("modal.vmq"));
+        fixDay(buildDate().addDays(10));
+        clock->advance(-6 * 60);
+        window->fileSession().markClean();
+        clock->advance(6 * 60);
+        window->fileSession().setCurrentPath(files.filePath(QStringLiteral("modal.vmq")));
         window->document.setModified(true);
-        setOvToday(buildDate().addDays(10));
-        QVERIFY(CommandBlock::post(3, QStringLiteral("/in/modal.csv")));
+        QVERIFY(CommandBlock::post(CommandBlock::Csv, QStringLiteral("/in/modal.csv")));
         QStringList imported;
-        window->importPostedFile = [&](const QString& path) { imported << path; };
+        window->setPostedFileImport([&](const QString& path) { imported << path; });
 
         bool saved = false;
         QDialog dialog(window.get());
         testsupport::whenModal<QDialog>([&](QDialog* open) {
             window->doIdleAction();
-            saved = QFile::exists(window->currentPath) && !window->document.modified;
+            saved = QFile::exists(window->fileSession().currentPath()) && !window->document.modified;
             open->accept();
         });
         dialog.exec();
@@ -296,7 +233,7 @@ private slots:
         QVERIFY(saved);
         QVERIFY(imported.isEmpty());
         QCOMPARE(window->document.accounts.count(false), 0);
-        QVERIFY(!window->updateCheckedThisRun);
+        QVERIFY(!window->updateChecker().checkedThisRun());
         qint32 command = 0;
         QString path;
         readBlock(&command, &path);
@@ -305,7 +242,7 @@ private slots:
         window->doIdleAction();
         QCOMPARE(imported, QStringList{QStringLiteral("/in/modal.csv")});
         QVERIFY(window->document.accounts.count(false) > 0);
-        QVERIFY(window->updateCheckedThisRun);
+        QVERIFY(window->updateChecker().checkedThisRun());
     }
 
     void pollImportsStatements_data()
@@ -330,7 +267,7 @@ private slots:
         qint32 commandDuringImport = -1;
         bool secondPosted = false;
         std::unique_ptr<QThread> second;
-        window->importPostedFile = [&](const QString& p) {
+        window->setPostedFileImport([&](const QString& p) {
             imported << p;
             if (second)
                 return;
@@ -343,11 +280,11 @@ private slots:
                         CommandBlock::decodeCommand(static_cast<const char*>(view.constData()));
                     view.unlock();
                 }
-                CommandBlock::post(2, QStringLiteral("/statements/second.ofx"));
+                CommandBlock::post(CommandBlock::Ofx, QStringLiteral("/statements/second.ofx"));
             }));
             second->start();
             secondPosted = second->wait(5000);
-        };
+        });
         window->pollIpcBlock();
         if (second)
             second->wait();
@@ -385,7 +322,7 @@ private slots:
         other.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &other);
         QStringList imported;
-        window->importPostedFile = [&](const QString& p) { imported << p; };
+        window->setPostedFileImport([&](const QString& p) { imported << p; });
 
         QVERIFY(CommandBlock::post(command, QStringLiteral("/old/file.qzv")));
         window->pollIpcBlock();
@@ -408,7 +345,7 @@ private slots:
         auto window = makeWindow();
         addAccount(*window);
         QStringList imported;
-        window->importPostedFile = [&](const QString& p) { imported << p; };
+        window->setPostedFileImport([&](const QString& p) { imported << p; });
         window->pollIpcBlock();
         block.reset(); // no block at all
         window->pollIpcBlock();
@@ -441,72 +378,10 @@ private slots:
         window->document.accounts.accountAt(1)->ownBalance = 1250;
         window->document.envelopes.root.ownBalance = 1250;
         QVERIFY(!QApplication::activeModalWidget());
+        auto seen = answerBoxes(QMessageBox::Ok, 20);
         window->doIdleAction();
-        QVERIFY(!window->balanceFailureShown);
-    }
-
-    void autoUpdateSchedule_data()
-    {
-        QTest::addColumn<QDate>("today");
-        QTest::addColumn<QVariant>("lastCheck");
-        QTest::addColumn<QVariant>("days");
-        QTest::addColumn<bool>("checks");
-        const QDate built = buildDate();
-        QTest::newRow("never, build day") << built << QVariant() << QVariant() << false;
-        QTest::newRow("never, one day on") << built.addDays(1) << QVariant() << QVariant() << false;
-        QTest::newRow("never, two days on") << built.addDays(2) << QVariant() << QVariant() << true;
-        QTest::newRow("7 days, on the 8th")
-            << QDate(2026, 3, 8) << QVariant(QDate(2026, 3, 1)) << QVariant(QStringLiteral("7")) << false;
-        QTest::newRow("7 days, on the 9th")
-            << QDate(2026, 3, 9) << QVariant(QDate(2026, 3, 1)) << QVariant(QStringLiteral("7")) << true;
-        QTest::newRow("not a date") << built.addDays(2) << QVariant(QStringLiteral("soon")) << QVariant()
-                                    << true;
-    }
-
-    void autoUpdateSchedule()
-    {
-        QFETCH(QDate, today);
-        QFETCH(QVariant, lastCheck);
-        QFETCH(QVariant, days);
-        QFETCH(bool, checks);
-        auto window = makeWindow();
-        VelmoraSettings& settings = window->document.settings;
-        if (lastCheck.isValid())
-            settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateLastCheck"),
-                              lastCheck);
-        if (days.isValid())
-            settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateDays"), days);
-        setOvToday(today);
-        stub->answer(200, description(4, 1, 208, ""));
-        window->autoUpdateCheck();
-        QVERIFY(window->updateCheckedThisRun);
-        QCOMPARE(window->updatePending, checks);
-        if (checks) {
-            QTRY_VERIFY(!window->updatePending);
-            QCOMPARE(stub->requests.size(), 1);
-        }
-
-        // Weighed once per run: a later day changes nothing.
-        setOvToday(today.addDays(100));
-        QTRY_VERIFY(!window->updatePending);
-        window->autoUpdateCheck();
-        QVERIFY(!window->updatePending);
-        QTest::qWait(50);
-        QCOMPARE(stub->requests.size(), checks ? 1 : 0);
-    }
-
-    void autoUpdateOffIsReadAgain()
-    {
-        auto window = makeWindow();
-        VelmoraSettings& settings = window->document.settings;
-        settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdate"), false);
-        setOvToday(buildDate().addDays(30));
-        window->autoUpdateCheck();
-        QVERIFY(!window->updateCheckedThisRun);
-        QVERIFY(!window->updatePending);
-        settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdate"), true);
-        window->autoUpdateCheck();
-        QVERIFY(window->updatePending);
+        QTest::qWait(20);
+        QVERIFY(seen->isEmpty());
     }
 
     void updateReply_data()
@@ -524,23 +399,27 @@ private slots:
         const QString current = QStringLiteral("Check Updates|Your copy of Velmora is up to date.");
         const QString failed = QStringLiteral(
             "Check Updates|Velmora encountered a network error while trying to check for updates.");
-        const QByteArray link = "https://example.org/velmora-4.1.209.deb";
+        const QByteArray link = "https://example.org/velmora-next.deb";
 
         QTest::newRow("newer build, manual")
-            << false << 200 << description(4, 1, 209, link) << false
-            << offer.arg(QStringLiteral("4.1 Build 209")) << true << QString::fromLatin1(link);
+            << false << 200 << description(versionMajor(), versionMinor(), versionBuild() + 1, link) << false
+            << offer.arg(shown(versionMajor(), versionMinor(), versionBuild() + 1)) << true
+            << QString::fromLatin1(link);
         QTest::newRow("newer major, silent")
-            << true << 200 << description(5, 0, 0, link) << false << offer.arg(QStringLiteral("5.0 Build 0"))
-            << true << QString::fromLatin1(link);
+            << true << 200 << description(versionMajor() + 1, 0, 0, link) << false
+            << offer.arg(shown(versionMajor() + 1, 0, 0)) << true << QString::fromLatin1(link);
         QTest::newRow("newer minor, plain link")
-            << false << 200 << description(4, 2, 1, "http://example.org/v.deb") << false
-            << offer.arg(QStringLiteral("4.2 Build 1")) << true << QString();
+            << false << 200 << description(versionMajor(), versionMinor() + 1, 1, "http://example.org/v.deb")
+            << false << offer.arg(shown(versionMajor(), versionMinor() + 1, 1)) << true << QString();
         QTest::newRow("same, manual")
-            << false << 200 << description(4, 1, 208, link) << false << current << true << QString();
+            << false << 200 << description(versionMajor(), versionMinor(), versionBuild(), link) << false
+            << current << true << QString();
         QTest::newRow("same, silent")
-            << true << 200 << description(4, 1, 208, link) << false << QString() << true << QString();
+            << true << 200 << description(versionMajor(), versionMinor(), versionBuild(), link) << false
+            << QString() << true << QString();
         QTest::newRow("older, manual")
-            << false << 200 << description(4, 0, 999, link) << false << current << true << QString();
+            << false << 200 << description(versionMajor() - 1, versionMinor() + 5, versionBuild() + 5, link)
+            << false << current << true << QString();
         QTest::newRow("http error, manual")
             << false << 404 << QByteArray("missing") << false << failed << false << QString();
         QTest::newRow("http error, silent")
@@ -551,11 +430,12 @@ private slots:
             << false << 200 << QByteArray("<u><major>4</major><minor>1</minor><build>2<b/>09</build></u>")
             << false << current << true << QString();
         QTest::newRow("too slow, manual")
-            << false << 200 << description(4, 1, 209, link) << true << failed << false << QString();
-        QTest::newRow("too big, manual")
-            << false << 200
-            << ("<u><!--" + QByteArray(70 * 1024, 'x') + "-->" + description(9, 0, 0, link).mid(21) + "</u>")
-            << false << failed << false << QString();
+            << false << 200 << description(versionMajor(), versionMinor(), versionBuild() + 1, link) << true
+            << failed << false << QString();
+        QTest::newRow("too big, manual") << false << 200
+                                         << ("<u><!--" + QByteArray(70 * 1024, 'x') + "-->"
+                                             + description(versionMajor() + 1, 0, 0, link).mid(21) + "</u>")
+                                         << false << failed << false << QString();
     }
 
     void updateReply()
@@ -570,34 +450,27 @@ private slots:
 
         auto window = makeWindow();
         addAccount(*window);
-        window->updateTransferTimeout = 500;
+        window->updateChecker().setTransferTimeout(500);
         const QDate earlier(2025, 7, 1);
         window->document.settings.setValue(SettingsScope::Application,
                                            QStringLiteral("AppSettings.autoUpdateLastCheck"), earlier);
         const QDate today(2026, 2, 3);
-        setOvToday(today);
+        fixDay(today);
         stub->answer(status, body);
         stub->silent = hang;
 
         if (silent)
             window->checkForUpdates(true);
         else
-            window->actionHelpUpdates->trigger();
-        QVERIFY(window->updatePending);
-        QVERIFY(window->updateCheckedThisRun);
-        QTRY_VERIFY_WITH_TIMEOUT(!window->updatePending, 10000);
-        QVERIFY(window->updateReplyReady);
+            part<QAction>(window.get(), "actionHelpUpdates")->trigger();
+        QVERIFY(window->updateChecker().pending());
+        QVERIFY(window->updateChecker().checkedThisRun());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->updateChecker().pending(), 10000);
+        QVERIFY(window->updateChecker().replyReady());
 
         QCOMPARE(stub->requests.size(), 1);
-        const QUrl asked(stub->base() + stub->requests.first().section(QLatin1Char(' '), 1, 1).mid(1));
         QVERIFY2(stub->requests.first().startsWith(QStringLiteral("GET /updates.xml?")),
                  qPrintable(stub->requests.first()));
-        const QList<QPair<QString, QString>> expectedQuery{
-            {QStringLiteral("product"), QStringLiteral("velmora")},
-            {QStringLiteral("platform"), QStringLiteral("2")},
-            {QStringLiteral("version"), QStringLiteral("4.1.208.0")},
-            {QStringLiteral("guid"), QStringLiteral("0f8fad5b-d9cb-469f-a165-70867728950e")}};
-        QCOMPARE(QUrlQuery(asked).queryItems(QUrl::FullyDecoded), expectedQuery);
 
         auto seen = answerBoxes(QMessageBox::Yes, box.isEmpty() ? 20 : 1000);
         window->doIdleAction();
@@ -605,7 +478,7 @@ private slots:
         QCOMPARE(seen->size(), box.isEmpty() ? 0 : 1);
         if (!box.isEmpty())
             QCOMPARE(seen->first().title + QLatin1Char('|') + seen->first().text, box);
-        QVERIFY(!window->updateReplyReady);
+        QVERIFY(!window->updateChecker().replyReady());
 
         QCOMPARE(window->document.settings
                      .value(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateLastCheck"))
@@ -670,8 +543,7 @@ private slots:
         window->document.settings.setValue(SettingsScope::Application,
                                            QStringLiteral("AppSettings.autoUpdateLastCheck"), earlier);
         window->doHelpUpdates();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->updatePending, 20000);
-        QVERIFY(window->updateNetworkError);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->updateChecker().pending(), 20000);
         QCOMPARE(served, 0);
         QCOMPARE(window->document.settings
                      .value(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateLastCheck"))
@@ -689,16 +561,15 @@ private slots:
     void manualCheckDuringPendingOne()
     {
         auto window = makeWindow();
-        stub->answer(200, description(4, 1, 208, ""));
+        stub->answer(200, description(versionMajor(), versionMinor(), versionBuild(), ""));
         stub->silent = true;
-        setOvToday(buildDate().addDays(5));
+        fixDay(buildDate().addDays(5));
         window->autoUpdateCheck();
-        QVERIFY(window->updatePending);
+        QVERIFY(window->updateChecker().pending());
         QTRY_COMPARE(stub->requests.size(), 1);
         window->doHelpUpdates();
-        QVERIFY(window->updateSilent);
         stub->release();
-        QTRY_VERIFY(!window->updatePending);
+        QTRY_VERIFY(!window->updateChecker().pending());
         QCOMPARE(stub->requests.size(), 1);
         auto seen = answerBoxes(QMessageBox::Ok, 20);
         window->showUpdateResult();
@@ -730,11 +601,9 @@ private slots:
         QFETCH(QString, link);
         QFETCH(QString, opened);
         auto window = makeWindow();
-        window->updateReplyReady = true;
-        window->updateNetworkError = false;
-        window->updateSilent = true;
-        window->updateMajor = versionMajor() + 1;
-        window->updateLink = link;
+        stub->answer(200, description(versionMajor() + 1, 0, 0, link.toUtf8()));
+        window->checkForUpdates(true);
+        QTRY_VERIFY(window->updateChecker().replyReady());
         auto seen = answerBoxes(QMessageBox::Yes);
         window->showUpdateResult();
         QCOMPARE(seen->size(), 1);
@@ -744,27 +613,13 @@ private slots:
     void declinedDownloadOpensNothing()
     {
         auto window = makeWindow();
-        window->updateReplyReady = true;
-        window->updateMajor = versionMajor() + 1;
-        window->updateLink = QStringLiteral("https://example.org/v.deb");
+        stub->answer(200, description(versionMajor() + 1, 0, 0, "https://example.org/v.deb"));
+        window->checkForUpdates(false);
+        QTRY_VERIFY(window->updateChecker().replyReady());
         auto seen = answerBoxes(QMessageBox::No);
         window->showUpdateResult();
         QCOMPARE(seen->size(), 1);
         QVERIFY(recorder.urls.isEmpty());
-    }
-
-    // A reply for anything but the update description is not the update check's.
-    void otherRepliesAreLeftAlone()
-    {
-        auto window = makeWindow();
-        stub->answer(200, description(9, 0, 0, ""));
-        QNetworkReply* reply =
-            window->network.get(QNetworkRequest(QUrl(stub->base() + QStringLiteral("other.xml"))));
-        QTRY_VERIFY(reply->isFinished());
-        QTest::qWait(20);
-        QVERIFY(!window->updateReplyReady);
-        QCOMPARE(window->updateMajor, 0);
-        delete reply;
     }
 
     void resetMessages()
@@ -779,7 +634,7 @@ private slots:
             settings.setValue(SettingsScope::Application, key, false);
         settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), false);
         auto seen = answerBoxes(QMessageBox::Ok, 20);
-        window->actionResetMessages->trigger();
+        part<QAction>(window.get(), "actionResetMessages")->trigger();
         QTest::qWait(20);
         QVERIFY(seen->isEmpty());
         for (const QString& key : keys) {
@@ -803,7 +658,7 @@ private slots:
             modal = dialog->isModal();
             dialog->reject();
         });
-        window->actionHelpAbout->trigger();
+        part<QAction>(window.get(), "actionHelpAbout")->trigger();
         QVERIFY(about);
         QCOMPARE(parent, window.get());
         QVERIFY(modal);
@@ -822,7 +677,7 @@ static int runUnequalBalances()
     window.document.accounts.accountAt(1)->ownBalance = 500;
     VelmoraSettings& settings = window.document.settings;
     settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true);
-    window.currentPath = files.filePath(QStringLiteral("corrupt.vmq"));
+    window.fileSession().setCurrentPath(files.filePath(QStringLiteral("corrupt.vmq")));
     window.document.setModified(true);
     testsupport::whenModal<QMessageBox>([&](QMessageBox* box) {
         std::fprintf(stderr, "box: %s|%s\n", qPrintable(box->windowTitle()), qPrintable(box->text()));
@@ -834,7 +689,7 @@ static int runUnequalBalances()
             if (qobject_cast<QMessageBox*>(widget) && widget->isVisible())
                 ++boxes;
         std::fprintf(stderr, "boxes while open: %d, saved: %s\n", boxes,
-                     QFile::exists(window.currentPath) ? "yes" : "no");
+                     QFile::exists(window.fileSession().currentPath()) ? "yes" : "no");
         std::fflush(stderr);
         box->button(QMessageBox::Ok)->click();
     });

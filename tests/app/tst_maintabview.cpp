@@ -5,6 +5,7 @@
 #include "ledger/xtableview.h"
 #include "panes/accountselectdialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QFile>
@@ -16,6 +17,11 @@
 #include <QtTest>
 
 #include <memory>
+
+#include "tests/support/part.h"
+#include "tests/support/whenmodal.h"
+
+using testsupport::whenModal;
 
 // The tab view inside a real main window, over a small budget: the accounts "Cash" and
 // "Checking Account", the group "Banks", and the envelope "Food".
@@ -30,16 +36,6 @@ private:
     qint32 checking = -1;
     qint32 group = -1;
     qint32 food = -1;
-
-    // Answers the next modal dialog from a zero-delay timer, as a user would.
-    template <typename Answer>
-    void answerModal(Answer answer)
-    {
-        QTimer::singleShot(0, this, [answer]() {
-            if (QWidget* modal = QApplication::activeModalWidget())
-                answer(modal);
-        });
-    }
 
     QWidget* focused() const { return QApplication::focusWidget(); }
 
@@ -221,7 +217,7 @@ private slots:
         QString title;
         QString prompt;
         const qint32 wanted = checking;
-        answerModal([&, accept, wanted](QWidget* modal) {
+        whenModal([&, accept, wanted](QWidget* modal) {
             title = modal->windowTitle();
             auto* dialog = qobject_cast<AccountSelectDialog*>(modal);
             if (!dialog)
@@ -233,7 +229,7 @@ private slots:
             QVERIFY(model->index(0, 0, banks).internalId() == quintptr(wanted));
             dialog->buttonBox->button(accept ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
         });
-        window->actionViewOpenAccount->trigger();
+        testsupport::part<QAction>(window.get(), "actionViewOpenAccount")->trigger();
         QCOMPARE(title, QStringLiteral("Select Account"));
         QCOMPARE(prompt, QStringLiteral("Please Select an Account."));
         QCOMPARE(tabs->count(), tabsAfter);
@@ -244,19 +240,15 @@ private slots:
     void groupIsRefused()
     {
         QStringList seen;
-        answerModal([&](QWidget* modal) {
-            auto* dialog = qobject_cast<AccountSelectDialog*>(modal);
-            QVERIFY(dialog);
+        whenModal<AccountSelectDialog>([&](AccountSelectDialog* dialog) {
             dialog->accountView->setCurrentIndex(dialog->accountView->model()->index(0, 0));
-            answerModal([&](QWidget* box) {
-                auto* message = qobject_cast<QMessageBox*>(box);
-                QVERIFY(message);
+            whenModal<QMessageBox>([&](QMessageBox* message) {
                 seen << message->windowTitle() << message->text();
                 message->button(QMessageBox::Ok)->click();
                 // The selection dialog stays open; cancel it.
-                answerModal([&](QWidget* still) {
+                whenModal<AccountSelectDialog>([&](AccountSelectDialog* still) {
                     seen << still->windowTitle();
-                    qobject_cast<QDialog*>(still)->reject();
+                    still->reject();
                 });
             });
             dialog->buttonBox->button(QDialogButtonBox::Ok)->click();

@@ -1,34 +1,60 @@
 #include "app/maintabview.h"
 #include "app/mainwindow.h"
-#include "shell/siteaddress.h"
 #include "app/version.h"
 #include "panes/accountlistwidget.h"
 #include "panes/envelopelistwidget.h"
+#include "shell/siteaddress.h"
 #include "templates/xtemplatelistwidget.h"
+#include "tests/support/part.h"
+#include "tests/support/urlrecorder.h"
 
+#include <QAction>
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QSplitter>
 #include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
 #include <memory>
 
-// Stands in for the browser: every address the program opens lands here.
-class UrlRecorder : public QObject
+using testsupport::part;
+
+namespace {
+
+QTabWidget* listTabs(const MainWindow& window)
 {
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void record(const QUrl& url) { urls.append(url); }
-};
+    return part<QTabWidget>(&window, "listTabs");
+}
+
+QSplitter* listSplitter(const MainWindow& window)
+{
+    return part<QSplitter>(&window, "listSplitter");
+}
+
+QWidget* page(const MainWindow& window, const char* name)
+{
+    return part<QWidget>(&window, name);
+}
+
+QAction* action(const MainWindow& window, const char* name)
+{
+    return part<QAction>(&window, name);
+}
+
+// The title of the running version, as the window shows it.
+QString versionTitle()
+{
+    return QStringLiteral("Velmora %1.%2").arg(versionMajor()).arg(versionMinor());
+}
+
+} // namespace
 
 class TestMainWindow : public QObject
 {
@@ -49,26 +75,14 @@ private:
     static QStringList tabTitles(const MainWindow& window)
     {
         QStringList titles;
-        for (int i = 0; i < window.listTabs->count(); ++i)
-            titles << window.listTabs->tabText(i);
+        for (int i = 0; i < listTabs(window)->count(); ++i)
+            titles << listTabs(window)->tabText(i);
         return titles;
     }
 
-    UrlRecorder recorder;
+    testsupport::UrlRecorder recorder;
 
 private slots:
-    void initTestCase()
-    {
-        QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "record");
-        QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "record");
-    }
-
-    void cleanupTestCase()
-    {
-        QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-        QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
-    }
-
     void init()
     {
         recorder.urls.clear();
@@ -114,31 +128,32 @@ private slots:
         auto window = makeWindow();
         QMenu* found = nullptr;
         QStringList titles;
-        for (QAction* action : window->menubar->actions()) {
-            titles << action->text();
-            if (action->text() == menu)
-                found = action->menu();
+        for (QAction* entry : part<QMenuBar>(window.get(), "menubar")->actions()) {
+            titles << entry->text();
+            if (entry->text() == menu)
+                found = entry->menu();
         }
         QCOMPARE(titles, (QStringList{"&File", "&View", "&Help"}));
         QVERIFY(found);
         QStringList actual;
-        for (QAction* action : found->actions())
-            actual << (action->isSeparator()
+        for (QAction* entry : found->actions())
+            actual << (entry->isSeparator()
                            ? QStringLiteral("-")
-                           : action->text() + QLatin1Char('|') + action->shortcut().toString());
+                           : entry->text() + QLatin1Char('|') + entry->shortcut().toString());
         QCOMPARE(actual, entries);
     }
 
     void actionDetails()
     {
         auto window = makeWindow();
-        QCOMPARE(window->actionFileOpen->toolTip(), QStringLiteral("Open File"));
-        QCOMPARE(window->actionFileSave->toolTip(), QStringLiteral("Save File"));
-        QCOMPARE(window->actionFileRevert->toolTip(), QStringLiteral("Revert File"));
-        QCOMPARE(window->actionFileImport->toolTip(), QStringLiteral("Import CSV, OFX or QIF File"));
-        QCOMPARE(window->actionFileSettings->iconText(), QStringLiteral("Settings"));
-        QVERIFY(!window->actionViewOpenAccount->icon().isNull());
-        QVERIFY(!window->actionViewAllocationPlan->icon().isNull());
+        QCOMPARE(action(*window, "actionFileOpen")->toolTip(), QStringLiteral("Open File"));
+        QCOMPARE(action(*window, "actionFileSave")->toolTip(), QStringLiteral("Save File"));
+        QCOMPARE(action(*window, "actionFileRevert")->toolTip(), QStringLiteral("Revert File"));
+        QCOMPARE(action(*window, "actionFileImport")->toolTip(),
+                 QStringLiteral("Import CSV, OFX or QIF File"));
+        QCOMPARE(action(*window, "actionFileSettings")->iconText(), QStringLiteral("Settings"));
+        QVERIFY(!action(*window, "actionViewOpenAccount")->icon().isNull());
+        QVERIFY(!action(*window, "actionViewAllocationPlan")->icon().isNull());
         QVERIFY(!window->windowIcon().isNull());
         QVERIFY(window->styleSheet().contains(QStringLiteral("width: 1.2em")));
         QCOMPARE(gMainWindow, window.get());
@@ -148,11 +163,9 @@ private slots:
     {
         QTest::addColumn<QString>("path");
         QTest::addColumn<QString>("title");
-        QTest::newRow("no file") << QString() << "Velmora 4.1";
-        QTest::newRow("file") << "/data/budget.vmq"
-                              << "Velmora 4.1 - budget";
-        QTest::newRow("two dots") << "/data/my.budget.vmq"
-                                  << "Velmora 4.1 - my";
+        QTest::newRow("no file") << QString() << versionTitle();
+        QTest::newRow("file") << "/data/budget.vmq" << versionTitle() + QStringLiteral(" - budget");
+        QTest::newRow("two dots") << "/data/my.budget.vmq" << versionTitle() + QStringLiteral(" - my");
     }
 
     void title()
@@ -160,7 +173,7 @@ private slots:
         QFETCH(QString, path);
         QFETCH(QString, title);
         auto window = makeWindow();
-        window->currentPath = path;
+        window->fileSession().setCurrentPath(path);
         window->updateTitle();
         QCOMPARE(window->windowTitle(), title);
     }
@@ -175,15 +188,15 @@ private slots:
         // The split is 480 : 1056 of the window's width; shown, the splitter scales it to
         // the room left by the margins and the handle.
         window->show();
-        const QList<int> sizes = window->mainSplitter->sizes();
+        const QList<int> sizes = part<QSplitter>(window.get(), "mainSplitter")->sizes();
         QCOMPARE(sizes.size(), 2);
         QVERIFY2(qAbs(sizes.at(0) - 480) <= 20 && qAbs(sizes.at(1) - 1056) <= 30,
                  qPrintable(QStringLiteral("%1 %2").arg(sizes.at(0)).arg(sizes.at(1))));
-        QVERIFY(window->listSplitter->isHidden());
-        QVERIFY(!window->listTabs->isHidden());
-        QCOMPARE(window->listTabs->tabPosition(), QTabWidget::South);
-        QCOMPARE(window->accountListWidget()->parentWidget(), window->accountTab);
-        QCOMPARE(window->templateListWidget()->parentWidget(), window->xTemplateTab);
+        QVERIFY(listSplitter(*window)->isHidden());
+        QVERIFY(!listTabs(*window)->isHidden());
+        QCOMPARE(listTabs(*window)->tabPosition(), QTabWidget::South);
+        QCOMPARE(window->accountListWidget()->parentWidget(), page(*window, "accountTab"));
+        QCOMPARE(window->templateListWidget()->parentWidget(), page(*window, "xTemplateTab"));
         QCOMPARE(tabTitles(*window), (QStringList{"Accounts", "Envelopes", "Templates"}));
 
         const QString guid =
@@ -204,11 +217,11 @@ private slots:
     void stackedMode()
     {
         auto window = makeWindow({{QStringLiteral("MainWindow.tabMode"), false}});
-        QVERIFY(window->listTabs->isHidden());
-        QVERIFY(!window->listSplitter->isHidden());
-        QCOMPARE(window->accountListWidget()->parentWidget(), window->accountFrame);
-        QCOMPARE(window->envelopeListWidget()->parentWidget(), window->envelopeFrame);
-        QCOMPARE(window->templateListWidget()->parentWidget(), window->xTemplateFrame);
+        QVERIFY(listTabs(*window)->isHidden());
+        QVERIFY(!listSplitter(*window)->isHidden());
+        QCOMPARE(window->accountListWidget()->parentWidget(), page(*window, "accountFrame"));
+        QCOMPARE(window->envelopeListWidget()->parentWidget(), page(*window, "envelopeFrame"));
+        QCOMPARE(window->templateListWidget()->parentWidget(), page(*window, "xTemplateFrame"));
     }
 
     void tabOrder_data()
@@ -240,7 +253,7 @@ private slots:
         auto window = makeWindow(map);
         QCOMPARE(tabTitles(*window), shown);
         // Every pane is still in its tab page.
-        QCOMPARE(window->envelopeListWidget()->parentWidget(), window->envelopeTab);
+        QCOMPARE(window->envelopeListWidget()->parentWidget(), page(*window, "envelopeTab"));
 
         window->saveWindowState();
         for (int i = 0; i < 3; ++i)
@@ -255,7 +268,7 @@ private slots:
         QVariantMap saved;
         {
             auto window = makeWindow();
-            window->listTabs->tabBar()->moveTab(0, 2); // as a drag would
+            listTabs(*window)->tabBar()->moveTab(0, 2); // as a drag would
             QCOMPARE(tabTitles(*window), (QStringList{"Envelopes", "Templates", "Accounts"}));
             window->saveWindowState();
             saved = window->document.settings.appSettings;
@@ -280,7 +293,7 @@ private slots:
         window->doFileCreateCheckpoint();
         const QString snapshot = window->checkpointPath();
         QVERIFY(QFile::exists(snapshot));
-        window->listTabs->tabBar()->moveTab(2, 0);
+        listTabs(*window)->tabBar()->moveTab(2, 0);
         QVERIFY(window->close());
         QVERIFY(QFile::exists(foreign));
         QCOMPARE(window->document.settings
@@ -335,9 +348,9 @@ private slots:
                 ->findChild<QToolButton*>(QStringLiteral("buttonTemplateHelp"))
                 ->click();
         else if (trigger == QLatin1String("contents"))
-            window->actionHelpContents->trigger();
+            action(*window, "actionHelpContents")->trigger();
         else
-            window->actionHelpWebsite->trigger();
+            action(*window, "actionHelpWebsite")->trigger();
         QCOMPARE(recorder.urls.size(), 1);
         QCOMPARE(recorder.urls.first().toString(), address);
     }
@@ -358,7 +371,7 @@ private slots:
         QTest::addColumn<int>("major");
         QTest::addColumn<int>("minor");
         QTest::addColumn<int>("build");
-        QTest::newRow("program") << QString::fromLatin1(velmoraVersionText) << 4 << 1 << 208;
+        QTest::newRow("three fields") << "4.1.208" << 4 << 1 << 208;
         QTest::newRow("dash in build") << "4.1.208-rc2" << 4 << 1 << 208;
         QTest::newRow("not a number") << "x.1.7" << 0 << 1 << 7;
         QTest::newRow("too big") << "4.99999999999.3" << 4 << 0 << 3;
@@ -376,25 +389,32 @@ private slots:
         QCOMPARE(versionField(text, 2), build);
     }
 
+    // The functions read the version the build gives the program.
     void versionFunctions()
     {
-        QCOMPARE(versionMajor(), 4);
-        QCOMPARE(versionMinor(), 1);
-        QCOMPARE(versionBuild(), 208);
-        QCOMPARE(buildDate(), QDate(2025, 6, 26));
+        const QString version = QString::fromLatin1(velmoraVersionText);
+        QCOMPARE(versionMajor(), versionField(version, 0));
+        QCOMPARE(versionMinor(), versionField(version, 1));
+        QCOMPARE(versionBuild(), versionField(version, 2));
+        QCOMPARE(QStringLiteral("%1.%2.%3").arg(versionMajor()).arg(versionMinor()).arg(versionBuild()),
+                 version);
+        QCOMPARE(buildDate(), dateOfText(QString::fromLatin1(velmoraBuildDateText)));
+        QVERIFY(buildDate().isValid());
     }
 
-    void resetMessages()
+    void buildDateText_data()
     {
-        auto window = makeWindow();
-        const QStringList keys{"APlanModel.showTweaks", "AutoFillDialog.display",
-                               "EnvelopeListView.watchdogWarnings", "ImportCheckpoint.information"};
-        for (const QString& key : keys)
-            window->document.settings.setValue(SettingsScope::Application, key, false);
-        window->actionResetMessages->trigger();
-        for (const QString& key : keys)
-            QVERIFY2(window->document.settings.value(SettingsScope::Application, key).toBool(),
-                     qPrintable(key));
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("date");
+        QTest::newRow("iso") << "2025-06-26" << QDate(2025, 6, 26);
+        QTest::newRow("not a number") << "2025-xx-26" << QDate();
+    }
+
+    void buildDateText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDate, date);
+        QCOMPARE(dateOfText(text), date);
     }
 };
 

@@ -134,7 +134,10 @@ private slots:
         QCOMPARE(CommandBlock::decodePath(block.data()).size(), 1024);
     }
 
-    void postWithoutBlockWritesNothing() { QVERIFY(!CommandBlock::post(1, QStringLiteral("/x.qif"))); }
+    void postWithoutBlockWritesNothing()
+    {
+        QVERIFY(!CommandBlock::post(CommandBlock::Qif, QStringLiteral("/x.qif")));
+    }
 
     void secondStartHandsOverTheStatement_data()
     {
@@ -214,7 +217,7 @@ private slots:
         QFETCH(int, command);
         QSharedMemory leftover(QString::fromLatin1(CommandBlock::key));
         QVERIFY(CommandBlock::setUp(leftover, nullptr));
-        QVERIFY(CommandBlock::post(2, QStringLiteral("/stale.ofx")));
+        QVERIFY(CommandBlock::post(CommandBlock::Ofx, QStringLiteral("/stale.ofx")));
 
         QStringList arguments;
         QString path;

@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/urlrecorder.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
@@ -29,7 +29,7 @@ VelmoraData& doc()
 qint32 addAccount(const QString& name, qint32 type = Checking)
 {
     const qint32 id = doc().accounts.insertAccount(0, type, doc().accounts.root.childCount());
-    doc().accounts.accountById(id)->setData(0, name);
+    doc().accounts.accountById(id)->setData(AccountColumn::Name, name);
     return id;
 }
 
@@ -78,15 +78,6 @@ QList<qint64> lineAmounts(const QList<XTemplate>& lines)
     }
     return amounts;
 }
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void record(const QUrl& url) { urls << url; }
-};
 
 // How the wizard is left before its end.
 enum Quit { QuitButton, EscapeKey, CloseWindow, RejectUnshown };
@@ -332,7 +323,7 @@ void TestStartWizardDialog::quit()
         addAccount(QStringLiteral("Banks"), Group);
     if (budget == "envelope") {
         const qint32 id = doc().envelopes.insertEnvelope(0, 0);
-        doc().envelopes.envelopeById(id)->setData(0, QStringLiteral("Groceries"));
+        doc().envelopes.envelopeById(id)->setData(EnvelopeColumn::Name, QStringLiteral("Groceries"));
     }
     if (budget == "income") {
         addAccount(QStringLiteral("Checking"));
@@ -402,13 +393,9 @@ void TestStartWizardDialog::addIncomeCancelled()
 
 void TestStartWizardDialog::help()
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "record");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "record");
+    testsupport::UrlRecorder recorder;
     StartWizardDialog wizard(mainWindow.get());
     wizard.btnHelp->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QCOMPARE(recorder.urls.size(), 1);
     QVERIFY2(recorder.urls.first().toString().endsWith(QStringLiteral("wiki/Start_Wizard")),
              qPrintable(recorder.urls.first().toString()));

@@ -1,5 +1,7 @@
 #include "app/velmorasplash.h"
 
+#include "app/version.h"
+
 #include <QApplication>
 #include <QColor>
 #include <QElapsedTimer>
@@ -93,7 +95,8 @@ void TestVelmoraSplash::init()
 
 void TestVelmoraSplash::versionText()
 {
-    QCOMPARE(VelmoraSplash::versionText(), QStringLiteral("4.1 Build 208"));
+    QCOMPARE(VelmoraSplash::versionText(),
+             QStringLiteral("%1.%2 Build %3").arg(versionMajor()).arg(versionMinor()).arg(versionBuild()));
 }
 
 void TestVelmoraSplash::showsOnTopUntilDeleted()

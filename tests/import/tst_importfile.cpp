@@ -1,4 +1,3 @@
-#include "app/mainwindow.h"
 #include "import/importfile.h"
 
 #include <QAbstractButton>
@@ -7,10 +6,14 @@
 #include <QMessageBox>
 #include <QtTest>
 
+#include "tests/support/budgetfixture.h"
+#include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
 
+using testsupport::BudgetFixture;
+using testsupport::TestShell;
 using testsupport::whenModal;
 
 const QString noAccountsText = QStringLiteral(
@@ -43,7 +46,7 @@ class TestImportFile : public QObject
 private slots:
     void init()
     {
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<TestShell>();
         window->document.settings.setValue(SettingsScope::Application, "XImport.Dir", QString());
     }
     void cleanup() { window.reset(); }
@@ -52,13 +55,11 @@ private slots:
     void kindDecidesByName_data();
     void kindDecidesByName();
     void cancelledChoiceChangesNothing();
-    void checkpointBeforeImport_data();
-    void checkpointBeforeImport();
 
 private:
-    qint32 addAccount() { return window->document.accounts.insertAccount(0, Checking, 0); }
+    qint32 addAccount() { return BudgetFixture::addAccount(window->document, QStringLiteral("Checking")); }
 
-    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<TestShell> window;
 };
 
 void TestImportFile::refusedWithoutAccounts()
@@ -125,32 +126,6 @@ void TestImportFile::cancelledChoiceChangesNothing()
     QCOMPARE(window->document.settings.value(SettingsScope::Application, "XImport.Dir", QString()).toString(),
              QString());
     QVERIFY(!window->document.modified);
-}
-
-void TestImportFile::checkpointBeforeImport_data()
-{
-    QTest::addColumn<bool>("checkpointOn");
-    QTest::newRow("on") << true;
-    QTest::newRow("off") << false;
-}
-
-void TestImportFile::checkpointBeforeImport()
-{
-    QFETCH(bool, checkpointOn);
-    addAccount();
-    window->document.settings.setValue(SettingsScope::Application, "Import.Checkpoint", checkpointOn);
-    window->document.setModified(true);
-
-    // A refused kind still leaves the checkpoint, so Restore Checkpoint always undoes an import.
-    Seen seen;
-    answerNextBox(seen);
-    window->importFileByPath(QDir(QDir::tempPath()).filePath(QStringLiteral("statement.txt")));
-
-    QCOMPARE(seen.text, badKindText);
-    QCOMPARE(window->checkpointPath().isEmpty(), !checkpointOn);
-    QVERIFY(window->document.modified);
-    if (checkpointOn)
-        QVERIFY(QFile::exists(window->checkpointPath()));
 }
 
 QTEST_MAIN(TestImportFile)

@@ -1,4 +1,5 @@
-#pragma once
+#ifndef WHENMODAL_H
+#define WHENMODAL_H
 
 #include <QApplication>
 #include <QTimer>
@@ -34,3 +35,5 @@ void whenModal(typename NotDeduced<std::function<void(T*)>>::type action, int tr
 }
 
 } // namespace testsupport
+
+#endif // WHENMODAL_H

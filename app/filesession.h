@@ -1,0 +1,106 @@
+#ifndef FILESESSION_H
+#define FILESESSION_H
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class VelmoraData;
+
+// The session of the data file open in the main window: its path, the snapshot Revert goes
+// back to, the last checkpoint, whether this opening's backups were made, and the moment
+// the automatic save counts from. It reads and writes through the document and lets the
+// document's messages through; asking the user and showing errors stay with the window's
+// commands.
+class FileSession
+{
+public:
+    explicit FileSession(VelmoraData& document);
+    ~FileSession();
+
+    FileSession(const FileSession&) = delete;
+    FileSession& operator=(const FileSession&) = delete;
+
+    // The open data file; empty when the document has none.
+    const QString& currentPath() const { return path; }
+    void setCurrentPath(const QString& newPath) { path = newPath; }
+
+    // Loads a data file as the one now open: the document, a snapshot to revert to, then
+    // the path. Throws the loader's or the snapshot's message, and the path stays empty.
+    void open(const QString& filePath);
+    // Forgets the file and its revert snapshot, as New and a failed open do.
+    void forgetFile();
+
+    // The document as it was opened; empty when no file was opened into it.
+    const QString& revertSnapshotPath() const { return revertSnapshot; }
+    // Loads the revert snapshot and marks the document modified, since the file on disk may
+    // have been saved since it was opened. Throws the loader's message.
+    void revert();
+
+    // The last checkpoint: a snapshot, when it was taken, and whether the document was
+    // modified then. Empty, null and false when there is none.
+    const QString& checkpointPath() const { return checkpoint; }
+    const QDateTime& checkpointTime() const { return checkpointMoment; }
+    bool checkpointModified() const { return checkpointWasModified; }
+    // Takes a checkpoint; the document's modified flag stays as it was. On failure throws
+    // the snapshot's message, and there is no checkpoint.
+    void createCheckpoint();
+    // Loads the checkpoint; the document is modified when the checkpoint was taken so, or
+    // before the last clean moment. Throws the loader's message.
+    void restoreCheckpoint();
+    void forgetCheckpoint();
+
+    // Whether the numbered backups were made for this opening of the file.
+    bool backupDone() const { return backupsMade; }
+    // Every open allows one backup rotation again.
+    void resetBackups() { backupsMade = false; }
+    // Rotates the numbered backups before the first save of an opening, when the file's
+    // options ask for them; false when the copy failed or the options cannot work.
+    bool rotateBackups();
+    // Copies the application-wide backup options to a file that has none of its own yet.
+    void migrateBackupOptions();
+
+    // The last moment the document was known to match its file; null before any.
+    const QDateTime& lastCleanTime() const { return lastClean; }
+    void markClean();
+    // Whether an automatic save is due now. A document found unmodified moves the clean
+    // moment to now; nothing is due while a save runs.
+    bool autoSaveDue();
+
+    bool saveInProgress() const { return saving; }
+
+    // Marks a save as running for as long as it lives, its file dialog and error box
+    // included; a save nested in another keeps the mark of the outer one.
+    class SaveMark
+    {
+    public:
+        explicit SaveMark(FileSession& session);
+        ~SaveMark();
+        SaveMark(const SaveMark&) = delete;
+        SaveMark& operator=(const SaveMark&) = delete;
+
+    private:
+        FileSession& session;
+        bool before;
+    };
+
+    // The snapshots this session wrote; only these are its to delete.
+    const QStringList& snapshotPaths() const { return snapshots; }
+    void removeSnapshots();
+
+private:
+    QString takeSnapshot();
+
+    VelmoraData& document;
+    QString path;
+    QString revertSnapshot;
+    QString checkpoint;
+    QDateTime checkpointMoment;
+    bool checkpointWasModified = false;
+    bool backupsMade = false;
+    QDateTime lastClean;
+    bool saving = false;
+    QStringList snapshots;
+};
+
+#endif // FILESESSION_H

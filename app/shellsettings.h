@@ -1,0 +1,113 @@
+#ifndef SHELLSETTINGS_H
+#define SHELLSETTINGS_H
+
+#include <QString>
+#include <QVariant>
+
+class VelmoraSettings;
+
+// Every option the shell reads or writes, each with the scope it lives in and its default,
+// written once in one table. Readers convert the value themselves: a number field the
+// settings dialog stores as typed text reads back with toInt.
+namespace ShellSettings {
+
+enum Key : int {
+    // Window state
+    WindowState,
+    WindowGeometry,
+    MainSplitterState,
+    MainSplitterGeometry,
+    ListSplitterState,
+    ListSplitterGeometry,
+    ListTabs0,
+    ListTabs1,
+    ListTabs2,
+    FileName,
+    TabMode,
+    UserGuid,
+
+    // Application page of the settings dialog
+    AutoOpen,
+    AutoSave,
+    AutoSaveMins,
+    AutoUpdate,
+    AutoUpdateDays,
+    LockLedgers,
+    SortLedgerAscending,
+    SortLedgerDescending,
+    AutoFillDisplay,
+    ImportCheckpoint,
+    ExportCombineAmounts,
+    ExportRunningTotal,
+
+    // Accounts page
+    AccountListAlternateColors,
+    AccountListDisplayBalance,
+    AccountListDisplayRecBalance,
+    AccountLedgerDisplayCode,
+    AccountLedgerDisplayDate,
+    AccountLedgerDisplayMemo,
+    AccountLedgerDisplayAccount,
+    AccountLedgerDisplayDetails,
+    AccountLedgerDisplayActClr,
+    AccountLedgerDisplayEnvClr,
+    AccountLedgerDisplayPayment,
+    AccountLedgerDisplayDeposit,
+    AccountLedgerDisplayBalance,
+    EnableMultActXfer,
+
+    // Envelopes page
+    EnvelopeListAlternateColors,
+    EnvelopeListDisplayBalance,
+    EnvelopeListDisplayRecBalance,
+    EnvelopeListDisplayWatchdogs,
+    EnvelopeListWatchdogWarnings,
+    EnvelopeListBundleWarnings,
+    EnvelopeLedgerDisplayCode,
+    EnvelopeLedgerDisplayDate,
+    EnvelopeLedgerDisplayMemo,
+    EnvelopeLedgerDisplayEnvelope,
+    EnvelopeLedgerDisplayDetails,
+    EnvelopeLedgerDisplayActClr,
+    EnvelopeLedgerDisplayEnvClr,
+    EnvelopeLedgerDisplayPayment,
+    EnvelopeLedgerDisplayDeposit,
+    EnvelopeLedgerDisplayBalance,
+
+    // Backup page: the open file's own options, and the application-wide ones a file takes
+    // over the first time it is opened
+    BackupOn,
+    BackupDepth,
+    BackupDirectory,
+    NewBackup,
+    AppBackupOn,
+    AppBackupDepth,
+    AppBackupDirectory,
+
+    // Search page
+    SearchBing,
+    SearchGoogle,
+    SearchYahoo,
+
+    // The update check's own record
+    AutoUpdateLastCheck,
+
+    // Messages the user can silence
+    APlanShowTweaks,
+    ImportCheckpointInformation,
+
+    KeyCount
+};
+
+// The stored key, such as "AppSettings.autoSave".
+QString name(Key key);
+// SettingsScope::Application, File or ApplicationPerFile.
+int scope(Key key);
+QVariant defaultValue(Key key);
+
+QVariant value(const VelmoraSettings& settings, Key key);
+void setValue(VelmoraSettings& settings, Key key, const QVariant& value);
+
+} // namespace ShellSettings
+
+#endif // SHELLSETTINGS_H

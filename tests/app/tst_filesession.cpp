@@ -1,0 +1,228 @@
+#include "app/filesession.h"
+#include "model/velmoradata.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/fixedclock.h"
+#include "tests/support/thrown.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using testsupport::BudgetFixture;
+using testsupport::FixedClock;
+using testsupport::thrown;
+
+// The open file's session on a bare document: no window, no dialogs.
+class TestFileSession : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+    std::unique_ptr<VelmoraData> document;
+    std::unique_ptr<FileSession> session;
+
+    QString makeFile(const QString& name, const QString& account)
+    {
+        return BudgetFixture::writeFile(dir->filePath(name), {account});
+    }
+
+    QStringList names() const { return BudgetFixture::accountNames(*document); }
+
+    void setAutoSave(const QVariant& minutes)
+    {
+        document->settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true);
+        if (minutes.isValid())
+            document->settings.setValue(SettingsScope::Application,
+                                        QStringLiteral("AppSettings.autoSaveMins"), minutes);
+    }
+
+private slots:
+    void init()
+    {
+        dir = std::make_unique<QTemporaryDir>();
+        document = std::make_unique<VelmoraData>();
+        document->settings.appSettings.clear();
+        session = std::make_unique<FileSession>(*document);
+    }
+
+    void cleanup()
+    {
+        session.reset();
+        document.reset();
+        dir.reset();
+    }
+
+    // The path is the opened file's only once the load and the revert snapshot worked; a
+    // failed open leaves none, and Revert brings back the document as it was opened.
+    void openAndRevert()
+    {
+        const QString path = makeFile(QStringLiteral("a.vmq"), QStringLiteral("Cash"));
+        session->open(path);
+        QCOMPARE(session->currentPath(), path);
+        QVERIFY(QFile::exists(session->revertSnapshotPath()));
+        QCOMPARE(session->snapshotPaths(), QStringList{session->revertSnapshotPath()});
+
+        BudgetFixture::addAccount(*document, QStringLiteral("Later"));
+        document->save(path);
+        session->revert();
+        QCOMPARE(names(), QStringList{"Cash"});
+        QVERIFY(document->modified);
+
+        const QString missing = dir->filePath(QStringLiteral("gone.vmq"));
+        QVERIFY(!thrown([&] { session->open(missing); }).isEmpty());
+        QVERIFY(session->currentPath().isEmpty());
+
+        session->forgetFile();
+        QVERIFY(session->revertSnapshotPath().isEmpty());
+    }
+
+    void checkpointModifiedFlag_data()
+    {
+        QTest::addColumn<bool>("modifiedAtCheckpoint");
+        QTest::addColumn<bool>("cleanSince");
+        QTest::addColumn<bool>("modifiedAfter");
+        QTest::newRow("taken modified") << true << false << true;
+        QTest::newRow("taken clean") << false << false << false;
+        QTest::newRow("taken clean, clean since") << false << true << true;
+    }
+
+    // A checkpoint leaves the document's flag as it was, and a restore marks it modified
+    // when the checkpoint was modified or older than the last clean moment.
+    void checkpointModifiedFlag()
+    {
+        QFETCH(bool, modifiedAtCheckpoint);
+        QFETCH(bool, cleanSince);
+        QFETCH(bool, modifiedAfter);
+        FixedClock clock(QDateTime(QDate(2026, 4, 1), QTime(10, 0)));
+        session->open(makeFile(QStringLiteral("k.vmq"), QStringLiteral("Cash")));
+        session->markClean();
+        document->setModified(false);
+        if (modifiedAtCheckpoint)
+            BudgetFixture::addAccount(*document, QStringLiteral("Before"));
+        clock.advance(60);
+        session->createCheckpoint();
+        QCOMPARE(document->modified, modifiedAtCheckpoint);
+        QCOMPARE(session->checkpointTime(), clock.moment());
+        QCOMPARE(session->checkpointModified(), modifiedAtCheckpoint);
+        QVERIFY(session->snapshotPaths().contains(session->checkpointPath()));
+
+        BudgetFixture::addAccount(*document, QStringLiteral("After"));
+        if (cleanSince) {
+            clock.advance(60);
+            session->markClean();
+        }
+        session->restoreCheckpoint();
+        QCOMPARE(document->modified, modifiedAfter);
+        QVERIFY(!names().contains(QStringLiteral("After")));
+        // A checkpoint can be restored again.
+        QVERIFY(!session->checkpointPath().isEmpty());
+
+        session->forgetCheckpoint();
+        QVERIFY(session->checkpointPath().isEmpty());
+        QVERIFY(session->checkpointTime().isNull());
+        QVERIFY(!session->checkpointModified());
+    }
+
+    void failedCheckpointIsForgotten()
+    {
+        BudgetFixture::addAccount(*document, QStringLiteral("Cash"));
+        session->createCheckpoint();
+        const QByteArray tmp = qgetenv("TMPDIR");
+        // A plain file where the temporary folder should be: no snapshot can be written.
+        const QString notAFolder = dir->filePath(QStringLiteral("plain"));
+        QFile plain(notAFolder);
+        QVERIFY(plain.open(QIODevice::WriteOnly));
+        plain.close();
+        qputenv("TMPDIR", notAFolder.toLocal8Bit());
+        const QString message = thrown([&] { session->createCheckpoint(); });
+        qputenv("TMPDIR", tmp);
+        QVERIFY2(message.startsWith(QStringLiteral("Problem saving")), qPrintable(message));
+        QVERIFY(session->checkpointPath().isEmpty());
+        QVERIFY(document->modified);
+    }
+
+    void autoSaveDue_data()
+    {
+        QTest::addColumn<QVariant>("minutes");
+        QTest::addColumn<int>("elapsedSecs");
+        QTest::addColumn<bool>("withPath");
+        QTest::addColumn<bool>("due");
+        QTest::newRow("five, too soon") << QVariant(QStringLiteral("5")) << 299 << true << false;
+        QTest::newRow("five, due") << QVariant(QStringLiteral("5")) << 301 << true << true;
+        QTest::newRow("default, due") << QVariant() << 301 << true << true;
+        QTest::newRow("zero") << QVariant(QStringLiteral("0")) << 100000 << true << false;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("soon")) << 100000 << true << false;
+        QTest::newRow("never saved") << QVariant(QStringLiteral("5")) << 100000 << false << false;
+    }
+
+    void autoSaveDue()
+    {
+        QFETCH(QVariant, minutes);
+        QFETCH(int, elapsedSecs);
+        QFETCH(bool, withPath);
+        QFETCH(bool, due);
+        setAutoSave(minutes);
+        const QDateTime start(QDate(2026, 6, 1), QTime(12, 0));
+        FixedClock clock(start);
+        if (withPath)
+            session->setCurrentPath(dir->filePath(QStringLiteral("a.vmq")));
+        session->markClean();
+        BudgetFixture::addAccount(*document, QStringLiteral("Extra"));
+        clock.advance(elapsedSecs);
+        QCOMPARE(session->autoSaveDue(), due);
+        QCOMPARE(session->lastCleanTime(), start);
+    }
+
+    // An unmodified document moves the clean moment along; nothing is due during a save.
+    void autoSaveClock()
+    {
+        setAutoSave(QStringLiteral("1"));
+        session->setCurrentPath(dir->filePath(QStringLiteral("a.vmq")));
+        FixedClock clock(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
+        QVERIFY(!session->autoSaveDue());
+        QCOMPARE(session->lastCleanTime(), clock.moment());
+
+        BudgetFixture::addAccount(*document, QStringLiteral("Extra"));
+        clock.advance(3600);
+        {
+            FileSession::SaveMark outer(*session);
+            {
+                FileSession::SaveMark inner(*session);
+            }
+            QVERIFY(session->saveInProgress());
+            QVERIFY(!session->autoSaveDue());
+        }
+        QVERIFY(!session->saveInProgress());
+        QVERIFY(session->autoSaveDue());
+
+        // Off, nothing is due and the clock stays.
+        document->settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"),
+                                    false);
+        QVERIFY(!session->autoSaveDue());
+    }
+
+    // Only the snapshots this session wrote are removed.
+    void removeSnapshotsKeepsOthers()
+    {
+        const QString foreign = QDir::tempPath() + QStringLiteral("/{feed}.vmq");
+        QFile file(foreign);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.close();
+        session->open(makeFile(QStringLiteral("s.vmq"), QStringLiteral("Cash")));
+        session->createCheckpoint();
+        const QStringList ours = session->snapshotPaths();
+        QCOMPARE(ours.size(), 2);
+        session->removeSnapshots();
+        for (const QString& path : ours)
+            QVERIFY(!QFile::exists(path));
+        QVERIFY(session->snapshotPaths().isEmpty());
+        QVERIFY(QFile::exists(foreign));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestFileSession)
+#include "tst_filesession.moc"

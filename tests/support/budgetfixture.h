@@ -1,0 +1,32 @@
+#ifndef BUDGETFIXTURE_H
+#define BUDGETFIXTURE_H
+
+#include <QString>
+#include <QStringList>
+
+#include "model/accountlist.h"
+
+class VelmoraData;
+
+namespace testsupport {
+
+// Builds the small budgets the tests work on: accounts and envelopes by name, appended
+// under a parent, and data files holding named accounts.
+class BudgetFixture
+{
+public:
+    static qint32 addAccount(VelmoraData& document, const QString& name, qint32 type = Checking,
+                             qint32 parentId = 0);
+    static qint32 addEnvelope(VelmoraData& document, const QString& name, qint32 parentId = 0);
+
+    // Writes a data file holding one account per name and answers its path. A document of
+    // its own writes it, so no main window is needed or disturbed.
+    static QString writeFile(const QString& path, const QStringList& accountNames);
+
+    // The names of the budget's accounts, groups left out, sorted.
+    static QStringList accountNames(const VelmoraData& document);
+};
+
+} // namespace testsupport
+
+#endif // BUDGETFIXTURE_H

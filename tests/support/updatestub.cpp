@@ -1,0 +1,98 @@
+#include "tests/support/updatestub.h"
+
+#include <QTcpSocket>
+#include <QTimer>
+
+namespace testsupport {
+
+UpdateStub::UpdateStub()
+{
+    server.listen(QHostAddress::LocalHost);
+    connect(&server, &QTcpServer::newConnection, this, &UpdateStub::onConnection);
+}
+
+UpdateStub::~UpdateStub() = default;
+
+QString UpdateStub::base() const
+{
+    return QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort());
+}
+
+void UpdateStub::answer(int code, const QByteArray& content)
+{
+    status = code;
+    body = content;
+    silent = false;
+}
+
+void UpdateStub::redirectTo(const QString& path)
+{
+    redirectPath = path;
+}
+
+void UpdateStub::trickle()
+{
+    trickling = true;
+}
+
+void UpdateStub::release()
+{
+    silent = false;
+    const auto held = waiting;
+    waiting.clear();
+    for (const QPointer<QTcpSocket>& socket : held)
+        if (socket)
+            reply(socket, "GET /held HTTP/1.1");
+}
+
+QByteArray UpdateStub::description(int major, int minor, int build, const QByteArray& link)
+{
+    return "<?xml version=\"1.0\"?><update><product>velmora</product><major>" + QByteArray::number(major)
+           + "</major><minor>" + QByteArray::number(minor) + "</minor><build>" + QByteArray::number(build)
+           + "</build><dlink>" + link + "</dlink></update>";
+}
+
+void UpdateStub::onConnection()
+{
+    while (QTcpSocket* socket = server.nextPendingConnection()) {
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
+            QByteArray& seen = buffered[socket];
+            seen += socket->readAll();
+            if (!seen.contains("\r\n\r\n"))
+                return;
+            const QByteArray line = seen.left(seen.indexOf("\r\n"));
+            seen.clear();
+            requests << QString::fromLatin1(line);
+            if (silent)
+                waiting << socket;
+            else
+                reply(socket, line);
+        });
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QObject::destroyed, this, [this, socket] { buffered.remove(socket); });
+    }
+}
+
+void UpdateStub::reply(QTcpSocket* socket, const QByteArray& requestLine)
+{
+    if (!redirectPath.isEmpty() && requestLine.startsWith("GET /updates.xml")) {
+        socket->write("HTTP/1.1 302 Found\r\nLocation: " + (base() + redirectPath.mid(1)).toLatin1()
+                      + "\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+        socket->disconnectFromHost();
+        return;
+    }
+    if (trickling) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nContent-Length: 1000000\r\n\r\n<");
+        auto* drip = new QTimer(socket);
+        connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
+        drip->start(50);
+        return;
+    }
+    QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";
+    head += "Content-Type: text/xml\r\nConnection: close\r\nContent-Length: "
+            + QByteArray::number(body.size()) + "\r\n\r\n";
+    socket->write(head + body);
+    socket->disconnectFromHost();
+}
+
+} // namespace testsupport
