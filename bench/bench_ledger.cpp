@@ -1,0 +1,399 @@
+// The ledger model over whole budgets: one account ledger of 10k or 100k rows (80 % simple
+// transactions, 10 % transfers to other accounts, 10 % account multiples of three envelope
+// lines; 2,000 payees; 50 envelopes on three levels) and the envelope ledger of one parent
+// envelope of the same budget, with its descendants. Each benchmark is one thing the user
+// does: the first refresh of a page, a header click, a filter button, a quick-filter
+// keystroke, a payee pattern, an in-place edit. Throughput is reported per ledger row.
+//
+// Arguments: rows, cold (1 runs each iteration with cold caches, as bench_xmanager does, so
+// that growth from 10k to 100k shows the work and not the cache sizes), ledger (0 the
+// account ledger, 1 the envelope ledger).
+//
+// To add a benchmark: take the budget with ledgerBudget(rows), open a page over it with
+// LedgerPage, do the work inside the timing loop, and register it with LEDGER_BENCH.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QMap>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "ledger/xmodel.h"
+#include "ledger/xviewconfig.h"
+#include "model/xtemplate.h"
+#include "shell/mainwindowface.h"
+
+namespace {
+
+// The smallest main window the ledger runs against: its document and nothing else.
+class BenchShell : public MainWindowFace
+{
+public:
+    void runConfigDialog(int) override {}
+    QString checkpointPath() const override { return QString(); }
+    void doFileCreateCheckpoint() override {}
+};
+
+struct LedgerBudget
+{
+    std::unique_ptr<BenchShell> shell;
+    qint32 account = -1;        // the account of the account ledger
+    qint32 parentEnvelope = -1; // the envelope of the envelope ledger
+    int accountRows = 0;
+    int envelopeRows = 0;
+};
+
+constexpr int payeeCount = 2000;
+constexpr int otherAccounts = 9;
+
+// The budget with an account ledger of `rows` rows, built once per size through the store's
+// commands, so that balances and item objects are as the program keeps them. It becomes
+// the document of gMainWindow.
+// Every budget made so far, by size; emptied before the application object goes.
+QMap<int, std::shared_ptr<LedgerBudget>>& budgets()
+{
+    static QMap<int, std::shared_ptr<LedgerBudget>> made;
+    return made;
+}
+
+LedgerBudget& ledgerBudget(int rows)
+{
+    if (const auto found = budgets().find(rows); found != budgets().end()) {
+        gMainWindow = (*found)->shell.get();
+        return **found;
+    }
+    auto b = std::make_shared<LedgerBudget>();
+    b->shell = std::make_unique<BenchShell>();
+    VelmoraData& doc = b->shell->document;
+    std::mt19937 random(7);
+
+    b->account = doc.accounts.insertAccount(0, Checking, 0);
+    doc.accounts.accountById(b->account)->setName(QStringLiteral("Main"));
+    QList<qint32> others;
+    for (int i = 0; i < otherAccounts; ++i) {
+        const qint32 id = doc.accounts.insertAccount(0, Savings, i + 1);
+        doc.accounts.accountById(id)->setName(QStringLiteral("Account %1").arg(i));
+        others.append(id);
+    }
+    // 5 top envelopes, 4 children each, 25 grandchildren spread over the children: 50.
+    QList<qint32> envelopes;
+    QList<qint32> children;
+    for (int top = 0; top < 5; ++top) {
+        const qint32 parent = doc.envelopes.insertEnvelope(0, top);
+        doc.envelopes.envelopeById(parent)->setName(QStringLiteral("Envelope %1").arg(top));
+        envelopes.append(parent);
+        for (int c = 0; c < 4; ++c) {
+            const qint32 child = doc.envelopes.insertEnvelope(parent, c);
+            doc.envelopes.envelopeById(child)->setName(QStringLiteral("Envelope %1.%2").arg(top).arg(c));
+            envelopes.append(child);
+            children.append(child);
+        }
+    }
+    for (int g = 0; g < 25; ++g) {
+        const qint32 parent = children[g % children.size()];
+        const qint32 id =
+            doc.envelopes.insertEnvelope(parent, doc.envelopes.envelopeById(parent)->childCount());
+        doc.envelopes.envelopeById(id)->setName(QStringLiteral("Envelope g%1").arg(g));
+        envelopes.append(id);
+    }
+    b->parentEnvelope = envelopes.first();
+
+    QStringList payees;
+    for (int i = 0; i < payeeCount; ++i)
+        payees.append(QStringLiteral("Payee %1 %2").arg(random() % 997).arg(i));
+    const QDate start(2015, 1, 1);
+    const auto envelope = [&]() { return envelopes[qsizetype(random() % envelopes.size())]; };
+    for (int i = 0; i < rows; ++i) {
+        XTemplate t;
+        t.account = b->account;
+        t.date = start.addDays(int(random() % 3650));
+        t.amount = qint64(random() % 200000) - 150000;
+        t.pyto = payees[qsizetype(random() % payeeCount)];
+        t.actCleared = random() % 3 == 0 ? NotCleared : Cleared;
+        if (random() % 4 == 0)
+            t.code = QString::number(1000 + i % 5000);
+        switch (i % 10) {
+        case 0:
+            t.type = Xfer;
+            t.account2 = others[qsizetype(random() % others.size())];
+            t.date2 = t.date;
+            t.pyto2 = t.pyto;
+            break;
+        case 1: {
+            t.type = ActMult;
+            qint64 total = 0;
+            for (int line = 0; line < 3; ++line) {
+                XTemplate l;
+                l.type = ActMultKid;
+                l.envelope = envelope();
+                l.amount = t.amount / 3;
+                total += l.amount;
+                t.actKidList.append(l);
+            }
+            t.amount = total;
+            break;
+        }
+        default:
+            t.type = Simple;
+            t.envelope = envelope();
+            break;
+        }
+        doc.manager.createItem(t);
+    }
+
+    gMainWindow = b->shell.get();
+    XViewConfig accountConfig(0, b->account, XViewFilterMode::ViewAll);
+    XModel accountModel(&accountConfig, nullptr);
+    accountModel.refresh(true);
+    b->accountRows = int(accountModel.rows.size());
+    XViewConfig envelopeConfig(1, b->parentEnvelope, XViewFilterMode::ViewAll);
+    XModel envelopeModel(&envelopeConfig, nullptr);
+    envelopeModel.refresh(true);
+    b->envelopeRows = int(envelopeModel.rows.size());
+    budgets().insert(rows, b);
+    return *b;
+}
+
+// One ledger page's filter and model over the budget, refreshed as a page opens.
+struct LedgerPage
+{
+    LedgerPage(const LedgerBudget& b, int ledger)
+        : config(ledger, ledger == 0 ? b.account : b.parentEnvelope, XViewFilterMode::ViewAll)
+        , model(&config, nullptr)
+    {
+        model.refresh(true);
+    }
+    XViewConfig config;
+    XModel model;
+};
+
+// Pushes the budget out of the processor's caches by walking a buffer larger than them.
+void evictCaches(benchmark::State& state)
+{
+    if (state.range(1) == 0)
+        return;
+    state.PauseTiming();
+    static std::vector<quint64> buffer(size_t(256) << 17); // 256 MB
+    quint64 sum = 0;
+    for (size_t i = 0; i < buffer.size(); i += 8) {
+        buffer[i] += 1;
+        sum += buffer[i];
+    }
+    benchmark::DoNotOptimize(sum);
+    state.ResumeTiming();
+}
+
+void finish(benchmark::State& state, const LedgerBudget& b)
+{
+    const int rows = state.range(2) == 0 ? b.accountRows : b.envelopeRows;
+    state.SetItemsProcessed(int64_t(state.iterations()) * rows);
+    state.counters["rows"] = rows;
+}
+
+void BM_FirstRefresh(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    const int ledger = int(state.range(2));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto config = std::make_unique<XViewConfig>(ledger, ledger == 0 ? b.account : b.parentEnvelope,
+                                                    XViewFilterMode::ViewAll);
+        auto model = std::make_unique<XModel>(config.get(), nullptr);
+        state.ResumeTiming();
+        evictCaches(state);
+        model->refresh(true);
+        benchmark::DoNotOptimize(model->rows.data());
+        state.PauseTiming();
+        model.reset();
+        config.reset();
+        state.ResumeTiming();
+    }
+    finish(state, b);
+}
+
+// The filter alone over every slot of the store, without the ordering that a query adds:
+// what the ledger's own test costs per record.
+void BM_FilterScan(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    LedgerPage page(b, int(state.range(2)));
+    const XManager& manager = b.shell->document.manager;
+    for (auto _ : state) {
+        evictCaches(state);
+        page.config.prepareQuery();
+        benchmark::DoNotOptimize(manager.sum(page.config));
+    }
+    finish(state, b);
+}
+
+// A header click from the page's initial date order.
+void sortByColumn(benchmark::State& state, int column)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    LedgerPage page(b, int(state.range(2)));
+    const XIndex initial = page.model.rows;
+    const XSortSpec initialSort = page.config.getSort();
+    for (auto _ : state) {
+        state.PauseTiming();
+        page.model.rows = initial;
+        page.config.setSort(initialSort);
+        state.ResumeTiming();
+        evictCaches(state);
+        page.model.sort(column, Qt::AscendingOrder);
+        benchmark::DoNotOptimize(page.model.rows.data());
+    }
+    finish(state, b);
+}
+
+#define LEDGER_SORT(name, column)                                                                            \
+    void BM_Sort##name(benchmark::State& state)                                                              \
+    {                                                                                                        \
+        sortByColumn(state, column);                                                                         \
+    }
+LEDGER_SORT(Code, 0)
+LEDGER_SORT(Date, 1)
+LEDGER_SORT(Payee, 2)
+LEDGER_SORT(Memo, 3)
+LEDGER_SORT(Account, 5)
+LEDGER_SORT(Envelope, 6)
+LEDGER_SORT(Details, 7)
+LEDGER_SORT(ActCleared, 8)
+LEDGER_SORT(EnvCleared, 9)
+LEDGER_SORT(Payment, 10)
+LEDGER_SORT(Deposit, 11)
+
+// The uncleared-and-pending button, as the page applies it: new mode, then a refresh.
+void BM_FilterButton(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    LedgerPage page(b, int(state.range(2)));
+    for (auto _ : state) {
+        evictCaches(state);
+        page.config.setFilterMode(XViewFilterMode::ViewPending);
+        page.model.refresh(true);
+        benchmark::DoNotOptimize(page.model.rows.data());
+    }
+    finish(state, b);
+}
+
+// One keystroke in the quick filter: the text is read again and the rows queried again.
+void quickFilter(benchmark::State& state, const QString& text)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    LedgerPage page(b, int(state.range(2)));
+    for (auto _ : state) {
+        evictCaches(state);
+        page.config.setQuickFilter(text);
+        page.model.refresh(true);
+        benchmark::DoNotOptimize(page.model.rows.data());
+    }
+    finish(state, b);
+}
+
+void BM_QuickWord(benchmark::State& state)
+{
+    quickFilter(state, QStringLiteral("payee 12"));
+}
+void BM_QuickDate(benchmark::State& state)
+{
+    quickFilter(state, QStringLiteral("since 3/14/2020"));
+}
+void BM_QuickFormula(benchmark::State& state)
+{
+    quickFilter(state, QStringLiteral("=125*4"));
+}
+
+void BM_PayeeRegex(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    LedgerPage page(b, int(state.range(2)));
+    XViewFilterData& f = page.config.filter;
+    f.anyPyto = false;
+    f.pytoText = true;
+    f.pytoRegex = true;
+    f.pytoPattern = QStringLiteral("^payee 1\\d\\d ");
+    for (auto _ : state) {
+        evictCaches(state);
+        page.model.refresh(true);
+        benchmark::DoNotOptimize(page.model.rows.data());
+    }
+    finish(state, b);
+}
+
+// An in-place edit of a payee that keeps the row: through the store and every receiver of
+// its signal, the page's totals and repaint included.
+void BM_EditKeepsRow(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    LedgerPage page(b, int(state.range(2)));
+    const QModelIndex cell = page.model.index(int(page.model.rows.size() / 2), 2);
+    int n = 0;
+    for (auto _ : state) {
+        evictCaches(state);
+        page.model.setData(cell, QStringLiteral("Edited %1").arg(++n % 2));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.counters["rows"] = double(page.model.rows.size());
+}
+
+} // namespace
+
+#define LEDGER_BENCH(name)                                                                                   \
+    BENCHMARK(name)                                                                                          \
+        ->Args({10000, 0, 0})                                                                                \
+        ->Args({100000, 0, 0})                                                                               \
+        ->Args({10000, 0, 1})                                                                                \
+        ->Args({100000, 0, 1})                                                                               \
+        ->Unit(benchmark::kMillisecond);                                                                     \
+    BENCHMARK(name)                                                                                          \
+        ->Args({10000, 1, 0})                                                                                \
+        ->Args({100000, 1, 0})                                                                               \
+        ->Args({10000, 1, 1})                                                                                \
+        ->Args({100000, 1, 1})                                                                               \
+        ->Iterations(10)                                                                                     \
+        ->Unit(benchmark::kMillisecond)
+
+LEDGER_BENCH(BM_FirstRefresh);
+LEDGER_BENCH(BM_FilterScan);
+LEDGER_BENCH(BM_SortCode);
+LEDGER_BENCH(BM_SortDate);
+LEDGER_BENCH(BM_SortPayee);
+LEDGER_BENCH(BM_SortMemo);
+LEDGER_BENCH(BM_SortAccount);
+LEDGER_BENCH(BM_SortEnvelope);
+LEDGER_BENCH(BM_SortDetails);
+LEDGER_BENCH(BM_SortActCleared);
+LEDGER_BENCH(BM_SortEnvCleared);
+LEDGER_BENCH(BM_SortPayment);
+LEDGER_BENCH(BM_SortDeposit);
+LEDGER_BENCH(BM_FilterButton);
+LEDGER_BENCH(BM_QuickWord);
+LEDGER_BENCH(BM_QuickDate);
+LEDGER_BENCH(BM_QuickFormula);
+LEDGER_BENCH(BM_PayeeRegex);
+LEDGER_BENCH(BM_EditKeepsRow);
+
+int main(int argc, char** argv)
+{
+    // The ledger needs a main window for its document; no display is needed for that, and
+    // the document's settings store must not touch the user's own.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    if (!home.isValid())
+        qFatal("bench_ledger: no temporary folder for the settings store");
+    qputenv("HOME", home.path().toLocal8Bit());
+    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    budgets().clear();
+    return 0;
+}

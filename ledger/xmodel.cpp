@@ -1,0 +1,583 @@
+#include "ledger/xmodel.h"
+
+#include <QColor>
+#include <QLocale>
+#include <QMessageBox>
+
+#include <algorithm>
+
+#include "foundation/ovdate.h"
+#include "foundation/ovdatefield.h"
+#include "foundation/ovformula.h"
+#include "foundation/ovmoney.h"
+#include "ledger/xviewconfig.h"
+#include "shell/mainwindowface.h"
+
+namespace {
+
+// The field each column shows. The last entry, the amount, lies beyond columnCount; the
+// export reaches it through index.
+constexpr XDataField columnFields[] = {10, 4, 12, 11, 1, 2, 3, 14, 5, 6, 8, 9, 13, 7};
+constexpr int shownColumns = 13;
+constexpr int tableColumns = int(sizeof(columnFields) / sizeof(columnFields[0]));
+
+VelmoraData& document()
+{
+    return gMainWindow->document;
+}
+
+bool isDateValue(const QVariant& value)
+{
+    const int type = value.typeId();
+    return type == QMetaType::QDate || type == QMetaType::QDateTime;
+}
+
+// The date a cell edit stands for, or a null date when the value is no date. Typed text
+// is read the way the cell shows it, in the user's locale.
+QDate cellDate(const QVariant& value)
+{
+    if (isDateValue(value))
+        return value.toDate();
+    return readDateField(value.toString());
+}
+
+} // namespace
+
+XModel::XModel(XViewConfig* config, QObject* parent)
+    : QAbstractTableModel(parent)
+    , config(config)
+{
+    VelmoraData& doc = document();
+    newTemplate.type = Simple;
+    if (config->getSide() == 1) {
+        newTemplate.envelope = config->getId();
+        // The first account of the tree that may hold transactions; none in a budget
+        // without accounts.
+        const QStringList names = doc.accounts.names(false, false);
+        newTemplate.account = names.isEmpty() ? -1 : doc.accounts.accountByName(names.first())->id;
+    } else {
+        newTemplate.account = config->getId();
+        newTemplate.envelope = 0;
+    }
+    newTemplate.date = ovToday();
+
+    bool ok = true;
+    ok &= bool(
+        connect(&doc.manager, SIGNAL(xItemChanged(XItem&, XData)), this, SLOT(xItemChanged(XItem&, XData))));
+    ok &= bool(connect(&doc.manager, SIGNAL(xItemDeleted(XItem&)), this, SLOT(xItemDeleted(XItem&))));
+    ok &= bool(connect(&doc.manager, SIGNAL(xItemCreated(XItem&)), this, SLOT(xItemCreated(XItem&))));
+    ok &= bool(connect(&doc.accounts, SIGNAL(accountChanged(int, AccountChange)), this,
+                       SLOT(accountChanged(int, AccountChange))));
+    ok &= bool(connect(&doc.accounts, SIGNAL(accountDeleted(int)), this, SLOT(accountDeleted(int))));
+    ok &= bool(connect(&doc.envelopes, SIGNAL(envelopeChanged(int, EnvelopeChange)), this,
+                       SLOT(envelopeChanged(int, EnvelopeChange))));
+    ok &= bool(
+        connect(&doc.envelopes, SIGNAL(envelopeDeleted(int, int)), this, SLOT(envelopeDeleted(int, int))));
+    // A ledger that missed a signal would silently show transactions that are gone.
+    if (!ok)
+        qFatal("XModel: a document connection could not be made.");
+}
+
+XModel::~XModel() = default;
+
+XDataField XModel::columnField(int column)
+{
+    return column >= 0 && column < tableColumns ? columnFields[column] : 0;
+}
+
+int XModel::fieldColumn(XDataField field)
+{
+    const auto* found = std::find(std::begin(columnFields), std::end(columnFields), field);
+    return found == std::end(columnFields) ? 0 : int(found - std::begin(columnFields));
+}
+
+QModelIndex XModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (parent.isValid() || row < 0 || column < 0 || row >= rowCount() || column >= tableColumns)
+        return QModelIndex();
+    return createIndex(row, column);
+}
+
+int XModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : int(rows.size()) + blankRows;
+}
+
+int XModel::columnCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : shownColumns;
+}
+
+QString XModel::accountName(qint32 id) const
+{
+    const AccountList& accounts = document().accounts;
+    return id != -1 && accounts.hasId(id) ? accounts.accountById(id)->name : QStringLiteral("-");
+}
+
+QString XModel::envelopeName(qint32 id) const
+{
+    const EnvelopeList& envelopes = document().envelopes;
+    return id != -1 && envelopes.hasId(id) ? envelopes.envelopeById(id)->name : QStringLiteral("-");
+}
+
+qint64 XModel::runningBalance(int row) const
+{
+    const qint64 total = rows[row].total;
+    const XTotalKind kind = config->getTotalKind();
+    if (kind != XTotalKind::ActCleared && kind != XTotalKind::EnvCleared)
+        return total;
+    // Cleared totals are shifted so that the row where accumulation ends shows the
+    // node's cleared balance.
+    const VelmoraData& doc = document();
+    const qint32 id = config->getId();
+    qint64 base = 0;
+    if (config->getSide() == 0) {
+        if (doc.accounts.hasId(id))
+            base = doc.accounts.accountById(id)->clearedBalance();
+    } else if (doc.envelopes.hasId(id)) {
+        base = doc.envelopes.envelopeById(id)->clearedBalance();
+    }
+    const qint64 grand =
+        config->getSort().order == Qt::DescendingOrder ? rows.first().total : rows.last().total;
+    return total + base - grand;
+}
+
+QString XModel::transferText(qint64 ownAmount, const XData& linked) const
+{
+    const bool envelopeLedger = config->getSide() == 1;
+    const QString direction = ownAmount <= 0 ? tr("to") : tr("from");
+    const QString name = envelopeLedger ? envelopeName(linked.envelope) : accountName(linked.account);
+    return tr("Transfer %0 %1").arg(direction, name);
+}
+
+QString XModel::detailsText(int row) const
+{
+    const XManager& manager = document().manager;
+    const XData& d = manager.data(rows[row].xid);
+    const bool envelopeLedger = config->getSide() == 1;
+    switch (d.type) {
+    case 0:
+        return tr("Unused");
+    case Xfer: {
+        QString text = transferText(d.amount, manager.data(d.counterpart));
+        // The record also names the other kind of node, which the ledger does not show.
+        if ((envelopeLedger && d.account != -1) || (!envelopeLedger && d.envelope != -1))
+            text += QStringLiteral("...");
+        return text;
+    }
+    case Simple:
+        return envelopeLedger ? accountName(d.account) : envelopeName(d.envelope);
+    case ActMult:
+        return tr("Multiple");
+    case EnvMult:
+        return tr("Multiple Transfer");
+    case ActMultKid:
+        return accountName(manager.data(d.mom).account);
+    case ActMultKidXfer:
+    case EnvMultKidXfer:
+        return transferText(d.amount, manager.data(d.mom));
+    default:
+        return QString();
+    }
+}
+
+QVariant XModel::displayValue(int row, XDataField field, const XItem& item) const
+{
+    if (field == 13)
+        return OvMoney(runningBalance(row)).formatMoney(Separators);
+    if (field == 14)
+        return detailsText(row);
+    const QVariant value = item.getField(field);
+    switch (field) {
+    case 2:
+        return accountName(item.data().account);
+    case 3:
+        return envelopeName(item.data().envelope);
+    case 4: {
+        const QDate date = value.toDate();
+        return date.isNull() ? QString() : date.toString(QLocale().dateFormat(QLocale::ShortFormat));
+    }
+    case 5:
+    case 6:
+        switch (value.toInt()) {
+        case NotCleared:
+            return QString();
+        case Pending:
+            return QStringLiteral("*");
+        case Cleared:
+            return QStringLiteral("X");
+        default:
+            return value.toInt();
+        }
+    case 7:
+    case 8:
+    case 9:
+        return toMoney(value.toDouble()).formatMoney(Separators);
+    default:
+        return value;
+    }
+}
+
+QVariant XModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows.size())
+        return QVariant();
+    const int row = index.row();
+    const XDataField field = columnField(index.column());
+    XItem* item = document().manager.item(rows[row].xid);
+    const XData& d = item->data();
+
+    switch (role) {
+    case Qt::DisplayRole:
+    case Qt::EditRole:
+        return displayValue(row, field, *item);
+    case Qt::ToolTipRole: {
+        if (field == 4)
+            return d.date.isNull() ? QVariant() : QVariant(QLocale().toString(d.date, QLocale::LongFormat));
+        const QString memo = XData::text(d.memo);
+        return memo.isEmpty() ? QVariant() : QVariant(memo);
+    }
+    case Qt::TextAlignmentRole:
+        switch (field) {
+        case 1:
+        case 4:
+        case 5:
+        case 6:
+            return int(Qt::AlignHCenter | Qt::AlignVCenter);
+        case 8:
+        case 9:
+        case 13:
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        case 7:
+            return QVariant();
+        default:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        }
+    case Qt::ForegroundRole: {
+        const bool future = d.date.isValid() && d.date > ovToday();
+        if (field == 13 && runningBalance(row) < 0)
+            return future ? QColor(255, 0, 255) : QColor(255, 0, 0);
+        return future ? QColor(153, 153, 153) : QColor(0, 0, 0);
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QVariant XModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    // A click on another header keeps the present direction.
+    if (role == Qt::InitialSortOrderRole)
+        return int(config->getSort().order);
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QVariant();
+    const bool envelopeLedger = config->getSide() == 1;
+    switch (columnField(section)) {
+    case 10:
+        return tr("Code");
+    case 4:
+        return tr("Date");
+    case 12:
+        return envelopeLedger ? tr("Payable To/Description") : tr("Payable To");
+    case 11:
+        return tr("Memo");
+    case 1:
+        return tr("T");
+    case 2:
+        return tr("Account");
+    case 3:
+        return tr("Envelope");
+    case 14:
+        return envelopeLedger ? tr("Account/Transfer") : tr("Envelope/Transfer");
+    case 5:
+    case 6:
+        return tr("X");
+    case 8:
+        return tr("Payment");
+    case 9:
+        return tr("Deposit");
+    case 13:
+        return config->getTotalKind() == XTotalKind::Amount ? tr("Balance") : tr("Cleared");
+    case 7:
+        return tr("Amount");
+    default:
+        return QVariant();
+    }
+}
+
+Qt::ItemFlags XModel::flags(const QModelIndex& index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    if (index.row() >= rows.size())
+        return Qt::ItemIsEnabled;
+    Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
+    // Read at every call, so that the settings dialog locks open ledgers at once.
+    const bool locked =
+        document()
+            .settings.value(SettingsScope::Application, QStringLiteral("XModel.locked"), false)
+            .toBool();
+    if (!locked
+        && document().manager.item(rows[index.row()].xid)->isFieldChangeable(columnField(index.column())))
+        result |= Qt::ItemIsEditable;
+    return result;
+}
+
+bool XModel::setAccountByName(XItem* item, const QString& name)
+{
+    AccountList& accounts = document().accounts;
+    // The tree keeps names trimmed and finds them only so. A group, the root among them,
+    // holds no transactions, so its name counts as unknown here.
+    const QString trimmed = name.trimmed();
+    if (!accounts.hasName(trimmed))
+        return false;
+    const qint32 id = accounts.accountByName(trimmed)->id;
+    if (accounts.isGroup(id) || !item->isFieldChangeable(2))
+        return false;
+    item->setField(2, id);
+    return true;
+}
+
+bool XModel::setEnvelopeByName(XItem* item, const QString& name)
+{
+    EnvelopeList& envelopes = document().envelopes;
+    const QString trimmed = name.trimmed();
+    if (!envelopes.hasName(trimmed) || !item->isFieldChangeable(3))
+        return false;
+    item->setField(3, envelopes.envelopeByName(trimmed)->id);
+    return true;
+}
+
+bool XModel::setFieldFromCell(XItem* item, XDataField field, const QVariant& value)
+{
+    switch (field) {
+    case 2:
+        return setAccountByName(item, value.toString());
+    case 3:
+        return setEnvelopeByName(item, value.toString());
+    case 14:
+        return config->getSide() == 1 ? setAccountByName(item, value.toString())
+                                      : setEnvelopeByName(item, value.toString());
+    case 4: {
+        // A text that is no date would clear the date with no way back.
+        const QDate date = cellDate(value);
+        if (!date.isValid())
+            return false;
+        item->setField(4, date);
+        return true;
+    }
+    case 7:
+    case 8:
+    case 9:
+        // Likewise an amount that does not evaluate would become 0.
+        if (!isValidFormula(cleanFormulaText(value.toString())))
+            return false;
+        item->setField(field, value);
+        return true;
+    default:
+        item->setField(field, value);
+        return true;
+    }
+}
+
+bool XModel::setData(const QModelIndex& index, const QVariant& value, int role)
+{
+    if (role != Qt::EditRole || !index.isValid() || index.row() >= rows.size())
+        return false;
+    const XDataField field = columnField(index.column());
+    try {
+        XItem* item = document().manager.item(rows[index.row()].xid);
+        if (!item->isFieldChangeable(field))
+            return false;
+        return setFieldFromCell(item, field, value);
+    } catch (const QString& message) {
+        QMessageBox::warning(gMainWindow, tr("Transaction Error"), message);
+    }
+    // The change may have stopped half-way through the receivers of the store's signal;
+    // the rows are brought in line with whatever the store holds now.
+    try {
+        requery();
+    } catch (const QString&) {
+        // The filter cannot read the store either; the cells still read it live.
+        refresh(false);
+    }
+    return false;
+}
+
+void XModel::sort(int column, Qt::SortOrder order)
+{
+    if (sorting)
+        return;
+    sorting = true;
+    const XDataField field = columnField(column);
+    // The type letter and the balance do not order the rows, nor does a column outside
+    // the table.
+    if (field != 0 && field != 1 && field != 13) {
+        emit beforeSort();
+        config->setSort(XSortSpec(field, order));
+        XNameMaps names;
+        names.side = config->getSide();
+        document().accounts.fillNameMap(names.accountNames);
+        document().envelopes.fillNameMap(names.envelopeNames);
+        // The store reads every row's record to order it. In slot order those reads go
+        // through memory once instead of jumping about, and rows that compare equal come
+        // out as a fresh query would order them.
+        std::sort(rows.begin(), rows.end(),
+                  [](const XIndexItem& a, const XIndexItem& b) { return a.xid < b.xid; });
+        document().manager.sortIndex(rows, config->getTotalKind(), config->getSort(), names);
+        refresh(false);
+        emit afterSort();
+    }
+    // The indicator goes back to the column that still orders the rows.
+    emit resort(fieldColumn(config->getSort().key), Qt::SortOrder(config->getSort().order));
+    sorting = false;
+}
+
+void XModel::queryRows(XIndex& into) const
+{
+    const VelmoraData& doc = document();
+    XNameMaps names;
+    names.side = config->getSide();
+    doc.accounts.fillNameMap(names.accountNames);
+    doc.envelopes.fillNameMap(names.envelopeNames);
+    config->prepareQuery();
+    doc.manager.queryInto(into, config->getTotalKind(), *config, config->getSort(), names);
+}
+
+void XModel::refresh(bool reset)
+{
+    if (reset) {
+        // The query runs before the reset begins, so that a failing query leaves the
+        // model as it was.
+        XIndex fresh;
+        queryRows(fresh);
+        beginResetModel();
+        rows.swap(fresh);
+        endResetModel();
+        return;
+    }
+    if (!rows.isEmpty())
+        emit dataChanged(index(0, 0), index(int(rows.size()) - 1, shownColumns - 1));
+}
+
+void XModel::applyRows(XIndex& fresh)
+{
+    const qsizetype oldCount = rows.size();
+    const qsizetype newCount = fresh.size();
+    qsizetype first = 0;
+    const qsizetype common = std::min(oldCount, newCount);
+    while (first < common && rows[first].xid == fresh[first].xid)
+        ++first;
+    const auto sameTail = [](const XIndex& longer, const XIndex& shorter, qsizetype from) {
+        for (qsizetype i = from; i < shorter.size(); ++i) {
+            if (longer[i + 1].xid != shorter[i].xid)
+                return false;
+        }
+        return true;
+    };
+
+    if (newCount == oldCount + 1 && sameTail(fresh, rows, first)) {
+        beginInsertRows(QModelIndex(), int(first), int(first));
+        rows.swap(fresh);
+        endInsertRows();
+    } else if (newCount == oldCount - 1 && sameTail(rows, fresh, first)) {
+        beginRemoveRows(QModelIndex(), int(first), int(first));
+        rows.swap(fresh);
+        endRemoveRows();
+    } else if (newCount == oldCount && first == oldCount) {
+        rows.swap(fresh);
+        refresh(false);
+    } else {
+        // More than one row came or went (both sides of a transfer, several lines of one
+        // multiple) or the order moved: only a reset tells the views the truth.
+        beginResetModel();
+        rows.swap(fresh);
+        endResetModel();
+    }
+}
+
+void XModel::requery()
+{
+    // Queried into a fresh index first: the rows may change only between the begin and
+    // end of what is announced.
+    XIndex fresh;
+    queryRows(fresh);
+    applyRows(fresh);
+}
+
+void XModel::xItemChanged(XItem& item, XData before)
+{
+    XManager& manager = document().manager;
+    // The records of a deleted envelope move one by one, and those of a deleted account go
+    // one by one; each deletion refreshes the whole ledger after.
+    if (manager.inEnvelopeMove || manager.inAccountDelete)
+        return;
+    // A record that changed its type cannot be tested as it was: an account multiple's
+    // lines are gone once it became something else.
+    if (before.type != item.data().type) {
+        requery();
+        return;
+    }
+    config->prepareQuery();
+    const bool passedBefore = config->test(before);
+    const bool passesNow = config->test(item.data());
+    if (passedBefore && passesNow) {
+        // The row keeps its place until the next sort or refresh; only the totals follow.
+        manager.runningTotals(rows, config->getTotalKind(), config->getSort());
+        refresh(false);
+    } else if (passedBefore || passesNow) {
+        requery();
+    }
+}
+
+void XModel::xItemCreated(XItem& item)
+{
+    // A deleted account's transfers leave plain records behind in the other accounts; the
+    // deletion refreshes after, instead of one query per record.
+    if (document().manager.inAccountDelete)
+        return;
+    config->prepareQuery();
+    if (config->test(item.data()))
+        requery();
+}
+
+void XModel::xItemDeleted(XItem& item)
+{
+    // The records of a deleted account go one by one; its deletion refreshes after.
+    if (document().manager.inAccountDelete)
+        return;
+    config->prepareQuery();
+    if (config->test(item.data()))
+        requery();
+}
+
+void XModel::accountChanged(int id, AccountChange change)
+{
+    Q_UNUSED(id);
+    if (change == AccountNameChanged && !rows.isEmpty())
+        refresh(false);
+}
+
+void XModel::accountDeleted(int id)
+{
+    Q_UNUSED(id);
+    refresh(true);
+}
+
+void XModel::envelopeChanged(int id, EnvelopeChange change)
+{
+    Q_UNUSED(id);
+    if (change == EnvelopeNameChanged && !rows.isEmpty())
+        refresh(false);
+    else if (change == EnvelopeChildrenChanged)
+        refresh(true);
+}
+
+void XModel::envelopeDeleted(int id, int newId)
+{
+    // The envelope chosen in an account ledger's filter is about to go; its records move
+    // to newId, and so does the choice, so that later queries do not look up a lost id.
+    if (config->getSide() == 0 && config->filter.envActId == id)
+        config->filter.envActId = newId;
+    refresh(true);
+}
