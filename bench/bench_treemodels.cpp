@@ -13,9 +13,11 @@
 
 #include <memory>
 #include <random>
+#include <type_traits>
 
 #include "model/xtemplate.h"
 #include "panes/accountlistmodel.h"
+#include "panes/envelopelistmodel.h"
 #include "shell/mainwindowface.h"
 
 namespace {
@@ -31,102 +33,101 @@ public:
 
 constexpr int childrenPerGroup = 39;
 
+// One tree model in a shown, expanded view, with the ids of its groups and leaves.
+struct Pane
+{
+    std::unique_ptr<TreeListModel> model;
+    QTreeView view;
+    QList<qint32> groupIds;
+    QList<qint32> leafIds;
+    int dropTurn = 0;
+
+    void show(TreeListModel* treeModel)
+    {
+        model.reset(treeModel);
+        view.setModel(treeModel);
+        view.resize(800, 600);
+        view.show();
+        treeModel->restoreExpanded(&view);
+    }
+    void repaint() { view.viewport()->repaint(); }
+};
+
 // One budget of `groups` groups of 39 leaves in each tree, the transactions spread over
-// the leaves, and the tree model under test in a shown, expanded view.
-template <typename Model>
+// the leaves, and both tree models on it. Only one budget exists at a time: the models
+// reach their document through the one main window.
 struct World
 {
     World(int groups, int transactions);
 
     BenchShell shell;
-    std::unique_ptr<Model> model;
-    QTreeView view;
-    QList<qint32> groupIds;
-    QList<qint32> leafIds;
-    QList<qint32> envelopeLeafIds;
-    QList<qint32> accountLeafIds;
-    int dropTurn = 0;
+    Pane accounts;
+    Pane envelopes;
+    int added = 0;
 
-    void repaint() { view.viewport()->repaint(); }
-    void addTransaction(qint64 amount, int at);
+    void addTransaction(qint64 amount);
 };
 
-template <typename Model>
-void World<Model>::addTransaction(qint64 amount, int at)
+void World::addTransaction(qint64 amount)
 {
+    const int at = added++;
     XTemplate t;
     t.type = 2;
-    t.account = accountLeafIds.at(at % accountLeafIds.size());
-    t.envelope = envelopeLeafIds.at((at * 7) % envelopeLeafIds.size());
+    t.account = accounts.leafIds.at(at % accounts.leafIds.size());
+    t.envelope = envelopes.leafIds.at((at * 7) % envelopes.leafIds.size());
     t.amount = amount;
     t.date = QDate(2025, 1, 1).addDays(at % 365);
     shell.document.manager.createItem(t);
 }
 
-void buildAccounts(AccountList& tree, int groups, QList<qint32>& groupIds, QList<qint32>& leaves)
+World::World(int groups, int transactions)
 {
+    AccountList& accountTree = shell.document.accounts;
+    EnvelopeList& envelopeTree = shell.document.envelopes;
     for (int g = 0; g < groups; ++g) {
-        const qint32 group = tree.insertAccount(0, Group, g);
-        tree.accountById(group)->setData(0, QStringLiteral("Group %1").arg(g));
-        groupIds << group;
+        const qint32 group = accountTree.insertAccount(0, Group, g);
+        accountTree.accountById(group)->setData(0, QStringLiteral("Group %1").arg(g));
+        accounts.groupIds << group;
+        const qint32 bundle = envelopeTree.insertEnvelope(0, g);
+        envelopeTree.envelopeById(bundle)->setData(0, QStringLiteral("Bundle %1").arg(g));
+        envelopes.groupIds << bundle;
         for (int i = 0; i < childrenPerGroup; ++i) {
-            const qint32 id = tree.insertAccount(group, i % 6, i);
-            tree.accountById(id)->setData(0, QStringLiteral("Account %1.%2").arg(g).arg(i));
-            leaves << id;
+            const qint32 account = accountTree.insertAccount(group, i % 6, i);
+            accountTree.accountById(account)->setData(0, QStringLiteral("Account %1.%2").arg(g).arg(i));
+            accounts.leafIds << account;
+            const qint32 envelope = envelopeTree.insertEnvelope(bundle, i);
+            envelopeTree.envelopeById(envelope)->setData(0, QStringLiteral("Envelope %1.%2").arg(g).arg(i));
+            envelopes.leafIds << envelope;
         }
     }
-}
-
-void buildEnvelopes(EnvelopeList& tree, int groups, QList<qint32>& groupIds, QList<qint32>& leaves)
-{
-    for (int g = 0; g < groups; ++g) {
-        const qint32 group = tree.insertEnvelope(0, g);
-        tree.envelopeById(group)->setData(0, QStringLiteral("Bundle %1").arg(g));
-        groupIds << group;
-        for (int i = 0; i < childrenPerGroup; ++i) {
-            const qint32 id = tree.insertEnvelope(group, i);
-            tree.envelopeById(id)->setData(0, QStringLiteral("Envelope %1.%2").arg(g).arg(i));
-            leaves << id;
-        }
-    }
-}
-
-template <typename Model>
-World<Model>::World(int groups, int transactions)
-{
-    VelmoraData& doc = shell.document;
-    QList<qint32> accountGroups;
-    QList<qint32> envelopeGroups;
-    buildAccounts(doc.accounts, groups, accountGroups, accountLeafIds);
-    buildEnvelopes(doc.envelopes, groups, envelopeGroups, envelopeLeafIds);
     std::mt19937 random(7);
     std::uniform_int_distribution<qint64> amounts(-50000, 50000);
     for (int i = 0; i < transactions; ++i)
-        addTransaction(amounts(random), i);
+        addTransaction(amounts(random));
 
-    model = std::make_unique<Model>();
-    const bool accounts = std::is_same<Model, AccountListModel>::value;
-    groupIds = accounts ? accountGroups : envelopeGroups;
-    leafIds = accounts ? accountLeafIds : envelopeLeafIds;
-    view.setModel(model.get());
-    view.resize(800, 600);
-    view.show();
-    model->restoreExpanded(&view);
+    accounts.show(new AccountListModel);
+    envelopes.show(new EnvelopeListModel);
     QApplication::processEvents();
-    repaint();
+    accounts.repaint();
+    envelopes.repaint();
 }
 
-template <typename Model>
-World<Model>& world(int groups, int transactions)
+World& world(int groups, int transactions)
 {
-    static std::unique_ptr<World<Model>> current;
+    static std::unique_ptr<World> current;
     static int currentGroups = 0;
     if (!current || currentGroups != groups) {
         current.reset();
-        current = std::make_unique<World<Model>>(groups, transactions);
+        current = std::make_unique<World>(groups, transactions);
         currentGroups = groups;
     }
     return *current;
+}
+
+template <typename Model>
+Pane& paneOf(World& w)
+{
+    return std::is_same<Model, AccountListModel>::value ? w.accounts : w.envelopes;
 }
 
 int groupsOf(const benchmark::State& state)
@@ -137,22 +138,22 @@ int groupsOf(const benchmark::State& state)
 template <typename Model>
 void BM_Reset(benchmark::State& state)
 {
-    World<Model>& w = world<Model>(groupsOf(state), int(state.range(1)));
+    Pane& p = paneOf<Model>(world(groupsOf(state), int(state.range(1))));
     for (auto _ : state) {
-        w.model->onReloaded();
-        w.model->restoreExpanded(&w.view);
-        w.repaint();
+        p.model->onReloaded();
+        p.model->restoreExpanded(&p.view);
+        p.repaint();
     }
 }
 
 template <typename Model>
 void BM_SortByBalance(benchmark::State& state)
 {
-    World<Model>& w = world<Model>(groupsOf(state), int(state.range(1)));
+    Pane& p = paneOf<Model>(world(groupsOf(state), int(state.range(1))));
     bool ascending = true;
     for (auto _ : state) {
-        w.model->sort(1, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-        w.repaint();
+        p.model->sort(1, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        p.repaint();
         ascending = !ascending;
     }
 }
@@ -161,33 +162,33 @@ void BM_SortByBalance(benchmark::State& state)
 template <typename Model>
 void BM_Drop50(benchmark::State& state)
 {
-    World<Model>& w = world<Model>(groupsOf(state), int(state.range(1)));
-    QModelIndexList dragged;
+    Pane& p = paneOf<Model>(world(groupsOf(state), int(state.range(1))));
+    QList<qint32> dragged;
     for (int i = 0; i < 50; ++i)
-        dragged << w.model->indexOfId(w.leafIds.at((i * 37) % w.leafIds.size()));
+        dragged << p.leafIds.at((i * 37) % p.leafIds.size());
     for (auto _ : state) {
         state.PauseTiming();
-        QModelIndexList current;
-        for (const QModelIndex& index : dragged)
-            current << w.model->indexOfId(TreeListModel::idOf(index));
-        std::unique_ptr<QMimeData> data(w.model->mimeData(current));
-        const qint32 target = (w.dropTurn++ % 2) ? w.groupIds.first() : w.groupIds.last();
-        const QModelIndex parent = w.model->indexOfId(target);
+        QModelIndexList indexes;
+        for (const qint32 id : dragged)
+            indexes << p.model->indexOfId(id);
+        std::unique_ptr<QMimeData> data(p.model->mimeData(indexes));
+        const qint32 target = (p.dropTurn++ % 2) ? p.groupIds.first() : p.groupIds.last();
+        const QModelIndex parent = p.model->indexOfId(target);
         state.ResumeTiming();
-        if (!w.model->dropMimeData(data.get(), Qt::MoveAction, -1, 0, parent))
+        if (!p.model->dropMimeData(data.get(), Qt::MoveAction, -1, 0, parent))
             state.SkipWithError("drop refused");
-        w.repaint();
+        p.repaint();
     }
 }
 
 template <typename Model>
 void BM_NewTransaction(benchmark::State& state)
 {
-    World<Model>& w = world<Model>(groupsOf(state), int(state.range(1)));
-    int at = 0;
+    World& w = world(groupsOf(state), int(state.range(1)));
+    Pane& p = paneOf<Model>(w);
     for (auto _ : state) {
-        w.addTransaction(1234, at++);
-        w.repaint();
+        w.addTransaction(1234);
+        p.repaint();
     }
 }
 
@@ -200,6 +201,10 @@ BENCHMARK_TEMPLATE(BM_Reset, AccountListModel)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_SortByBalance, AccountListModel)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_Drop50, AccountListModel)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_NewTransaction, AccountListModel)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Reset, EnvelopeListModel)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_SortByBalance, EnvelopeListModel)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_Drop50, EnvelopeListModel)->Apply(sizes);
+BENCHMARK_TEMPLATE(BM_NewTransaction, EnvelopeListModel)->Apply(sizes);
 
 } // namespace
 

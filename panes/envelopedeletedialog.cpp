@@ -1,0 +1,55 @@
+#include "panes/envelopedeletedialog.h"
+
+#include "panes/envelopelistmodel.h"
+#include "panes/envelopelistwidget.h"
+#include "panes/treechoice.h"
+#include "shell/mainwindowface.h"
+
+#include <QMessageBox>
+
+EnvelopeDeleteDialog::EnvelopeDeleteDialog(const QList<qint32>& ids, QWidget* parent)
+    : QDialog(parent)
+    , deletedIds(ids)
+{
+    setupUi(this);
+    setUpTreeChoice(this, envelopeView, gMainWindow->envelopeListWidget()->model);
+    envelopeView->setHeaderHidden(true);
+    label->setTextFormat(Qt::RichText);
+    label->setText(
+        tr("<b>Note: </b>When deleting Envelopes that contain transactions or other Envelopes, you "
+           "must select a new Envelope to move items into."));
+    connect(buttonBox, &QDialogButtonBox::helpRequested, this,
+            [] { gMainWindow->openHelpTopic(tr("Select_Envelope")); });
+}
+
+EnvelopeDeleteDialog::~EnvelopeDeleteDialog() = default;
+
+void EnvelopeDeleteDialog::accept()
+{
+    const qint32 target = chosenTreeId(envelopeView);
+    if (target < 0) {
+        QMessageBox::warning(this, tr("Select Envelope"), tr("You must select an Envelope."),
+                             QMessageBox::Ok);
+        return;
+    }
+    // The first deleted envelope that the target is, or lies in, decides the message.
+    const EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    for (const qint32 id : deletedIds) {
+        if (target == id) {
+            QMessageBox::warning(
+                this, tr("Cannot Delete Envelope"),
+                tr("You cannot move items into the deleted Envelope. Please select a different Envelope."),
+                QMessageBox::Ok);
+            return;
+        }
+        if (envelopes.envelopeById(id)->contains(target)) {
+            QMessageBox::warning(this, tr("Cannot Delete Envelope"),
+                                 tr("You cannot move items into a descendant of the deleted Envelope. Please "
+                                    "select a different Envelope."),
+                                 QMessageBox::Ok);
+            return;
+        }
+    }
+    newEnvelopeId = target;
+    QDialog::accept();
+}
