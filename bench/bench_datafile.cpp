@@ -1,5 +1,7 @@
 // Saving and loading whole budgets of 10k and 100k slots, beside qCompress and qUncompress
-// of the same payload alone, which no save or load can beat.
+// of the same payload alone and a bare streaming inflate into a small buffer, which no save
+// or load can beat. The memory benchmarks report the peak resident growth during one load
+// (peakMB) beside what the loaded budget keeps (residentMB, heapMB).
 
 #include <benchmark/benchmark.h>
 
@@ -9,6 +11,9 @@
 #include <QTemporaryDir>
 
 #include <malloc.h>
+#include <zlib.h>
+
+#include <vector>
 
 #include "model/velmoradata.h"
 #include "tests/model/budgetwriter.h"
@@ -111,6 +116,117 @@ void BM_Save(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A bare inflate of the payload through a 64 KB buffer, the bytes dropped: the time no
+// streamed load can beat.
+void BM_Inflate(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    std::vector<unsigned char> buffer(64 * 1024);
+    for (auto _ : state) {
+        z_stream z = {};
+        if (inflateInit(&z) != Z_OK) {
+            state.SkipWithError("inflateInit failed");
+            break;
+        }
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(f.compressed.constData() + 4));
+        z.avail_in = uInt(f.compressed.size() - 4);
+        int result = Z_OK;
+        while (result == Z_OK) {
+            z.next_out = buffer.data();
+            z.avail_out = uInt(buffer.size());
+            result = inflate(&z, Z_NO_FLUSH);
+        }
+        inflateEnd(&z);
+        if (result != Z_STREAM_END) {
+            state.SkipWithError("inflate failed");
+            break;
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+long statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// Starts a peak measurement: hands freed memory back to the system and resets the
+// resident high-water mark, so that the peak seen afterwards is this step's own.
+bool startPeak()
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    return clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+}
+
+// The resident high-water mark since startPeak, above the given resident size, in MB.
+double peakAbove(long residentBefore)
+{
+    return double(statusKiB("VmHWM:") - residentBefore) / 1024.0;
+}
+
+// Peak resident growth while one budget loads into an empty document: the records built
+// plus whatever the reader holds on the way.
+void BM_LoadPeakMemory(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto* doc = new VelmoraData;
+        if (!startPeak()) {
+            state.SkipWithError("cannot reset the resident high-water mark");
+            delete doc;
+            break;
+        }
+        const long before = statusKiB("VmRSS:");
+        state.ResumeTiming();
+        try {
+            doc->load(f.path);
+        } catch (const QString& message) {
+            state.SkipWithError(qPrintable(message));
+            delete doc;
+            break;
+        }
+        state.PauseTiming();
+        peak = peakAbove(before);
+        delete doc;
+        state.ResumeTiming();
+    }
+    state.counters["peakMB"] = peak;
+}
+
+// The same for qUncompress of the payload alone.
+void BM_UncompressPeakMemory(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        if (!startPeak()) {
+            state.SkipWithError("cannot reset the resident high-water mark");
+            break;
+        }
+        const long before = statusKiB("VmRSS:");
+        state.ResumeTiming();
+        QByteArray bytes = qUncompress(f.compressed);
+        benchmark::DoNotOptimize(bytes.data());
+        state.PauseTiming();
+        peak = peakAbove(before);
+        bytes = QByteArray();
+        state.ResumeTiming();
+    }
+    state.counters["peakMB"] = peak;
+}
+
 size_t heapInUse()
 {
     const struct mallinfo2 info = mallinfo2();
@@ -151,7 +267,10 @@ void BM_LoadedMemory(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_LoadedMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPeakMemory)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UncompressPeakMemory)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Uncompress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inflate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

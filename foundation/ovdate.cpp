@@ -3,12 +3,16 @@
 #include <QAtomicInteger>
 #include <QLocale>
 #include <QRegularExpression>
+#include <QTime>
+
+#include <limits>
 
 namespace {
 
-// The fixed date as a Julian day, 0 when the system clock is used. Atomic, so that
-// the parser stays safe to call from any thread.
-QAtomicInteger<qint64> gTodayOverride(0);
+// The fixed moment in milliseconds since the epoch, or systemClock. Atomic, so that the
+// parser stays safe to call from any thread.
+constexpr qint64 systemClock = std::numeric_limits<qint64>::min();
+QAtomicInteger<qint64> gFixedNow(systemClock);
 
 // Reads "M/d", "M/d/yy" or "M/d/yyyy" as Qt's numeric sections do (one or two digits
 // for month and day, nothing around them), but leaves the year to the caller: Qt's
@@ -75,15 +79,27 @@ QDate monthDayLongYear(const QString& numeric, bool correctShortYear)
 
 } // namespace
 
+QDateTime ovNow()
+{
+    const qint64 fixed = gFixedNow.loadAcquire();
+    return fixed == systemClock ? QDateTime::currentDateTime() : QDateTime::fromMSecsSinceEpoch(fixed);
+}
+
+void setOvNow(const QDateTime& moment)
+{
+    gFixedNow.storeRelease(moment.isValid() ? moment.toMSecsSinceEpoch() : systemClock);
+}
+
 QDate ovToday()
 {
-    const qint64 fixed = gTodayOverride.loadAcquire();
-    return fixed ? QDate::fromJulianDay(fixed) : QDate::currentDate();
+    return ovNow().date();
 }
 
 void setOvToday(const QDate& date)
 {
-    gTodayOverride.storeRelease(date.isValid() ? date.toJulianDay() : 0);
+    // Noon rather than midnight: in zones that change their clocks at midnight the start
+    // of some days does not exist.
+    setOvNow(date.isValid() ? QDateTime(date, QTime(12, 0)) : QDateTime());
 }
 
 QDate parseDate(const QString& text)

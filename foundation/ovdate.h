@@ -2,14 +2,25 @@
 #define OVDATE_H
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QVariant>
 
-// Today's local date as the program sees it. Everything that needs "today" asks here,
-// so that tests can fix the date with setOvToday.
+// The program's one clock. Everything that needs "now" or "today" asks here, so that
+// tests can fix the moment with setOvNow or setOvToday; both set the same clock, so
+// ovToday is always the local date of ovNow.
+
+// The current moment in local time: the fixed moment when one is set, else the system clock.
+QDateTime ovNow();
+
+// Fixes the moment ovNow returns; an invalid moment goes back to the system clock.
+void setOvNow(const QDateTime& moment);
+
+// Today's local date as the program sees it: the date of ovNow.
 QDate ovToday();
 
-// Fixes the date ovToday returns; a null date goes back to the system clock.
+// Fixes the clock at noon (local time) of the date, so that ovToday returns it; a null
+// date goes back to the system clock.
 void setOvToday(const QDate& date);
 
 // Reads a typed date in every accepted form ("M/d" with the year inferred from today,

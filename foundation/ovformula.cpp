@@ -67,6 +67,84 @@ double fMod(double a, double b)
     return std::fmod(a, b);
 }
 
+// The standard functions that keep their C names and meaning in the formula language.
+double fSin(double x)
+{
+    return std::sin(x);
+}
+double fCos(double x)
+{
+    return std::cos(x);
+}
+double fTan(double x)
+{
+    return std::tan(x);
+}
+double fAsin(double x)
+{
+    return std::asin(x);
+}
+double fAcos(double x)
+{
+    return std::acos(x);
+}
+double fAtan(double x)
+{
+    return std::atan(x);
+}
+double fSinh(double x)
+{
+    return std::sinh(x);
+}
+double fCosh(double x)
+{
+    return std::cosh(x);
+}
+double fTanh(double x)
+{
+    return std::tanh(x);
+}
+double fAsinh(double x)
+{
+    return std::asinh(x);
+}
+double fAcosh(double x)
+{
+    return std::acosh(x);
+}
+double fAtanh(double x)
+{
+    return std::atanh(x);
+}
+double fExpm1(double x)
+{
+    return std::expm1(x);
+}
+double fLog1p(double x)
+{
+    return std::log1p(x);
+}
+double fErf(double x)
+{
+    return std::erf(x);
+}
+double fErfc(double x)
+{
+    return std::erfc(x);
+}
+double fPow(double x, double y)
+{
+    return std::pow(x, y);
+}
+double fHypot(double x, double y)
+{
+    return std::hypot(x, y);
+}
+double fAtan2(double y, double x)
+{
+    return std::atan2(y, x);
+}
+
 // The variadic functions get at least one argument from the parser.
 double fSum(const double* v, int n)
 {
@@ -124,6 +202,25 @@ void setUpParser(mu::Parser& parser)
     parser.DefineFun("log2", fLog2);
     parser.DefineFun("sgn", fSgn);
     parser.DefineFun("clamp", fClamp);
+    parser.DefineFun("sin", fSin);
+    parser.DefineFun("cos", fCos);
+    parser.DefineFun("tan", fTan);
+    parser.DefineFun("asin", fAsin);
+    parser.DefineFun("acos", fAcos);
+    parser.DefineFun("atan", fAtan);
+    parser.DefineFun("sinh", fSinh);
+    parser.DefineFun("cosh", fCosh);
+    parser.DefineFun("tanh", fTanh);
+    parser.DefineFun("asinh", fAsinh);
+    parser.DefineFun("acosh", fAcosh);
+    parser.DefineFun("atanh", fAtanh);
+    parser.DefineFun("expm1", fExpm1);
+    parser.DefineFun("log1p", fLog1p);
+    parser.DefineFun("erf", fErf);
+    parser.DefineFun("erfc", fErfc);
+    parser.DefineFun("pow", fPow);
+    parser.DefineFun("hypot", fHypot);
+    parser.DefineFun("atan2", fAtan2);
     parser.DefineOprt("%", fMod, mu::prMUL_DIV, mu::oaLEFT);
 }
 

@@ -1,6 +1,7 @@
 #ifndef OVCHUNKYVECTOR_H
 #define OVCHUNKYVECTOR_H
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,7 +9,9 @@
 
 // A growing sequence whose elements never move: they live in chunks whose storage is
 // reserved once, so pointers and references to them stay valid until the container is
-// cleared, and appending never copies what is already there.
+// cleared, and appending never copies what is already there. The first chunk is small and
+// each next one twice the size of the one before, up to the full capacity per chunk, so
+// that a small sequence does not reserve room for a large one.
 template <typename T>
 class OvChunkyVector
 {
@@ -31,10 +34,12 @@ public:
     // index (at the end when the position equals the size).
     T& insertAt(std::size_t position, const T& value)
     {
-        if (chunks.empty() || usedInLastChunk >= chunkCapacity) {
+        if (chunks.empty() || usedInLastChunk >= lastChunkCapacity) {
+            lastChunkCapacity = chunks.empty() ? std::min(firstChunkCapacity, chunkCapacity)
+                                               : std::min(2 * lastChunkCapacity, chunkCapacity);
             usedInLastChunk = 0;
             auto chunk = std::make_unique<std::vector<T>>();
-            chunk->reserve(chunkCapacity);
+            chunk->reserve(lastChunkCapacity);
             chunks.push_back(std::move(chunk));
         }
         std::vector<T>& last = *chunks.back();
@@ -52,14 +57,19 @@ public:
     {
         index.clear();
         usedInLastChunk = 0;
+        lastChunkCapacity = 0;
         chunks.clear();
     }
 
+    // The largest chunk; the first chunks are smaller.
     std::uint64_t capacityPerChunk() const { return chunkCapacity; }
     std::size_t chunkCount() const { return chunks.size(); }
 
 private:
+    static constexpr std::uint64_t firstChunkCapacity = 64;
+
     std::uint64_t usedInLastChunk = 0;
+    std::uint64_t lastChunkCapacity = 0;
     std::uint64_t chunkCapacity;
     std::vector<T*> index;
     std::vector<std::unique_ptr<std::vector<T>>> chunks;

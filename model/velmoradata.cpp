@@ -1,6 +1,5 @@
 #include "model/velmoradata.h"
 
-#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -8,6 +7,19 @@
 #include <QSaveFile>
 #include <QUuid>
 
+#include <zlib.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+#include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
 #include "model/xfilter.h"
 
@@ -18,9 +30,174 @@ const qint32 payloadStreamVersion = 12;
 const qint32 fileVersion = 19;
 const qint32 headerVersion = 3;
 
+// The oldest payload stream version read: below it Qt lays values out as Qt 3 did.
+const qint32 oldestStreamVersion = QDataStream::Qt_4_0;
+
 // zlib cannot expand data by more than about 1032 to 1; a size field claiming more
-// than that is damage, and believing it would allocate gigabytes before zlib fails.
+// than that is damage.
 const qint64 maxInflateRatio = 1040;
+
+// The payload of a data file as a device: inflated from the file one buffer at a time as
+// the section readers ask for it, never beyond the size that the file claims, so that a
+// load holds the records it builds and two small buffers, never the whole payload. A
+// stream that holds more than the claim breaks the device as soon as inflating reaches
+// past it; finish() then tells whether the stream ended exactly at the claim.
+class PayloadInflater : public QIODevice
+{
+public:
+    PayloadInflater(QIODevice& source, qint64 compressedBytes, qint64 claimedBytes)
+        : source(source)
+        , compressedLeft(compressedBytes)
+        , claimed(claimedBytes)
+        , input(inputBytes)
+        , output(outputBytes)
+    {
+        broken = inflateInit(&z) != Z_OK;
+        initialised = !broken;
+    }
+
+    ~PayloadInflater() override
+    {
+        if (initialised)
+            inflateEnd(&z);
+    }
+
+    PayloadInflater(const PayloadInflater&) = delete;
+    PayloadInflater& operator=(const PayloadInflater&) = delete;
+
+    // The section readers hold counts against size() - pos(), so the device must not be
+    // sequential; it only ever moves forward.
+    bool isSequential() const override { return false; }
+    qint64 size() const override { return claimed; }
+
+    bool seek(qint64 position) override
+    {
+        const qint64 current = pos();
+        if (position < current || position > claimed)
+            return false;
+        for (qint64 left = position - current; left > 0;) {
+            if (windowBegin == windowEnd && !fill())
+                return false;
+            const qint64 n = qMin(left, windowEnd - windowBegin);
+            windowBegin += n;
+            left -= n;
+        }
+        return QIODevice::seek(position);
+    }
+
+    // True when the whole stream was sound and is used up: every claimed byte was read,
+    // the stream ends right there with a good checksum, and no compressed byte follows.
+    bool finish()
+    {
+        if (broken || pos() != claimed || windowBegin != windowEnd)
+            return false;
+        // No output is allowed any more; fill() breaks the device at the first byte.
+        while (!ended && !broken)
+            fill();
+        return ended && !broken && z.avail_in == 0 && compressedLeft == 0;
+    }
+
+protected:
+    qint64 readData(char* data, qint64 maxSize) override
+    {
+        qint64 copied = 0;
+        while (copied < maxSize) {
+            if (windowBegin == windowEnd && !fill())
+                break;
+            const qint64 n = qMin(maxSize - copied, windowEnd - windowBegin);
+            std::memcpy(data + copied, output.data() + windowBegin, size_t(n));
+            windowBegin += n;
+            copied += n;
+        }
+        return copied == 0 && broken ? -1 : copied;
+    }
+
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    // zlib copies the output of every call into its 32 KB window as well; an output buffer
+    // several times larger keeps that second copy a small share of the work.
+    static constexpr qint64 inputBytes = 64 * 1024;
+    static constexpr qint64 outputBytes = 256 * 1024;
+
+    // Inflates the next bytes into the empty window. Room is left for one byte beyond the
+    // claim, so that a stream holding more than it claims is caught the moment it does.
+    bool fill()
+    {
+        windowBegin = windowEnd = 0;
+        if (broken || ended)
+            return false;
+        const qint64 allowed = claimed - inflated;
+        const uInt room = uInt(qMin(outputBytes, allowed + 1));
+        qint64 produced = 0;
+        while (produced == 0 && !ended && !broken) {
+            if (z.avail_in == 0 && compressedLeft > 0) {
+                const qint64 n = source.read(input.data(), qMin(inputBytes, compressedLeft));
+                if (n <= 0) {
+                    broken = true; // the file ends inside the payload
+                    break;
+                }
+                compressedLeft -= n;
+                z.next_in = reinterpret_cast<Bytef*>(input.data());
+                z.avail_in = uInt(n);
+            }
+            z.next_out = reinterpret_cast<Bytef*>(output.data());
+            z.avail_out = room;
+            const int result = inflate(&z, Z_NO_FLUSH);
+            produced = qint64(room - z.avail_out);
+            if (result == Z_STREAM_END)
+                ended = true;
+            else if (result == Z_BUF_ERROR && produced == 0 && z.avail_in == 0 && compressedLeft == 0)
+                broken = true; // the stream stops before its end
+            else if (result != Z_OK && result != Z_BUF_ERROR)
+                broken = true; // damaged data, bad checksum, no memory
+        }
+        if (produced > allowed)
+            broken = true;
+        if (broken)
+            return false;
+        inflated += produced;
+        windowEnd = produced;
+        return produced > 0;
+    }
+
+    QIODevice& source;
+    qint64 compressedLeft;
+    qint64 claimed;
+    qint64 inflated = 0;
+    std::vector<char> input;
+    std::vector<char> output;
+    qint64 windowBegin = 0; // the inflated bytes not yet read: output[windowBegin, windowEnd)
+    qint64 windowEnd = 0;
+    z_stream z = {};
+    bool initialised = false;
+    bool ended = false;
+    bool broken = false;
+};
+
+// After a save has replaced the file, the folder's entry for it must reach the disk too, or
+// a power loss right after "saved" can bring back the old file or none. A folder that
+// cannot be opened for reading, or a file system that cannot sync folders, leaves this to
+// the system; a failing write is reported.
+bool syncFolderOf(const QString& path)
+{
+#ifdef Q_OS_UNIX
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return true;
+    int result = 0;
+    do {
+        result = ::fsync(fd);
+    } while (result != 0 && errno == EINTR);
+    const bool unsupported = result != 0 && (errno == EINVAL || errno == EROFS || errno == ENOTSUP);
+    ::close(fd);
+    return result == 0 || unsupported;
+#else
+    Q_UNUSED(path);
+    return true;
+#endif
+}
 
 QString shownPath(const QString& path)
 {
@@ -51,7 +228,7 @@ VelmoraData::VelmoraData()
     , envelopes()
     , accounts()
     , templates()
-    , created(QDate::currentDate())
+    , created(ovToday())
 {
     static const int typeId = qRegisterMetaType<VelmoraData>("VelmoraData");
     Q_UNUSED(typeId);
@@ -106,7 +283,7 @@ void VelmoraData::clear()
     templates.clear();
     modified = false;
     sessionCount = 0;
-    created = QDate::currentDate();
+    created = ovToday();
 }
 
 bool VelmoraData::checkIntegrity()
@@ -146,9 +323,32 @@ QByteArray VelmoraData::payload() const
 
 void VelmoraData::load(const QString& path)
 {
-    QFile file(path);
+    const QString notData =
+        tr("The file \"%1\" does not appear to be a Velmora data file.").arg(shownPath(path));
+
+    // Only a regular file can be a data file: opening a FIFO waits for a writer for ever,
+    // and a device or a folder holds no budget.
+    if (!QFileInfo(path).isFile())
+        throw notData;
+
+    QFile file;
+#ifdef Q_OS_UNIX
+    // The path may be swapped between the look above and the open; opening without waiting
+    // and looking at what was opened leaves no such gap.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        throw notData;
+    struct stat status;
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
+        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw notData;
+    }
+#else
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
-        throw tr("The file \"%1\" does not appear to be a Velmora data file.").arg(shownPath(path));
+        throw notData;
+#endif
     load(file, path);
 }
 
@@ -188,63 +388,34 @@ void VelmoraData::load(QIODevice& device, const QString& path)
     if (streamVersion > payloadStreamVersion || version >= 20)
         throw tr(
             "This file was last saved with a newer version of Velmora. Update Velmora to the newer version.");
-    // No Qt stream version is below 1; such a header is damage, not an old file.
-    if (streamVersion < 1) {
+    // Below the oldest version read, values are laid out as Qt 3 did; no data file holds
+    // such a payload, and below 1 there is no Qt stream version at all.
+    if (streamVersion < oldestStreamVersion) {
         clear();
         throw corrupt;
     }
 
-    QByteArray compressed;
-    in >> compressed;
-    if (in.status() != QDataStream::Ok || !device.atEnd() || compressed.size() <= 4) {
+    // The payload is a byte array: its length, then the size it inflates to (big-endian),
+    // then one zlib stream. The array must be the rest of the file.
+    quint32 length = 0;
+    quint32 claimed = 0;
+    in >> length;
+    const bool lengthFits = device.isSequential() || qint64(length) == device.bytesAvailable();
+    if (in.status() != QDataStream::Ok || length == 0xFFFFFFFF || length <= 4 || !lengthFits) {
         clear();
         throw corrupt;
     }
-    const qint64 claimed = (qint64(quint8(compressed[0])) << 24) | (qint64(quint8(compressed[1])) << 16)
-                           | (qint64(quint8(compressed[2])) << 8) | qint64(quint8(compressed[3]));
-    if (claimed == 0 || claimed > qint64(compressed.size()) * maxInflateRatio) {
+    in >> claimed;
+    if (in.status() != QDataStream::Ok || claimed == 0
+        || qint64(claimed) > qint64(length) * maxInflateRatio) {
         clear();
         throw corrupt;
     }
-    const QByteArray bytes = qUncompress(compressed);
-    compressed = QByteArray();
-    if (bytes.isEmpty()) {
-        clear();
-        throw corrupt;
-    }
-    readPayload(bytes, streamVersion, path);
-}
 
-void VelmoraData::readPayload(const QByteArray& bytes, int streamVersion, const QString& path)
-{
-    const QString corrupt = tr("The file \"%1\" is corrupt.").arg(shownPath(path));
-
-    QDataStream in(bytes);
-    in.setVersion(streamVersion);
-    in.setByteOrder(QDataStream::BigEndian);
-
-    // A reader that meets damage it cannot represent marks the stream corrupt or throws
-    // a message of its own; only the three version refusals reach the caller as they are.
-    bool failed = false;
-    try {
-        in >> manager;
-        if (in.status() == QDataStream::Ok)
-            in >> envelopes;
-        if (in.status() == QDataStream::Ok)
-            in >> accounts;
-        if (in.status() == QDataStream::Ok)
-            in >> settings;
-        if (in.status() == QDataStream::Ok)
-            templates.read(in, accounts, envelopes);
-        failed = in.status() != QDataStream::Ok || !in.atEnd();
-    } catch (const QString& message) {
-        if (isSectionVersionMessage(message))
-            throw;
-        failed = true;
-    } catch (const std::exception&) {
-        failed = true;
-    }
-    if (failed) {
+    PayloadInflater payload(device, qint64(length) - 4, qint64(claimed));
+    payload.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    const bool sound = readSections(payload, streamVersion) && payload.finish() && device.atEnd();
+    if (!sound) {
         clear();
         throw corrupt;
     }
@@ -256,6 +427,32 @@ void VelmoraData::readPayload(const QByteArray& bytes, int streamVersion, const 
         clear();
         throw corrupt;
     }
+}
+
+bool VelmoraData::readSections(QIODevice& payload, int streamVersion)
+{
+    QDataStream in(&payload);
+    in.setVersion(streamVersion);
+    in.setByteOrder(QDataStream::BigEndian);
+
+    // A reader that meets damage it cannot represent marks the stream corrupt or throws
+    // a message of its own; only the three version refusals reach the caller as they are.
+    try {
+        in >> manager;
+        if (in.status() == QDataStream::Ok)
+            in >> envelopes;
+        if (in.status() == QDataStream::Ok)
+            in >> accounts;
+        if (in.status() == QDataStream::Ok)
+            in >> settings;
+        if (in.status() == QDataStream::Ok)
+            templates.read(in, accounts, envelopes);
+        return in.status() == QDataStream::Ok && in.atEnd();
+    } catch (const QString& message) {
+        if (isSectionVersionMessage(message))
+            throw;
+    } catch (const std::exception&) {}
+    return false;
 }
 
 void VelmoraData::save(const QString& path)
@@ -300,7 +497,7 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly)
         file.cancelWriting();
         throw problem;
     }
-    if (!file.commit())
+    if (!file.commit() || !syncFolderOf(path))
         throw problem;
 }
 

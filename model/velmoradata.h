@@ -37,6 +37,7 @@ public:
     bool checkIntegrity();
 
     // Replaces the budget with the one in the file; throws a QString message on failure.
+    // Anything but a regular file (a FIFO, a device, a folder) is refused without being read.
     void load(const QString& path);
 
     // Reads a whole data file from an open device; the path is only used in messages.
@@ -65,7 +66,9 @@ public slots:
     void setModified(bool value = true);
 
 private:
-    void readPayload(const QByteArray& bytes, int streamVersion, const QString& path);
+    // Reads the five sections from the payload; false when they are damaged or do not use
+    // up the payload. Throws the section-version messages.
+    bool readSections(QIODevice& payload, int streamVersion);
     void writeFile(const QString& path, bool ownerOnly);
     static QString problemSavingMessage(const QString& path);
 };

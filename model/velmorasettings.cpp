@@ -2,10 +2,13 @@
 
 #include "model/userregistry.h"
 
-#include <QDateTime>
 #include <QIODevice>
 #include <QSettings>
 #include <QtEndian>
+
+#include <limits>
+
+#include "foundation/ovdate.h"
 
 const QString VelmoraSettings::applicationName = QStringLiteral("Velmora");
 const QString VelmoraSettings::organisationName = QStringLiteral("Velmora");
@@ -21,37 +24,41 @@ const qint32 sectionVersion = 2;
 const QString versionKey = QStringLiteral("Version");
 const QString bitsKey = QStringLiteral("Bits");
 
-// Walks one stored value without building it. Qt reserves room for a string, list or
-// map from its stored count before reading a byte, so a damaged count would ask for
-// gigabytes; here every length is held against the bytes that remain, and only the value
-// types that file settings hold are accepted (Qt would read any other as an empty value).
+// Copies one stored value out of the stream, walking its layout, so that Qt builds it from
+// the copy afterwards. Qt reserves room for a string, list or map from its stored count
+// before reading a byte, so a damaged count would ask for gigabytes; here every length is
+// held against the bytes that remain and only bytes that are really there are copied.
+// Only the value types that file settings hold are accepted (Qt would read any other as
+// an empty value). The layout is Qt's for stream versions 7 to 12: from 8 on, a null flag
+// follows the type number.
 class StoredValueWalker
 {
 public:
-    explicit StoredValueWalker(QIODevice* device)
+    StoredValueWalker(QIODevice* device, int streamVersion, QByteArray& copy)
         : device(device)
-        , end(device->size())
+        , nullFlag(streamVersion >= QDataStream::Qt_4_2)
+        , copy(copy)
     {}
 
     bool value(int depth)
     {
         quint32 type = 0;
-        if (depth > maxDepth || !number(type) || !skip(1)) // the type, then the null flag
+        if (depth > maxDepth || !number(type) || (nullFlag && !take(1)))
             return false;
         switch (type) {
         case 0:
-            return string(); // an invalid value carries a null string at this version
+            return string(); // an invalid value carries a null string at these versions
         case 1:
-            return skip(1); // bool
+            return take(1); // bool
         case 2:             // int
         case 3:
-            return skip(4); // uint
+            return take(4); // uint
         case 4:             // qlonglong
         case 5:             // qulonglong
         case 6:
-            return skip(8); // double
+            return take(8); // double
         case 7:
-            return skip(2); // QChar
+            return take(2); // QChar
         case 8:
             return map(depth);
         case 9:
@@ -64,9 +71,9 @@ public:
             return byteArray();
         case 14: // QDate: Julian day
         case 15:
-            return skip(4); // QTime: milliseconds
+            return take(4); // QTime: milliseconds
         case 16:
-            return skip(9); // QDateTime: date, time and time spec
+            return take(9); // QDateTime: date, time and time spec
         default:
             return false;
         }
@@ -75,17 +82,40 @@ public:
 private:
     static constexpr int maxDepth = 16;
     static constexpr quint32 nullLength = 0xFFFFFFFF;
+    static constexpr qint64 step = 64 * 1024;
 
-    qint64 remaining() const { return end - device->pos(); }
+    // A device that cannot tell its size bounds nothing; the copy still holds only what
+    // was really read.
+    qint64 remaining() const
+    {
+        if (device->isSequential())
+            return std::numeric_limits<qint64>::max();
+        return device->size() - device->pos();
+    }
 
-    bool skip(qint64 bytes) { return bytes <= remaining() && device->skip(bytes) == bytes; }
+    // Appends the next bytes to the copy, a step at a time, so that a length larger than
+    // the data never becomes one allocation.
+    bool take(qint64 bytes)
+    {
+        if (bytes > remaining())
+            return false;
+        while (bytes > 0) {
+            const qint64 chunk = qMin(bytes, step);
+            const qsizetype at = copy.size();
+            copy.resize(at + chunk);
+            if (device->read(copy.data() + at, chunk) != chunk)
+                return false;
+            bytes -= chunk;
+        }
+        return true;
+    }
 
     bool number(quint32& result)
     {
-        uchar bytes[4];
-        if (device->read(reinterpret_cast<char*>(bytes), 4) != 4)
+        const qsizetype at = copy.size();
+        if (!take(4))
             return false;
-        result = qFromBigEndian<quint32>(bytes);
+        result = qFromBigEndian<quint32>(copy.constData() + at);
         return true;
     }
 
@@ -94,7 +124,7 @@ private:
         quint32 length = 0;
         if (!number(length))
             return false;
-        return length == nullLength || (length % 2 == 0 && skip(length));
+        return length == nullLength || (length % 2 == 0 && take(length));
     }
 
     bool byteArray()
@@ -102,7 +132,7 @@ private:
         quint32 length = 0;
         if (!number(length))
             return false;
-        return length == nullLength || skip(length);
+        return length == nullLength || take(length);
     }
 
     // Every element takes at least `smallest` bytes, which bounds a believable count.
@@ -125,7 +155,7 @@ private:
     bool list(int depth)
     {
         quint32 n = 0;
-        if (!count(n, 5))
+        if (!count(n, nullFlag ? 5 : 4))
             return false;
         for (quint32 i = 0; i < n; ++i)
             if (!value(depth + 1))
@@ -136,7 +166,7 @@ private:
     bool map(int depth)
     {
         quint32 n = 0;
-        if (!count(n, 9))
+        if (!count(n, nullFlag ? 9 : 8))
             return false;
         for (quint32 i = 0; i < n; ++i)
             if (!string() || !value(depth + 1))
@@ -145,8 +175,27 @@ private:
     }
 
     QIODevice* device;
-    qint64 end;
+    bool nullFlag;
+    QByteArray& copy;
 };
+
+// Reads one stored value: walked and copied first, then built by Qt from the copy, which
+// it must read to the last byte.
+bool readStoredValue(QDataStream& stream, QVariant& value)
+{
+    QIODevice* device = stream.device();
+    if (!device)
+        return false;
+    QByteArray copy;
+    if (!StoredValueWalker(device, stream.version(), copy).value(0))
+        return false;
+    QDataStream in(copy);
+    in.setVersion(stream.version());
+    in.setByteOrder(stream.byteOrder());
+    in.setFloatingPointPrecision(stream.floatingPointPrecision());
+    in >> value;
+    return in.status() == QDataStream::Ok && in.atEnd();
+}
 
 } // namespace
 
@@ -168,12 +217,13 @@ VelmoraSettings::~VelmoraSettings()
     store.setValue(bitsKey, QVariant(appSettings));
 }
 
-// Milliseconds since the epoch. Two ids handed out within the same millisecond would
-// let a new document share the per-file options of the one before, so ids only grow.
+// Milliseconds since the epoch, by the program's clock. Two ids handed out within the same
+// millisecond would let a new document share the per-file options of the one before, so
+// ids only grow.
 qint64 VelmoraSettings::newFileId()
 {
     static qint64 lastId = 0;
-    qint64 id = QDateTime::currentMSecsSinceEpoch();
+    qint64 id = ovNow().toMSecsSinceEpoch();
     if (id <= lastId)
         id = lastId + 1;
     lastId = id;
@@ -265,6 +315,14 @@ QDataStream& operator>>(QDataStream& stream, VelmoraSettings& settings)
 {
     settings.fileSettings.clear();
 
+    // Below stream version 7 Qt lays values out as Qt 3 did (other type numbers, Latin-1
+    // strings at version 1); no data file holds such a payload, and the walk above would
+    // misread it.
+    if (stream.version() < QDataStream::Qt_4_0) {
+        stream.setStatus(QDataStream::ReadCorruptData);
+        return stream;
+    }
+
     // Any section version is read by the current layout.
     qint32 version = 0;
     quint32 count = 0;
@@ -272,12 +330,13 @@ QDataStream& operator>>(QDataStream& stream, VelmoraSettings& settings)
     if (stream.status() != QDataStream::Ok)
         return stream;
 
-    // Each entry needs at least a key count (4 bytes) and a variant's type and null
-    // flag (5 bytes): a count the remaining bytes cannot hold is damage, not data.
+    // Each entry needs at least a key count (4 bytes) and a variant's type (4 bytes, and a
+    // null flag from version 8): a count the remaining bytes cannot hold is damage, not data.
     const QIODevice* device = stream.device();
     if (device && !device->isSequential()) {
         const qint64 remaining = device->size() - device->pos();
-        if (qint64(count) > remaining / 9) {
+        const qint64 smallest = stream.version() >= QDataStream::Qt_4_2 ? 9 : 8;
+        if (qint64(count) > remaining / smallest) {
             stream.setStatus(QDataStream::ReadCorruptData);
             return stream;
         }
@@ -288,16 +347,7 @@ QDataStream& operator>>(QDataStream& stream, VelmoraSettings& settings)
         QString key;
         QVariant value;
         stream >> key;
-        if (stream.status() == QDataStream::Ok && device && !device->isSequential()) {
-            const qint64 valuePos = device->pos();
-            const bool fits = StoredValueWalker(stream.device()).value(0);
-            if (!fits || !stream.device()->seek(valuePos)) {
-                stream.setStatus(QDataStream::ReadCorruptData);
-                return stream;
-            }
-        }
-        stream >> value;
-        if (stream.status() != QDataStream::Ok) {
+        if (stream.status() != QDataStream::Ok || !readStoredValue(stream, value)) {
             stream.setStatus(QDataStream::ReadCorruptData);
             return stream;
         }

@@ -24,6 +24,7 @@ private slots:
     void variantToDate_data();
     void variantToDate();
     void todaySeam();
+    void clockSeam();
     void popUpWithoutActivation_data();
     void popUpWithoutActivation();
     void popUpActivated();
@@ -180,6 +181,36 @@ void TestDates::todaySeam()
     const QDate before = QDate::currentDate();
     const QDate now = ovToday();
     QVERIFY(now == before || now == QDate::currentDate());
+}
+
+void TestDates::clockSeam()
+{
+    // One clock: fixing the moment moves today, and fixing today moves the moment.
+    const QDateTime lateEvening(QDate(2030, 12, 31), QTime(23, 59, 58, 500));
+    setOvNow(lateEvening);
+    QCOMPARE(ovNow(), lateEvening);
+    QCOMPARE(ovNow().toMSecsSinceEpoch(), lateEvening.toMSecsSinceEpoch());
+    QCOMPARE(ovToday(), QDate(2030, 12, 31));
+    QCOMPARE(ovNow(), lateEvening); // a fixed clock does not run on
+
+    setOvToday(QDate(2031, 2, 3));
+    QCOMPARE(ovNow().date(), QDate(2031, 2, 3));
+    QCOMPARE(ovToday(), QDate(2031, 2, 3));
+
+    // Either reset goes back to the system clock for both.
+    for (int reset = 0; reset < 2; ++reset) {
+        setOvNow(lateEvening);
+        if (reset == 0)
+            setOvNow(QDateTime());
+        else
+            setOvToday(QDate());
+        const qint64 before = QDateTime::currentMSecsSinceEpoch();
+        const qint64 now = ovNow().toMSecsSinceEpoch();
+        const qint64 after = QDateTime::currentMSecsSinceEpoch();
+        QVERIFY2(before <= now && now <= after, qPrintable(QString::number(reset)));
+        const QDate today = ovToday();
+        QVERIFY(today == QDateTime::fromMSecsSinceEpoch(before).date() || today == QDate::currentDate());
+    }
 }
 
 // Closes whatever pop-up menu is open once the event loop runs it.

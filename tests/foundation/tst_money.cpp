@@ -183,7 +183,33 @@ void TestMoney::evaluateFormula_data()
     QTest::newRow("_e cleared") << "_e*2" << false << 0.0;
     QTest::newRow("variable unknown") << "abc" << false << 0.0;
     QTest::newRow("assignment refused") << "a=5" << false << 0.0;
-    QTest::newRow("unknown function") << "sin(0)" << false << 0.0;
+    QTest::newRow("sin") << "sin(0)" << true << 0.0;
+    QTest::newRow("cos") << "cos(0)" << true << 1.0;
+    QTest::newRow("tan") << "tan(0.5)" << true << std::tan(0.5);
+    QTest::newRow("asin") << "asin(1)" << true << std::asin(1.0);
+    QTest::newRow("acos") << "acos(0.5)" << true << std::acos(0.5);
+    QTest::newRow("atan") << "atan(1)" << true << std::atan(1.0);
+    QTest::newRow("sinh") << "sinh(1)" << true << std::sinh(1.0);
+    QTest::newRow("cosh") << "cosh(1)" << true << std::cosh(1.0);
+    QTest::newRow("tanh") << "tanh(0.5)" << true << std::tanh(0.5);
+    QTest::newRow("asinh") << "asinh(1)" << true << std::asinh(1.0);
+    QTest::newRow("acosh") << "acosh(2)" << true << std::acosh(2.0);
+    QTest::newRow("atanh") << "atanh(0.5)" << true << std::atanh(0.5);
+    QTest::newRow("expm1") << "expm1(1e-3)" << true << std::expm1(1e-3);
+    QTest::newRow("log1p") << "log1p(1e-3)" << true << std::log1p(1e-3);
+    QTest::newRow("erf") << "erf(0.5)" << true << std::erf(0.5);
+    QTest::newRow("erfc") << "erfc(0.5)" << true << std::erfc(0.5);
+    QTest::newRow("pow") << "pow(2,10)" << true << 1024.0;
+    QTest::newRow("hypot") << "hypot(3,4)" << true << 5.0;
+    QTest::newRow("atan2 takes y first") << "atan2(1,-1)" << true << std::atan2(1.0, -1.0);
+    QTest::newRow("upper-case trigonometry") << "SIN(0)+Cos(0)" << true << 1.0;
+    QTest::newRow("function outside the domain")
+        << "acos(2)" << true << std::numeric_limits<double>::quiet_NaN();
+    QTest::newRow("pow with one argument") << "pow(2)" << false << 0.0;
+    QTest::newRow("ln is no name of ours") << "ln(1)" << false << 0.0;
+    QTest::newRow("rint is no name of ours") << "rint(2.5)" << false << 0.0;
+    QTest::newRow("sign is no name of ours") << "sign(-2)" << false << 0.0;
+    QTest::newRow("unknown function") << "foo(0)" << false << 0.0;
     QTest::newRow("syntax error") << "2*(3+" << false << 0.0;
     QTest::newRow("dangling operator") << "5+" << false << 0.0;
     QTest::newRow("empty call") << "min()" << false << 0.0;
@@ -204,6 +230,8 @@ void TestMoney::evaluateFormula()
         QVERIFY2(std::isnan(result), qPrintable(QString::number(result)));
     else if (std::isinf(value))
         QCOMPARE(result, value);
+    else if (std::isnan(value))
+        QVERIFY2(std::isnan(result), qPrintable(QString::number(result)));
     else
         QVERIFY2(std::fabs(result - value) < 1e-12, qPrintable(QString::number(result)));
 }

@@ -10,9 +10,31 @@
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
+#include <cerrno>
+#include <climits>
 #include <csignal>
+#include <cstdio>
 #include <unistd.h>
+
+#include <zlib.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define VELMORA_ASAN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define VELMORA_ASAN 1
+#endif
+#ifdef VELMORA_ASAN
+// From the sanitizer's allocator interface, whose header not every compiler ships.
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
 
 #include "model/velmoradata.h"
 #include "model/xtemplate.h"
@@ -372,6 +394,141 @@ void compareBudget(const VelmoraData& doc, const W& w)
     }
 }
 
+// The payload followed by zeros, as one zlib stream in qCompress's form with the given
+// claimed size; deflated a block at a time, so that the zeros never sit in memory.
+QByteArray compressedWithZeros(const QByteArray& payload, qint64 zeros, quint32 claim)
+{
+    QByteArray result(4, '\0');
+    qToBigEndian(claim, result.data());
+    z_stream z = {};
+    if (deflateInit(&z, Z_BEST_COMPRESSION) != Z_OK)
+        return QByteArray();
+    const QByteArray block(1 << 20, '\0');
+    QByteArray out(1 << 16, '\0');
+    auto pump = [&](const char* data, qint64 size, int flush) {
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data));
+        z.avail_in = uInt(size);
+        do {
+            z.next_out = reinterpret_cast<Bytef*>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, flush);
+            result.append(out.constData(), out.size() - qsizetype(z.avail_out));
+        } while (z.avail_out == 0);
+    };
+    pump(payload.constData(), payload.size(), Z_NO_FLUSH);
+    for (qint64 left = zeros; left > 0; left -= block.size())
+        pump(block.constData(), qMin<qint64>(left, block.size()), Z_NO_FLUSH);
+    pump(nullptr, 0, Z_FINISH);
+    deflateEnd(&z);
+    return result;
+}
+
+long statusKiB(const char* field)
+{
+    FILE* status = std::fopen("/proc/self/status", "r");
+    if (!status)
+        return -1;
+    char line[256];
+    long value = -1;
+    const size_t length = strlen(field);
+    while (std::fgets(line, sizeof(line), status)) {
+        if (strncmp(line, field, length) == 0) {
+            value = std::strtol(line + length, nullptr, 10);
+            break;
+        }
+    }
+    std::fclose(status);
+    return value;
+}
+
+// What a load in a child process reported.
+struct ChildLoad
+{
+    bool exited = false; // false: killed by a signal (a crash, an out-of-memory abort, the alarm)
+    int status = 0;
+    QString message;    // what the load threw, empty when it loaded
+    double peakMB = -1; // resident growth during the load; -1 when it cannot be measured
+};
+
+// Loads the path in a child process whose address space may grow by at most `allowance`
+// bytes beyond what it has at the start, and which the alarm ends after `seconds`.
+ChildLoad loadInChild(const QString& path, qint64 allowance, unsigned seconds)
+{
+    ChildLoad result;
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return result;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        alarm(seconds);
+        struct rlimit limit = {rlim_t(statusKiB("VmSize:")) * 1024 + rlim_t(allowance), RLIM_INFINITY};
+        limit.rlim_max = limit.rlim_cur;
+        setrlimit(RLIMIT_AS, &limit);
+        // Reset the resident high-water mark, so that the peak below is the load's own.
+        FILE* clear = std::fopen("/proc/self/clear_refs", "w");
+        const bool measurable = clear && std::fputs("5", clear) >= 0 && std::fclose(clear) == 0;
+        const long before = statusKiB("VmRSS:");
+        QString message;
+        {
+            VelmoraData doc;
+            try {
+                doc.load(path);
+            } catch (const QString& thrown) {
+                message = thrown;
+            }
+        }
+        const long peak = measurable ? statusKiB("VmHWM:") - before : -1024;
+        const QByteArray report = message.toUtf8() + '\n' + QByteArray::number(double(peak) / 1024.0);
+        if (write(pipeEnds[1], report.constData(), size_t(report.size())) != report.size())
+            _exit(3);
+        _exit(0);
+    }
+    close(pipeEnds[1]);
+    if (child < 0) {
+        close(pipeEnds[0]);
+        return result;
+    }
+    QByteArray report;
+    char buffer[4096];
+    ssize_t n = 0;
+    while ((n = read(pipeEnds[0], buffer, sizeof(buffer))) > 0)
+        report.append(buffer, qsizetype(n));
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    result.exited = WIFEXITED(status);
+    result.status = result.exited ? WEXITSTATUS(status) : WTERMSIG(status);
+    const qsizetype split = report.lastIndexOf('\n');
+    if (split >= 0) {
+        result.message = QString::fromUtf8(report.left(split));
+        result.peakMB = report.mid(split + 1).toDouble();
+    }
+    return result;
+}
+
+// Heap bytes in use, by the allocator that this build runs on.
+qint64 heapInUse()
+{
+#ifdef VELMORA_ASAN
+    return qint64(__sanitizer_get_current_allocated_bytes());
+#else
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
+#endif
+}
+
+// Directory syncs seen by the fsync below: the folder, and whether the saved file was
+// already in it at that moment (that is, whether the sync came after the rename).
+struct FolderSync
+{
+    QString folder;
+    bool targetThere = false;
+};
+QList<FolderSync> gFolderSyncs;
+QString gSyncTarget;
+int gFolderSyncError = 0; // the errno a folder's sync fails with; 0 lets it succeed
+
 class QuietMessages
 {
 public:
@@ -386,6 +543,28 @@ private:
 };
 
 } // namespace
+
+// Every fsync of the process comes here, the saves' own and Qt's: folders are noted (and
+// fail on request), everything is then synced for real.
+extern "C" int fsync(int fd)
+{
+    struct stat status;
+    if (fstat(fd, &status) == 0 && S_ISDIR(status.st_mode)) {
+        char link[64];
+        char target[PATH_MAX];
+        std::snprintf(link, sizeof(link), "/proc/self/fd/%d", fd);
+        const ssize_t n = readlink(link, target, sizeof(target) - 1);
+        FolderSync sync;
+        sync.folder = n > 0 ? QString::fromLocal8Bit(target, int(n)) : QString();
+        sync.targetThere = !gSyncTarget.isEmpty() && QFileInfo(gSyncTarget).isFile();
+        gFolderSyncs << sync;
+        if (gFolderSyncError) {
+            errno = gFolderSyncError;
+            return -1;
+        }
+    }
+    return int(syscall(SYS_fsync, fd));
+}
 
 class TestDataFile : public QObject
 {
@@ -403,6 +582,15 @@ private slots:
     void saveFailingHalfWay();
     void listCountInFileSettings();
     void robustness();
+    void streamVersions_data();
+    void streamVersions();
+    void inflateBounded_data();
+    void inflateBounded();
+    void notRegularFiles_data();
+    void notRegularFiles();
+    void saveSyncsFolder_data();
+    void saveSyncsFolder();
+    void smallBudgetHoldsLittle();
 };
 
 void TestDataFile::headerOfNewFile()
@@ -649,6 +837,22 @@ void TestDataFile::refused_data()
         << w.fileFromPayload(qCompress(w.payload().left(w.payload().size() - 3))) << bad << true;
     QTest::newRow("bytes after the sections")
         << w.fileFromPayload(qCompress(w.payload() + QByteArray(4, '\0'))) << bad << true;
+    const QByteArray longer = qCompress(w.payload() + QByteArray(1, '\0'));
+    QByteArray claimShort = longer;
+    qToBigEndian(quint32(w.payload().size()), claimShort.data());
+    QTest::newRow("stream one byte longer than its claim") << w.fileFromPayload(claimShort) << bad << true;
+    QByteArray claimLong = qCompress(w.payload());
+    qToBigEndian(quint32(w.payload().size() + 16), claimLong.data());
+    QTest::newRow("stream shorter than its claim") << w.fileFromPayload(claimLong) << bad << true;
+    QTest::newRow("bytes after the zlib stream")
+        << w.fileFromPayload(qCompress(w.payload()) + QByteArray("tail")) << bad << true;
+    QTest::newRow("zlib stream cut short")
+        << w.fileFromPayload(qCompress(w.payload()).chopped(6)) << bad << true;
+    QByteArray badChecksum = qCompress(w.payload());
+    badChecksum[badChecksum.size() - 1] = char(badChecksum.at(badChecksum.size() - 1) ^ 0x01);
+    QTest::newRow("checksum wrong") << w.fileFromPayload(badChecksum) << bad << true;
+    QTest::newRow("null payload array")
+        << w.fileFromPayload(QByteArray()).chopped(4) + QByteArray(4, '\xff') << bad << true;
 
     W c = w;
     c.records[0].type = 8;
@@ -887,6 +1091,179 @@ void TestDataFile::saveFailingHalfWay()
         QCOMPARE(readFile(path), old);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{QStringLiteral("budget.vmq")});
     }
+}
+
+void TestDataFile::streamVersions_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<bool>("accepted");
+    // 7 is Qt 4.0's layout, without a variant's null flag; below it lie Qt 3's layouts.
+    for (int v = 0; v <= 12; ++v)
+        QTest::addRow("payload stream %d", v) << v << (v >= 7);
+}
+
+void TestDataFile::streamVersions()
+{
+    QFETCH(int, version);
+    QFETCH(bool, accepted);
+    W w = sampleBudget(); // its file settings hold a text, numbers, a date and a list
+    w.streamVersion = version;
+    VelmoraData doc;
+    QuietMessages quiet;
+    const QString message = loadBytes(doc, w.file());
+    if (!accepted) {
+        QCOMPARE(message, corrupt().arg(QLatin1String(displayPath)));
+        QCOMPARE(doc.manager.slotCount(), 0);
+        return;
+    }
+    QCOMPARE(message, QString());
+    compareBudget(doc, w);
+    QCOMPARE(doc.settings.fileSettings.value(QStringLiteral("Import.3.delimiter")),
+             QVariant(QStringLiteral(";")));
+
+    // Saving converts to the current stream version.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("converted.vmq"));
+    doc.save(path);
+    W current = w;
+    current.streamVersion = 12;
+    QCOMPARE(payloadOf(readFile(path)), current.payload());
+}
+
+void TestDataFile::inflateBounded_data()
+{
+    QTest::addColumn<qint64>("zeros");
+    QTest::addColumn<int>("claim"); // 0: the whole stream, -1: the budget alone, else as given
+
+    const qint64 zeros = qint64(320) << 20;
+    QTest::newRow("zeros after a budget, the whole stream claimed") << zeros << 0;
+    QTest::newRow("zeros after a budget, the budget claimed") << zeros << -1;
+    QTest::newRow("zeros after a budget, one byte claimed") << zeros << 1;
+}
+
+void TestDataFile::inflateBounded()
+{
+    // A valid empty budget followed by hundreds of megabytes of zeros in one zlib stream of a
+    // few hundred kilobytes: refused as corrupt, while the load's memory stays small. The
+    // child's address space could hold the bomb's first few hundred megabytes; an inflate
+    // that believes the stream would use them and fail the bound.
+    QFETCH(qint64, zeros);
+    QFETCH(int, claim);
+    VelmoraData empty;
+    empty.clear();
+    const QByteArray payload = empty.payload();
+    const quint32 claimed =
+        claim == 0 ? quint32(payload.size() + zeros) : (claim < 0 ? quint32(payload.size()) : quint32(claim));
+    const QByteArray compressed = compressedWithZeros(payload, zeros, claimed);
+    QVERIFY(compressed.size() > 4 && compressed.size() < 1 << 20);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bomb.vmq"));
+    QVERIFY(writeFile(path, W().fileFromPayload(compressed)));
+    const ChildLoad child = loadInChild(path, qint64(448) << 20, 120);
+    QVERIFY2(child.exited, qPrintable(QStringLiteral("the load ended by signal %1").arg(child.status)));
+    QCOMPARE(child.status, 0);
+    QCOMPARE(child.message, corrupt().arg(path));
+    if (child.peakMB < 0)
+        QSKIP("this system cannot reset the resident high-water mark");
+    QVERIFY2(child.peakMB < 64, qPrintable(QStringLiteral("%1 MB").arg(child.peakMB)));
+}
+
+void TestDataFile::notRegularFiles_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("link to a FIFO") << "link to fifo";
+    QTest::newRow("folder") << "folder";
+    QTest::newRow("character device") << "device";
+    QTest::newRow("missing") << "missing";
+}
+
+void TestDataFile::notRegularFiles()
+{
+    // Nothing writes into the FIFO, so opening it for reading would wait for ever: the load
+    // runs in a child that the alarm ends.
+    QFETCH(QString, kind);
+    QTemporaryDir dir;
+    QString path = dir.filePath(QStringLiteral("budget.vmq"));
+    const QString fifo = dir.filePath(QStringLiteral("fifo.vmq"));
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    if (kind == "fifo")
+        path = fifo;
+    else if (kind == "link to fifo")
+        QVERIFY(QFile::link(fifo, path));
+    else if (kind == "folder")
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("budget.vmq")));
+    else if (kind == "device")
+        path = QStringLiteral("/dev/zero");
+    const ChildLoad child = loadInChild(path, qint64(448) << 20, 20);
+    QVERIFY2(child.exited, qPrintable(QStringLiteral("the load ended by signal %1").arg(child.status)));
+    QCOMPARE(child.status, 0);
+    QCOMPARE(child.message, notData().arg(path));
+
+    // A link to a regular data file is a data file.
+    const QString real = dir.filePath(QStringLiteral("real.vmq"));
+    const QString link = dir.filePath(QStringLiteral("link.vmq"));
+    QVERIFY(writeFile(real, sampleBudget().file()));
+    QVERIFY(QFile::link(real, link));
+    VelmoraData doc;
+    doc.load(link);
+    compareBudget(doc, sampleBudget());
+}
+
+void TestDataFile::saveSyncsFolder_data()
+{
+    QTest::addColumn<int>("error");
+    QTest::addColumn<bool>("reported");
+    QTest::newRow("folder synced") << 0 << false;
+    QTest::newRow("folder sync fails") << int(EIO) << true;
+    QTest::newRow("file system cannot sync folders") << int(EINVAL) << false;
+}
+
+void TestDataFile::saveSyncsFolder()
+{
+    QFETCH(int, error);
+    QFETCH(bool, reported);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("budget.vmq"));
+    VelmoraData doc;
+    QCOMPARE(loadBytes(doc, sampleBudget().file()), QString());
+    doc.setModified();
+
+    gFolderSyncs.clear();
+    gSyncTarget = path;
+    gFolderSyncError = error;
+    QString message;
+    try {
+        doc.save(path);
+    } catch (const QString& thrown) {
+        message = thrown;
+    }
+    gFolderSyncError = 0;
+    gSyncTarget.clear();
+
+    QCOMPARE(message, reported ? problem().arg(path) : QString());
+    QCOMPARE(doc.modified, reported);
+    // The folder was synced once the new file had taken the old one's name.
+    QCOMPARE(gFolderSyncs.size(), 1);
+    QCOMPARE(QFileInfo(gFolderSyncs.at(0).folder).canonicalFilePath(),
+             QFileInfo(dir.path()).canonicalFilePath());
+    QVERIFY(gFolderSyncs.at(0).targetThere);
+    // Whatever the sync said, the file in place is the whole new budget.
+    VelmoraData other;
+    other.load(path);
+    compareBudget(other, sampleBudget());
+}
+
+void TestDataFile::smallBudgetHoldsLittle()
+{
+    // A budget of a dozen records holds a few kilobytes of records, not room for tens of
+    // thousands of them.
+    VelmoraData doc;
+    const qint64 before = heapInUse();
+    QCOMPARE(loadBytes(doc, sampleBudget().file()), QString());
+    const qint64 grown = heapInUse() - before;
+    QVERIFY2(grown < (qint64(2) << 20), qPrintable(QStringLiteral("%1 bytes").arg(grown)));
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

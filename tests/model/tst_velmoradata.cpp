@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include "foundation/ovdate.h"
 #include "model/velmoradata.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
@@ -58,8 +59,10 @@ class TestVelmoraData : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
     void newDocument();
     void clearEmptiesEverything();
+    void creationDateFromClock();
     void changesMarkModified_data();
     void changesMarkModified();
     void balancesFollowTransactions();
@@ -72,6 +75,11 @@ private slots:
     void snapshots();
     void snapshotWithoutTemporaryFolder();
 };
+
+void TestVelmoraData::cleanup()
+{
+    setOvNow(QDateTime());
+}
 
 void TestVelmoraData::newDocument()
 {
@@ -120,6 +128,23 @@ void TestVelmoraData::clearEmptiesEverything()
     QVERIFY(doc.settings.fileSettings.isEmpty());
     QVERIFY(doc.settings.fileId != oldId);
     QVERIFY(doc.checkIntegrity());
+}
+
+void TestVelmoraData::creationDateFromClock()
+{
+    // A new or cleared budget is created today by the program's clock, and its file id is
+    // that clock's moment.
+    const QDateTime moment(QDate(2091, 5, 6), QTime(9, 30));
+    setOvNow(moment);
+    VelmoraData doc;
+    QCOMPARE(doc.created, QDate(2091, 5, 6));
+    QVERIFY(doc.settings.fileId >= moment.toMSecsSinceEpoch());
+    QVERIFY(doc.settings.fileId < moment.toMSecsSinceEpoch() + 1000);
+
+    setOvToday(QDate(2092, 7, 8));
+    doc.clear();
+    QCOMPARE(doc.created, QDate(2092, 7, 8));
+    QVERIFY(doc.settings.fileId >= QDateTime(QDate(2092, 7, 8), QTime(0, 0)).toMSecsSinceEpoch());
 }
 
 void TestVelmoraData::changesMarkModified_data()

@@ -1,5 +1,7 @@
 #include "model/velmorasettings.h"
 
+#include "foundation/ovdate.h"
+
 #include <QBuffer>
 #include <QDate>
 #include <QDateTime>
@@ -26,6 +28,7 @@ private slots:
     void equalValueIgnored();
     void perFileKeysAfterReset();
     void fileIdFromClock();
+    void fileIdFromProgramClock();
     void loadVersion_data();
     void loadVersion();
     void migration_data();
@@ -38,6 +41,8 @@ private slots:
     void streamCorrupt_data();
     void streamCorrupt();
     void streamTruncated();
+    void streamVersions_data();
+    void streamVersions();
 
 private:
     static void plant(const QString& organisation, const QVariant& version, const QVariant& bits);
@@ -295,6 +300,18 @@ void TestVelmoraSettings::migration()
     QCOMPARE(again.appSettings, result.isEmpty() ? QVariantMap() : mapOf(result));
 }
 
+void TestVelmoraSettings::fileIdFromProgramClock()
+{
+    // The id is the program's clock in milliseconds; with the clock fixed, ids still differ.
+    const QDateTime moment(QDate(2093, 1, 2), QTime(3, 4, 5, 600));
+    setOvNow(moment);
+    VelmoraSettings first;
+    VelmoraSettings second;
+    setOvNow(QDateTime());
+    QCOMPARE(first.fileId, moment.toMSecsSinceEpoch());
+    QCOMPARE(second.fileId, moment.toMSecsSinceEpoch() + 1);
+}
+
 void TestVelmoraSettings::streamRoundTrip()
 {
     VelmoraSettings written;
@@ -450,6 +467,57 @@ void TestVelmoraSettings::streamTruncated()
         QVERIFY(read.fileSettings.isEmpty());
         QCOMPARE(read.fileId, id);
     }
+}
+
+void TestVelmoraSettings::streamVersions_data()
+{
+    QTest::addColumn<int>("version");
+    for (int v = 1; v <= 12; ++v)
+        QTest::addRow("stream %d", v) << v;
+}
+
+void TestVelmoraSettings::streamVersions()
+{
+    // Each stream version as Qt itself writes it: from 7 the values are read back, the text
+    // included; below 7 (Qt 3's layouts) the section is refused untouched.
+    QFETCH(int, version);
+    QVariantMap map;
+    map.insert(QStringLiteral("Import.3.delimiter"), QStringLiteral(";"));
+    map.insert(QStringLiteral("Import.3.skip"), 2);
+    map.insert(QStringLiteral("Import.3.swap"), true);
+    map.insert(QStringLiteral("Report.from"), QDate(2024, 1, 31));
+    map.insert(QStringLiteral("Report.at"), QDateTime(QDate(2024, 1, 31), QTime(8, 9, 10)));
+    map.insert(QStringLiteral("Report.ratio"), 0.25);
+    map.insert(QStringLiteral("Report.total"), qlonglong(-123456789012LL));
+    map.insert(QStringLiteral("Report.list"), QStringList{QStringLiteral("a"), QString()});
+    map.insert(QStringLiteral("Report.nested"),
+               QVariantList{1, QStringLiteral("x"), QVariantMap{{QStringLiteral("k"), QByteArray("v")}}});
+    map.insert(QStringLiteral("Report.none"), QVariant());
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(version);
+        out << qint32(2) << quint32(map.size());
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            out << it.key() << it.value();
+        out << qint64(4242);
+    }
+
+    VelmoraSettings settings;
+    settings.fileId = 77;
+    QDataStream in(bytes);
+    in.setVersion(version);
+    in >> settings;
+    if (version < 7) {
+        QVERIFY(in.status() != QDataStream::Ok);
+        QVERIFY(settings.fileSettings.isEmpty());
+        QCOMPARE(settings.fileId, qint64(77));
+        return;
+    }
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(in.atEnd());
+    QCOMPARE(settings.fileId, qint64(4242));
+    QCOMPARE(settings.fileSettings, map);
 }
 
 QTEST_GUILESS_MAIN(TestVelmoraSettings)
