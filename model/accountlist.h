@@ -9,8 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <set>
-
+#include "model/treecore.h"
+#include "model/treenode.h"
 #include "model/xdata.h"
 
 class AccountList;
@@ -45,71 +45,57 @@ struct AccountProperties
     QString url;
 };
 
+// The columns of AccountNode::data and setData.
+namespace AccountColumn {
+enum Column : int {
+    Name = 0,
+    Type = 1,
+    Description = 2,
+    Balance = 3,        // with descendants, in currency units
+    ClearedBalance = 4, // with descendants, in currency units
+    ItemCount = 5,      // with descendants
+    Url = 6
+};
+}
+
 // One account or group of the account tree. The node owns its children and announces its
-// changes through the list it belongs to.
-class AccountNode
+// changes through the list it belongs to; what it shares with the envelope tree's nodes
+// (id, name, sums, place in the tree) is TreeNode's.
+class AccountNode : public TreeNode<AccountNode, AccountList>
 {
 public:
-    explicit AccountNode(AccountList* owner = nullptr, qint32 nodeId = -1, AccountNode* parentNode = nullptr);
-    ~AccountNode();
+    explicit AccountNode(AccountList* owner = nullptr, qint32 nodeId = -1, AccountNode* parentNode = nullptr)
+        : TreeNode(owner, nodeId, parentNode)
+    {}
 
-    AccountNode(const AccountNode&) = delete;
-    AccountNode& operator=(const AccountNode&) = delete;
-
-    // 0 name, 1 type, 2 description, 3 balance, 4 cleared balance (both with descendants,
-    // in currency units), 5 item count with descendants, 6 web address.
     QVariant data(int column) const;
     bool setData(int column, const QVariant& value);
-    // Takes the trimmed name when it is not empty and no other node carries it; emits nothing.
-    bool setName(const QString& newName);
     AccountProperties properties() const;
     void setProperties(const AccountProperties& p);
 
-    // Own value plus that of every descendant.
-    qint64 balance() const;
-    qint64 clearedBalance() const;
-    int itemCount() const;
-
-    int childCount() const { return int(children.size()); }
-    int row() const;
-    qint32 parentId() const;
     bool isGroup() const { return type == Group; }
+    // No transaction may name a group.
+    bool holdsItems() const { return !isGroup(); }
     bool isExpanded() const { return (flags & 2) != 0; }
     void expand();
     void collapse();
 
-    bool contains(qint32 nodeId) const;
-    AccountNode* find(qint32 nodeId);
-    const AccountNode* find(qint32 nodeId) const;
     void insertChild(AccountNode* child, int childRow);
     void removeChild(AccountNode* child);
-    // Column 0 by name, 3 by balance, 4 by cleared balance; other columns reorder nothing.
+    // By name, balance or cleared balance; other columns reorder nothing.
     void sortChildren(int column, Qt::SortOrder order, bool recursive);
-    void collectDescendantIds(std::set<int>& ids) const;
     // Deletes the children and empties texts, sums and count; type, id and flags stay.
     void clear();
 
-    qint32 id = -1;
     qint32 flags = 0;
-    QString name;
     qint32 type = Checking;
-    QString description;
     QString url;
-    qint32 ownItemCount = 0;
-    qint64 ownBalance = 0;
-    qint64 ownClearedBalance = 0;
-    AccountNode* parent = nullptr;
-    AccountList* list = nullptr;
-    QList<AccountNode*> children;
-
-private:
-    void notify(AccountChange change);
 };
 
 // The document's tree of accounts below the root group "Accounts": hands out ids that are
 // never reused, keeps names unique, keeps each account's balance, cleared balance and count
 // in step with the transactions and announces every change.
-class AccountList : public QObject
+class AccountList : public QObject, public TreeCore<AccountNode, AccountList>
 {
     Q_OBJECT
 
@@ -117,21 +103,18 @@ public:
     AccountList();
     ~AccountList() override;
 
-    AccountList(const AccountList&) = delete;
-    AccountList& operator=(const AccountList&) = delete;
-
     void clear();
 
-    AccountNode* accountById(qint32 id);
-    const AccountNode* accountById(qint32 id) const;
-    AccountNode* accountAt(int index);
-    AccountNode* accountByName(const QString& name);
-    AccountNode* childAccount(qint32 parentId, int row);
-    int indexOf(qint32 id) const;
+    AccountNode* accountById(qint32 id) { return nodeById(id); }
+    const AccountNode* accountById(qint32 id) const { return nodeById(id); }
+    AccountNode* accountAt(int index) { return nodeAt(index); }
+    AccountNode* accountByName(const QString& name) { return nodeByName(name); }
+    AccountNode* childAccount(qint32 parentId, int row) { return childNode(parentId, row); }
+    int indexOf(qint32 id) const { return flatIndexOf(id); }
     QStringList names(bool sorted = false, bool includeGroups = false) const;
     int count(bool includeGroups = false) const;
-    bool hasName(const QString& name) const;
-    bool hasId(qint32 id) const;
+    bool hasName(const QString& name) const { return hasNodeName(name); }
+    bool hasId(qint32 id) const { return lookup(id) != nullptr; }
     // Whether the id names a group (the root included): no transaction may be booked there.
     bool isGroup(qint32 id) const;
 
@@ -139,7 +122,7 @@ public:
     void moveAccount(qint32 id, qint32 parentId, int row);
     void deleteAccount(qint32 id);
     void sortChildren(qint32 id, int column, Qt::SortOrder order, bool recursive);
-    void fillNameMap(QMap<qint32, QString>& map) const;
+    void fillNameMap(QMap<qint32, QString>& map) const { fillNodeNames(map); }
 
     AccountNode root;
     qint32 nextId = 1;
@@ -155,10 +138,13 @@ public slots:
     void xItemCreated(XItem& item);
 
 private:
-    void book(const XData& record, int sign);
+    friend class TreeCore<AccountNode, AccountList>;
+    friend QDataStream& operator>>(QDataStream& stream, AccountList& list);
+    static const TreeRules rules;
+    void announce(qint32 id, int change) { emit accountChanged(id, AccountChange(change)); }
 };
 
-// Section C of the data file: the account tree.
+// The accounts section of the data file.
 QDataStream& operator<<(QDataStream& stream, const AccountNode& node);
 QDataStream& operator>>(QDataStream& stream, AccountNode& node);
 QDataStream& operator<<(QDataStream& stream, const AccountList& list);

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include "model/treecore.h"
+#include "model/treenode.h"
 #include "model/xdata.h"
 
 class EnvelopeList;
@@ -35,49 +37,45 @@ struct EnvelopeProperties
     bool displayCleared = true;
 };
 
+// The columns of EnvelopeNode::data and setData.
+namespace EnvelopeColumn {
+enum Column : int {
+    Name = 0,
+    Limit = 1, // in currency units
+    Description = 2,
+    InPlan = 3,
+    Watchdog = 4,
+    ItemCount = 5,      // with descendants
+    Balance = 6,        // with descendants, in currency units
+    ClearedBalance = 7, // with descendants, in currency units
+    BelowLimit = 8      // whether the balance with descendants is below the limit
+};
+}
+
 // One envelope of the envelope tree; every envelope, the root included, may hold
 // transactions and children. The node owns its children and announces its changes through
-// the list it belongs to. Its watchdog warns when the balance falls below the limit.
-class EnvelopeNode
+// the list it belongs to; what it shares with the account tree's nodes (id, name, sums,
+// place in the tree) is TreeNode's. Its watchdog warns when the balance falls below the limit.
+class EnvelopeNode : public TreeNode<EnvelopeNode, EnvelopeList>
 {
 public:
     // A new envelope: in the plan, watchdog on, both display flags on, expanded.
     explicit EnvelopeNode(EnvelopeList* owner = nullptr, qint32 nodeId = -1,
-                          EnvelopeNode* parentNode = nullptr);
-    ~EnvelopeNode();
+                          EnvelopeNode* parentNode = nullptr)
+        : TreeNode(owner, nodeId, parentNode)
+    {}
 
-    EnvelopeNode(const EnvelopeNode&) = delete;
-    EnvelopeNode& operator=(const EnvelopeNode&) = delete;
-
-    // 0 name, 1 limit, 2 description, 3 in-plan, 4 watchdog, 5 item count with descendants,
-    // 6 balance, 7 cleared balance (with descendants, currency units), 8 balance below limit.
     QVariant data(int column) const;
     bool setData(int column, const QVariant& value);
-    // Takes the trimmed name when it is not empty and no other envelope carries it; emits nothing.
-    bool setName(const QString& newName);
     EnvelopeProperties properties() const;
     void setProperties(const EnvelopeProperties& p);
 
-    // Own sum plus those of every descendant.
-    qint64 balance() const;
-    qint64 clearedBalance() const;
-    int itemCount(bool withDescendants) const;
-
-    int childCount() const { return int(children.size()); }
-    int row() const;
-    qint32 parentId() const;
-    int depth() const;
     bool isExpanded() const { return expanded; }
     void expand();
     void collapse();
 
-    bool contains(qint32 nodeId) const;
-    EnvelopeNode* find(qint32 nodeId);
-    const EnvelopeNode* find(qint32 nodeId) const;
-    void insertChild(EnvelopeNode* child, int childRow);
-    // Takes a child out of the list without announcing it; the caller announces the move.
-    void takeChild(EnvelopeNode* child);
-    // Column 0 by name, 6 by balance, 7 by cleared balance; other columns reorder nothing.
+    void insertChild(EnvelopeNode* child, int childRow) { adopt(child, childRow); }
+    // By name, balance or cleared balance; other columns reorder nothing.
     void sortChildren(int column, Qt::SortOrder order, bool recursive);
     // True when the watchdog is on and the balance is below both the limit and the balance
     // of the last check; with update the balance becomes the new reference.
@@ -86,32 +84,20 @@ public:
     // flags and the watchdog reference stay.
     void clear();
 
-    qint32 id = -1;
-    QString name;
     qint64 limit = 0;
-    QString description;
     bool inPlan = true;
     bool watchdog = true;
     bool displayBalance = true;
     bool displayCleared = true;
-    qint32 ownItemCount = 0;
-    qint64 ownBalance = 0;
-    qint64 ownClearedBalance = 0;
     bool expanded = true;
     qint64 watchdogBalance = 0;
-    EnvelopeNode* parent = nullptr;
-    EnvelopeList* list = nullptr;
-    QList<EnvelopeNode*> children;
-
-private:
-    void notify(EnvelopeChange change);
 };
 
 // The document's tree of envelopes below the root envelope "Envelopes": hands out ids that
 // are never reused, keeps names unique, keeps each envelope's balance, cleared balance and
 // count in step with the transactions, and on deletion hands an envelope's children and
 // transactions to the envelope that takes its place.
-class EnvelopeList : public QObject
+class EnvelopeList : public QObject, public TreeCore<EnvelopeNode, EnvelopeList>
 {
     Q_OBJECT
 
@@ -119,26 +105,30 @@ public:
     EnvelopeList();
     ~EnvelopeList() override;
 
-    EnvelopeList(const EnvelopeList&) = delete;
-    EnvelopeList& operator=(const EnvelopeList&) = delete;
-
     void clear();
 
-    EnvelopeNode* envelopeById(qint32 id);
-    const EnvelopeNode* envelopeById(qint32 id) const;
-    EnvelopeNode* envelopeAt(int index);
-    EnvelopeNode* envelopeByName(const QString& name);
-    EnvelopeNode* childEnvelope(qint32 parentId, int row);
-    QStringList names(bool sorted = false) const;
-    int count() const;
-    bool hasName(const QString& name) const;
-    bool hasId(qint32 id) const;
+    EnvelopeNode* envelopeById(qint32 id) { return nodeById(id); }
+    const EnvelopeNode* envelopeById(qint32 id) const { return nodeById(id); }
+    EnvelopeNode* envelopeAt(int index) { return nodeAt(index); }
+    EnvelopeNode* envelopeByName(const QString& name) { return nodeByName(name); }
+    EnvelopeNode* childEnvelope(qint32 parentId, int row) { return childNode(parentId, row); }
+    // Every name, the root's included, in flat-index order.
+    QStringList names(bool sorted = false) const
+    {
+        return nodeNames(sorted, [](const EnvelopeNode&) { return true; });
+    }
+    int count() const { return int(flatOrder().size()); }
+    bool hasName(const QString& name) const { return hasNodeName(name); }
+    bool hasId(qint32 id) const { return lookup(id) != nullptr; }
 
     qint32 insertEnvelope(qint32 parentId, int row);
     void moveEnvelope(qint32 id, qint32 parentId, int row);
     void deleteEnvelope(qint32 id, qint32 newId);
-    void sortChildren(qint32 id, int column, Qt::SortOrder order, bool recursive);
-    void fillNameMap(QMap<qint32, QString>& map) const;
+    void sortChildren(qint32 id, int column, Qt::SortOrder order, bool recursive)
+    {
+        existingNode(id)->sortChildren(column, order, recursive);
+    }
+    void fillNameMap(QMap<qint32, QString>& map) const { fillNodeNames(map); }
 
     EnvelopeNode root;
     qint32 nextId = 1;
@@ -154,10 +144,13 @@ public slots:
     void xItemCreated(XItem& item);
 
 private:
-    void book(const XData& record, int sign);
+    friend class TreeCore<EnvelopeNode, EnvelopeList>;
+    friend QDataStream& operator>>(QDataStream& stream, EnvelopeList& list);
+    static const TreeRules rules;
+    void announce(qint32 id, int change) { emit envelopeChanged(id, EnvelopeChange(change)); }
 };
 
-// Section B of the data file: the envelope tree.
+// The envelopes section of the data file.
 QDataStream& operator<<(QDataStream& stream, const EnvelopeNode& node);
 QDataStream& operator>>(QDataStream& stream, EnvelopeNode& node);
 QDataStream& operator<<(QDataStream& stream, const EnvelopeList& list);

@@ -11,51 +11,90 @@
 #include "model/accountlist.h"
 #include "model/xitem.h"
 #include "model/xmanager.h"
+#include "treelisttests.h"
 
 namespace {
 
-QString thrown(const std::function<void()>& f)
+// How the shared tree cases reach the account tree, and the texts it throws.
+struct AccountTree
 {
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
-}
+    using List = AccountList;
+    using Node = AccountNode;
+    static constexpr int nameColumn = AccountColumn::Name;
+    static constexpr bool hasIndexOf = true;
 
-// Records every signal of a list in one log, so that their order can be checked.
-struct Recorder
-{
-    explicit Recorder(AccountList& list)
+    static TreeMessages messages()
     {
-        QObject::connect(&list, &AccountList::reloaded, [this] { log << "reloaded"; });
-        QObject::connect(&list, &AccountList::accountChanged, [this](int id, AccountChange c) {
+        TreeMessages m;
+        m.badId = "Bad Account id";
+        m.badIndex = "Bad Account index";
+        m.badName = "Bad Account name";
+        m.badParentId = "Error: Bad Parent Account id";
+        m.badChildIndex = "Error: Bad Child Account index";
+        m.badNodeId = "Bad account id";
+        m.moveOntoChild = "Attempt to move parent account onto child";
+        m.moveRoot = "Attempt to move root account";
+        m.badMoveParent = "Bad parent account id";
+        return m;
+    }
+    static QString rootName() { return "Accounts"; }
+
+    static Node* byId(List& list, qint32 id) { return list.accountById(id); }
+    static Node* at(List& list, int index) { return list.accountAt(index); }
+    static Node* byName(List& list, const QString& name) { return list.accountByName(name); }
+    static Node* child(List& list, qint32 parent, int row) { return list.childAccount(parent, row); }
+    static int count(List& list) { return list.count(true); }
+    static QStringList names(List& list) { return list.names(false, true); }
+    static int indexOf(List& list, qint32 id) { return list.indexOf(id); }
+    static qint32 insertLeaf(List& list, qint32 parent, int row)
+    {
+        return list.insertAccount(parent, Checking, row);
+    }
+    static qint32 insertBranch(List& list, qint32 parent, int row)
+    {
+        return list.insertAccount(parent, Group, row);
+    }
+    static void move(List& list, qint32 id, qint32 parent, int row) { list.moveAccount(id, parent, row); }
+    static void remove(List& list, qint32 id) { list.deleteAccount(id); }
+
+    static void record(List& list, QStringList& log)
+    {
+        QObject::connect(&list, &AccountList::reloaded, [&log] { log << "reloaded"; });
+        QObject::connect(&list, &AccountList::accountChanged, [&log](int id, AccountChange c) {
             log << QString("changed %1 %2").arg(id).arg(int(c));
         });
         QObject::connect(&list, &AccountList::accountDeleted,
-                         [this](int id) { log << QString("deleted %1").arg(id); });
+                         [&log](int id) { log << QString("deleted %1").arg(id); });
     }
-    QStringList log;
-};
 
-// The tree in flat-index order as "name(parent)" so that a failed operation can be shown
-// to leave it unchanged.
-QString shape(AccountList& list)
-{
-    QStringList parts;
-    for (int i = 0; i < list.count(true); ++i) {
-        const AccountNode* n = list.accountAt(i);
-        parts << QString("%1:%2(%3)").arg(n->id).arg(n->name).arg(n->parentId());
+    static void onEverySignal(List& list, const std::function<void()>& f)
+    {
+        QObject::connect(&list, &AccountList::reloaded, f);
+        QObject::connect(&list, &AccountList::accountChanged, f);
+        QObject::connect(&list, &AccountList::accountDeleted, f);
     }
-    return parts.join(' ');
-}
+
+    static void setPropertiesChecked(Node& node, const QString& name, bool accepted, const QString& result)
+    {
+        const AccountProperties before = node.properties();
+        AccountProperties p = before;
+        p.name = name;
+        p.type = CreditCard;
+        p.description = "card";
+        p.url = "http://127.0.0.1/card";
+        node.setProperties(p);
+        QCOMPARE(node.name, result);
+        QCOMPARE(node.type, accepted ? qint32(CreditCard) : before.type);
+        QCOMPARE(node.description, accepted ? QString("card") : QString());
+        QCOMPARE(node.url, accepted ? QString("http://127.0.0.1/card") : QString());
+    }
+};
 
 qint32 add(AccountList& list, qint32 parent, qint32 type, const QString& name, int row = -1)
 {
     const int at = row < 0 ? list.accountById(parent)->childCount() : row;
     const qint32 id = list.insertAccount(parent, type, at);
-    if (!list.accountById(id)->setData(0, name))
+    if (!list.accountById(id)->setData(AccountColumn::Name, name))
         throw QString("could not name %1").arg(name);
     return id;
 }
@@ -105,6 +144,7 @@ private slots:
     void moveSignalsOldParentThenNew();
     void refusedMove_data();
     void refusedMove();
+    void walkByPositionFollowsEveryChange();
     void deleting();
     void refusedDelete_data();
     void refusedDelete();
@@ -134,7 +174,7 @@ void TestAccountList::newList()
     QVERIFY(list.isGroup(0));
     QVERIFY(!list.isGroup(5));
 
-    Recorder rec(list);
+    Recorder<AccountTree> rec(list);
     const qint32 id = list.insertAccount(0, Checking, 0);
     QCOMPARE(id, 1);
     QCOMPARE(rec.log, QStringList({"changed 0 3", "reloaded"}));
@@ -158,7 +198,7 @@ void TestAccountList::insertGivesFreshIds()
     QVERIFY(!thrown([&] { list.insertAccount(0, Checking, 7); }).isEmpty());
     QCOMPARE(list.insertAccount(0, Checking, 0), 3);
     QCOMPARE(list.nextId, 4);
-    Recorder rec(list);
+    Recorder<AccountTree> rec(list);
     list.root.description = "x";
     list.clear();
     QCOMPARE(rec.log, QStringList({"changed 0 1", "changed 0 0", "reloaded"}));
@@ -170,30 +210,13 @@ void TestAccountList::insertGivesFreshIds()
 
 void TestAccountList::refusedInsert_data()
 {
-    QTest::addColumn<qint32>("parent");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("no such parent") << 42 << 0 << "Bad Account id";
+    refusedInsertRows<AccountTree>();
     QTest::newRow("parent not a group") << 2 << 0 << "Attempt to insert account to non group parent";
-    QTest::newRow("negative row") << 1 << -1 << "Bad Account index";
-    QTest::newRow("row past the end") << 1 << 2 << "Bad Account index";
-    QTest::newRow("row far past the end") << 0 << 1000 << "Bad Account index";
 }
 
 void TestAccountList::refusedInsert()
 {
-    QFETCH(qint32, parent);
-    QFETCH(int, row);
-    QFETCH(QString, message);
-    AccountList list;
-    add(list, 0, Group, "G");    // 1
-    add(list, 1, Checking, "A"); // 2
-    const QString before = shape(list);
-    Recorder rec(list);
-    QCOMPARE(thrown([&] { list.insertAccount(parent, Checking, row); }), message);
-    QCOMPARE(shape(list), before);
-    QCOMPARE(list.nextId, 3);
-    QVERIFY(rec.log.isEmpty());
+    refusedInsertCase<AccountTree>();
 }
 
 void TestAccountList::lookups()
@@ -245,97 +268,22 @@ void TestAccountList::lookups()
 
 void TestAccountList::refusedLookup_data()
 {
-    QTest::addColumn<int>("op");
-    QTest::addColumn<int>("arg");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("by id") << 0 << 9 << 0 << "Bad Account id";
-    QTest::newRow("at -1") << 1 << -1 << 0 << "Bad Account index";
-    QTest::newRow("at count") << 1 << 3 << 0 << "Bad Account index";
-    QTest::newRow("by name") << 2 << 0 << 0 << "Bad Account name";
-    QTest::newRow("child of missing") << 3 << 9 << 0 << "Error: Bad Parent Account id";
-    QTest::newRow("child row = count") << 3 << 0 << 2 << "Error: Bad Child Account index";
-    QTest::newRow("child row negative") << 3 << 0 << -1 << "Error: Bad Child Account index";
-    QTest::newRow("sort missing") << 4 << 9 << 0 << "Bad account id";
+    refusedLookupRows<AccountTree>();
 }
 
 void TestAccountList::refusedLookup()
 {
-    QFETCH(int, op);
-    QFETCH(int, arg);
-    QFETCH(int, row);
-    QFETCH(QString, message);
-    AccountList list;
-    add(list, 0, Checking, "A");
-    add(list, 0, Checking, "B");
-    const QString got = thrown([&] {
-        switch (op) {
-        case 0:
-            list.accountById(arg);
-            break;
-        case 1:
-            list.accountAt(arg);
-            break;
-        case 2:
-            list.accountByName("a");
-            break;
-        case 3:
-            list.childAccount(arg, row);
-            break;
-        default:
-            list.sortChildren(arg, 0, Qt::AscendingOrder, false);
-            break;
-        }
-    });
-    QCOMPARE(got, message);
+    refusedLookupCase<AccountTree>();
 }
 
 void TestAccountList::renaming_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("result");
-    QTest::newRow("new name") << " Bank  " << true << "Bank";
-    QTest::newRow("same name") << "A" << true << "A";
-    QTest::newRow("same with spaces") << "  A " << true << "A";
-    QTest::newRow("other account") << " B " << false << "A";
-    QTest::newRow("group") << "G" << false << "A";
-    QTest::newRow("root") << "Accounts" << false << "A";
-    QTest::newRow("spaces only") << "   " << false << "A";
-    QTest::newRow("empty") << "" << false << "A";
-    QTest::newRow("case differs") << "b" << true << "b";
+    renamingRows<AccountTree>();
 }
 
 void TestAccountList::renaming()
 {
-    QFETCH(QString, name);
-    QFETCH(bool, accepted);
-    QFETCH(QString, result);
-
-    AccountList list;
-    const qint32 a = add(list, 0, Checking, "A");
-    add(list, 0, Checking, "B");
-    add(list, 0, Group, "G");
-    AccountNode* node = list.accountById(a);
-
-    Recorder rec(list);
-    QCOMPARE(node->setData(0, name), accepted);
-    QCOMPARE(node->name, result);
-    QCOMPARE(rec.log, accepted ? QStringList({QString("changed %1 1").arg(a)}) : QStringList());
-
-    // The same rule holds through setProperties, which then leaves every property alone.
-    rec.log.clear();
-    AccountProperties p = node->properties();
-    p.name = name;
-    p.type = CreditCard;
-    p.description = "card";
-    p.url = "http://127.0.0.1/card";
-    node->setProperties(p);
-    QCOMPARE(node->name, result);
-    QCOMPARE(node->type, accepted ? qint32(CreditCard) : qint32(Checking));
-    QCOMPARE(node->description, accepted ? QString("card") : QString());
-    QCOMPARE(node->url, accepted ? QString("http://127.0.0.1/card") : QString());
-    QCOMPARE(rec.log, accepted ? QStringList({QString("changed %1 1").arg(a)}) : QStringList());
+    renamingCase<AccountTree>();
 }
 
 void TestAccountList::propertiesAndData()
@@ -343,18 +291,18 @@ void TestAccountList::propertiesAndData()
     AccountList list;
     const qint32 a = add(list, 0, Checking, "A");
     AccountNode* node = list.accountById(a);
-    Recorder rec(list);
-    QVERIFY(node->setData(1, int(Investment)));
-    QVERIFY(node->setData(2, "notes"));
-    QVERIFY(node->setData(6, "http://127.0.0.1/a"));
-    QVERIFY(!node->setData(3, 12.0));
+    Recorder<AccountTree> rec(list);
+    QVERIFY(node->setData(AccountColumn::Type, int(Investment)));
+    QVERIFY(node->setData(AccountColumn::Description, "notes"));
+    QVERIFY(node->setData(AccountColumn::Url, "http://127.0.0.1/a"));
+    QVERIFY(!node->setData(AccountColumn::Balance, 12.0));
     QVERIFY(!node->setData(7, "x"));
     QCOMPARE(rec.log, QStringList({QString("changed %1 0").arg(a), QString("changed %1 0").arg(a),
                                    QString("changed %1 0").arg(a)}));
-    QCOMPARE(node->data(0), QVariant("A"));
-    QCOMPARE(node->data(1), QVariant(int(Investment)));
-    QCOMPARE(node->data(2), QVariant("notes"));
-    QCOMPARE(node->data(6), QVariant("http://127.0.0.1/a"));
+    QCOMPARE(node->data(AccountColumn::Name), QVariant("A"));
+    QCOMPARE(node->data(AccountColumn::Type), QVariant(int(Investment)));
+    QCOMPARE(node->data(AccountColumn::Description), QVariant("notes"));
+    QCOMPARE(node->data(AccountColumn::Url), QVariant("http://127.0.0.1/a"));
     QVERIFY(!node->data(7).isValid());
     QVERIFY(!node->data(-1).isValid());
 }
@@ -368,7 +316,7 @@ void TestAccountList::moveSignalsOldParentThenNew()
     const qint32 b = add(list, g, Checking, "B");
     const qint32 c = add(list, g, Checking, "C");
 
-    Recorder rec(list);
+    Recorder<AccountTree> rec(list);
     list.moveAccount(a, h, 0);
     QCOMPARE(rec.log, QStringList({QString("changed %1 3").arg(g), QString("changed %1 3").arg(h)}));
     QCOMPARE(list.accountById(a)->parentId(), h);
@@ -384,38 +332,18 @@ void TestAccountList::moveSignalsOldParentThenNew()
 
 void TestAccountList::refusedMove_data()
 {
-    // The tree: root 0 -> G 1 -> (A 3, S 4 -> ()), B 2; S is an empty group under G.
-    QTest::addColumn<qint32>("id");
-    QTest::addColumn<qint32>("parent");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("no such account") << 9 << 0 << 0 << "Bad account id";
-    QTest::newRow("onto itself") << 1 << 1 << 0 << "Attempt to move parent account onto child";
-    QTest::newRow("onto own child") << 1 << 4 << 0 << "Attempt to move parent account onto child";
-    QTest::newRow("root onto a node") << 0 << 2 << 0 << "Attempt to move parent account onto child";
-    QTest::newRow("root onto missing") << 0 << 9 << 0 << "Attempt to move root account";
-    QTest::newRow("missing parent") << 3 << 9 << 0 << "Bad parent account id";
+    refusedMoveRows<AccountTree>();
     QTest::newRow("onto an account") << 3 << 2 << 0 << "Attempt to move account onto non group";
-    QTest::newRow("negative row") << 3 << 0 << -1 << "Bad Account index";
-    QTest::newRow("row past the end") << 3 << 0 << 3 << "Bad Account index";
 }
 
 void TestAccountList::refusedMove()
 {
-    QFETCH(qint32, id);
-    QFETCH(qint32, parent);
-    QFETCH(int, row);
-    QFETCH(QString, message);
-    AccountList list;
-    add(list, 0, Group, "G");
-    add(list, 0, Checking, "B");
-    add(list, 1, Checking, "A");
-    add(list, 1, Group, "S");
-    const QString before = shape(list);
-    Recorder rec(list);
-    QCOMPARE(thrown([&] { list.moveAccount(id, parent, row); }), message);
-    QCOMPARE(shape(list), before);
-    QVERIFY(rec.log.isEmpty());
+    refusedMoveCase<AccountTree>();
+}
+
+void TestAccountList::walkByPositionFollowsEveryChange()
+{
+    walkByPositionCase<AccountTree>();
 }
 
 void TestAccountList::deleting()
@@ -425,7 +353,7 @@ void TestAccountList::deleting()
     const qint32 a = add(list, g, Checking, "A");
     add(list, 0, Checking, "B");
 
-    Recorder rec(list);
+    Recorder<AccountTree> rec(list);
     bool presentWhenAnnounced = false;
     connect(&list, &AccountList::accountDeleted, [&](int id) { presentWhenAnnounced = list.hasId(id); });
     list.deleteAccount(a);
@@ -456,10 +384,10 @@ void TestAccountList::refusedDelete()
     add(list, 0, Group, "G");
     add(list, 0, Checking, "A");
     add(list, 1, Group, "E");
-    const QString before = shape(list);
-    Recorder rec(list);
+    const QString before = shape<AccountTree>(list);
+    Recorder<AccountTree> rec(list);
     QCOMPARE(thrown([&] { list.deleteAccount(id); }), message);
-    QCOMPARE(shape(list), before);
+    QCOMPARE(shape<AccountTree>(list), before);
     QVERIFY(rec.log.isEmpty());
 
     AccountList empty;
@@ -472,7 +400,7 @@ void TestAccountList::expandCollapse()
     const qint32 g = add(list, 0, Group, "G");
     const qint32 a = add(list, 0, Checking, "A");
     AccountNode* group = list.accountById(g);
-    Recorder rec(list);
+    Recorder<AccountTree> rec(list);
     group->expand(); // already expanded: announced all the same
     group->collapse();
     QVERIFY(!group->isExpanded());
@@ -511,18 +439,18 @@ void TestAccountList::sorting()
         return ids;
     };
 
-    Recorder rec(list);
-    list.sortChildren(0, 1, Qt::AscendingOrder, true);
+    Recorder<AccountTree> rec(list);
+    list.sortChildren(0, AccountColumn::Type, Qt::AscendingOrder, true);
     QCOMPARE(order(0), QList<qint32>({g, b, a}));
     QVERIFY(rec.log.isEmpty());
 
-    list.sortChildren(0, 0, Qt::AscendingOrder, false);
+    list.sortChildren(0, AccountColumn::Name, Qt::AscendingOrder, false);
     QCOMPARE(order(0), QList<qint32>({a, b, g}));
     QCOMPARE(order(g), QList<qint32>({y, x}));
     QCOMPARE(rec.log, QStringList({"changed 0 4"}));
 
     rec.log.clear();
-    list.sortChildren(0, 3, Qt::DescendingOrder, true);
+    list.sortChildren(0, AccountColumn::Balance, Qt::DescendingOrder, true);
     QCOMPARE(order(0), QList<qint32>({b, g, a}));
     QCOMPARE(order(g), QList<qint32>({y, x}));
     // Every node sorts its own children in turn, depth first, and each announces it.
@@ -531,7 +459,7 @@ void TestAccountList::sorting()
         expected << QString("changed %1 4").arg(id);
     QCOMPARE(rec.log, expected);
 
-    list.sortChildren(0, 4, Qt::AscendingOrder, true);
+    list.sortChildren(0, AccountColumn::ClearedBalance, Qt::AscendingOrder, true);
     QCOMPARE(order(0), QList<qint32>({a, g, b}));
     QCOMPARE(order(g), QList<qint32>({x, y}));
 }
@@ -549,7 +477,7 @@ void TestAccountList::balancesFollowItems()
     AccountNode* na = list.accountById(a);
     AccountNode* nb = list.accountById(b);
 
-    Recorder rec(list);
+    Recorder<AccountTree> rec(list);
     const qint32 xid = addRecord(store, a, -500);
     XItem* item = store.item(xid);
     emit store.xItemCreated(*item);
@@ -557,7 +485,7 @@ void TestAccountList::balancesFollowItems()
     QCOMPARE(na->balance(), -500);
     QCOMPARE(na->clearedBalance(), 0);
     QCOMPARE(na->itemCount(), 1);
-    QCOMPARE(na->data(3).toDouble(), -5.0);
+    QCOMPARE(na->data(AccountColumn::Balance).toDouble(), -5.0);
 
     // Not cleared to pending counts as cleared; pending to cleared changes nothing.
     rec.log.clear();
@@ -593,7 +521,7 @@ void TestAccountList::balancesFollowItems()
     QCOMPARE(group->balance(), 750);
     QCOMPARE(group->clearedBalance(), -1250);
     QCOMPARE(group->itemCount(), 2);
-    QCOMPARE(group->data(5).toInt(), 2);
+    QCOMPARE(group->data(AccountColumn::ItemCount).toInt(), 2);
     QCOMPARE(list.root.balance(), 750);
 
     // Back to not cleared takes the amount out of the cleared balance.
@@ -683,8 +611,8 @@ void TestAccountList::roundTrip()
     const qint32 c = add(list, 0, CreditCard, "Card");
     const qint32 gone = add(list, 0, Cash, "Gone");
     list.deleteAccount(gone);
-    list.accountById(a)->setData(2, "daily");
-    list.accountById(a)->setData(6, "http://127.0.0.1/bank");
+    list.accountById(a)->setData(AccountColumn::Description, "daily");
+    list.accountById(a)->setData(AccountColumn::Url, "http://127.0.0.1/bank");
     list.accountById(e)->collapse();
     emit store.xItemCreated(*store.item(addRecord(store, a, 12345, Cleared)));
     emit store.xItemCreated(*store.item(addRecord(store, s, -45, NotCleared)));
@@ -701,7 +629,7 @@ void TestAccountList::roundTrip()
 
     AccountList read;
     read.insertAccount(0, Checking, 0);
-    Recorder rec(read);
+    Recorder<AccountTree> rec(read);
     QDataStream in(bytes);
     in.setVersion(12);
     in >> read;
@@ -734,7 +662,7 @@ void TestAccountList::roundTrip()
 
     // The read tree is a working one: its nodes announce through the new list.
     rec.log.clear();
-    read.accountById(a)->setData(2, "x");
+    read.accountById(a)->setData(AccountColumn::Description, "x");
     QCOMPARE(rec.log, QStringList({QString("changed %1 0").arg(a)}));
 }
 

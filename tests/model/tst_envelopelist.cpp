@@ -11,48 +11,91 @@
 #include "model/envelopelist.h"
 #include "model/xitem.h"
 #include "model/xmanager.h"
+#include "treelisttests.h"
 
 namespace {
 
-QString thrown(const std::function<void()>& f)
+// How the shared tree cases reach the envelope tree, and the texts it throws.
+struct EnvelopeTree
 {
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
-}
+    using List = EnvelopeList;
+    using Node = EnvelopeNode;
+    static constexpr int nameColumn = EnvelopeColumn::Name;
+    static constexpr bool hasIndexOf = false;
 
-// Records every signal of a list in one log, so that their order can be checked.
-struct Recorder
-{
-    explicit Recorder(EnvelopeList& list)
+    static TreeMessages messages()
     {
-        QObject::connect(&list, &EnvelopeList::reloaded, [this] { log << "reloaded"; });
-        QObject::connect(&list, &EnvelopeList::envelopeChanged, [this](int id, EnvelopeChange c) {
+        TreeMessages m;
+        m.badId = "Error: Bad Envelope id";
+        m.badIndex = "Error: Bad Envelope index";
+        m.badName = "Error: Bad Envelope name";
+        m.badParentId = "Error: Bad Parent Envelope id";
+        m.badChildIndex = "Error: Bad Child Envelope index";
+        m.badNodeId = "Bad envelope id";
+        m.moveOntoChild = "Attempt to move parent envelope onto child";
+        m.moveRoot = "Attempt to move root envelope";
+        m.badMoveParent = "Bad Envelope id";
+        return m;
+    }
+    static QString rootName() { return "Envelopes"; }
+
+    static Node* byId(List& list, qint32 id) { return list.envelopeById(id); }
+    static Node* at(List& list, int index) { return list.envelopeAt(index); }
+    static Node* byName(List& list, const QString& name) { return list.envelopeByName(name); }
+    static Node* child(List& list, qint32 parent, int row) { return list.childEnvelope(parent, row); }
+    static int count(List& list) { return list.count(); }
+    static QStringList names(List& list) { return list.names(); }
+    static qint32 insertLeaf(List& list, qint32 parent, int row) { return list.insertEnvelope(parent, row); }
+    static qint32 insertBranch(List& list, qint32 parent, int row)
+    {
+        return list.insertEnvelope(parent, row);
+    }
+    static void move(List& list, qint32 id, qint32 parent, int row) { list.moveEnvelope(id, parent, row); }
+    // The root takes the deleted envelope's children and transactions.
+    static void remove(List& list, qint32 id) { list.deleteEnvelope(id, 0); }
+
+    static void record(List& list, QStringList& log)
+    {
+        QObject::connect(&list, &EnvelopeList::reloaded, [&log] { log << "reloaded"; });
+        QObject::connect(&list, &EnvelopeList::envelopeChanged, [&log](int id, EnvelopeChange c) {
             log << QString("changed %1 %2").arg(id).arg(int(c));
         });
         QObject::connect(&list, &EnvelopeList::envelopeDeleted,
-                         [this](int id, int newId) { log << QString("deleted %1 %2").arg(id).arg(newId); });
+                         [&log](int id, int newId) { log << QString("deleted %1 %2").arg(id).arg(newId); });
     }
-    QStringList log;
-};
 
-QString shape(EnvelopeList& list)
-{
-    QStringList parts;
-    for (int i = 0; i < list.count(); ++i) {
-        const EnvelopeNode* n = list.envelopeAt(i);
-        parts << QString("%1:%2(%3)").arg(n->id).arg(n->name).arg(n->parentId());
+    static void onEverySignal(List& list, const std::function<void()>& f)
+    {
+        QObject::connect(&list, &EnvelopeList::reloaded, f);
+        QObject::connect(&list, &EnvelopeList::envelopeChanged, f);
+        QObject::connect(&list, &EnvelopeList::envelopeDeleted, f);
     }
-    return parts.join(' ');
-}
+
+    static void setPropertiesChecked(Node& node, const QString& name, bool accepted, const QString& result)
+    {
+        EnvelopeProperties p = node.properties();
+        p.name = name;
+        p.limit = -1000;
+        p.description = "d";
+        p.inPlan = false;
+        p.watchdog = false;
+        p.displayBalance = false;
+        p.displayCleared = false;
+        node.setProperties(p);
+        QCOMPARE(node.name, result);
+        QCOMPARE(node.limit, accepted ? -1000 : 0);
+        QCOMPARE(node.description, accepted ? QString("d") : QString());
+        QCOMPARE(node.inPlan, !accepted);
+        QCOMPARE(node.watchdog, !accepted);
+        QCOMPARE(node.displayBalance, !accepted);
+        QCOMPARE(node.displayCleared, !accepted);
+    }
+};
 
 qint32 add(EnvelopeList& list, qint32 parent, const QString& name)
 {
     const qint32 id = list.insertEnvelope(parent, list.envelopeById(parent)->childCount());
-    if (!list.envelopeById(id)->setData(0, name))
+    if (!list.envelopeById(id)->setData(EnvelopeColumn::Name, name))
         throw QString("could not name %1").arg(name);
     return id;
 }
@@ -126,6 +169,7 @@ private slots:
     void moveSignalsNewParentThenOld();
     void refusedMove_data();
     void refusedMove();
+    void walkByPositionFollowsEveryChange();
     void deleteMovesChildrenThenTransactions();
     void refusedDelete_data();
     void refusedDelete();
@@ -154,7 +198,7 @@ void TestEnvelopeList::newList()
     QVERIFY(list.root.displayCleared);
     QCOMPARE(list.nextId, 1);
 
-    Recorder rec(list);
+    Recorder<EnvelopeTree> rec(list);
     const qint32 id = list.insertEnvelope(0, 0);
     QCOMPARE(id, 1);
     QCOMPARE(rec.log, QStringList({"changed 0 3", "reloaded"}));
@@ -190,28 +234,12 @@ void TestEnvelopeList::insertGivesFreshIds()
 
 void TestEnvelopeList::refusedInsert_data()
 {
-    QTest::addColumn<qint32>("parent");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("no such parent") << 42 << 0 << "Error: Bad Envelope id";
-    QTest::newRow("negative row") << 1 << -1 << "Error: Bad Envelope index";
-    QTest::newRow("row past the end") << 0 << 2 << "Error: Bad Envelope index";
-    QTest::newRow("row far past the end") << 1 << 100000 << "Error: Bad Envelope index";
+    refusedInsertRows<EnvelopeTree>();
 }
 
 void TestEnvelopeList::refusedInsert()
 {
-    QFETCH(qint32, parent);
-    QFETCH(int, row);
-    QFETCH(QString, message);
-    EnvelopeList list;
-    add(list, 0, "A");
-    const QString before = shape(list);
-    Recorder rec(list);
-    QCOMPARE(thrown([&] { list.insertEnvelope(parent, row); }), message);
-    QCOMPARE(shape(list), before);
-    QCOMPARE(list.nextId, 2);
-    QVERIFY(rec.log.isEmpty());
+    refusedInsertCase<EnvelopeTree>();
 }
 
 void TestEnvelopeList::lookups()
@@ -251,95 +279,22 @@ void TestEnvelopeList::lookups()
 
 void TestEnvelopeList::refusedLookup_data()
 {
-    QTest::addColumn<int>("op");
-    QTest::addColumn<int>("arg");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("by id") << 0 << 9 << 0 << "Error: Bad Envelope id";
-    QTest::newRow("at -1") << 1 << -1 << 0 << "Error: Bad Envelope index";
-    QTest::newRow("at count") << 1 << 2 << 0 << "Error: Bad Envelope index";
-    QTest::newRow("by name") << 2 << 0 << 0 << "Error: Bad Envelope name";
-    QTest::newRow("child of missing") << 3 << 9 << 0 << "Error: Bad Parent Envelope id";
-    QTest::newRow("child row = count") << 3 << 0 << 1 << "Error: Bad Child Envelope index";
-    QTest::newRow("child row negative") << 3 << 0 << -1 << "Error: Bad Child Envelope index";
-    QTest::newRow("sort missing") << 4 << 9 << 0 << "Bad envelope id";
+    refusedLookupRows<EnvelopeTree>();
 }
 
 void TestEnvelopeList::refusedLookup()
 {
-    QFETCH(int, op);
-    QFETCH(int, arg);
-    QFETCH(int, row);
-    QFETCH(QString, message);
-    EnvelopeList list;
-    add(list, 0, "A");
-    const QString got = thrown([&] {
-        switch (op) {
-        case 0:
-            list.envelopeById(arg);
-            break;
-        case 1:
-            list.envelopeAt(arg);
-            break;
-        case 2:
-            list.envelopeByName("a");
-            break;
-        case 3:
-            list.childEnvelope(arg, row);
-            break;
-        default:
-            list.sortChildren(arg, 0, Qt::AscendingOrder, false);
-            break;
-        }
-    });
-    QCOMPARE(got, message);
+    refusedLookupCase<EnvelopeTree>();
 }
 
 void TestEnvelopeList::renaming_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("accepted");
-    QTest::addColumn<QString>("result");
-    QTest::newRow("new name") << " Fun " << true << "Fun";
-    QTest::newRow("same with spaces") << " A  " << true << "A";
-    QTest::newRow("other envelope") << "B " << false << "A";
-    QTest::newRow("root") << "Envelopes" << false << "A";
-    QTest::newRow("spaces only") << "  " << false << "A";
+    renamingRows<EnvelopeTree>();
 }
 
 void TestEnvelopeList::renaming()
 {
-    QFETCH(QString, name);
-    QFETCH(bool, accepted);
-    QFETCH(QString, result);
-    EnvelopeList list;
-    const qint32 a = add(list, 0, "A");
-    add(list, a, "B");
-    EnvelopeNode* node = list.envelopeById(a);
-
-    Recorder rec(list);
-    QCOMPARE(node->setData(0, name), accepted);
-    QCOMPARE(node->name, result);
-    QCOMPARE(rec.log, accepted ? QStringList({QString("changed %1 1").arg(a)}) : QStringList());
-
-    rec.log.clear();
-    EnvelopeProperties p = node->properties();
-    p.name = name;
-    p.limit = -1000;
-    p.description = "d";
-    p.inPlan = false;
-    p.watchdog = false;
-    p.displayBalance = false;
-    p.displayCleared = false;
-    node->setProperties(p);
-    QCOMPARE(node->name, result);
-    QCOMPARE(node->limit, accepted ? -1000 : 0);
-    QCOMPARE(node->description, accepted ? QString("d") : QString());
-    QCOMPARE(node->inPlan, !accepted);
-    QCOMPARE(node->watchdog, !accepted);
-    QCOMPARE(node->displayBalance, !accepted);
-    QCOMPARE(node->displayCleared, !accepted);
-    QCOMPARE(rec.log, accepted ? QStringList({QString("changed %1 1").arg(a)}) : QStringList());
+    renamingCase<EnvelopeTree>();
 }
 
 void TestEnvelopeList::dataColumns()
@@ -347,33 +302,33 @@ void TestEnvelopeList::dataColumns()
     Wired w;
     const qint32 a = add(w.list, 0, "A");
     EnvelopeNode* node = w.list.envelopeById(a);
-    Recorder rec(w.list);
-    QVERIFY(node->setData(1, "2*50"));
+    Recorder<EnvelopeTree> rec(w.list);
+    QVERIFY(node->setData(EnvelopeColumn::Limit, "2*50"));
     QCOMPARE(node->limit, 10000);
-    QVERIFY(node->setData(2, "groceries"));
-    QVERIFY(node->setData(3, false));
-    QVERIFY(node->setData(4, false));
-    QVERIFY(!node->setData(5, 3));
-    QVERIFY(!node->setData(8, true));
+    QVERIFY(node->setData(EnvelopeColumn::Description, "groceries"));
+    QVERIFY(node->setData(EnvelopeColumn::InPlan, false));
+    QVERIFY(node->setData(EnvelopeColumn::Watchdog, false));
+    QVERIFY(!node->setData(EnvelopeColumn::ItemCount, 3));
+    QVERIFY(!node->setData(EnvelopeColumn::BelowLimit, true));
     QCOMPARE(rec.log.size(), 4);
     QVERIFY(rec.log.filter(QString("changed %1 0").arg(a)).size() == 4);
-    QCOMPARE(node->data(1), QVariant(100.0));
-    QCOMPARE(node->data(2), QVariant("groceries"));
-    QCOMPARE(node->data(3), QVariant(false));
-    QCOMPARE(node->data(4), QVariant(false));
+    QCOMPARE(node->data(EnvelopeColumn::Limit), QVariant(100.0));
+    QCOMPARE(node->data(EnvelopeColumn::Description), QVariant("groceries"));
+    QCOMPARE(node->data(EnvelopeColumn::InPlan), QVariant(false));
+    QCOMPARE(node->data(EnvelopeColumn::Watchdog), QVariant(false));
     QVERIFY(!node->data(9).isValid());
 
-    // Column 8: is the balance with descendants below the limit?
-    QCOMPARE(node->data(8), QVariant(true));
+    // Below the limit: is the balance with descendants below the limit?
+    QCOMPARE(node->data(EnvelopeColumn::BelowLimit), QVariant(true));
     const qint32 child = add(w.list, a, "child");
     w.book(a, 6000);
-    QCOMPARE(node->data(8), QVariant(true));
+    QCOMPARE(node->data(EnvelopeColumn::BelowLimit), QVariant(true));
     w.book(child, 4000);
-    QCOMPARE(node->data(6), QVariant(100.0));
-    QCOMPARE(node->data(8), QVariant(false));
-    QCOMPARE(node->data(5), QVariant(2));
+    QCOMPARE(node->data(EnvelopeColumn::Balance), QVariant(100.0));
+    QCOMPARE(node->data(EnvelopeColumn::BelowLimit), QVariant(false));
+    QCOMPARE(node->data(EnvelopeColumn::ItemCount), QVariant(2));
 
-    QVERIFY(node->setData(1, "not a formula ("));
+    QVERIFY(node->setData(EnvelopeColumn::Limit, "not a formula ("));
     QCOMPARE(node->limit, 0);
 }
 
@@ -385,7 +340,7 @@ void TestEnvelopeList::moveSignalsNewParentThenOld()
     const qint32 c = add(list, 0, "C");
     const qint32 d = add(list, a, "D");
 
-    Recorder rec(list);
+    Recorder<EnvelopeTree> rec(list);
     list.moveEnvelope(c, a, 0);
     QCOMPARE(rec.log, QStringList({QString("changed %1 3").arg(a), "changed 0 3"}));
     QCOMPARE(list.childEnvelope(a, 0)->id, c);
@@ -402,36 +357,17 @@ void TestEnvelopeList::moveSignalsNewParentThenOld()
 
 void TestEnvelopeList::refusedMove_data()
 {
-    // The tree: root 0 -> A 1 -> C 3; B 2.
-    QTest::addColumn<qint32>("id");
-    QTest::addColumn<qint32>("parent");
-    QTest::addColumn<int>("row");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("no such envelope") << 9 << 0 << 0 << "Bad envelope id";
-    QTest::newRow("onto itself") << 1 << 1 << 0 << "Attempt to move parent envelope onto child";
-    QTest::newRow("onto own child") << 1 << 3 << 0 << "Attempt to move parent envelope onto child";
-    QTest::newRow("root onto a node") << 0 << 2 << 0 << "Attempt to move parent envelope onto child";
-    QTest::newRow("root onto missing") << 0 << 9 << 0 << "Attempt to move root envelope";
-    QTest::newRow("missing parent") << 3 << 9 << 0 << "Bad Envelope id";
-    QTest::newRow("negative row") << 3 << 2 << -1 << "Error: Bad Envelope index";
-    QTest::newRow("row past the end") << 3 << 2 << 1 << "Error: Bad Envelope index";
+    refusedMoveRows<EnvelopeTree>();
 }
 
 void TestEnvelopeList::refusedMove()
 {
-    QFETCH(qint32, id);
-    QFETCH(qint32, parent);
-    QFETCH(int, row);
-    QFETCH(QString, message);
-    EnvelopeList list;
-    add(list, 0, "A");
-    add(list, 0, "B");
-    add(list, 1, "C");
-    const QString before = shape(list);
-    Recorder rec(list);
-    QCOMPARE(thrown([&] { list.moveEnvelope(id, parent, row); }), message);
-    QCOMPARE(shape(list), before);
-    QVERIFY(rec.log.isEmpty());
+    refusedMoveCase<EnvelopeTree>();
+}
+
+void TestEnvelopeList::walkByPositionFollowsEveryChange()
+{
+    walkByPositionCase<EnvelopeTree>();
 }
 
 void TestEnvelopeList::deleteMovesChildrenThenTransactions()
@@ -449,7 +385,7 @@ void TestEnvelopeList::deleteMovesChildrenThenTransactions()
     w.book(a, 40);
     const qint64 rootBalance = list.root.balance();
 
-    Recorder rec(list);
+    Recorder<EnvelopeTree> rec(list);
     int childrenWhenAnnounced = -1;
     bool presentWhenAnnounced = false;
     connect(&list, &EnvelopeList::envelopeDeleted, [&](int id, int) {
@@ -511,10 +447,10 @@ void TestEnvelopeList::refusedDelete()
     add(w.list, 0, "B");
     add(w.list, 1, "C");
     w.book(1, 500);
-    const QString before = shape(w.list);
-    Recorder rec(w.list);
+    const QString before = shape<EnvelopeTree>(w.list);
+    Recorder<EnvelopeTree> rec(w.list);
     QCOMPARE(thrown([&] { w.list.deleteEnvelope(id, newId); }), message);
-    QCOMPARE(shape(w.list), before);
+    QCOMPARE(shape<EnvelopeTree>(w.list), before);
     QCOMPARE(w.list.envelopeById(1)->ownBalance, 500);
     QVERIFY(rec.log.isEmpty());
 }
@@ -524,7 +460,7 @@ void TestEnvelopeList::expandCollapse()
     EnvelopeList list;
     const qint32 a = add(list, 0, "A");
     EnvelopeNode* node = list.envelopeById(a);
-    Recorder rec(list);
+    Recorder<EnvelopeTree> rec(list);
     node->expand();
     QVERIFY(rec.log.isEmpty());
     node->collapse();
@@ -555,21 +491,21 @@ void TestEnvelopeList::sorting()
             ids << n->id;
         return ids;
     };
-    Recorder rec(list);
-    list.sortChildren(0, 3, Qt::AscendingOrder, true);
+    Recorder<EnvelopeTree> rec(list);
+    list.sortChildren(0, EnvelopeColumn::InPlan, Qt::AscendingOrder, true);
     QCOMPARE(order(0), QList<qint32>({b, a, c}));
     QVERIFY(rec.log.isEmpty());
 
-    list.sortChildren(0, 0, Qt::AscendingOrder, true);
+    list.sortChildren(0, EnvelopeColumn::Name, Qt::AscendingOrder, true);
     QCOMPARE(order(0), QList<qint32>({a, b, c}));
     QCOMPARE(order(c), QList<qint32>({x, y}));
     QCOMPARE(rec.log, QStringList({"changed 0 4", QString("changed %1 4").arg(a),
                                    QString("changed %1 4").arg(b), QString("changed %1 4").arg(c),
                                    QString("changed %1 4").arg(x), QString("changed %1 4").arg(y)}));
 
-    list.sortChildren(0, 6, Qt::DescendingOrder, false);
+    list.sortChildren(0, EnvelopeColumn::Balance, Qt::DescendingOrder, false);
     QCOMPARE(order(0), QList<qint32>({b, c, a}));
-    list.sortChildren(0, 7, Qt::DescendingOrder, true);
+    list.sortChildren(0, EnvelopeColumn::ClearedBalance, Qt::DescendingOrder, true);
     QCOMPARE(order(0), QList<qint32>({b, c, a}));
     QCOMPARE(order(c), QList<qint32>({x, y}));
 }
@@ -583,7 +519,7 @@ void TestEnvelopeList::balancesFollowItems()
     EnvelopeNode* na = list.envelopeById(a);
     EnvelopeNode* nb = list.envelopeById(b);
 
-    Recorder rec(list);
+    Recorder<EnvelopeTree> rec(list);
     const qint32 xid = w.book(a, -500);
     XItem* item = w.store.item(xid);
     QCOMPARE(rec.log, QStringList({QString("changed %1 2").arg(a)}));
@@ -621,7 +557,7 @@ void TestEnvelopeList::balancesFollowItems()
     QCOMPARE(na->itemCount(false), 1);
     QCOMPARE(na->itemCount(true), 2);
     QCOMPARE(list.root.balance(), 1125);
-    QCOMPARE(nb->data(7), QVariant(-2.0));
+    QCOMPARE(nb->data(EnvelopeColumn::ClearedBalance), QVariant(-2.0));
 
     w.store.mutableData(XItem::dataKey(), xid).deleting = true;
     emit w.store.xItemDeleted(*item);
@@ -687,9 +623,9 @@ void TestEnvelopeList::roundTrip()
     EnvelopeNode* nf = list.envelopeById(food);
     nf->displayBalance = false;
     nf->displayCleared = false;
-    nf->setData(1, "-25");
-    nf->setData(2, "meals");
-    nf->setData(3, false);
+    nf->setData(EnvelopeColumn::Limit, "-25");
+    nf->setData(EnvelopeColumn::Description, "meals");
+    nf->setData(EnvelopeColumn::InPlan, false);
     nf->collapse();
     list.root.displayCleared = false;
     w.book(out, -1234, Cleared);
@@ -706,7 +642,7 @@ void TestEnvelopeList::roundTrip()
 
     EnvelopeList read;
     read.insertEnvelope(0, 0);
-    Recorder rec(read);
+    Recorder<EnvelopeTree> rec(read);
     QDataStream stream(bytes);
     stream.setVersion(12);
     stream >> read;
