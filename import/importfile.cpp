@@ -1,8 +1,14 @@
 #include "import/importfile.h"
 
+#include "import/csvreader.h"
+#include "import/importmatch.h"
+#include "import/ofxreader.h"
+#include "import/qifreader.h"
+#include "import/ximportdialog.h"
 #include "shell/mainwindowface.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -12,13 +18,35 @@ namespace {
 const char* const importDirKey = "XImport.Dir";
 
 // The kind is the name's last suffix in lower case; nothing inside the file is looked at.
-bool isImportableKind(const QString& path)
+QString kindOf(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
     const int dot = name.lastIndexOf(QLatin1Char('.'));
-    const QString kind = dot < 0 ? QString() : name.mid(dot + 1).toLower();
+    return dot < 0 ? QString() : name.mid(dot + 1).toLower();
+}
+
+bool isImportableKind(const QString& kind)
+{
     return kind == QLatin1String("csv") || kind == QLatin1String("qif") || kind == QLatin1String("qfx")
            || kind == QLatin1String("ofx");
+}
+
+XImportList readStatement(const QString& path, const QString& kind, bool dayFirst)
+{
+    if (kind == QLatin1String("csv"))
+        return readCsvFile(path, dayFirst);
+    if (kind == QLatin1String("qif"))
+        return readQifFile(path, dayFirst);
+    return readOfxFile(path);
+}
+
+// A posted path may name anything; only a plain file of its own is removed, never what a
+// link points at, a folder or a device.
+void removeStatementFile(const QString& path)
+{
+    const QFileInfo info(path);
+    if (!info.isSymLink() && info.isFile())
+        QFile::remove(path);
 }
 
 } // namespace
@@ -46,7 +74,8 @@ void importFile(const QString& givenPath)
             return;
     }
 
-    if (!isImportableKind(path)) {
+    const QString kind = kindOf(path);
+    if (!isImportableKind(kind)) {
         QMessageBox::warning(window, QObject::tr("Problem Importing File"),
                              QObject::tr("Bad file type. You can only import CSV, QIF, OFX or QFX files."));
         return;
@@ -56,10 +85,29 @@ void importFile(const QString& givenPath)
     document.settings.setValue(SettingsScope::Application, importDirKey,
                                QFileInfo(path).absoluteDir().absolutePath());
 
-    // Reading statements and matching them come with the import itself; until then the
-    // user is told plainly which file would be imported and that nothing was changed.
-    QMessageBox::information(window, QObject::tr("Importing File"),
-                             QObject::tr("Reading statement files is not available yet. Nothing was "
-                                         "imported from \"%1\".")
-                                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    XImportDialog dialog(window);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+
+    XImportList items;
+    try {
+        items = readStatement(path, kind, dialog.checkboxReverseDates->isChecked());
+        // A record without a date cannot be placed among the account's transactions.
+        items.removeIf([](const XImportItem& item) { return !item.date.isValid(); });
+        if (items.isEmpty()) {
+            QMessageBox::information(window, QObject::tr("Importing File"),
+                                     QObject::tr("No valid transactions in File \"%1.\"")
+                                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                                     QMessageBox::Ok);
+            return;
+        }
+        processImport(items, dialog);
+    } catch (const QString& message) {
+        // A malformed file or a failed lookup: the user is told, and the file stays.
+        QMessageBox::warning(window, QObject::tr("Problem Importing File"), message, QMessageBox::Ok);
+        return;
+    }
+
+    if (dialog.checkboxDeleteFile->isChecked())
+        removeStatementFile(path);
 }

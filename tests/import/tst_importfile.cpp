@@ -1,4 +1,5 @@
 #include "import/importfile.h"
+#include "import/ximportdialog.h"
 
 #include <QAbstractButton>
 #include <QDir>
@@ -93,6 +94,12 @@ void TestImportFile::kindDecidesByName()
     // The name alone decides: the file need not exist.
     const QString path = QDir(QDir::tempPath()).filePath(QStringLiteral("in/") + name);
 
+    // An importable kind is asked for its options first; the missing file then gives nothing.
+    if (importable)
+        whenModal<XImportDialog>([](XImportDialog* options) {
+            options->comboAct->setCurrentIndex(1);
+            options->accept();
+        });
     Seen seen;
     answerNextBox(seen);
     importFile(path);

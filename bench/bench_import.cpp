@@ -1,0 +1,209 @@
+// The matching of an imported statement (processImport) on a budget of 100,000
+// transactions, of which 40,000 lie in the receiving account over the last two years, for
+// statements of 1,000 and 10,000 lines over the last year, half of them transactions that
+// are already in the account. The 10k statement must take under 1 s with the account's
+// ledger closed and under 2 s with it open, and at most 12 times the time of the 1k one.
+// Each run starts from the same budget, read back from a data file while the clock is
+// stopped.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+#include <random>
+
+#include "foundation/ovdate.h"
+#include "import/importmatch.h"
+#include "import/ximportdialog.h"
+#include "ledger/xmodel.h"
+#include "ledger/xviewconfig.h"
+#include "model/xitem.h"
+#include "model/xtemplate.h"
+#include "shell/mainwindowface.h"
+
+namespace {
+
+// The smallest main window the import can reach the document through; no checkpoint, so
+// no notice is shown.
+class BenchShell : public MainWindowFace
+{
+public:
+    void runConfigDialog(int) override {}
+    QString checkpointPath() const override { return QString(); }
+    void doFileCreateCheckpoint() override {}
+};
+
+constexpr int budgetSize = 100000;
+constexpr int accountSize = 40000;
+constexpr int payeeCount = 2000;
+constexpr int envelopeCount = 50;
+
+const QDate today(2025, 6, 30);
+
+QString payeeName(int n)
+{
+    static const char* const kinds[] = {"POS PURCHASE", "ACH DEBIT", "CHECKCARD", "ONLINE TRANSFER",
+                                        "DEPOSIT"};
+    return QStringLiteral("%1 MERCHANT %2 CITY %3").arg(QLatin1String(kinds[n % 5])).arg(n).arg(n % 37);
+}
+
+// The budget, written once to a data file, and the account's transactions a statement
+// may repeat.
+struct Budget
+{
+    QTemporaryDir dir;
+    QString path;
+    QList<XImportItem> accountRecords; // date, amount and payee of each of A's records
+    qint32 accountId = 0;
+};
+
+Budget* gBudget = nullptr;
+
+void buildBudget(BenchShell& shell)
+{
+    auto* budget = new Budget;
+    VelmoraData& document = shell.document;
+    std::mt19937 random(29);
+    QList<qint32> accounts;
+    for (int i = 0; i < 6; ++i) {
+        const qint32 id = document.accounts.insertAccount(0, 0, i);
+        document.accounts.accountById(id)->setData(0, QStringLiteral("Account %1").arg(i));
+        accounts << id;
+    }
+    QList<qint32> envelopes;
+    for (int i = 0; i < envelopeCount; ++i) {
+        const qint32 id = document.envelopes.insertEnvelope(0, i);
+        document.envelopes.envelopeById(id)->setData(0, QStringLiteral("Envelope %1").arg(i));
+        envelopes << id;
+    }
+    budget->accountId = accounts.first();
+
+    for (int i = 0; i < budgetSize; ++i) {
+        const bool inA = i % 5 < 2; // 40 %
+        const int payee = int(random() % payeeCount);
+        XTemplate t;
+        t.type = Simple;
+        t.account = inA ? budget->accountId : accounts[1 + int(random() % 5)];
+        t.envelope = envelopes[(payee * 7) % envelopeCount];
+        t.date = today.addDays(-int(random() % 730));
+        t.amount = -qint64(100 + random() % 200000);
+        t.pyto = payeeName(payee);
+        // Older transactions were cleared by earlier statements.
+        t.actCleared = t.date.daysTo(today) > 45 ? Cleared : NotCleared;
+        XItem* item = document.manager.createItem(t);
+        if (inA) {
+            if (t.actCleared == Cleared) {
+                item->setBankDate(t.date);
+                item->setBankPyto(t.pyto);
+            }
+            XImportItem seen;
+            seen.date = t.date;
+            seen.amount = t.amount;
+            seen.pyto = t.pyto;
+            budget->accountRecords << seen;
+        }
+    }
+    budget->path = budget->dir.filePath(QStringLiteral("budget.vmq"));
+    document.save(budget->path);
+    gBudget = budget;
+}
+
+// A statement over the last year: every other line repeats one of A's transactions of that
+// year, up to three days off and as the bank writes the payee; the others are new.
+XImportList statement(int lines)
+{
+    std::mt19937 random(lines);
+    QList<XImportItem> lastYear;
+    for (const XImportItem& record : gBudget->accountRecords) {
+        if (record.date.daysTo(today) < 360)
+            lastYear << record;
+    }
+    std::shuffle(lastYear.begin(), lastYear.end(), random);
+    XImportList items;
+    items.reserve(lines);
+    for (int i = 0; i < lines; ++i) {
+        XImportItem item;
+        if (i % 2 == 0) {
+            item = lastYear[i / 2 % lastYear.size()];
+            item.date = item.date.addDays(int(random() % 4));
+        } else {
+            item.date = today.addDays(-int(random() % 365));
+            item.amount = -qint64(100 + random() % 200000);
+            item.pyto = payeeName(int(random() % payeeCount));
+        }
+        items << item;
+    }
+    return items;
+}
+
+// ledgerOpen: A's ledger is open on its uncleared and pending transactions, as the import
+// leaves it, and follows every change.
+void runImport(benchmark::State& state, bool ledgerOpen)
+{
+    setOvToday(today);
+    BenchShell shell;
+    if (!gBudget)
+        buildBudget(shell);
+    const XImportList lines = statement(int(state.range(0)));
+    qint32 created = 0;
+
+    for (auto _ : state) {
+        state.PauseTiming();
+        shell.document.load(gBudget->path);
+        auto dialog = std::make_unique<XImportDialog>(&shell);
+        dialog->comboAct->setCurrentText(shell.document.accounts.accountById(gBudget->accountId)->name);
+        XImportList items = lines;
+        std::unique_ptr<XViewConfig> config;
+        std::unique_ptr<XModel> ledger;
+        if (ledgerOpen) {
+            config = std::make_unique<XViewConfig>(0, gBudget->accountId, XViewFilterMode::ViewPending);
+            ledger = std::make_unique<XModel>(config.get(), nullptr);
+            ledger->refresh(true);
+        }
+        const qint32 before = shell.document.manager.slotCount();
+        state.ResumeTiming();
+
+        processImport(items, *dialog);
+
+        state.PauseTiming();
+        created = shell.document.manager.slotCount() - before;
+        ledger.reset();
+        dialog.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(state.range(0));
+    // About half the lines find their transaction; the rest become new ones.
+    state.counters["created"] = double(created);
+    state.counters["per_line"] = benchmark::Counter(
+        double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_ProcessImport(benchmark::State& state)
+{
+    runImport(state, false);
+}
+
+void BM_ProcessImportLedgerOpen(benchmark::State& state)
+{
+    runImport(state, true);
+}
+
+BENCHMARK(BM_ProcessImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_ProcessImportLedgerOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    delete gBudget;
+    return 0;
+}

@@ -1,0 +1,262 @@
+#include "import/importmatch.h"
+
+#include "foundation/ovdate.h"
+#include "foundation/ovmoney.h"
+#include "import/importpayeeindex.h"
+#include "import/scorefunctor.h"
+#include "import/xfilterpytomatch.h"
+#include "import/ximportdialog.h"
+#include "import/ximportfilter.h"
+#include "model/xitem.h"
+#include "model/xtemplate.h"
+#include "shell/maintabviewface.h"
+#include "shell/mainwindowface.h"
+#include "shell/messageboxdialog.h"
+
+#include <QHash>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+namespace {
+
+// The account side's cleared state, as a field of XItem::setField.
+constexpr XDataField accountClearedField = 5;
+
+// How far before the earliest imported date the account's records are looked at.
+constexpr int matchWindowDays = 30;
+
+const QString checkpointNoticeKey = QStringLiteral("ImportCheckpoint.information");
+
+// A text filter of the dialog: when the pattern matches, the text becomes its first group.
+class TextFilter
+{
+public:
+    explicit TextFilter(const QString& pattern)
+    {
+        if (!pattern.isEmpty())
+            expression.setPattern(pattern);
+        active = !pattern.isEmpty() && expression.isValid();
+    }
+
+    void apply(QString& text) const
+    {
+        if (!active)
+            return;
+        const QRegularExpressionMatch match = expression.match(text);
+        if (match.hasMatch())
+            text = match.captured(1);
+    }
+
+private:
+    QRegularExpression expression;
+    bool active = false;
+};
+
+} // namespace
+
+QList<ImportCandidate> matchPairs(const XManager& manager, const XIndex& existing, const XImportList& items,
+                                  const ImportScore& score)
+{
+    // The imported positions of each amount, in list order.
+    QHash<qint64, std::vector<qint64>> byAmount;
+    byAmount.reserve(items.size());
+    for (qint64 i = 0; i < items.size(); ++i)
+        byAmount[items[i].amount].push_back(i);
+
+    QList<ImportCandidate> candidates;
+    for (qint64 e = 0; e < existing.size(); ++e) {
+        const auto same = byAmount.constFind(manager.data(existing[e].xid).amount);
+        if (same == byAmount.cend())
+            continue;
+        for (const qint64 i : *same) {
+            const int fit = score(existing[e], items[i]);
+            // A day limit beyond the date step's reach gives scores below 0: no pair either.
+            if (fit > 0)
+                candidates.append({e, i, fit});
+        }
+    }
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [](const ImportCandidate& a, const ImportCandidate& b) { return a.score > b.score; });
+    return candidates;
+}
+
+QList<ImportCandidate> assignMatches(const XManager& manager, const XIndex& existing,
+                                     const XImportList& items, const ImportScore& score)
+{
+    std::vector<bool> existingTaken(size_t(existing.size()), false);
+    std::vector<bool> importedTaken(size_t(items.size()), false);
+    QList<ImportCandidate> chosen;
+    for (const ImportCandidate& candidate : matchPairs(manager, existing, items, score)) {
+        if (existingTaken[size_t(candidate.existing)] || importedTaken[size_t(candidate.imported)])
+            continue;
+        existingTaken[size_t(candidate.existing)] = true;
+        importedTaken[size_t(candidate.imported)] = true;
+        chosen.append(candidate);
+    }
+    return chosen;
+}
+
+qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cutoff, int threshold,
+                     qint32 defaultEnvelope)
+{
+    const XManager& manager = gMainWindow->document.manager;
+    XFilterPytoMatch filter(item.pyto, accountId, cutoff, threshold);
+    const XIndex found = manager.query(XTotalKind::NoTotal, filter, XSortSpec(4, 1), XNameMaps());
+    if (found.isEmpty())
+        return defaultEnvelope;
+    const qint32 envelope = manager.data(found.first().xid).envelope;
+    if (envelope == -1)
+        return defaultEnvelope;
+    for (const XIndexItem& row : found) {
+        if (manager.data(row.xid).envelope != envelope)
+            return defaultEnvelope;
+    }
+    return envelope;
+}
+
+void processImport(XImportList& items, XImportDialog& dialog)
+{
+    MainWindowFace* window = gMainWindow;
+    VelmoraData& document = window->document;
+    XManager& manager = document.manager;
+
+    // A record without a date would count as older than every date and pull the whole
+    // history of the account into the matching.
+    items.removeIf([](const XImportItem& item) { return !item.date.isValid(); });
+
+    const QDate today = ovToday();
+    QDate first = today;
+    QDate last;
+    for (const XImportItem& item : items) {
+        first = std::min(first, item.date);
+        if (last.isNull() || item.date > last)
+            last = item.date;
+    }
+
+    if (dialog.checkboxSwapPaymentDeposit->isChecked()) {
+        for (XImportItem& item : items)
+            item.amount = toMoney(double(item.amount) * -1 / 100).raw();
+    }
+
+    const qint32 accountId = document.accounts.accountByName(dialog.comboAct->currentText())->id;
+    const qint32 defaultEnvelope = document.envelopes.envelopeByName(dialog.comboEnv->currentText())->id;
+    const qint64 maxCheck = dialog.editMaxCheckNo->text().toLongLong();
+
+    // Whether the import changed anything the user would see.
+    int changes = 0;
+    XIndex existing;
+    std::vector<qint64> partnerOf(size_t(items.size()), -1);
+
+    if (dialog.groupboxAutomatic->isChecked()) {
+        XImportFilter recent(accountId, first.addDays(-matchWindowDays));
+        manager.queryInto(existing, XTotalKind::NoTotal, recent, XSortSpec(4, 0), XNameMaps());
+        const qint32 dayLimit = dialog.editThreshold->text().toInt();
+        const ScoreFunctor score(dialog, first, dayLimit, maxCheck);
+
+        std::vector<bool> paired(size_t(existing.size()), false);
+        for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {
+            partnerOf[size_t(pair.imported)] = pair.existing;
+            paired[size_t(pair.existing)] = true;
+        }
+
+        if (dialog.checkboxUnclear->isChecked()) {
+            // Only what this statement covers: a cleared transaction after its last day
+            // belongs to a later statement and keeps its mark.
+            const QDate from = first.addDays(1);
+            for (qint64 e = 0; e < existing.size(); ++e) {
+                if (paired[size_t(e)])
+                    continue;
+                const qint32 xid = existing[e].xid;
+                const XData& record = manager.data(xid);
+                const QDate date = record.bankDate.isValid() ? record.bankDate : record.date;
+                if (record.actCleared != NotCleared && date >= from && date <= last) {
+                    manager.item(xid)->setField(accountClearedField, qint32(NotCleared));
+                    ++changes;
+                }
+            }
+        }
+    }
+
+    const QDate cutoff = today.addDays(-dialog.editEnvCutoff->text().toInt());
+    const qint32 similarity = dialog.editEnvThreshold->text().toInt();
+    std::optional<ImportPayeeIndex> payees;
+    if (dialog.checkboxSetEnvelopes->isChecked())
+        payees.emplace(manager, accountId, cutoff);
+    const TextFilter payeeFilter(dialog.editPayToFilter->text());
+    const TextFilter memoFilter(dialog.editMemoFilter->text());
+    const bool swapTexts = dialog.checkboxSwapPaytoMemo->isChecked();
+    const QString depositCode = dialog.editTypePlus->text();
+    const QString paymentCode = dialog.editTypeMinus->text();
+
+    for (qint64 i = 0; i < items.size(); ++i) {
+        const XImportItem& item = items[i];
+        if (partnerOf[size_t(i)] >= 0) {
+            const qint32 xid = existing[partnerOf[size_t(i)]].xid;
+            XItem* partner = manager.item(xid);
+            if (partner->data().actCleared == NotCleared) {
+                partner->setField(accountClearedField, qint32(Pending));
+                partner->setBankDate(item.date);
+                partner->setBankPyto(item.pyto);
+                ++changes;
+                if (payees)
+                    payees->noteRecord(xid);
+            }
+            partner->markImported();
+            continue;
+        }
+
+        XTemplate t;
+        t.type = Simple;
+        t.account = accountId;
+        t.envelope = payees ? payees->guess(item.pyto, similarity, defaultEnvelope) : defaultEnvelope;
+        t.date = item.date;
+        t.actCleared = item.cleared ? Pending : NotCleared;
+        t.code = item.code;
+        if (maxCheck > 0 && t.code.toLongLong() > maxCheck)
+            t.code.clear();
+        if (t.code.isEmpty())
+            t.code = item.amount < 0 ? paymentCode : depositCode;
+        t.memo = item.memo;
+        t.pyto = item.pyto;
+        t.amount = item.amount;
+        payeeFilter.apply(t.pyto);
+        memoFilter.apply(t.memo);
+        if (swapTexts)
+            std::swap(t.pyto, t.memo);
+
+        XItem* created = manager.createItem(t);
+        created->markImported();
+        created->setBankDate(item.date);
+        created->setBankPyto(item.pyto);
+        ++changes;
+        if (payees)
+            payees->noteRecord(created->xid());
+    }
+
+    if (MainTabViewFace* tabs = window->tabView())
+        tabs->openAccountView(accountId, XViewFilterMode::ViewPending);
+
+    if (changes == 0) {
+        QMessageBox::information(window, QObject::tr("Importing"),
+                                 QObject::tr("There are no new transactions to import."), QMessageBox::Ok);
+        return;
+    }
+    // Only a checkpoint that exists may be promised: a failed one leaves none behind.
+    if (document.settings.value(SettingsScope::Application, QStringLiteral("Import.Checkpoint"), true)
+            .toBool()
+        && !window->checkpointPath().isEmpty() && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
+        MessageBoxDialog notice(
+            checkpointNoticeKey, QObject::tr("Import Checkpoint"),
+            QObject::tr("A checkpoint of your data was created before the import. If "
+                        "things went wrong, you can restore the checkpoint under the File "
+                        "menu.")
+                + QStringLiteral("\n\n")
+                + QObject::tr("Auto import checkpointing can be turned off in the settings."),
+            QDialogButtonBox::Ok, window);
+        notice.exec();
+    }
+}

@@ -1,0 +1,52 @@
+#ifndef IMPORTMATCH_H
+#define IMPORTMATCH_H
+
+#include <QDate>
+#include <QList>
+
+#include <functional>
+
+#include "import/ximportitem.h"
+#include "model/xindex.h"
+
+class XImportDialog;
+class XManager;
+
+// One possible pair: a position in the account's records, a position in the imported
+// records, and how well they fit.
+struct ImportCandidate
+{
+    qint64 existing = 0;
+    qint64 imported = 0;
+    qint32 score = 0;
+};
+
+// The score of an existing record (a row of the account's records) against an imported one.
+using ImportScore = std::function<int(const XIndexItem&, const XImportItem&)>;
+
+// Brings the account chosen in the accepted dialog up to date with the imported records:
+// pairs them with its transactions (Smart Import), marks confirmed ones pending, takes the
+// mark from cleared ones the statement lacks, creates the rest with guessed envelopes,
+// opens the account's ledger and tells the user. Records without a date are left out, and
+// with payment and deposit swapped the amounts in the list change sign. Messages thrown by
+// the document pass through; what was done until then stays.
+void processImport(XImportList& items, XImportDialog& dialog);
+
+// Every pair that scores above 0, best first; equal scores keep the order of the scan, the
+// older existing record first, then the earlier imported record. Records of different
+// amounts never fit, so only equal amounts are scored.
+QList<ImportCandidate> matchPairs(const XManager& manager, const XIndex& existing, const XImportList& items,
+                                  const ImportScore& score);
+
+// The pairs chosen from the best down, each existing and each imported record at most once,
+// in the order of choosing.
+QList<ImportCandidate> assignMatches(const XManager& manager, const XIndex& existing,
+                                     const XImportList& items, const ImportScore& score);
+
+// The envelope for a new transaction from the record's payee: the one envelope of every
+// record of the account dated on or after the cutoff whose bank payee is more alike than
+// the threshold, else the default envelope (also when they differ or have none).
+qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cutoff, int threshold,
+                     qint32 defaultEnvelope);
+
+#endif // IMPORTMATCH_H

@@ -1,0 +1,166 @@
+#include "import/ximportdialog.h"
+
+#include "foundation/ovintvalidator.h"
+#include "shell/mainwindowface.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QMessageBox>
+
+#include <limits>
+
+namespace {
+
+// The options as they are stored, in the order they are read and written. A key is the
+// account's prefix followed by the widget's object name.
+struct TextOption
+{
+    QLineEdit* field;
+    const char* defaultText;
+};
+
+struct TickOption
+{
+    QWidget* box; // a check box, or the checkable "Smart Import" group
+    bool defaultOn;
+};
+
+QList<TextOption> textOptions(XImportDialog& dialog)
+{
+    return {{dialog.editThreshold, "5"},     {dialog.editTypePlus, "credit"}, {dialog.editTypeMinus, "debit"},
+            {dialog.editMaxCheckNo, "none"}, {dialog.editPayToFilter, ""},    {dialog.editMemoFilter, ""},
+            {dialog.editEnvThreshold, "50"}, {dialog.editEnvCutoff, "90"}};
+}
+
+QList<TickOption> tickOptions(XImportDialog& dialog)
+{
+    return {{dialog.checkboxUnclear, true},
+            {dialog.groupboxAutomatic, true},
+            {dialog.checkboxUniqueChecks, true},
+            {dialog.checkboxSwapPaytoMemo, false},
+            {dialog.checkboxSwapPaymentDeposit, false},
+            {dialog.checkboxDeleteFile, false},
+            {dialog.checkboxSetEnvelopes, true},
+            {dialog.checkboxReverseDates, false}};
+}
+
+bool isTicked(QWidget* box)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(box))
+        return button->isChecked();
+    return static_cast<QGroupBox*>(box)->isChecked();
+}
+
+void setTicked(QWidget* box, bool on)
+{
+    if (auto* button = qobject_cast<QAbstractButton*>(box))
+        button->setChecked(on);
+    else
+        static_cast<QGroupBox*>(box)->setChecked(on);
+}
+
+QString optionPrefix(qint32 accountId)
+{
+    return QStringLiteral("XImportDialog.%1.").arg(accountId);
+}
+
+const QString envelopeOption = QStringLiteral("comboEnv");
+
+} // namespace
+
+XImportDialog::XImportDialog(QWidget* parent)
+    : QDialog(parent)
+{
+    setupUi(this);
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+    setWindowFlag(Qt::WindowStaysOnTopHint, true);
+
+    VelmoraData& document = gMainWindow->document;
+    comboAct->addItem(tr("Select Account"));
+    comboAct->addItems(document.accounts.names(false, false));
+    comboEnv->addItems(document.envelopes.names(false));
+
+    // What the fields show until an account is chosen; the account's own options replace it.
+    editThreshold->setText(QStringLiteral("1"));
+    editEnvThreshold->setText(QStringLiteral("50"));
+    editEnvCutoff->setText(QStringLiteral("90"));
+
+    const int largest = std::numeric_limits<qint32>::max();
+    new OvIntValidator(editThreshold, 0, largest);
+    new OvIntValidator(editEnvThreshold, 1, largest);
+    new OvIntValidator(editEnvCutoff, 1, largest);
+
+    connect(buttonBox, &QDialogButtonBox::accepted, this, &XImportDialog::accept);
+    connect(buttonBox, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(buttonBox, &QDialogButtonBox::helpRequested, this, &XImportDialog::onHelpRequested);
+    connect(comboAct, &QComboBox::currentTextChanged, this, &XImportDialog::accountChanged);
+    connect(checkboxUniqueChecks, &QCheckBox::toggled, editMaxCheckNo, &QWidget::setEnabled);
+
+    accountChanged(comboAct->currentText());
+    adjustSize();
+}
+
+XImportDialog::~XImportDialog() = default;
+
+void XImportDialog::accountChanged(const QString& text)
+{
+    const bool chosen = comboAct->currentIndex() > 0;
+    for (QWidget* widget :
+         {static_cast<QWidget*>(comboEnv), static_cast<QWidget*>(editTypePlus),
+          static_cast<QWidget*>(editTypeMinus), static_cast<QWidget*>(checkboxDeleteFile),
+          static_cast<QWidget*>(groupboxAutomatic), static_cast<QWidget*>(groupboxTransform)})
+        widget->setEnabled(chosen);
+    if (!chosen)
+        return;
+
+    VelmoraData& document = gMainWindow->document;
+    const QString prefix = optionPrefix(document.accounts.accountByName(text)->id);
+    for (const TextOption& option : textOptions(*this))
+        option.field->setText(document.settings
+                                  .value(SettingsScope::File, prefix + option.field->objectName(),
+                                         QString::fromLatin1(option.defaultText))
+                                  .toString());
+    for (const TickOption& option : tickOptions(*this))
+        setTicked(
+            option.box,
+            document.settings.value(SettingsScope::File, prefix + option.box->objectName(), option.defaultOn)
+                .toBool());
+    // The field follows its box also when loading left the box as it was.
+    editMaxCheckNo->setEnabled(checkboxUniqueChecks->isChecked());
+
+    // An envelope deleted since the options were stored leaves its id behind; the root,
+    // the default of an account without options, stands in for it.
+    qint32 envelopeId = document.settings.value(SettingsScope::File, prefix + envelopeOption, 0).toInt();
+    if (!document.envelopes.hasId(envelopeId))
+        envelopeId = 0;
+    const int row = comboEnv->findText(document.envelopes.envelopeById(envelopeId)->name,
+                                       Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (row >= 0)
+        comboEnv->setCurrentIndex(row);
+}
+
+void XImportDialog::accept()
+{
+    if (comboAct->currentIndex() <= 0) {
+        QMessageBox::warning(this, tr("Import Warning"), tr("You must select an account."), QMessageBox::Ok);
+        return;
+    }
+    QDialog::accept();
+
+    VelmoraData& document = gMainWindow->document;
+    const QString prefix = optionPrefix(document.accounts.accountByName(comboAct->currentText())->id);
+    for (const TextOption& option : textOptions(*this))
+        document.settings.setValue(SettingsScope::File, prefix + option.field->objectName(),
+                                   option.field->text());
+    for (const TickOption& option : tickOptions(*this))
+        document.settings.setValue(SettingsScope::File, prefix + option.box->objectName(),
+                                   isTicked(option.box));
+    document.settings.setValue(SettingsScope::File, prefix + envelopeOption,
+                               document.envelopes.envelopeByName(comboEnv->currentText())->id);
+}
+
+void XImportDialog::onHelpRequested()
+{
+    gMainWindow->openHelpTopic(QStringLiteral("Import_Transactions"));
+}

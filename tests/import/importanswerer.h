@@ -1,0 +1,84 @@
+#ifndef IMPORTANSWERER_H
+#define IMPORTANSWERER_H
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
+#include <QTest>
+
+#include <functional>
+#include <memory>
+
+#include "import/ximportdialog.h"
+#include "tests/support/whenmodal.h"
+
+namespace importtest {
+
+// Answers every dialog of one import in turn: the options dialog is set up by the case and
+// accepted (or cancelled), each box and notice is recorded and closed.
+class Answerer
+{
+public:
+    using Setup = std::function<void(XImportDialog*)>;
+
+    explicit Answerer(Setup setup, bool acceptOptions = true)
+        : state(std::make_shared<State>())
+    {
+        state->setup = std::move(setup);
+        state->acceptOptions = acceptOptions;
+        arm(state);
+    }
+    ~Answerer()
+    {
+        state->alive = false;
+        // Lets the last answerer run out before the next case.
+        QTest::qWait(20);
+    }
+
+    // What was shown: "Options" for the options dialog, then title and text of each box.
+    QStringList seen() const { return state->seen; }
+
+private:
+    struct State
+    {
+        Setup setup;
+        bool acceptOptions = true;
+        bool alive = true;
+        QStringList seen;
+    };
+
+    static void arm(const std::shared_ptr<State>& state)
+    {
+        testsupport::whenModal<QDialog>(
+            [state](QDialog* dialog) {
+                if (!state->alive)
+                    return;
+                if (auto* options = qobject_cast<XImportDialog*>(dialog)) {
+                    state->seen << QStringLiteral("Options");
+                    if (state->setup)
+                        state->setup(options);
+                    options->buttonBox
+                        ->button(state->acceptOptions ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
+                        ->click();
+                } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
+                    state->seen << box->windowTitle() << box->text();
+                    box->button(QMessageBox::Ok)->click();
+                } else {
+                    const auto* label = dialog->findChild<QLabel*>(QStringLiteral("label"));
+                    state->seen << dialog->windowTitle() << (label ? label->text() : QString());
+                    dialog->accept();
+                }
+                arm(state);
+            },
+            200);
+    }
+
+    std::shared_ptr<State> state;
+};
+
+} // namespace importtest
+
+#endif // IMPORTANSWERER_H

@@ -1,0 +1,784 @@
+#include "import/importmatch.h"
+#include "import/importpayeeindex.h"
+#include "import/pytosimilarity.h"
+#include "import/scorefunctor.h"
+#include "import/ximportdialog.h"
+
+#include <QAbstractButton>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QtTest>
+
+#include <climits>
+#include <memory>
+
+#include "model/xitem.h"
+#include "model/xtemplate.h"
+#include "shell/messageboxdialog.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/fixedclock.h"
+#include "tests/support/testshell.h"
+#include "tests/support/whenmodal.h"
+
+namespace {
+
+using testsupport::BudgetFixture;
+using testsupport::TestShell;
+
+// Every date of the cases counts from here; today is 29 days later.
+const QDate base(2024, 6, 1);
+const QDate today = base.addDays(29);
+constexpr int noDay = INT_MIN;
+
+// An existing transaction of the account, as a case describes it.
+struct Rec
+{
+    int day = 0;
+    qint64 amount = -1000;
+    QString code;
+    qint32 state = NotCleared;
+    int bankDay = noDay;
+    QString bankPyto;
+    QString envelope; // a name; empty for the root, "-" for a transfer to the other account
+    QString account = QStringLiteral("A");
+
+    Rec withCode(const QString& c) const
+    {
+        Rec r = *this;
+        r.code = c;
+        return r;
+    }
+    Rec withState(qint32 s) const
+    {
+        Rec r = *this;
+        r.state = s;
+        return r;
+    }
+    Rec withBank(int d, const QString& p) const
+    {
+        Rec r = *this;
+        r.bankDay = d;
+        r.bankPyto = p;
+        return r;
+    }
+    Rec in(const QString& e) const
+    {
+        Rec r = *this;
+        r.envelope = e;
+        return r;
+    }
+    Rec ofAccount(const QString& a) const
+    {
+        Rec r = *this;
+        r.account = a;
+        return r;
+    }
+};
+
+Rec rec(int day, qint64 amount = -1000)
+{
+    Rec r;
+    r.day = day;
+    r.amount = amount;
+    return r;
+}
+
+XImportItem imp(int day, qint64 amount = -1000, const QString& pyto = QStringLiteral("SHOP"),
+                const QString& code = QString())
+{
+    XImportItem item;
+    item.date = base.addDays(day);
+    item.amount = amount;
+    item.pyto = pyto;
+    item.code = code;
+    return item;
+}
+
+// A day as the outcomes write it: days after base, "-" for none.
+QString dayText(const QDate& date)
+{
+    return date.isValid() ? QString::number(base.daysTo(date)) : QStringLiteral("-");
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Rec)
+Q_DECLARE_METATYPE(XImportItem)
+
+// Matching imported records: the score, the pairing, what becomes of paired and missing
+// transactions, the new transactions and their envelopes, and what the user is told.
+class TestMatchImport : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void similarity_data();
+    void similarity();
+    void scores_data();
+    void scores();
+    void pairing_data();
+    void pairing();
+    void pairedRecordsKeepOrTakeTheStatement();
+    void newRecords_data();
+    void newRecords();
+    void unclearing_data();
+    void unclearing();
+    void guess_data();
+    void guess();
+    void messages_data();
+    void messages();
+    void reimportAddsNothing();
+    void datelessRecordsAreLeftOut();
+
+private:
+    qint32 add(const Rec& r);
+    std::unique_ptr<XImportDialog> options(const QVariantMap& changes = QVariantMap());
+    // Runs the import, answering any box or notice it shows; returns their titles.
+    QStringList run(XImportList items, XImportDialog& dialog);
+    // The account's records that were not there before, by xid.
+    QList<qint32> createdSince(qint32 firstNewXid) const;
+    QString envelopeName(qint32 id) const;
+
+    std::unique_ptr<TestShell> window;
+    std::unique_ptr<testsupport::FixedClock> clock;
+    qint32 accountA = 0;
+    qint32 accountB = 0;
+};
+
+void TestMatchImport::init()
+{
+    clock = std::make_unique<testsupport::FixedClock>(today);
+    window = std::make_unique<TestShell>();
+    VelmoraData& document = window->document;
+    // Notices silenced by an earlier case must not carry over.
+    document.settings.appSettings.clear();
+    accountA = BudgetFixture::addAccount(document, "A");
+    accountB = BudgetFixture::addAccount(document, "B");
+    BudgetFixture::addEnvelope(document, "Food");
+    BudgetFixture::addEnvelope(document, "Fuel");
+    // The checkpoint the commands take before an import.
+    window->checkpoint = QStringLiteral("checkpoint.vmq");
+}
+
+void TestMatchImport::cleanup()
+{
+    window.reset();
+    clock.reset();
+}
+
+qint32 TestMatchImport::add(const Rec& r)
+{
+    VelmoraData& document = window->document;
+    XTemplate t;
+    t.account = document.accounts.accountByName(r.account)->id;
+    t.date = base.addDays(r.day);
+    t.amount = r.amount;
+    t.code = r.code;
+    t.actCleared = r.state;
+    t.pyto = QStringLiteral("typed");
+    if (r.envelope == QLatin1String("-")) {
+        t.type = Xfer;
+        t.account2 = t.account == accountA ? accountB : accountA;
+        t.date2 = t.date;
+    } else {
+        t.type = Simple;
+        t.envelope = r.envelope.isEmpty() ? 0 : document.envelopes.envelopeByName(r.envelope)->id;
+    }
+    XItem* item = document.manager.createItem(t);
+    if (r.bankDay != noDay)
+        item->setBankDate(base.addDays(r.bankDay));
+    item->setBankPyto(r.bankPyto);
+    return item->xid();
+}
+
+std::unique_ptr<XImportDialog> TestMatchImport::options(const QVariantMap& changes)
+{
+    auto dialog = std::make_unique<XImportDialog>(window.get());
+    dialog->comboAct->setCurrentText("A");
+    for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
+        QObject* widget = dialog->findChild<QObject*>(it.key());
+        if (auto* edit = qobject_cast<QLineEdit*>(widget))
+            edit->setText(it.value().toString());
+        else if (auto* box = qobject_cast<QAbstractButton*>(widget))
+            box->setChecked(it.value().toBool());
+        else if (auto* group = qobject_cast<QGroupBox*>(widget))
+            group->setChecked(it.value().toBool());
+        else if (auto* combo = qobject_cast<QComboBox*>(widget))
+            combo->setCurrentText(it.value().toString());
+        else
+            qFatal("no option %s", qPrintable(it.key()));
+    }
+    return dialog;
+}
+
+QStringList TestMatchImport::run(XImportList items, XImportDialog& dialog)
+{
+    auto titles = std::make_shared<QStringList>();
+    testsupport::whenModal<QDialog>(
+        [titles](QDialog* box) {
+            titles->append(box->windowTitle());
+            if (auto* message = qobject_cast<QMessageBox*>(box))
+                titles->append(message->text());
+            else if (auto* label = box->findChild<QLabel*>("label"))
+                titles->append(label->text());
+            box->accept();
+        },
+        30);
+    processImport(items, dialog);
+    // Lets an unanswered answerer run out before the next case.
+    QTest::qWait(50);
+    return *titles;
+}
+
+QList<qint32> TestMatchImport::createdSince(qint32 firstNewXid) const
+{
+    QList<qint32> xids;
+    const XManager& manager = window->document.manager;
+    for (qint32 xid = firstNewXid; xid < manager.slotCount(); ++xid) {
+        if (manager.data(xid).type != 0 && manager.data(xid).account == accountA)
+            xids << xid;
+    }
+    return xids;
+}
+
+QString TestMatchImport::envelopeName(qint32 id) const
+{
+    if (id == 0)
+        return QStringLiteral("root");
+    return window->document.envelopes.envelopeById(id)->name;
+}
+
+void TestMatchImport::similarity_data()
+{
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<int>("score");
+    QTest::newRow("first two words") << "ACME CORP 123"
+                                     << "ACME CORP 456" << 60;
+    QTest::newRow("case counts") << "ACME"
+                                 << "acme" << 0;
+    QTest::newRow("punctuation splits") << "A-B C"
+                                        << "A B C" << 70;
+    QTest::newRow("equal texts") << "Café Rémy"
+                                 << "Café Rémy" << 100;
+    QTest::newRow("no words") << "***"
+                              << "ACME" << 0;
+    QTest::newRow("no words, equal") << "***"
+                                     << "***" << 100;
+    QTest::newRow("empty") << ""
+                           << "ACME" << 0;
+    QTest::newRow("both empty") << ""
+                                << "" << 100;
+    QTest::newRow("all four places") << "A B C D X"
+                                     << "A B C D Y" << 75;
+    QTest::newRow("only the fourth") << "A B C D"
+                                     << "W X Y D" << 5;
+    QTest::newRow("by place, not by word") << "ACME CORP"
+                                           << "CORP ACME" << 0;
+    QTest::newRow("non-ASCII letters split") << "CAFÉ X"
+                                             << "CAF X" << 60;
+    QTest::newRow("underscore joins") << "A_B C"
+                                      << "A C" << 20;
+}
+
+void TestMatchImport::similarity()
+{
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(int, score);
+    QCOMPARE(pytoSimilarity(a, b), score);
+    QCOMPARE(pytoSimilarity(b, a), score);
+}
+
+void TestMatchImport::scores_data()
+{
+    QTest::addColumn<Rec>("existing");
+    QTest::addColumn<XImportItem>("imported");
+    QTest::addColumn<bool>("uniqueChecks");
+    QTest::addColumn<int>("dayLimit");
+    QTest::addColumn<qint64>("maxCheck");
+    QTest::addColumn<int>("score");
+
+    QTest::newRow("two days apart") << rec(0) << imp(2) << true << 5 << qint64(0) << 92;
+    QTest::newRow("two days, same bank payee")
+        << rec(0).withBank(noDay, "SHOP") << imp(2) << true << 5 << qint64(0) << 97;
+    QTest::newRow("bank payee differs in case")
+        << rec(0).withBank(noDay, "shop") << imp(2) << true << 5 << qint64(0) << 92;
+    QTest::newRow("same bank record again")
+        << rec(0).withState(Pending).withBank(2, "SHOP") << imp(2) << true << 5 << qint64(0) << 100;
+    QTest::newRow("amounts differ") << rec(0, -1000) << imp(0, -1001) << true << 5 << qint64(0) << 0;
+    QTest::newRow("beyond the day limit") << rec(0) << imp(6) << true << 5 << qint64(0) << 0;
+    QTest::newRow("at the day limit") << rec(0) << imp(5) << true << 5 << qint64(0) << 89;
+    QTest::newRow("limit 0, same day") << rec(0) << imp(0) << true << 0 << qint64(0) << 94;
+    QTest::newRow("limit 0, same day and payee")
+        << rec(0).withBank(noDay, "SHOP") << imp(0) << true << 0 << qint64(0) << 99;
+    QTest::newRow("limit 0, next day") << rec(0) << imp(1) << true << 0 << qint64(0) << 0;
+    QTest::newRow("limit 0, repeat of a bank record")
+        << rec(-3).withBank(0, "SHOP") << imp(0) << true << 0 << qint64(0) << 100;
+    QTest::newRow("limit 0, check number")
+        << rec(-20).withCode("123") << imp(0, -1000, "SHOP", "123") << true << 0 << qint64(0) << 100;
+    QTest::newRow("check numbers equal, 20 days")
+        << rec(-20).withCode("123") << imp(0, -1000, "SHOP", "123") << true << 5 << qint64(0) << 100;
+    QTest::newRow("check numbers differ")
+        << rec(0).withCode("123") << imp(0, -1000, "SHOP", "124") << true << 5 << qint64(0) << 0;
+    QTest::newRow("check against no code") << rec(0).withCode("123") << imp(0) << true << 5 << qint64(0) << 0;
+    QTest::newRow("no code against a check")
+        << rec(0) << imp(0, -1000, "SHOP", "55") << true << 5 << qint64(0) << 0;
+    QTest::newRow("words are no numbers")
+        << rec(0).withCode("debit") << imp(2, -1000, "SHOP", "POS") << true << 5 << qint64(0) << 92;
+    QTest::newRow("above M counts as none")
+        << rec(0).withCode("900") << imp(2, -1000, "SHOP", "900") << true << 5 << qint64(500) << 92;
+    QTest::newRow("above M, far apart")
+        << rec(-20).withCode("900") << imp(0, -1000, "SHOP", "900") << true << 5 << qint64(500) << 0;
+    QTest::newRow("at M still a check")
+        << rec(-20).withCode("500") << imp(0, -1000, "SHOP", "500") << true << 5 << qint64(500) << 100;
+    QTest::newRow("checks not unique")
+        << rec(0).withCode("123") << imp(2, -1000, "SHOP", "124") << false << 5 << qint64(0) << 92;
+    QTest::newRow("cleared by an older statement")
+        << rec(-1).withState(Cleared).withBank(-6, "OLD") << imp(0) << true << 5 << qint64(0) << 0;
+    QTest::newRow("bank date at the margin")
+        << rec(-1).withState(Cleared).withBank(-5, "OLD") << imp(0) << true << 5 << qint64(0) << 93;
+    QTest::newRow("old bank date, not cleared")
+        << rec(-1).withBank(-6, "OLD") << imp(0) << true << 5 << qint64(0) << 93;
+}
+
+void TestMatchImport::scores()
+{
+    QFETCH(Rec, existing);
+    QFETCH(XImportItem, imported);
+    QFETCH(bool, uniqueChecks);
+    QFETCH(int, dayLimit);
+    QFETCH(qint64, maxCheck);
+    QFETCH(int, score);
+    const qint32 xid = add(existing);
+    auto dialog = options({{"checkboxUniqueChecks", uniqueChecks}});
+    const ScoreFunctor functor(*dialog, std::min(today, imported.date), dayLimit, maxCheck);
+    QCOMPARE(functor(XIndexItem(xid), imported), score);
+}
+
+void TestMatchImport::pairing_data()
+{
+    QTest::addColumn<QList<Rec>>("existing");
+    QTest::addColumn<QList<XImportItem>>("imported");
+    QTest::addColumn<QVariantMap>("changes");
+    // For each existing record the imported record it was paired with ("-" for none),
+    // then the imported records that became new transactions.
+    QTest::addColumn<QStringList>("outcome");
+
+    const QVariantMap defaults;
+    QTest::newRow("two imported, the better one wins")
+        << QList<Rec>{rec(0)} << QList<XImportItem>{imp(3, -1000, "I0"), imp(1, -1000, "I1")} << defaults
+        << QStringList{"I1", "new I0"};
+    QTest::newRow("two imported, equal scores: the earlier in the file")
+        << QList<Rec>{rec(0)} << QList<XImportItem>{imp(1, -1000, "I0"), imp(-1, -1000, "I1")} << defaults
+        << QStringList{"I0", "new I1"};
+    QTest::newRow("two existing, equal scores: the older")
+        << QList<Rec>{rec(1), rec(-1)} << QList<XImportItem>{imp(0, -1000, "I0")} << defaults
+        << QStringList{"-", "I0"};
+    QTest::newRow("two existing, the better one wins over the older")
+        << QList<Rec>{rec(-3), rec(1)} << QList<XImportItem>{imp(0, -1000, "I0")} << defaults
+        << QStringList{"-", "I0"};
+    QTest::newRow("one to one") << QList<Rec>{rec(0), rec(1)}
+                                << QList<XImportItem>{imp(0, -1000, "I0"), imp(1, -1000, "I1")} << defaults
+                                << QStringList{"I0", "I1"};
+    QTest::newRow("other amounts never pair") << QList<Rec>{rec(0, -1000), rec(0, -2000)}
+                                              << QList<XImportItem>{imp(0, -2000, "I0"), imp(0, -3000, "I1")}
+                                              << defaults << QStringList{"-", "I0", "new I1"};
+    QTest::newRow("a check number beats the dates")
+        << QList<Rec>{rec(-20).withCode("101"), rec(0)} << QList<XImportItem>{imp(0, -1000, "I0", "101")}
+        << defaults << QStringList{"I0", "-"};
+    QTest::newRow("a huge day limit pairs nothing far away")
+        << QList<Rec>{rec(100)} << QList<XImportItem>{imp(0, -1000, "I0")}
+        << QVariantMap{{"editThreshold", "200"}} << QStringList{"-", "new I0"};
+    QTest::newRow("the other account takes no part")
+        << QList<Rec>{rec(0).ofAccount("B")} << QList<XImportItem>{imp(0, -1000, "I0")} << defaults
+        << QStringList{"-", "new I0"};
+    QTest::newRow("older than 30 days before the statement")
+        << QList<Rec>{rec(-31).withCode("7"), rec(-30).withCode("8")}
+        << QList<XImportItem>{imp(0, -1000, "I0", "7"), imp(0, -1000, "I1", "8")} << defaults
+        << QStringList{"-", "I1", "new I0"};
+    QTest::newRow("smart import off")
+        << QList<Rec>{rec(0)} << QList<XImportItem>{imp(0, -1000, "I0")}
+        << QVariantMap{{"groupboxAutomatic", false}} << QStringList{"-", "new I0"};
+}
+
+void TestMatchImport::pairing()
+{
+    QFETCH(QList<Rec>, existing);
+    QFETCH(QList<XImportItem>, imported);
+    QFETCH(QVariantMap, changes);
+    QFETCH(QStringList, outcome);
+    QList<qint32> xids;
+    for (const Rec& r : existing)
+        xids << add(r);
+    const qint32 firstNew = window->document.manager.slotCount();
+    auto dialog = options(changes);
+    run(imported, *dialog);
+
+    QStringList seen;
+    const XManager& manager = window->document.manager;
+    for (const qint32 xid : xids) {
+        const XData& record = manager.data(xid);
+        const QString partner = XData::text(record.bankPyto);
+        seen << (partner.isEmpty() ? QStringLiteral("-") : partner);
+        // A pair and only a pair is marked pending and imported.
+        QCOMPARE(record.imported, !partner.isEmpty());
+        QCOMPARE(record.actCleared, partner.isEmpty() ? qint32(NotCleared) : qint32(Pending));
+    }
+    for (const qint32 xid : createdSince(firstNew))
+        seen << QStringLiteral("new ") + XData::text(manager.data(xid).pyto);
+    QCOMPARE(seen, outcome);
+}
+
+void TestMatchImport::pairedRecordsKeepOrTakeTheStatement()
+{
+    const qint32 open = add(rec(0, -100));
+    const qint32 pending = add(rec(0, -200).withState(Pending).withBank(-1, "EARLIER"));
+    const qint32 cleared = add(rec(0, -300).withState(Cleared).withBank(0, "BANK"));
+    const qint32 untouched = add(rec(1, -400).withState(Cleared));
+    auto dialog = options();
+    window->document.setModified(false);
+    run({imp(1, -100, "NOW"), imp(1, -200, "NOW"), imp(0, -300, "BANK")}, *dialog);
+
+    const XManager& manager = window->document.manager;
+    QCOMPARE(manager.data(open).actCleared, qint32(Pending));
+    QCOMPARE(manager.data(open).bankDate, base.addDays(1));
+    QCOMPARE(XData::text(manager.data(open).bankPyto), QStringLiteral("NOW"));
+    QCOMPARE(XData::text(manager.data(open).pyto), QStringLiteral("typed"));
+    // Already confirmed: state, bank date and bank payee stay; the mark is added.
+    QCOMPARE(manager.data(pending).actCleared, qint32(Pending));
+    QCOMPARE(manager.data(pending).bankDate, base.addDays(-1));
+    QCOMPARE(XData::text(manager.data(pending).bankPyto), QStringLiteral("EARLIER"));
+    QCOMPARE(manager.data(cleared).actCleared, qint32(Cleared));
+    for (const qint32 xid : {open, pending, cleared})
+        QVERIFY(manager.data(xid).imported);
+    // In the statement's days but not in it: taken back.
+    QCOMPARE(manager.data(untouched).actCleared, qint32(NotCleared));
+    QVERIFY(!manager.data(untouched).imported);
+    QVERIFY(window->document.modified);
+    QCOMPARE(window->testTabs()->accountViews,
+             (QList<QPair<qint32, XViewFilterMode>>{{accountA, XViewFilterMode::ViewPending}}));
+}
+
+void TestMatchImport::newRecords_data()
+{
+    QTest::addColumn<XImportItem>("imported");
+    QTest::addColumn<QVariantMap>("changes");
+    // code | payee | memo | amount | state | bank date | bank payee
+    QTest::addColumn<QString>("created");
+
+    auto item = [](qint64 amount, const QString& pyto, const QString& code, const QString& memo,
+                   bool cleared) {
+        XImportItem i = imp(2, amount, pyto, code);
+        i.memo = memo;
+        i.cleared = cleared;
+        return i;
+    };
+    const QVariantMap none;
+    QTest::newRow("payment without a code")
+        << item(-1234, "SHOP", "", "m", true) << none << "debit|SHOP|m|-1234|2|2|SHOP";
+    QTest::newRow("deposit without a code")
+        << item(500, "PAY", "", "", true) << none << "credit|PAY||500|2|2|PAY";
+    QTest::newRow("zero takes the deposit word")
+        << item(0, "FEE", "", "", true) << none << "credit|FEE||0|2|2|FEE";
+    QTest::newRow("a code is kept") << item(-100, "SHOP", "77", "", true) << none << "77|SHOP||-100|2|2|SHOP";
+    QTest::newRow("check above the maximum")
+        << item(-100, "SHOP", "900", "", true) << QVariantMap{{"editMaxCheckNo", "500"}}
+        << "debit|SHOP||-100|2|2|SHOP";
+    QTest::newRow("check at the maximum")
+        << item(-100, "SHOP", "500", "", true) << QVariantMap{{"editMaxCheckNo", "500"}}
+        << "500|SHOP||-100|2|2|SHOP";
+    QTest::newRow("maximum without unique checks")
+        << item(-100, "SHOP", "900", "", true)
+        << QVariantMap{{"editMaxCheckNo", "500"}, {"checkboxUniqueChecks", false}}
+        << "debit|SHOP||-100|2|2|SHOP";
+    QTest::newRow("own type words") << item(100, "SHOP", "", "", true)
+                                    << QVariantMap{{"editTypePlus", "DEP"}, {"editTypeMinus", "WD"}}
+                                    << "DEP|SHOP||100|2|2|SHOP";
+    QTest::newRow("swapped deposit becomes a payment")
+        << item(1234, "SHOP", "", "", true) << QVariantMap{{"checkboxSwapPaymentDeposit", true}}
+        << "debit|SHOP||-1234|2|2|SHOP";
+    QTest::newRow("swapped payment becomes a deposit")
+        << item(-5, "SHOP", "", "", true) << QVariantMap{{"checkboxSwapPaymentDeposit", true}}
+        << "credit|SHOP||5|2|2|SHOP";
+    QTest::newRow("not cleared by the bank")
+        << item(-100, "SHOP", "", "", false) << none << "debit|SHOP||-100|1|2|SHOP";
+    QTest::newRow("payee filter takes group 1")
+        << item(-100, "POS COFFEE SHOP", "", "", true) << QVariantMap{{"editPayToFilter", "^POS (.+)$"}}
+        << "debit|COFFEE SHOP||-100|2|2|POS COFFEE SHOP";
+    QTest::newRow("payee filter without a group empties")
+        << item(-100, "POS COFFEE", "", "", true) << QVariantMap{{"editPayToFilter", "^POS"}}
+        << "debit|||-100|2|2|POS COFFEE";
+    QTest::newRow("payee not matching stays")
+        << item(-100, "CAFE", "", "", true) << QVariantMap{{"editPayToFilter", "^POS (.+)$"}}
+        << "debit|CAFE||-100|2|2|CAFE";
+    QTest::newRow("a broken pattern changes nothing")
+        << item(-100, "POS CAFE", "", "", true) << QVariantMap{{"editPayToFilter", "(POS"}}
+        << "debit|POS CAFE||-100|2|2|POS CAFE";
+    QTest::newRow("memo filter searches the whole memo")
+        << item(-100, "SHOP", "", "REF 123 THANKS", true) << QVariantMap{{"editMemoFilter", "REF (\\d+)"}}
+        << "debit|SHOP|123|-100|2|2|SHOP";
+    QTest::newRow("swap after the filters") << item(-100, "POS CAFE", "", "note 9", true)
+                                            << QVariantMap{{"editPayToFilter", "^POS (.+)$"},
+                                                           {"editMemoFilter", "(\\w+)"},
+                                                           {"checkboxSwapPaytoMemo", true}}
+                                            << "debit|note|CAFE|-100|2|2|POS CAFE";
+    QTest::newRow("long payee cut in the record")
+        << item(-100, QString(70, QLatin1Char('P')), "", "", true) << none
+        << "debit|" + QString(63, QLatin1Char('P')) + "||-100|2|2|" + QString(63, QLatin1Char('P'));
+}
+
+void TestMatchImport::newRecords()
+{
+    QFETCH(XImportItem, imported);
+    QFETCH(QVariantMap, changes);
+    QFETCH(QString, created);
+    const qint32 firstNew = window->document.manager.slotCount();
+    auto dialog = options(changes);
+    run({imported}, *dialog);
+    const QList<qint32> xids = createdSince(firstNew);
+    QCOMPARE(xids.size(), 1);
+    const XData& record = window->document.manager.data(xids.first());
+    QCOMPARE(record.type, qint32(Simple));
+    QCOMPARE(record.date, imported.date);
+    QCOMPARE(record.envelope, 0);
+    QCOMPARE(record.envCleared, qint32(NotCleared));
+    QVERIFY(record.imported);
+    const QString described = QStringList{XData::text(record.code),           XData::text(record.pyto),
+                                          XData::text(record.memo),           QString::number(record.amount),
+                                          QString::number(record.actCleared), dayText(record.bankDate),
+                                          XData::text(record.bankPyto)}
+                                  .join(QLatin1Char('|'));
+    QCOMPARE(described, created);
+}
+
+void TestMatchImport::unclearing_data()
+{
+    QTest::addColumn<Rec>("existing");
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<qint32>("state");
+
+    // The statement runs from day 0 (F) to day 10; the existing record is in neither.
+    const QVariantMap none;
+    QTest::newRow("on the earliest date: kept") << rec(0).withState(Cleared) << none << qint32(Cleared);
+    QTest::newRow("the day after: taken back") << rec(1).withState(Cleared) << none << qint32(NotCleared);
+    QTest::newRow("pending, the day after: taken back")
+        << rec(1).withState(Pending) << none << qint32(NotCleared);
+    QTest::newRow("on the latest date: taken back")
+        << rec(10).withState(Cleared) << none << qint32(NotCleared);
+    QTest::newRow("after the latest date: kept") << rec(11).withState(Cleared) << none << qint32(Cleared);
+    QTest::newRow("bank date on F decides: kept")
+        << rec(5).withState(Cleared).withBank(0, "X") << none << qint32(Cleared);
+    QTest::newRow("bank date inside decides: taken back")
+        << rec(-3).withState(Cleared).withBank(2, "X") << none << qint32(NotCleared);
+    QTest::newRow("bank date after the statement: kept")
+        << rec(3).withState(Cleared).withBank(12, "X") << none << qint32(Cleared);
+    QTest::newRow("not cleared stays so") << rec(1) << none << qint32(NotCleared);
+    QTest::newRow("un-clearing off") << rec(1).withState(Cleared) << QVariantMap{{"checkboxUnclear", false}}
+                                     << qint32(Cleared);
+    QTest::newRow("smart import off")
+        << rec(1).withState(Cleared) << QVariantMap{{"groupboxAutomatic", false}} << qint32(Cleared);
+    QTest::newRow("the other account") << rec(1).withState(Cleared).ofAccount("B") << none << qint32(Cleared);
+}
+
+void TestMatchImport::unclearing()
+{
+    QFETCH(Rec, existing);
+    QFETCH(QVariantMap, changes);
+    QFETCH(qint32, state);
+    const qint32 xid = add(existing);
+    auto dialog = options(changes);
+    run({imp(0, -1), imp(10, -2)}, *dialog);
+    QCOMPARE(window->document.manager.data(xid).actCleared, state);
+}
+
+void TestMatchImport::guess_data()
+{
+    QTest::addColumn<QList<Rec>>("earlier");
+    QTest::addColumn<QList<XImportItem>>("imported");
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<QStringList>("envelopes");
+
+    // Earlier records of other amounts than the statement's, so nothing pairs; the
+    // cutoff is 90 days before today, day -61.
+    auto before = [](int day, const QString& bankPyto, const QString& envelope) {
+        return rec(day, -7).withState(Cleared).withBank(day, bankPyto).in(envelope);
+    };
+    const QList<XImportItem> acme = {imp(0, -1000, "ACME CORP 789")};
+    const QVariantMap none;
+    QTest::newRow("all in Food") << QList<Rec>{before(-5, "ACME CORP 123", "Food"),
+                                               before(-6, "ACME CORP 456", "Food"),
+                                               before(-7, "ACME CORP", "Food")}
+                                 << acme << none << QStringList{"Food"};
+    QTest::newRow("one in another envelope")
+        << QList<Rec>{before(-5, "ACME CORP 123", "Food"), before(-6, "ACME CORP 456", "Fuel")} << acme
+        << none << QStringList{"root"};
+    QTest::newRow("one without an envelope")
+        << QList<Rec>{before(-5, "ACME CORP 123", "Food"), before(-6, "ACME CORP 456", "-")} << acme << none
+        << QStringList{"root"};
+    QTest::newRow("only without an envelope")
+        << QList<Rec>{before(-5, "ACME CORP 123", "-")} << acme << none << QStringList{"root"};
+    QTest::newRow("equal to the threshold does not count")
+        << QList<Rec>{before(-5, "ACME CORP 123", "Food")} << acme << QVariantMap{{"editEnvThreshold", "60"}}
+        << QStringList{"root"};
+    QTest::newRow("just above the threshold")
+        << QList<Rec>{before(-5, "ACME CORP 123", "Food")} << acme << QVariantMap{{"editEnvThreshold", "59"}}
+        << QStringList{"Food"};
+    QTest::newRow("not alike enough elsewhere")
+        << QList<Rec>{before(-5, "ACME CORP 123", "Food"), before(-6, "ACME SHOP 1", "Fuel")} << acme << none
+        << QStringList{"Food"};
+    QTest::newRow("before the cutoff")
+        << QList<Rec>{before(-62, "ACME CORP 123", "Food")} << acme << none << QStringList{"root"};
+    QTest::newRow("on the cutoff") << QList<Rec>{before(-61, "ACME CORP 123", "Food")} << acme << none
+                                   << QStringList{"Food"};
+    QTest::newRow("a shorter cutoff") << QList<Rec>{before(-20, "ACME CORP 123", "Food")} << acme
+                                      << QVariantMap{{"editEnvCutoff", "10"}} << QStringList{"root"};
+    QTest::newRow("the other account")
+        << QList<Rec>{before(-5, "ACME CORP 123", "Food"), before(-5, "ACME CORP 456", "Fuel").ofAccount("B")}
+        << acme << none << QStringList{"Food"};
+    QTest::newRow("guessing off") << QList<Rec>{before(-5, "ACME CORP 123", "Food")} << acme
+                                  << QVariantMap{{"checkboxSetEnvelopes", false}} << QStringList{"root"};
+    QTest::newRow("the default envelope of the dialog")
+        << QList<Rec>{before(-5, "OTHER", "Food")} << acme << QVariantMap{{"comboEnv", "Fuel"}}
+        << QStringList{"Fuel"};
+    QTest::newRow("a text without words, equal")
+        << QList<Rec>{before(-5, "***", "Food")} << QList<XImportItem>{imp(0, -1000, "***")} << none
+        << QStringList{"Food"};
+    QTest::newRow("an empty payee finds empty bank payees")
+        << QList<Rec>{before(-5, "", "Food"), before(-6, "ACME", "Fuel")}
+        << QList<XImportItem>{imp(0, -1000, "")} << none << QStringList{"Food"};
+    QTest::newRow("threshold 0: one word is enough")
+        << QList<Rec>{before(-5, "ACME X", "Food")} << QList<XImportItem>{imp(0, -1000, "ACME Y")}
+        << QVariantMap{{"editEnvThreshold", "0"}} << QStringList{"Food"};
+    QTest::newRow("a negative threshold takes every record")
+        << QList<Rec>{before(-5, "ACME X", "Food"), before(-6, "", "Food")}
+        << QList<XImportItem>{imp(0, -1000, "ZZZ")} << QVariantMap{{"editEnvThreshold", "-1"}}
+        << QStringList{"Food"};
+    QTest::newRow("this run's new record, nothing else similar")
+        << QList<Rec>{} << QList<XImportItem>{imp(0, -1000, "NEW SHOP"), imp(1, -2000, "NEW SHOP")} << none
+        << QStringList{"root", "root"};
+    QTest::newRow("this run's new records follow Food")
+        << QList<Rec>{before(-5, "NEW SHOP", "Food")}
+        << QList<XImportItem>{imp(0, -1000, "NEW SHOP"), imp(1, -2000, "NEW SHOP")} << none
+        << QStringList{"Food", "Food"};
+    // The first record lands in the root, being like nothing; the second is like the
+    // Food record and like the first one, so the envelopes differ.
+    QTest::newRow("this run's new record takes part")
+        << QList<Rec>{before(-5, "ACME CORP 1", "Food")}
+        << QList<XImportItem>{imp(0, -1000, "ACME SHOP 7"), imp(1, -2000, "ACME CORP 7")}
+        << QVariantMap{{"editEnvThreshold", "45"}} << QStringList{"root", "root"};
+    // The first record pairs with a Fuel transaction, which so gets its bank payee.
+    QTest::newRow("this run's pair takes part")
+        << QList<Rec>{before(-5, "NEW SHOP", "Food"), rec(0, -1000).in("Fuel")}
+        << QList<XImportItem>{imp(0, -1000, "NEW SHOP"), imp(1, -2000, "NEW SHOP")} << none
+        << QStringList{"root"};
+}
+
+void TestMatchImport::guess()
+{
+    QFETCH(QList<Rec>, earlier);
+    QFETCH(QList<XImportItem>, imported);
+    QFETCH(QVariantMap, changes);
+    QFETCH(QStringList, envelopes);
+    for (const Rec& r : earlier)
+        add(r);
+    const qint32 firstNew = window->document.manager.slotCount();
+    auto dialog = options(changes);
+
+    // Before the import, the index and the store's query answer alike.
+    const QDate cutoff = today.addDays(-dialog->editEnvCutoff->text().toInt());
+    const int threshold = dialog->editEnvThreshold->text().toInt();
+    const qint32 defaultEnvelope =
+        window->document.envelopes.envelopeByName(dialog->comboEnv->currentText())->id;
+    ImportPayeeIndex index(window->document.manager, accountA, cutoff);
+    for (const XImportItem& item : imported)
+        QCOMPARE(index.guess(item.pyto, threshold, defaultEnvelope),
+                 guessEnvelope(item, accountA, cutoff, threshold, defaultEnvelope));
+
+    run(imported, *dialog);
+    QStringList seen;
+    for (const qint32 xid : createdSince(firstNew))
+        seen << envelopeName(window->document.manager.data(xid).envelope);
+    QCOMPARE(seen, envelopes);
+}
+
+void TestMatchImport::messages_data()
+{
+    QTest::addColumn<bool>("somethingNew");
+    QTest::addColumn<QString>("checkpoint");
+    QTest::addColumn<bool>("checkpointing");
+    QTest::addColumn<bool>("noticeWanted");
+    QTest::addColumn<QStringList>("shown");
+
+    const QString notice = QStringLiteral(
+        "A checkpoint of your data was created before the import. If things went wrong, you can restore the "
+        "checkpoint under the File menu.\n\nAuto import checkpointing can be turned off in the settings.");
+    const QStringList nothingNew = {"Importing", "There are no new transactions to import."};
+    QTest::newRow("nothing new") << false << "checkpoint.vmq" << true << true << nothingNew;
+    QTest::newRow("nothing new, no checkpoint") << false << "" << true << true << nothingNew;
+    QTest::newRow("new, with a checkpoint")
+        << true << "checkpoint.vmq" << true << true << QStringList{"Import Checkpoint", notice};
+    QTest::newRow("new, the checkpoint failed") << true << "" << true << true << QStringList{};
+    QTest::newRow("new, checkpointing off") << true << "checkpoint.vmq" << false << true << QStringList{};
+    QTest::newRow("new, notice silenced") << true << "checkpoint.vmq" << true << false << QStringList{};
+}
+
+void TestMatchImport::messages()
+{
+    QFETCH(bool, somethingNew);
+    QFETCH(QString, checkpoint);
+    QFETCH(bool, checkpointing);
+    QFETCH(bool, noticeWanted);
+    QFETCH(QStringList, shown);
+    VelmoraSettings& settings = window->document.settings;
+    settings.setValue(SettingsScope::Application, "Import.Checkpoint", checkpointing);
+    settings.setValue(SettingsScope::Application, "ImportCheckpoint.information", noticeWanted);
+    window->checkpoint = checkpoint;
+    // Already confirmed by an earlier import: pairing it changes nothing.
+    add(rec(0).withState(Pending).withBank(0, "SHOP"));
+    auto dialog = options();
+    QCOMPARE(run({somethingNew ? imp(0, -5) : imp(0)}, *dialog), shown);
+    QCOMPARE(window->testTabs()->accountViews,
+             (QList<QPair<qint32, XViewFilterMode>>{{accountA, XViewFilterMode::ViewPending}}));
+}
+
+void TestMatchImport::reimportAddsNothing()
+{
+    add(rec(-2));                         // paired
+    add(rec(3, -555).withState(Cleared)); // not in the statement: taken back
+    const XImportList statement = {imp(0), imp(1, -2000, "NEW", "12"), imp(5, 300, "PAY")};
+    auto dialog = options();
+    run(statement, *dialog);
+    const QByteArray afterFirst = window->document.payload();
+
+    window->document.setModified(false);
+    auto again = options();
+    QCOMPARE(run(statement, *again), (QStringList{"Importing", "There are no new transactions to import."}));
+    QVERIFY(!window->document.modified);
+    QCOMPARE(window->document.payload(), afterFirst);
+}
+
+void TestMatchImport::datelessRecordsAreLeftOut()
+{
+    // Without a date a record would reach back over the whole history: the cleared
+    // record from long ago would lose its mark.
+    const qint32 old = add(rec(-400).withState(Cleared));
+    XImportItem dateless = imp(0, -1);
+    dateless.date = QDate();
+    XImportList items = {dateless, imp(2, -2, "DATED")};
+    const qint32 firstNew = window->document.manager.slotCount();
+    auto dialog = options();
+    run(items, *dialog);
+    QCOMPARE(window->document.manager.data(old).actCleared, qint32(Cleared));
+    const QList<qint32> created = createdSince(firstNew);
+    QCOMPARE(created.size(), 1);
+    QCOMPARE(XData::text(window->document.manager.data(created.first()).pyto), QStringLiteral("DATED"));
+}
+
+QTEST_MAIN(TestMatchImport)
+#include "tst_matchimport.moc"
