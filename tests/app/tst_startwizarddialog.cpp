@@ -107,16 +107,30 @@ private slots:
 
 private:
     std::unique_ptr<MainWindow> mainWindow;
+    // Leaving the income page opens the allocation plan; the tests close it unchanged and
+    // count how often it came.
+    QTimer planCloser;
+    int plansShown = 0;
 };
 
 void TestStartWizardDialog::initTestCase()
 {
     mainWindow = std::make_unique<MainWindow>();
+    planCloser.setInterval(5);
+    connect(&planCloser, &QTimer::timeout, this, [this]() {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (modal && qstrcmp(modal->metaObject()->className(), "APlanDialog") == 0) {
+            ++plansShown;
+            modal->reject();
+        }
+    });
+    planCloser.start();
 }
 
 void TestStartWizardDialog::init()
 {
     doc().clear();
+    plansShown = 0;
 }
 
 void TestStartWizardDialog::window()
@@ -209,6 +223,7 @@ void TestStartWizardDialog::finishPath()
     });
     QCOMPARE(wizard.exec(), int(QDialog::Accepted));
     QVERIFY(finished);
+    QCOMPARE(plansShown, 1);
 
     QCOMPARE(rootAccountNames(), QStringList{"Checking"});
     QCOMPARE(rootEnvelopeNames(), defaultNames);
