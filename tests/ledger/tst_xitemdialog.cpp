@@ -1,0 +1,685 @@
+// The transaction editor opened from a ready template, without a ledger: each kind entered
+// with formulas and stored, the mirrored second side and its arrows, the date rule of a
+// transfer, the next check number, split lines and their totals, the save question, the
+// refusal of groups and unknown names, and dates read back in the user's locale.
+#include "ledger/xitemdialog.h"
+
+#include "foundation/ovdatefield.h"
+#include "ledger/xtemplatemultview.h"
+
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+
+#include "tests/ledger/ledgerbudget.h"
+#include "tests/support/whenmodal.h"
+
+namespace {
+
+// Types into the field as the user would (which marks it modified) and leaves it.
+void type(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    emit field->editingFinished();
+}
+
+struct Box
+{
+    QString title;
+    QString text;
+    bool stayedOpenOnEnter = false;
+};
+
+// Answers the next message box with the button and records what it said.
+void answerBox(Box* box, QMessageBox::StandardButton button, bool pressEnterFirst = false)
+{
+    testsupport::whenModal<QMessageBox>([box, button, pressEnterFirst](QMessageBox* modal) {
+        box->title = modal->windowTitle();
+        box->text = modal->text();
+        if (pressEnterFirst) {
+            QTest::keyClick(modal, Qt::Key_Return);
+            box->stayedOpenOnEnter = modal->isVisible();
+        }
+        modal->button(button)->click();
+    });
+}
+
+XTemplate simpleTemplate(const LedgerBudget& b)
+{
+    XTemplate t;
+    t.type = Simple;
+    t.account = b.checking;
+    t.envelope = b.food;
+    t.date = QDate(2024, 6, 15);
+    t.pyto = QStringLiteral("Grocer");
+    t.amount = -1000;
+    return t;
+}
+
+XTemplate stored(LedgerBudget& b, qint32 xid)
+{
+    return XTemplate(*b.item(xid));
+}
+
+} // namespace
+
+class TestXItemDialog : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void withoutLedger();
+    void escapeStoresNothing();
+    void enterSavesAndCloses();
+    void simpleAmounts_data();
+    void simpleAmounts();
+    void storesTransfer_data();
+    void storesTransfer();
+    void storesMultiples_data();
+    void storesMultiples();
+    void mirror_data();
+    void mirror();
+    void untouchedAmountStays();
+    void payeeCopy();
+    void dateRule_data();
+    void dateRule();
+    void loadPreparesTransfer();
+    void switchKeepsFrames();
+    void nextCheck();
+    void addItemSplitsWanted();
+    void totalLabel_data();
+    void totalLabel();
+    void addButtonsBySetting_data();
+    void addButtonsBySetting();
+    void saveQuestion_data();
+    void saveQuestion();
+    void refusals_data();
+    void refusals();
+    void revert();
+    void help();
+    void dateRoundTrip_data();
+    void dateRoundTrip();
+};
+
+void TestXItemDialog::initTestCase()
+{
+    Q_INIT_RESOURCE(velmora);
+}
+
+void TestXItemDialog::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestXItemDialog::withoutLedger()
+{
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    QVERIFY(!d.buttonPrev->isEnabled());
+    QVERIFY(!d.buttonNext->isEnabled());
+    QVERIFY(!d.buttonClone->isEnabled());
+    QVERIFY(!d.buttonNew->isEnabled());
+    QPushButton* ok = d.buttonBox->button(QDialogButtonBox::Ok);
+    QPushButton* close = d.buttonBox->button(QDialogButtonBox::Close);
+    QVERIFY(!ok->isVisibleTo(&d));
+    QVERIFY(!ok->isDefault());
+    QVERIFY(close->isDefault());
+    QCOMPARE(close->text(), QStringLiteral("Save && &Close"));
+    QCOMPARE(d.buttonBox->button(QDialogButtonBox::Reset)->text(), QStringLiteral("&Revert"));
+    QCOMPARE(d.buttonBox->button(QDialogButtonBox::Reset)->focusPolicy(), Qt::NoFocus);
+    for (QToolButton* tool : {d.buttonNew, d.buttonDelete, d.buttonClone, d.buttonPrev, d.buttonNext,
+                              d.buttonNextCheck, d.buttonCalendar, d.buttonCalendarXfer})
+        QCOMPARE(tool->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(d.labelTitle->text(), QStringLiteral("New Simple"));
+    QCOMPARE(d.windowTitle(), QStringLiteral("Edit Transaction"));
+
+    // Untouched, the template still becomes a transaction.
+    const qint32 before = b.doc.manager.slotCount();
+    d.onClose();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QVERIFY(d.xid != -1);
+    QVERIFY(b.doc.manager.slotCount() > before);
+    const XTemplate t = stored(b, d.xid);
+    QCOMPARE(t.amount, qint64(-1000));
+    QCOMPARE(t.pyto, QStringLiteral("Grocer"));
+    QCOMPARE(t.account, b.checking);
+    QCOMPARE(t.envelope, b.food);
+}
+
+void TestXItemDialog::escapeStoresNothing()
+{
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    type(d.memo, QStringLiteral("changed"));
+    const qint32 before = b.doc.manager.slotCount();
+    QTest::keyClick(&d, Qt::Key_Escape);
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QVERIFY(!d.isVisible());
+    QCOMPARE(b.doc.manager.slotCount(), before);
+}
+
+void TestXItemDialog::enterSavesAndCloses()
+{
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.memo->setFocus();
+    type(d.memo, QStringLiteral("by Enter"));
+    QTest::keyClick(d.memo, Qt::Key_Return);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(stored(b, d.xid).memo, QStringLiteral("by Enter"));
+}
+
+void TestXItemDialog::simpleAmounts_data()
+{
+    QTest::addColumn<QString>("payment");
+    QTest::addColumn<QString>("deposit");
+    QTest::addColumn<qint64>("amount");
+    QTest::newRow("deposit") << "0.00"
+                             << "25.00" << qint64(2500);
+    QTest::newRow("payment wins") << "10"
+                                  << "3.00" << qint64(-1000);
+    QTest::newRow("negative payment counts as none") << "-5"
+                                                     << "7.00" << qint64(700);
+    QTest::newRow("formula") << "12.50*3"
+                             << "0.00" << qint64(-3750);
+    QTest::newRow("formula text") << "=$1,234.50"
+                                  << "0.00" << qint64(-123450);
+    QTest::newRow("no formula") << "abc"
+                                << "4.00" << qint64(400);
+}
+
+// Stores what Payment and Deposit say, whatever their text.
+void TestXItemDialog::simpleAmounts()
+{
+    QFETCH(QString, payment);
+    QFETCH(QString, deposit);
+    QFETCH(qint64, amount);
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    d.payment->setText(payment);
+    d.deposit->setText(deposit);
+    d.onClose();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(stored(b, d.xid).amount, amount);
+    QCOMPARE(stored(b, d.xid).type, qint32(Simple));
+}
+
+void TestXItemDialog::storesTransfer_data()
+{
+    QTest::addColumn<bool>("accounts");
+    QTest::addColumn<bool>("envelopes");
+    QTest::newRow("accounts only") << true << false;
+    QTest::newRow("envelopes only") << false << true;
+    QTest::newRow("both") << true << true;
+}
+
+void TestXItemDialog::storesTransfer()
+{
+    QFETCH(bool, accounts);
+    QFETCH(bool, envelopes);
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    d.xType->setCurrentIndex(1);
+    QVERIFY(d.frameXfer->isVisibleTo(&d));
+    QVERIFY(!d.frameSimple->isVisibleTo(&d));
+    QCOMPARE(d.labelTitle->text(), QStringLiteral("New Transfer"));
+    d.cbAccountXfer->setChecked(accounts);
+    d.cbEnvelopeXfer->setChecked(envelopes);
+    QCOMPARE(d.xferAccountTo->isEnabled(), accounts);
+    d.xferAccountFrom->setText(QStringLiteral("Checking"));
+    d.xferAccountTo->setText(QStringLiteral("Savings"));
+    d.xferEnvelopeFrom->setText(QStringLiteral("Food"));
+    d.xferEnvelopeTo->setText(QStringLiteral("Rent"));
+    type(d.payment, QStringLiteral("12.50*3"));
+    QCOMPARE(d.payment->text(), QStringLiteral("37.50"));
+    type(d.xferPaytoTo, QStringLiteral("Me"));
+    d.onClose();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+
+    const XTemplate t = stored(b, d.xid);
+    QCOMPARE(t.type, qint32(Xfer));
+    QCOMPARE(t.amount, qint64(-3750));
+    QCOMPARE(t.account, accounts ? b.checking : -1);
+    QCOMPARE(t.account2, accounts ? b.savings : -1);
+    QCOMPARE(t.envelope, envelopes ? b.food : -1);
+    QCOMPARE(t.envelope2, envelopes ? b.rent : -1);
+    QCOMPARE(t.code2, QStringLiteral("xfer"));
+    QCOMPARE(t.pyto2, QStringLiteral("Me"));
+}
+
+void TestXItemDialog::storesMultiples_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::newRow("account multiple") << 2;
+    QTest::newRow("envelope multiple") << 3;
+}
+
+void TestXItemDialog::storesMultiples()
+{
+    QFETCH(int, index);
+    LedgerBudget b;
+    XTemplate base = simpleTemplate(b);
+    base.amount = 0;
+    XItemDialog d(base);
+    d.xType->setCurrentIndex(index);
+    QCOMPARE(d.labelTitle->text(), QStringLiteral("New Multiple"));
+    type(d.payment, QStringLiteral("12.50*3"));
+    if (index == 2) {
+        d.actMultAccount->setText(QStringLiteral("Checking"));
+        d.onAddMultAct();
+        QCOMPARE(d.actKidList.size(), 1);
+        d.actKidList[0].envelope = b.food;
+    } else {
+        d.envMultEnvelope->setText(QStringLiteral("Rent"));
+        d.onAddMultEnvXfr();
+        QCOMPARE(d.envKidList.size(), 1);
+        d.envKidList[0].envelope = b.food;
+    }
+    // Payment and Deposit only propose a split; the lines make the amount.
+    d.deposit->setText(QStringLiteral("999.00"));
+    d.onClose();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+
+    const XTemplate t = stored(b, d.xid);
+    QCOMPARE(t.type, qint32(index == 2 ? ActMult : EnvMult));
+    QCOMPARE(t.amount, qint64(-3750));
+    const QList<XTemplate>& lines = index == 2 ? t.actKidList : t.envKidList;
+    QCOMPARE(lines.size(), 1);
+    QCOMPARE(lines[0].amount, qint64(-3750));
+    QCOMPARE(lines[0].date, QDate(2024, 6, 15));
+    if (index == 2)
+        QCOMPARE(t.account, b.checking);
+    else
+        QCOMPARE(t.envelope, b.rent);
+}
+
+void TestXItemDialog::mirror_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("after"); // payment, deposit, second payment, second deposit
+    QTest::addColumn<QString>("arrow");
+    QTest::newRow("payment") << "payment" << QStringList{"40.00", "0.00", "0.00", "40.00"} << "->";
+    QTest::newRow("deposit") << "deposit" << QStringList{"0.00", "40.00", "40.00", "0.00"} << "<-";
+    QTest::newRow("second payment") << "xferPaymentTo" << QStringList{"0.00", "40.00", "40.00", "0.00"}
+                                    << "<-";
+    QTest::newRow("second deposit") << "xferDepositTo" << QStringList{"40.00", "0.00", "0.00", "40.00"}
+                                    << "->";
+}
+
+void TestXItemDialog::mirror()
+{
+    QFETCH(QString, field);
+    QFETCH(QStringList, after);
+    QFETCH(QString, arrow);
+    LedgerBudget b;
+    XTemplate t = simpleTemplate(b);
+    t.amount = 1500; // a deposit on display before the edit
+    XItemDialog d(t);
+    d.xType->setCurrentIndex(1);
+    type(d.findChild<QLineEdit*>(field), QStringLiteral("40"));
+    const QStringList texts{d.payment->text(), d.deposit->text(), d.xferPaymentTo->text(),
+                            d.xferDepositTo->text()};
+    QCOMPARE(texts, after);
+    QCOMPARE(d.xferAccountArrow->text(), arrow);
+    QCOMPARE(d.xferEnvelopeArrow->text(), arrow);
+    QVERIFY(!d.findChild<QLineEdit*>(field)->isModified());
+}
+
+void TestXItemDialog::untouchedAmountStays()
+{
+    LedgerBudget b;
+    XTemplate t = simpleTemplate(b);
+    t.amount = 1500;
+    XItemDialog d(t);
+    QCOMPARE(d.payment->text(), QStringLiteral("0.00"));
+    QCOMPARE(d.deposit->text(), QStringLiteral("15.00"));
+    QCOMPARE(d.xferPaymentTo->text(), QStringLiteral("15.00"));
+    QCOMPARE(d.xferAccountArrow->text(), QStringLiteral("<-"));
+    emit d.payment->editingFinished();
+    QCOMPARE(d.deposit->text(), QStringLiteral("15.00"));
+    QCOMPARE(d.xferDepositTo->text(), QStringLiteral("0.00"));
+}
+
+void TestXItemDialog::payeeCopy()
+{
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    d.pyto->setText(QStringLiteral("Landlord"));
+    emit d.pyto->editingFinished();
+    QCOMPARE(d.xferPaytoTo->text(), QStringLiteral("Landlord"));
+    d.pyto->setText(QStringLiteral("Other"));
+    emit d.pyto->editingFinished();
+    QCOMPARE(d.xferPaytoTo->text(), QStringLiteral("Landlord"));
+}
+
+void TestXItemDialog::dateRule_data()
+{
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QDate>("first");
+    QTest::addColumn<QDate>("second");
+    QTest::addColumn<QDate>("expected");
+    const QDate early(2024, 3, 10);
+    const QDate late(2024, 3, 12);
+    QTest::newRow("deposit side before payment side") << qint64(10000) << early << late << early;
+    QTest::newRow("deposit side after payment side") << qint64(10000) << late << early << early;
+    QTest::newRow("second side deposits later") << qint64(-10000) << early << late << late;
+    QTest::newRow("second side deposits earlier") << qint64(-10000) << late << early << late;
+    QTest::newRow("no amount") << qint64(0) << early << late << late;
+}
+
+void TestXItemDialog::dateRule()
+{
+    QFETCH(qint64, amount);
+    QFETCH(QDate, first);
+    QFETCH(QDate, second);
+    QFETCH(QDate, expected);
+    LedgerBudget b;
+    XTemplate t;
+    t.type = Xfer;
+    t.account = b.checking;
+    t.account2 = b.savings;
+    t.date = QDate(2024, 1, 1);
+    t.date2 = second;
+    t.amount = amount;
+    XItemDialog d(t);
+    type(d.date, writeDateField(first));
+    QCOMPARE(readDateField(d.xferDateTo->text()), expected);
+}
+
+void TestXItemDialog::loadPreparesTransfer()
+{
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    QCOMPARE(d.xferCodeTo->text(), QStringLiteral("xfer"));
+    QCOMPARE(d.xferDateTo->text(), d.date->text());
+    QVERIFY(d.xferPaytoTo->text().isEmpty());
+    QVERIFY(d.xferMemoTo->text().isEmpty());
+}
+
+void TestXItemDialog::switchKeepsFrames()
+{
+    LedgerBudget b;
+    XTemplate t = simpleTemplate(b);
+    t.account = b.savings;
+    t.envelope = b.rent;
+    XItemDialog d(t);
+    QCOMPARE(d.simpleAccount->text(), QStringLiteral("Savings"));
+    d.xType->setCurrentIndex(1);
+    QCOMPARE(d.xferAccountFrom->text(), QStringLiteral("Savings"));
+    QCOMPARE(d.xferEnvelopeFrom->text(), QStringLiteral("Rent"));
+    QCOMPARE(d.actMultAccount->text(), QStringLiteral("Savings"));
+    d.xType->setCurrentIndex(0);
+    QCOMPARE(d.simpleEnvelope->text(), QStringLiteral("Rent"));
+}
+
+void TestXItemDialog::nextCheck()
+{
+    LedgerBudget b;
+    b.simple(b.checking, b.food, QDate(2024, 6, 1), -500, "A", "101");
+    b.simple(b.savings, b.food, QDate(2024, 6, 1), -500, "B", "300");
+    XItemDialog d(simpleTemplate(b));
+    d.onNextCheck();
+    QCOMPARE(d.code->text(), QStringLiteral("102"));
+
+    // A transfer without its account box ticked has no account to count in.
+    d.code->setText(QStringLiteral("x"));
+    d.xType->setCurrentIndex(1);
+    d.cbAccountXfer->setChecked(false);
+    d.onNextCheck();
+    QCOMPARE(d.code->text(), QStringLiteral("x"));
+}
+
+void TestXItemDialog::addItemSplitsWanted()
+{
+    LedgerBudget b;
+    XTemplate t;
+    t.type = ActMult;
+    t.account = b.checking;
+    t.date = QDate(2024, 6, 15);
+    XTemplate line;
+    line.type = ActMultKid;
+    line.envelope = b.food;
+    line.amount = -3000;
+    t.actKidList << line;
+    t.amount = -3000;
+    XItemDialog d(t);
+    QCOMPARE(d.actKidList.size(), 1);
+    // The pending edit of Payment is applied before the split.
+    d.payment->selectAll();
+    QTest::keyClicks(d.payment, QStringLiteral("100"));
+    d.onAddMultAct();
+    QCOMPARE(d.actKidList.size(), 2);
+    QCOMPARE(d.actKidList[1].amount, qint64(-7000));
+    QCOMPARE(d.payment->text(), QStringLiteral("100"));
+    QCOMPARE(d.deposit->text(), QStringLiteral("0.00"));
+}
+
+void TestXItemDialog::totalLabel_data()
+{
+    QTest::addColumn<int>("viewType");
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QString>("act");
+    QTest::addColumn<QString>("env");
+    QTest::newRow("negative") << int(ActMult) << qint64(-123456) << "<font color='red'>-1,234.56</font>"
+                              << "0.00";
+    QTest::newRow("positive") << int(EnvMult) << qint64(123456) << "0.00"
+                              << "<font color='black'>1,234.56</font>";
+    QTest::newRow("zero") << int(EnvMult) << qint64(0) << "0.00"
+                          << "<font color='black'>0.00</font>";
+    QTest::newRow("other view type") << int(Simple) << qint64(5) << "0.00"
+                                     << "0.00";
+}
+
+void TestXItemDialog::totalLabel()
+{
+    QFETCH(int, viewType);
+    QFETCH(qint64, amount);
+    QFETCH(QString, act);
+    QFETCH(QString, env);
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    d.actMultTotal->setText(QStringLiteral("0.00"));
+    d.envMultTotal->setText(QStringLiteral("0.00"));
+    d.updateMultTotal(XTemplateType(viewType), OvMoney::fromRaw(amount));
+    QCOMPARE(d.actMultTotal->text(), act);
+    QCOMPARE(d.envMultTotal->text(), env);
+}
+
+void TestXItemDialog::addButtonsBySetting_data()
+{
+    QTest::addColumn<bool>("enabled");
+    QTest::newRow("envelope lines only") << false;
+    QTest::newRow("account transfer lines too") << true;
+}
+
+void TestXItemDialog::addButtonsBySetting()
+{
+    QFETCH(bool, enabled);
+    LedgerBudget b;
+    if (enabled)
+        b.doc.settings.setValue(0, QStringLiteral("AccountSettings.enableMultActXfer"), true);
+    XItemDialog d(simpleTemplate(b));
+    QCOMPARE(d.btnAddActMultItem->isVisibleTo(d.frameActMom), !enabled);
+    QCOMPARE(d.btnAddActMultEnvItem->isVisibleTo(d.frameActMom), enabled);
+    QCOMPARE(d.btnAddActMultActItem->isVisibleTo(d.frameActMom), enabled);
+    QVERIFY(d.btnDelActMultItem->isVisibleTo(d.frameActMom));
+}
+
+void TestXItemDialog::saveQuestion_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("result");
+    QTest::addColumn<bool>("stores");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("no") << int(QMessageBox::No) << true << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+}
+
+void TestXItemDialog::saveQuestion()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, result);
+    QFETCH(bool, stores);
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    type(d.memo, QStringLiteral("asked"));
+    const qint32 before = b.doc.manager.slotCount();
+    Box box;
+    answerBox(&box, QMessageBox::StandardButton(answer), true);
+    QCOMPARE(d.saveChanges(false, false), result);
+    QCOMPARE(box.title, QStringLiteral("Transaction Changed"));
+    QCOMPARE(box.text, QStringLiteral("Transaction has changed. Would you like to save it?"));
+    QVERIFY2(box.stayedOpenOnEnter, "Enter answered the question");
+    QCOMPARE(b.doc.manager.slotCount() > before, stores);
+    QCOMPARE(d.xid != -1, stores);
+    QCOMPARE(d.memo->text(), QStringLiteral("asked"));
+}
+
+void TestXItemDialog::refusals_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("envelope");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("group") << 0 << "Banks"
+                           << "Food"
+                           << "Bad Account specified.";
+    QTest::newRow("root") << 0 << "Accounts"
+                          << "Food"
+                          << "Bad Account specified.";
+    QTest::newRow("transfer to a group") << 1 << "Banks"
+                                         << "Food"
+                                         << "Bad Account specified.";
+    QTest::newRow("multiple in a group") << 2 << "Banks"
+                                         << "Food"
+                                         << "Bad Account specified.";
+    QTest::newRow("unknown account") << 0 << "Nowhere"
+                                     << "Food"
+                                     << "Bad Account name";
+    QTest::newRow("unknown envelope") << 0 << "Checking"
+                                      << "Nowhere"
+                                      << "Error: Bad Envelope name";
+    QTest::newRow("line to a group") << 3 << "Checking"
+                                     << "Food"
+                                     << "Bad Account specified.";
+}
+
+void TestXItemDialog::refusals()
+{
+    QFETCH(int, index);
+    QFETCH(QString, account);
+    QFETCH(QString, envelope);
+    QFETCH(QString, message);
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    // Completion turns a typed text into a known name; the texts here are those it lets
+    // through once switched off, or that arrive from elsewhere.
+    for (OvLineEdit* field : {d.simpleAccount, d.simpleEnvelope, d.xferAccountTo, d.actMultAccount})
+        field->setAutoComplete(false);
+    d.xType->setCurrentIndex(index);
+    d.simpleAccount->setText(account);
+    d.simpleEnvelope->setText(envelope);
+    d.cbAccountXfer->setChecked(true);
+    d.xferAccountFrom->setText(QStringLiteral("Checking"));
+    d.xferAccountTo->setText(account);
+    d.actMultAccount->setText(account);
+    if (index == 2) {
+        d.onAddMultAct();
+        d.actKidList[0].envelope = b.food;
+    }
+    if (index == 3) {
+        // An account multiple whose transfer line goes to a group.
+        d.xType->setCurrentIndex(2);
+        d.onAddMultActXfr();
+        d.actKidList[0].account = b.banks;
+    }
+    const qint32 before = b.doc.manager.slotCount();
+    Box box;
+    answerBox(&box, QMessageBox::Ok);
+    d.onClose();
+    QCOMPARE(box.title, QStringLiteral("Transaction Error"));
+    QCOMPARE(box.text, message);
+    QVERIFY(d.result() != int(QDialog::Accepted));
+    QCOMPARE(d.xid, -1);
+    QCOMPARE(b.doc.manager.slotCount(), before);
+    QCOMPARE(d.simpleAccount->text(), account);
+}
+
+void TestXItemDialog::revert()
+{
+    LedgerBudget b;
+    XTemplate t;
+    t.type = ActMult;
+    t.account = b.checking;
+    t.date = QDate(2024, 6, 15);
+    t.memo = QStringLiteral("split");
+    XTemplate line;
+    line.type = ActMultKid;
+    line.envelope = b.food;
+    line.amount = -3000;
+    t.actKidList << line;
+    t.amount = -3000;
+    XItemDialog d(t);
+    type(d.memo, QStringLiteral("edited"));
+    d.onAddMultAct();
+    d.xType->setCurrentIndex(0);
+    d.onReset();
+    QCOMPARE(d.memo->text(), QStringLiteral("split"));
+    QCOMPARE(d.xType->currentIndex(), 2);
+    QCOMPARE(d.actKidList.size(), 1);
+    QCOMPARE(d.actMultTotal->text(), QStringLiteral("<font color='red'>-30.00</font>"));
+}
+
+void TestXItemDialog::help()
+{
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    d.onHelpRequested();
+    QCOMPARE(b.shell.helpTopics, QStringList{QStringLiteral("Edit_Transaction")});
+}
+
+void TestXItemDialog::dateRoundTrip_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("en_US") << QLocale(QLocale::English, QLocale::UnitedStates) << "12/5/24";
+    QTest::newRow("en_GB") << QLocale(QLocale::English, QLocale::UnitedKingdom) << "05/12/24";
+    QTest::newRow("de_DE") << QLocale(QLocale::German, QLocale::Germany) << "05.12.24";
+}
+
+void TestXItemDialog::dateRoundTrip()
+{
+    QFETCH(QLocale, locale);
+    QFETCH(QString, typed);
+    QLocale::setDefault(locale);
+    LedgerBudget b;
+    const QDate day(2024, 12, 5);
+    XTemplate t = simpleTemplate(b);
+    t.date = day;
+    {
+        XItemDialog d(t);
+        QCOMPARE(d.date->text(), writeDateField(day));
+        d.onClose();
+        QCOMPARE(stored(b, d.xid).date, day);
+    }
+    {
+        t.date = QDate(2020, 1, 1);
+        XItemDialog d(t);
+        type(d.date, typed);
+        QCOMPARE(d.date->text(), writeDateField(day));
+        d.onClose();
+        QCOMPARE(stored(b, d.xid).date, day);
+    }
+}
+
+QTEST_MAIN(TestXItemDialog)
+#include "tst_xitemdialog.moc"
