@@ -1,28 +1,46 @@
 #include "ledger/xaccountview.h"
 
-#include "shell/mainwindowface.h"
-#include "ledger/xtableview.h"
+#include <QKeyEvent>
 
-#include <QFont>
-#include <QLabel>
-#include <QVBoxLayout>
+#include "foundation/ovmoney.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "panes/accountlistmodel.h"
+#include "panes/accountlistwidget.h"
+#include "shell/maintabviewface.h"
+#include "shell/mainwindowface.h"
 
 XAccountView::XAccountView(qint32 accountId, XViewFilterMode filterMode, QWidget* parent)
     : QWidget(parent)
-    , id(accountId)
-    , mode(XViewFilterMode::ViewAll)
+    , config(0, accountId, filterMode)
 {
-    auto* layout = new QVBoxLayout(this);
-    labelAccountName = new QLabel(this);
-    QFont bold = labelAccountName->font();
-    bold.setPointSize(14);
-    bold.setBold(true);
-    labelAccountName->setFont(bold);
-    labelAccountName->setText(gMainWindow->document.accounts.accountById(id)->name);
-    layout->addWidget(labelAccountName);
+    setupUi(this);
+    model = new XModel(&config, this);
+    tableView = new XTableView(model, this);
+    tableLayout->addWidget(tableView);
 
-    tableView = new XTableView(this);
-    layout->addWidget(tableView);
+    accountChanged(accountId, AccountNameChanged);
+
+    AccountList* accounts = &gMainWindow->document.accounts;
+    connect(accounts, SIGNAL(accountChanged(int, AccountChange)), this,
+            SLOT(accountChanged(int, AccountChange)));
+    connect(accounts, SIGNAL(accountDeleted(int)), this, SLOT(accountDeleted(int)));
+    connect(btnAddItem, SIGNAL(clicked()), tableView, SLOT(editXItem()));
+    connect(btnDelItem, SIGNAL(clicked()), tableView, SLOT(deleteXItem()));
+    connect(btnAll, SIGNAL(clicked()), this, SLOT(onViewAll()));
+    connect(btnRefresh, SIGNAL(clicked()), tableView, SLOT(onRefresh()));
+    connect(btnPending, SIGNAL(clicked()), this, SLOT(onViewPending()));
+    connect(btnDeposits, SIGNAL(clicked()), this, SLOT(onViewDeposits()));
+    connect(btnChecks, SIGNAL(clicked()), this, SLOT(onViewChecks()));
+    connect(btnAlpha, SIGNAL(clicked()), this, SLOT(onViewAlpha()));
+    connect(btnConfig, SIGNAL(clicked()), this, SLOT(onEditConfig()));
+    connect(btnHelp, SIGNAL(clicked()), this, SLOT(onHelpRequested()));
+    connect(btnWWW, SIGNAL(clicked()), tableView, SLOT(onSearchWWW()));
+    connect(editQuickFilter, SIGNAL(textEdited(const QString&)), this, SLOT(onQuickFilter()));
+
+    // Taken before any layout pass has sized the button, as the tool row expects.
+    frQuickFilter->setMinimumHeight(btnHelp->height() - 2);
+    frQuickFilter->setMaximumHeight(btnHelp->height() - 2);
 
     setFilterMode(filterMode);
     setFocusProxy(tableView);
@@ -32,15 +50,147 @@ XAccountView::~XAccountView() = default;
 
 int XAccountView::getId()
 {
-    return id;
+    return int(config.getId());
+}
+
+void XAccountView::updateBalances()
+{
+    const XTotalKind kind = config.getTotalKind();
+    const AccountNode* node = gMainWindow->document.accounts.accountById(config.getId());
+    const qint64 amount = kind == XTotalKind::Amount ? node->balance() : node->clearedBalance();
+    const QString prefix = kind == XTotalKind::Amount ? tr("Account Balance: ") : tr("Cleared: ");
+    const QString colour = amount < 0 ? QStringLiteral("red") : QStringLiteral("black");
+    balanceAmount->setText(QStringLiteral("<font color='") + colour + QStringLiteral("'>") + prefix
+                           + OvMoney::fromRaw(amount).formatMoney(Separators) + QStringLiteral("</font>"));
+}
+
+void XAccountView::accountChanged(int id, AccountChange change)
+{
+    if (id != config.getId())
+        return;
+    updateBalances();
+    if (change != AccountNameChanged)
+        return;
+    const QString name = gMainWindow->document.accounts.accountById(id)->name;
+    MainTabViewFace* tabs = gMainWindow->tabView();
+    const int index = tabs ? tabs->indexOf(this) : -1;
+    if (index != -1) {
+        tabs->setTabIcon(index, gMainWindow->accountListWidget()->listModel->accountIcon(id));
+        tabs->setTabText(index, name.leftJustified(10, QLatin1Char(' ')));
+    }
+    labelAccountName->setText(name);
+}
+
+void XAccountView::accountDeleted(int id)
+{
+    if (id != config.getId())
+        return;
+    close();
+    // The list emits this while it still holds the account; nothing of the page may be
+    // touched after the delete.
+    delete this;
+}
+
+void XAccountView::selectAsViewAll()
+{
+    if (config.getSort().order != 0)
+        tableView->selectFirstXItem(10);
+    else
+        tableView->selectLastXItem(10);
+}
+
+void XAccountView::applyFilterMode(XViewFilterMode filterMode)
+{
+    mode = filterMode;
+    config.setFilterMode(filterMode);
+    editQuickFilter->blockSignals(true);
+    editQuickFilter->clear();
+    editQuickFilter->blockSignals(false);
+    updateBalances();
+    model->refresh(true);
+    switch (filterMode) {
+    case XViewFilterMode::ViewAll:
+        selectAsViewAll();
+        break;
+    case XViewFilterMode::ViewImports:
+        tableView->selectLastXItem(10);
+        break;
+    default:
+        tableView->selectFirstXItem(5);
+        break;
+    }
+    tableView->setFocus(Qt::OtherFocusReason);
 }
 
 void XAccountView::setFilterMode(XViewFilterMode filterMode)
 {
-    mode = filterMode;
+    switch (filterMode) {
+    case XViewFilterMode::ViewAll:
+    case XViewFilterMode::ViewPending:
+    case XViewFilterMode::ViewDeposits:
+    case XViewFilterMode::ViewChecks:
+    case XViewFilterMode::ViewAlpha:
+    case XViewFilterMode::ViewImports:
+        applyFilterMode(filterMode);
+        break;
+    default:
+        break;
+    }
+}
+
+void XAccountView::onViewAll()
+{
+    applyFilterMode(XViewFilterMode::ViewAll);
+}
+
+void XAccountView::onViewPending()
+{
+    applyFilterMode(XViewFilterMode::ViewPending);
+}
+
+void XAccountView::onViewDeposits()
+{
+    applyFilterMode(XViewFilterMode::ViewDeposits);
+}
+
+void XAccountView::onViewChecks()
+{
+    applyFilterMode(XViewFilterMode::ViewChecks);
+}
+
+void XAccountView::onViewAlpha()
+{
+    applyFilterMode(XViewFilterMode::ViewAlpha);
+}
+
+void XAccountView::onViewImports()
+{
+    applyFilterMode(XViewFilterMode::ViewImports);
+}
+
+void XAccountView::onQuickFilter()
+{
+    config.setQuickFilter(editQuickFilter->text());
+    model->refresh(true);
+    selectAsViewAll();
 }
 
 void XAccountView::onEditConfig()
 {
     gMainWindow->runConfigDialog(1);
+}
+
+void XAccountView::onHelpRequested()
+{
+    gMainWindow->openHelpTopic(tr("Account_Ledger"));
+}
+
+void XAccountView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Q) {
+        editQuickFilter->setFocus(Qt::OtherFocusReason);
+        editQuickFilter->selectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }

@@ -3,13 +3,18 @@
 
 #include <QWidget>
 
+#include "ledger/xviewconfig.h"
+#include "model/accountlist.h"
 #include "model/xfilter.h"
+#include "ui_xaccountview.h"
 
-class QLabel;
+class XModel;
 class XTableView;
 
-// The ledger page of one account: its name above its table of transactions.
-class XAccountView : public QWidget
+// The ledger page of one account: its name, the tool row with the filter buttons and the
+// quick filter, the balance, and the table of its transactions. It follows its account:
+// the balance on every change, the tab on a rename, and it closes when the account goes.
+class XAccountView : public QWidget, public Ui::XAccountView
 {
     Q_OBJECT
 
@@ -17,19 +22,37 @@ public:
     XAccountView(qint32 accountId, XViewFilterMode filterMode, QWidget* parent);
     ~XAccountView() override;
 
+    // The filter button last applied.
     XViewFilterMode filterMode() const { return mode; }
+    void updateBalances();
 
+    XViewConfig config;
+    XModel* model = nullptr;
     XTableView* tableView = nullptr;
 
 public slots:
+    void accountChanged(int id, AccountChange change);
+    void accountDeleted(int id);
+    void onViewAll();
+    void onViewPending();
+    void onViewDeposits();
+    void onViewChecks();
+    void onViewAlpha();
+    void onViewImports();
+    void onQuickFilter();
     int getId();
     void setFilterMode(XViewFilterMode filterMode);
     void onEditConfig();
+    void onHelpRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    qint32 id;
-    XViewFilterMode mode;
-    QLabel* labelAccountName = nullptr;
+    void applyFilterMode(XViewFilterMode filterMode);
+    void selectAsViewAll();
+
+    XViewFilterMode mode = XViewFilterMode::ViewAll;
 };
 
 #endif // XACCOUNTVIEW_H

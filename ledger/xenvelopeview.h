@@ -3,13 +3,18 @@
 
 #include <QWidget>
 
+#include "ledger/xviewconfig.h"
+#include "model/envelopelist.h"
 #include "model/xfilter.h"
+#include "ui_xenvelopeview.h"
 
-class QLabel;
+class XModel;
 class XTableView;
 
-// The ledger page of one envelope: its name above its table of transactions.
-class XEnvelopeView : public QWidget
+// The ledger page of one envelope: its name, the tool row with the filter buttons and the
+// quick filter, the balance, and the table of its transactions. It follows its envelope and the envelopes under it:
+// the balance on every change of any of them, the tab on a rename of its own, and it closes when its envelope goes.
+class XEnvelopeView : public QWidget, public Ui::XEnvelopeView
 {
     Q_OBJECT
 
@@ -17,19 +22,37 @@ public:
     XEnvelopeView(qint32 envelopeId, XViewFilterMode filterMode, QWidget* parent);
     ~XEnvelopeView() override;
 
+    // The filter button last applied.
     XViewFilterMode filterMode() const { return mode; }
+    void updateBalances();
 
+    XViewConfig config;
+    XModel* model = nullptr;
     XTableView* tableView = nullptr;
 
 public slots:
+    void envelopeChanged(int id, EnvelopeChange change);
+    void envelopeDeleted(int id, int newId);
+    void onViewAll();
+    void onViewPending();
+    void onViewDeposits();
+    void onViewChecks();
+    void onViewAlpha();
+    void onViewImports();
+    void onQuickFilter();
     int getId();
     void setFilterMode(XViewFilterMode filterMode);
     void onEditConfig();
+    void onHelpRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    qint32 id;
-    XViewFilterMode mode;
-    QLabel* labelEnvelopeName = nullptr;
+    void applyFilterMode(XViewFilterMode filterMode);
+    void selectAsViewAll();
+
+    XViewFilterMode mode = XViewFilterMode::ViewAll;
 };
 
 #endif // XENVELOPEVIEW_H

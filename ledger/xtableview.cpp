@@ -1,9 +1,546 @@
 #include "ledger/xtableview.h"
 
-XTableView::XTableView(QWidget* parent)
-    : QTableView(parent)
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QFontMetrics>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QResizeEvent>
+#include <QUrl>
+
+#include "ledger/xmodel.h"
+#include "ledger/xviewconfig.h"
+#include "model/xmanager.h"
+#include "shell/mainwindowface.h"
+
+namespace {
+
+VelmoraData& document()
 {
-    setFocusPolicy(Qt::StrongFocus);
+    return gMainWindow->document;
+}
+
+bool isClearedField(XDataField field)
+{
+    return field == 5 || field == 6;
+}
+
+} // namespace
+
+XTableView::XTableView(XModel* model, QWidget* parent)
+    : QTableView(parent)
+    , model(model)
+{
+    readSettings();
+
+    const XSortSpec sort = model->config->getSort();
+    horizontalHeader()->setSortIndicator(XModel::fieldColumn(sort.key), Qt::SortOrder(sort.order));
+    setSortingEnabled(true);
+    setModel(model);
+
+    QPalette pal = palette();
+    pal.setColor(QPalette::Base, Qt::white);
+    pal.setColor(QPalette::AlternateBase, isEnvelopeLedger() ? QColor(128, 255, 128) : QColor(255, 255, 164));
+    setPalette(pal);
+    setAlternatingRowColors(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    setEditTriggers(QAbstractItemView::AnyKeyPressed);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setProperty("showDropIndicator", true);
+    horizontalHeader()->setVisible(true);
+    horizontalHeader()->setStretchLastSection(false);
+    horizontalHeader()->setCascadingSectionResizes(false);
+    verticalHeader()->setVisible(false);
+    const int h = QFontMetrics(font()).height();
+    verticalHeader()->setDefaultSectionSize(int(h * (4.0 / h + 1.0)));
+    setSortingEnabled(true);
+
+    connect(horizontalHeader(), SIGNAL(sectionResized(int, int, int)), this,
+            SLOT(sectionResized(int, int, int)));
+    connect(model, SIGNAL(beforeSort()), this, SLOT(onBeforeSort()));
+    connect(model, SIGNAL(afterSort()), this, SLOT(onAfterSort()));
+    connect(model, SIGNAL(resort(int, Qt::SortOrder)), this, SLOT(setSortIndicator(int, Qt::SortOrder)));
+
+    connect(gMainWindow, SIGNAL(updateSettings()), this, SLOT(updateSettings()));
+    // Every row has the same height; asking the rows for their contents would visit each
+    // of them on a large ledger for nothing.
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
 XTableView::~XTableView() = default;
+
+bool XTableView::isEnvelopeLedger() const
+{
+    return model->config->getSide() == 1;
+}
+
+QString XTableView::prefix() const
+{
+    return isEnvelopeLedger() ? QStringLiteral("XEnvTable.") : QStringLiteral("XActTable.");
+}
+
+int XTableView::transactionCount() const
+{
+    return int(model->rows.size());
+}
+
+void XTableView::readSettings()
+{
+    const VelmoraSettings& settings = document().settings;
+    const QString p = prefix();
+    const bool env = isEnvelopeLedger();
+    auto flag = [&](const char* key, bool def) {
+        return settings.value(SettingsScope::Application, p + QLatin1String(key), def).toBool();
+    };
+    auto width = [&](const char* key, double def) {
+        return settings.value(SettingsScope::Application, p + QLatin1String(key), def).toDouble();
+    };
+    displayCode = flag("displayCode", true);
+    displayDate = flag("displayDate", true);
+    displayPyto = flag("displayPyto", true);
+    displayMemo = flag("displayMemo", false);
+    displayAccount = flag("displayAccount", false);
+    displayEnvelope = flag("displayEnvelope", false);
+    displayDetails = flag("displayDetails", true);
+    displayType = flag("displayType", false);
+    displayActClr = flag("displayActClr", !env);
+    displayEnvClr = flag("displayEnvClr", env);
+    displayPayment = flag("displayPayment", true);
+    displayDeposit = flag("displayDeposit", true);
+    displayBalance = flag("displayBalance", true);
+
+    colWidthCode = width("colWidthCode", 120);
+    colWidthDate = width("colWidthDate", 140);
+    colWidthPyto = width("colWidthPyto", 360);
+    colWidthMemo = width("colWidthMemo", 360);
+    colWidthType = width("colWidthType", 30);
+    colWidthLabel = width("colWidthLabel", 260);
+    colWidthClear = width("colWidthClear", 30);
+    colWidthMoney = width("colWidthMoney", 140);
+    colWidthDetails = width("colWidthDetails", 300);
+
+    // A ledger of one account has no use for the account column, nor one envelope's for
+    // the envelope column, whatever the settings hold.
+    if (env)
+        displayAccount = false;
+    else
+        displayEnvelope = false;
+}
+
+void XTableView::layoutColumns()
+{
+    struct Column
+    {
+        bool shown;
+        double width;
+    };
+    // In column order: Code, Date, Payable To, Memo, T, Account, Envelope, Details, the
+    // two cleared columns, Payment, Deposit, Balance.
+    const Column columns[] = {
+        {displayCode, colWidthCode},      {displayDate, colWidthDate},       {displayPyto, colWidthPyto},
+        {displayMemo, colWidthMemo},      {displayType, colWidthType},       {displayAccount, colWidthLabel},
+        {displayEnvelope, colWidthLabel}, {displayDetails, colWidthDetails}, {displayActClr, colWidthClear},
+        {displayEnvClr, colWidthClear},   {displayPayment, colWidthMoney},   {displayDeposit, colWidthMoney},
+        {displayBalance, colWidthMoney},
+    };
+    constexpr int count = int(sizeof(columns) / sizeof(columns[0]));
+    constexpr int pytoColumn = 2;
+
+    double total = 0;
+    for (const Column& c : columns)
+        if (c.shown)
+            total += c.width;
+    if (total < 1)
+        total = 1;
+
+    const int available = viewport()->width();
+    const int minimum = horizontalHeader()->minimumSectionSize();
+    int widths[count] = {};
+    int used = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!columns[i].shown || i == pytoColumn)
+            continue;
+        widths[i] = qMax(minimum, int(available * columns[i].width / total));
+        used += widths[i];
+    }
+    if (columns[pytoColumn].shown)
+        widths[pytoColumn] = qMax(minimum, available - used);
+
+    adjustingColumns = true;
+    for (int i = 0; i < count; ++i)
+        setColumnWidth(i, widths[i]);
+    for (int i = 0; i < count; ++i)
+        setColumnHidden(i, !columns[i].shown);
+    // The amount column is only read by the export.
+    if (model->columnCount() > count)
+        setColumnHidden(count, true);
+    adjustingColumns = false;
+}
+
+void XTableView::saveColumnWidths()
+{
+    VelmoraSettings& settings = document().settings;
+    const QString p = prefix();
+    auto store = [&](const char* key, double value) {
+        settings.setValue(SettingsScope::Application, p + QLatin1String(key), value);
+    };
+    store("colWidthType", colWidthType);
+    store("colWidthCode", colWidthCode);
+    store("colWidthDate", colWidthDate);
+    store("colWidthPyto", colWidthPyto);
+    store("colWidthMemo", colWidthMemo);
+    store("colWidthLabel", colWidthLabel);
+    store("colWidthClear", colWidthClear);
+    store("colWidthMoney", colWidthMoney);
+    store("colWidthDetails", colWidthDetails);
+}
+
+void XTableView::sectionResized(int column, int oldSize, int newSize)
+{
+    if (adjustingColumns || oldSize == 0 || newSize == 0)
+        return;
+    double* width = nullptr;
+    switch (XModel::columnField(column)) {
+    case 1:
+        width = &colWidthType;
+        break;
+    case 2:
+    case 3:
+        width = &colWidthLabel;
+        break;
+    case 4:
+        width = &colWidthDate;
+        break;
+    case 5:
+    case 6:
+        width = &colWidthClear;
+        break;
+    case 8:
+    case 9:
+    case 13:
+        width = &colWidthMoney;
+        break;
+    case 10:
+        width = &colWidthCode;
+        break;
+    case 11:
+        width = &colWidthMemo;
+        break;
+    case 12:
+        width = &colWidthPyto;
+        break;
+    case 14:
+        width = &colWidthDetails;
+        break;
+    default:
+        break;
+    }
+    if (width)
+        *width *= double(newSize) / double(oldSize);
+    layoutColumns();
+    saveColumnWidths();
+}
+
+void XTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    layoutColumns();
+    scrollTo(currentIndex(), EnsureVisible);
+}
+
+void XTableView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    if (isVisible())
+        QTableView::scrollTo(index, hint);
+}
+
+void XTableView::setSortIndicator(int column, Qt::SortOrder order)
+{
+    horizontalHeader()->setSortIndicator(column, order);
+}
+
+void XTableView::updateSettings()
+{
+    readSettings();
+    layoutColumns();
+}
+
+void XTableView::selectXItem(qint32 xid, XDataField field, ScrollHint hint)
+{
+    qint64 row = 0;
+    if (xid < 0 || !model->rows.find(xid, row))
+        return;
+    const QModelIndex index = model->index(int(row), XModel::fieldColumn(field));
+    setCurrentIndex(index);
+    scrollTo(index, hint);
+}
+
+void XTableView::selectFirstXItem(XDataField field)
+{
+    if (transactionCount() > 0)
+        selectXItem(model->rows.first().xid, field, PositionAtTop);
+}
+
+void XTableView::selectLastXItem(XDataField field)
+{
+    if (transactionCount() > 0)
+        selectXItem(model->rows.last().xid, field, PositionAtBottom);
+}
+
+QModelIndex XTableView::selectedIndex() const
+{
+    if (!selectionModel())
+        return QModelIndex();
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.first();
+}
+
+int XTableView::currentRow() const
+{
+    const QModelIndex index = selectedIndex();
+    return index.isValid() ? index.row() : -1;
+}
+
+qint32 XTableView::currentXid() const
+{
+    const int row = currentRow();
+    if (row < 0 || row >= transactionCount())
+        return -1;
+    return model->rows.at(row).xid;
+}
+
+XDataField XTableView::currentField() const
+{
+    const QModelIndex index = selectedIndex();
+    return index.isValid() ? XModel::columnField(index.column()) : 10;
+}
+
+void XTableView::onBeforeSort()
+{
+    savedXid = currentXid();
+    savedField = currentField();
+}
+
+void XTableView::onAfterSort()
+{
+    selectXItem(savedXid, savedField, PositionAtCenter);
+}
+
+void XTableView::editXItem(int xid, XDataField fieldHint, XTemplateType tmpType)
+{
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    if (xid != -1)
+        selectXItem(xid, fieldHint, EnsureVisible);
+    else if (transactionCount() > 0 && currentXid() != -1)
+        selectXItem(currentXid(), fieldHint, EnsureVisible);
+
+    XTemplate tmpl = model->newTemplate;
+    if (xid == -1)
+        tmpl.type = tmpType;
+    // The transaction editor runs here, on tmpl, once it is part of the program.
+    Q_UNUSED(tmpl);
+
+    setSelectionBehavior(QAbstractItemView::SelectItems);
+    const qint32 current = currentXid();
+    if (current != -1)
+        selectXItem(current, fieldHint, EnsureVisible);
+}
+
+void XTableView::deleteXItem()
+{
+    const qint32 xid = currentXid();
+    if (xid == -1)
+        return;
+    if (QMessageBox::warning(this, tr("Confirm Delete"),
+                             tr("Are you sure you would like to delete the selected transaction?"),
+                             QMessageBox::Ok | QMessageBox::Cancel)
+        != QMessageBox::Ok)
+        return;
+    const int row = currentRow();
+    const XDataField field = currentField();
+    try {
+        XManager& manager = document().manager;
+        manager.deleteItem(manager.item(xid));
+    } catch (const QString& message) {
+        // A record the store refuses to delete stays where it is, and so does the selection.
+        QMessageBox::warning(this, tr("Delete Transaction"), message);
+        return;
+    }
+    const int remaining = transactionCount();
+    if (remaining > 0)
+        selectXItem(model->rows.at(qMin(row, remaining - 1)).xid, field, EnsureVisible);
+}
+
+void XTableView::toggleCleared()
+{
+    const qint32 xid = currentXid();
+    if (xid == -1)
+        return;
+    const XDataField field = isEnvelopeLedger() ? 6 : 5;
+    try {
+        XItem* item = document().manager.item(xid);
+        const int state = item->getField(field).toInt();
+        item->setField(field, state == NotCleared ? int(Pending) : int(NotCleared));
+    } catch (const QString& message) {
+        QMessageBox::warning(this, tr("Toggle Cleared"), message);
+    }
+}
+
+void XTableView::onRefresh()
+{
+    const qint32 xid = currentXid();
+    const XDataField field = currentField();
+    model->refresh(true);
+    selectXItem(xid, field, EnsureVisible);
+}
+
+QString XTableView::searchAddress(const QString& payee, bool bing, bool yahoo, bool google)
+{
+    // Each engine chosen in the settings replaces the one before; with none chosen the
+    // search still goes to the default engine rather than treating the payee as an address.
+    QString base = QStringLiteral("https://www.google.com/search?q=");
+    if (bing)
+        base = QStringLiteral("https://www.bing.com/search?q=");
+    if (yahoo)
+        base = QStringLiteral("https://search.yahoo.com/search?p=");
+    if (google)
+        base = QStringLiteral("https://www.google.com/search?q=");
+    // Everything but the unreserved characters is escaped, "+" too, which a query would
+    // otherwise read as a space.
+    return base + QString::fromLatin1(QUrl::toPercentEncoding(payee.trimmed()));
+}
+
+void XTableView::onSearchWWW()
+{
+    const qint32 xid = currentXid();
+    if (xid == -1)
+        return;
+    const VelmoraSettings& settings = document().settings;
+    const QString payee = document().manager.item(xid)->getField(12).toString();
+    const bool bing =
+        settings.value(SettingsScope::Application, QStringLiteral("Search.Bing"), false).toBool();
+    const bool yahoo =
+        settings.value(SettingsScope::Application, QStringLiteral("Search.Yahoo"), false).toBool();
+    const bool google =
+        settings.value(SettingsScope::Application, QStringLiteral("Search.Google"), true).toBool();
+    QDesktopServices::openUrl(QUrl(searchAddress(payee, bing, yahoo, google), QUrl::StrictMode));
+}
+
+void XTableView::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+    if (mods == Qt::ShiftModifier) {
+        if (enter) {
+            const QModelIndex index = selectedIndex();
+            if (index.isValid())
+                edit(index);
+            return;
+        }
+    } else if (mods == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_X: {
+            toggleCleared();
+            const QModelIndex index = currentIndex();
+            if (index.isValid() && isClearedField(XModel::columnField(index.column())))
+                setCurrentIndex(moveCursor(MoveDown, Qt::NoModifier));
+            return;
+        }
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            editXItem(currentXid(), currentField(), Simple);
+            return;
+        case Qt::Key_Insert:
+            editXItem(-1, currentField(), Simple);
+            return;
+        case Qt::Key_Delete:
+            deleteXItem();
+            return;
+        case Qt::Key_Home:
+            selectFirstXItem(10);
+            return;
+        case Qt::Key_End:
+            selectLastXItem(currentField());
+            return;
+        default:
+            break;
+        }
+    } else if (mods == Qt::NoModifier) {
+        if (enter) {
+            setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
+            return;
+        }
+        if (key == Qt::Key_F5) {
+            onRefresh();
+            return;
+        }
+    }
+    QTableView::keyPressEvent(event);
+}
+
+void XTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    QTableView::mouseDoubleClickEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    const qint32 xid = currentXid();
+    if (xid != -1 && isClearedField(currentField()))
+        toggleCleared();
+    else
+        editXItem(xid, currentField(), Simple);
+}
+
+void XTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    QMenu menu;
+    auto add = [&](const QString& text, int data) { menu.addAction(text)->setData(data); };
+    if (currentXid() != -1) {
+        add(tr("Delete"), 1);
+        add(tr("Toggle Cleared"), 2);
+        menu.addSeparator();
+    }
+    add(tr("Insert New Simple"), 3);
+    add(tr("Insert New Transfer"), 4);
+    if (isEnvelopeLedger())
+        add(tr("Insert New Multiple Transfer"), 6);
+    else
+        add(tr("Insert New Multiple"), 5);
+    connect(&menu, SIGNAL(triggered(QAction*)), this, SLOT(doContextMenu(QAction*)));
+    menu.exec(event->globalPos());
+    event->accept();
+}
+
+void XTableView::doContextMenu(QAction* action)
+{
+    switch (action->data().toInt()) {
+    case 1:
+        deleteXItem();
+        break;
+    case 2:
+        toggleCleared();
+        break;
+    case 3:
+        editXItem(-1, 0, Simple);
+        break;
+    case 4:
+        editXItem(-1, 0, Xfer);
+        break;
+    case 5:
+        editXItem(-1, 0, ActMult);
+        break;
+    case 6:
+        editXItem(-1, 0, EnvMult);
+        break;
+    default:
+        break;
+    }
+}

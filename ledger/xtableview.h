@@ -1,17 +1,94 @@
 #ifndef XTABLEVIEW_H
 #define XTABLEVIEW_H
 
+#include <QList>
 #include <QTableView>
 
-// The ledger table of one account or envelope page; it takes the keyboard focus when its
-// page is shown.
+#include "model/xdata.h"
+#include "model/xitem.h"
+
+class QAction;
+class XModel;
+
+// The table of one ledger page: shows the page's XModel with the columns and relative
+// widths chosen in the settings, keeps the current transaction across sorts and refreshes,
+// and carries the ledger's commands (edit, delete, toggle cleared, refresh, web search) and
+// their keys and context menu.
 class XTableView : public QTableView
 {
     Q_OBJECT
 
 public:
-    explicit XTableView(QWidget* parent = nullptr);
+    XTableView(XModel* model, QWidget* parent);
     ~XTableView() override;
+
+    void selectXItem(qint32 xid, XDataField field, ScrollHint hint);
+    void selectFirstXItem(XDataField field);
+    void selectLastXItem(XDataField field);
+    int currentRow() const;
+    qint32 currentXid() const;
+    XDataField currentField() const;
+    QModelIndex selectedIndex() const;
+
+    // The address the web search opens for a payee; never the payee text itself.
+    static QString searchAddress(const QString& payee, bool bing, bool yahoo, bool google);
+
+public slots:
+    void onBeforeSort();
+    void onAfterSort();
+    void editXItem(int xid = -1, XDataField fieldHint = 10, XTemplateType tmpType = Simple);
+    void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
+    void deleteXItem();
+    void toggleCleared();
+    void sectionResized(int column, int oldSize, int newSize);
+    void setSortIndicator(int column, Qt::SortOrder order);
+    void updateSettings();
+    void onRefresh();
+    void onSearchWWW();
+    void doContextMenu(QAction* action);
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void readSettings();
+    void layoutColumns();
+    void saveColumnWidths();
+    QString prefix() const;
+    bool isEnvelopeLedger() const;
+    int transactionCount() const;
+
+    bool adjustingColumns = false;
+    XModel* model;
+    qint32 savedXid = -1;
+    XDataField savedField = 0;
+
+    bool displayCode = true;
+    bool displayDate = true;
+    bool displayPyto = true;
+    bool displayMemo = false;
+    bool displayAccount = false;
+    bool displayEnvelope = false;
+    bool displayDetails = true;
+    bool displayType = false;
+    bool displayActClr = true;
+    bool displayEnvClr = false;
+    bool displayPayment = true;
+    bool displayDeposit = true;
+    bool displayBalance = true;
+
+    double colWidthCode = 120;
+    double colWidthDate = 140;
+    double colWidthPyto = 360;
+    double colWidthMemo = 360;
+    double colWidthType = 30;
+    double colWidthLabel = 260;
+    double colWidthClear = 30;
+    double colWidthMoney = 140;
+    double colWidthDetails = 300;
 };
 
 #endif // XTABLEVIEW_H
