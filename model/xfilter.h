@@ -1,6 +1,7 @@
 #ifndef XFILTER_H
 #define XFILTER_H
 
+#include <QDate>
 #include <QtGlobal>
 
 #include "model/xdata.h"
@@ -97,6 +98,25 @@ public:
 
 private:
     qint32 parent;
+};
+
+// The live records of one envelope dated up to and including a day; a record without a
+// date counts as earlier than any day. Summed, it gives what a zero-out takes out of the
+// envelope's own records (those of its descendants are not included).
+class XFilterZeroOut : public XFilter
+{
+public:
+    XFilterZeroOut(qint32 envelopeId, const QDate& asOf)
+        : envelopeId(envelopeId)
+        , asOf(asOf)
+    {}
+    bool test(const XData& data) override
+    {
+        return data.type != 0 && data.envelope == envelopeId && (data.date.isNull() || data.date <= asOf);
+    }
+
+    qint32 envelopeId;
+    QDate asOf;
 };
 
 #endif // XFILTER_H

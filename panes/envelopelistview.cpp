@@ -1,43 +1,323 @@
 #include "panes/envelopelistview.h"
 
+#include "foundation/ovdate.h"
+#include "foundation/ovmoney.h"
+#include "model/xfilter.h"
+#include "model/xtemplate.h"
+#include "panes/envelopelistmodel.h"
+#include "panes/envelopelistwidget.h"
+#include "panes/envelopepropertiesdialog.h"
+#include "panes/envelopeselectdialog.h"
+#include "reports/envelopeactivitydialog.h"
+#include "reports/envelopesummarydialog.h"
 #include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
-#include "panes/envelopelistmodel.h"
+#include "shell/messageboxdialog.h"
+#include "shell/selectdatedialog.h"
 
+#include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMessageBox>
+#include <QScrollBar>
+#include <QTextDocument>
+
+#include <algorithm>
+
+namespace {
+
+const int watchdogColumnWidth = 31;
+
+const QString keyDisplayBalance = QStringLiteral("EnvelopeListView.displayBalance");
+const QString keyDisplayRecBalance = QStringLiteral("EnvelopeListView.displayRecBalance");
+const QString keyDisplayWatchdogs = QStringLiteral("EnvelopeListView.displayWatchdogs");
+const QString keyColWidthLabel = QStringLiteral("EnvelopeListView.colWidthLabel");
+const QString keyColWidthMoney = QStringLiteral("EnvelopeListView.colWidthMoney");
+const QString keyAlternateColors = QStringLiteral("EnvelopeListView.alternateColors");
+const QString keyWatchdogWarnings = QStringLiteral("EnvelopeListView.watchdogWarnings");
+
+EnvelopeList& envelopeTree()
+{
+    return gMainWindow->document.envelopes;
+}
+
+} // namespace
 
 EnvelopeListView::EnvelopeListView(QWidget* parent)
     : QTreeView(parent)
 {
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setExpandsOnDoubleClick(false);
-    setIconSize(QSize(25, 25));
+    resizing = false;
+    loadSettings();
+    setAlternatingRowColors(alternateColors);
+    applyColumnWidths();
+    setObjectName(QStringLiteral("envelopeView"));
+    setAcceptDrops(true);
+    setEditTriggers(QAbstractItemView::SelectedClicked);
+    setDragEnabled(true);
+    setDragDropOverwriteMode(false);
+    setDragDropMode(QAbstractItemView::InternalMove);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    updateSettings();
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setIconSize(QSize(25, 25));
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setAnimated(false);
+    setAllColumnsShowFocus(true);
+    // A double click opens the ledger instead.
+    setExpandsOnDoubleClick(false);
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header()->setSectionsMovable(false);
+    header()->setMinimumSectionSize(watchdogColumnWidth);
+    header()->setStretchLastSection(false);
+
+    connect(header(), &QHeaderView::sectionResized, this, &EnvelopeListView::sectionResized);
+    connect(gMainWindow, &MainWindowFace::updateSettings, this, &EnvelopeListView::updateSettings);
+    connect(&envelopeTree(), &EnvelopeList::reloaded, this, [this]() { treeReloaded = true; });
 }
 
 EnvelopeListView::~EnvelopeListView() = default;
 
-// The watchdog warnings need the message box that can be silenced; until the pane has it,
-// the tick leaves the watchdogs untouched so that no warning is lost.
-void EnvelopeListView::doIdleAction()
+EnvelopeListModel* EnvelopeListView::paneModel() const
 {
-    if (QApplication::activeModalWidget())
-        return;
+    return qobject_cast<EnvelopeListModel*>(model());
 }
 
-// The zero-out needs the date dialog and the transaction editor; not built yet.
-void EnvelopeListView::onZeroEnvelopes()
+void EnvelopeListView::loadSettings()
 {
-    setFocus(Qt::OtherFocusReason);
+    const VelmoraSettings& settings = gMainWindow->document.settings;
+    const int app = SettingsScope::Application;
+    displayBalance = settings.value(app, keyDisplayBalance, true).toBool();
+    displayRecBalance = settings.value(app, keyDisplayRecBalance, false).toBool();
+    displayWatchdogs = settings.value(app, keyDisplayWatchdogs, true).toBool();
+    // Older settings may hold the widths as whole numbers.
+    colWidthLabel = settings.value(app, keyColWidthLabel, 600.0).toDouble();
+    colWidthMoney = settings.value(app, keyColWidthMoney, 250.0).toDouble();
+    alternateColors = settings.value(app, keyAlternateColors, false).toBool();
+}
+
+void EnvelopeListView::saveSettings()
+{
+    VelmoraSettings& settings = gMainWindow->document.settings;
+    const int app = SettingsScope::Application;
+    settings.setValue(app, keyDisplayBalance, displayBalance);
+    settings.setValue(app, keyDisplayRecBalance, displayRecBalance);
+    settings.setValue(app, keyDisplayWatchdogs, displayWatchdogs);
+    settings.setValue(app, keyColWidthLabel, colWidthLabel);
+    settings.setValue(app, keyColWidthMoney, colWidthMoney);
+    settings.setValue(app, keyAlternateColors, alternateColors);
 }
 
 void EnvelopeListView::updateSettings()
 {
-    setAlternatingRowColors(
-        gMainWindow->document.settings
-            .value(SettingsScope::Application, QStringLiteral("EnvelopeListView.alternateColors"), false)
-            .toBool());
+    loadSettings();
+    setAlternatingRowColors(alternateColors);
+    applyColumnWidths();
+}
+
+// The visible columns fill the viewport exactly: the watchdog column keeps its fixed width,
+// the two money columns are equally wide, and the name takes the rest.
+void EnvelopeListView::applyColumnWidths()
+{
+    double total = colWidthLabel;
+    if (displayBalance)
+        total += colWidthMoney;
+    if (displayRecBalance)
+        total += colWidthMoney;
+    const int width = viewport()->width();
+    resizing = true;
+    const int money = total > 0 ? int(width * colWidthMoney / total) : 0;
+    int label = width;
+    if (displayBalance)
+        label -= money;
+    if (displayRecBalance)
+        label -= money;
+    if (displayWatchdogs)
+        label -= watchdogColumnWidth;
+    setColumnWidth(0, label);
+    setColumnWidth(1, watchdogColumnWidth);
+    setColumnWidth(2, money);
+    setColumnWidth(3, money);
+    setColumnHidden(2, !displayBalance);
+    setColumnHidden(3, !displayRecBalance);
+    setColumnHidden(1, !displayWatchdogs);
+    resizing = false;
+}
+
+void EnvelopeListView::sectionResized(int column, int oldSize, int newSize)
+{
+    if (resizing || oldSize == 0 || newSize == 0)
+        return;
+    const double factor = (displayBalance || displayRecBalance) ? double(newSize) / double(oldSize) : 1.0;
+    if (column == 0)
+        colWidthLabel *= factor;
+    else if (column == 2 || column == 3)
+        colWidthMoney *= factor;
+    // Any drag, the watchdog column's too, snaps the columns back into the viewport.
+    applyColumnWidths();
+    saveSettings();
+}
+
+void EnvelopeListView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    applyColumnWidths();
+}
+
+void EnvelopeListView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    applyColumnWidths();
+}
+
+void EnvelopeListView::reset()
+{
+    QTreeView::reset();
+    if (EnvelopeListModel* envelopes = paneModel())
+        envelopes->restoreExpanded(this);
+    // Clears the header's sort indicator. Only the indicator: asking the model to sort here
+    // would announce a layout change while its reset is still being delivered.
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+QList<qint32> EnvelopeListView::selectedIds() const
+{
+    QList<qint32> ids;
+    if (!selectionModel())
+        return ids;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        if (!index.isValid())
+            continue;
+        const qint32 id = TreeListModel::idOf(index);
+        if (!ids.contains(id))
+            ids.append(id);
+    }
+    return ids;
+}
+
+void EnvelopeListView::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    const QModelIndex current = currentIndex();
+    if (!current.isValid())
+        return;
+    // The watchdog column sorts by balance.
+    const QString column = current.column() == 1
+                               ? tr("Balance")
+                               : model()->headerData(current.column(), Qt::Horizontal).toString();
+    QMenu menu(tr("Menu"), this);
+    menu.addAction(tr("&Insert Envelope"), this, &EnvelopeListView::onInsertEnvelope);
+    menu.addAction(tr("&Delete Envelope"), this, &EnvelopeListView::onDeleteEnvelope);
+    menu.addSeparator();
+    menu.addAction(tr("Sort by %0 &Ascending").arg(column), this, &EnvelopeListView::doSortAscending);
+    menu.addAction(tr("Sort by %0 &Descending").arg(column), this, &EnvelopeListView::doSortDescending);
+    menu.addSeparator();
+    menu.addAction(tr("&Zero Out"), this, &EnvelopeListView::onZeroEnvelopes);
+    menu.addSeparator();
+    menu.addAction(tr("&Edit Properties"), this, &EnvelopeListView::doEditProperties);
+    menu.exec(event->globalPos());
+}
+
+void EnvelopeListView::onInsertEnvelope()
+{
+    setFocus(Qt::OtherFocusReason);
+    EnvelopeListModel* envelopes = paneModel();
+    if (!envelopes)
+        return;
+    if (!selectionModel()->hasSelection())
+        setCurrentIndex(envelopes->index(0, 0));
+    const QModelIndexList selected = selectionModel()->selectedIndexes();
+    if (selected.isEmpty())
+        return;
+    const qint32 parentId = TreeListModel::idOf(selected.first());
+    if (envelopes->newEnvelope(parentId)) {
+        const QModelIndex parentIndex = envelopes->indexOfId(parentId);
+        expand(parentIndex);
+        setCurrentIndex(parentIndex);
+    }
+}
+
+void EnvelopeListView::onDeleteEnvelope()
+{
+    setFocus(Qt::OtherFocusReason);
+    EnvelopeListModel* envelopes = paneModel();
+    const QList<qint32> ids = selectedIds();
+    if (!envelopes || ids.isEmpty())
+        return;
+    if (ids.contains(0)) {
+        QMessageBox::warning(this, tr("Cannot Delete Envelope"), tr("You cannot delete the Root Envelope."));
+        return;
+    }
+    envelopes->deleteEnvelopes(ids);
+    envelopes->restoreExpanded(this);
+}
+
+void EnvelopeListView::doEditProperties()
+{
+    setFocus(Qt::OtherFocusReason);
+    for (const qint32 id : selectedIds()) {
+        EnvelopeProperties properties = envelopeTree().envelopeById(id)->properties();
+        EnvelopePropertiesDialog dialog(&properties, false, gMainWindow);
+        if (dialog.exec() != QDialog::Accepted)
+            break;
+        // The dialog may have run for long; look the envelope up again.
+        envelopeTree().envelopeById(id)->setProperties(properties);
+    }
+}
+
+void EnvelopeListView::sortSelected(Qt::SortOrder order)
+{
+    setFocus(Qt::OtherFocusReason);
+    EnvelopeListModel* envelopes = paneModel();
+    if (!envelopes)
+        return;
+    const int column = currentIndex().column();
+    // Sorting the root sorts every level; another envelope sorts its own children.
+    for (const qint32 id : selectedIds())
+        envelopes->sortGroup(id, column, order, id == 0);
+}
+
+void EnvelopeListView::doSortAscending()
+{
+    sortSelected(Qt::AscendingOrder);
+}
+
+void EnvelopeListView::doSortDescending()
+{
+    sortSelected(Qt::DescendingOrder);
+}
+
+void EnvelopeListView::onPrint()
+{
+    QMenu menu;
+    menu.addAction(tr("Envelope Activity..."))->setData(1);
+    menu.addAction(tr("Envelope Summary..."))->setData(2);
+    connect(&menu, &QMenu::triggered, this, &EnvelopeListView::doPrintAction);
+    QWidget* button = this;
+    if (EnvelopeListWidget* pane = gMainWindow->envelopeListWidget())
+        button = pane->buttonEnvPrintMenu;
+    menu.exec(button->mapToGlobal(QPoint(button->width() - 1, button->height() - 1)));
+}
+
+void EnvelopeListView::doPrintAction(QAction* action)
+{
+    switch (action->data().toInt()) {
+    case 1: {
+        EnvelopeActivityDialog dialog(model(), this);
+        dialog.exec();
+        break;
+    }
+    case 2: {
+        EnvelopeSummaryDialog dialog(model(), this);
+        dialog.exec();
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 void EnvelopeListView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -47,6 +327,107 @@ void EnvelopeListView::mouseDoubleClickEvent(QMouseEvent* event)
         selectionModel() ? selectionModel()->selectedIndexes() : QModelIndexList();
     if (selected.isEmpty())
         return;
-    gMainWindow->tabView()->openEnvelopeView(EnvelopeListModel::idOf(selected.first()),
-                                             XViewFilterMode::ViewAll);
+    gMainWindow->tabView()->openEnvelopeView(TreeListModel::idOf(selected.first()), XViewFilterMode::ViewAll);
+}
+
+// Every envelope's reference balance follows its balance on every tick, whether or not an
+// alert is shown, so an envelope alerts only when it falls below its limit and again on
+// each further fall.
+void EnvelopeListView::doIdleAction()
+{
+    if (QApplication::activeModalWidget())
+        return;
+    bool showAlerts = true;
+    treeReloaded = false;
+    // Backwards through the pre-order positions: the last envelope first, the root last.
+    for (int n = envelopeTree().count() - 1; n >= 0; --n) {
+        // An alert's event loop may have changed the tree under the walk.
+        if (n >= envelopeTree().count())
+            continue;
+        EnvelopeNode* node = envelopeTree().envelopeAt(n);
+        if (!node->checkWatchdog(true) || !showAlerts
+            || !MessageBoxDialog::shouldDisplay(keyWatchdogWarnings))
+            continue;
+        // The alert's label shows rich text with live links; the name is the user's own
+        // text and must show as typed, never as markup.
+        const QString text = tr("%0 has triggered a watchdog. The new balance is %1.")
+                                 .arg(node->name, OvMoney(node->balance()).formatMoney(Separators));
+        MessageBoxDialog alert(keyWatchdogWarnings, tr("Watchdog Alert"), Qt::convertFromPlainText(text),
+                               QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+        const int answer = alert.exec();
+        // A budget read while the alert was open replaced every envelope.
+        if (treeReloaded)
+            return;
+        if (answer != QDialog::Accepted)
+            showAlerts = false;
+    }
+}
+
+bool EnvelopeListView::prepareZeroOut(XTemplate* zeroOut)
+{
+    setFocus(Qt::OtherFocusReason);
+    const QDate today = ovToday();
+    const QDate proposed = today.day() == today.daysInMonth() ? today : today.addDays(-today.day());
+    const QDate asOf = SelectDateDialog::getDate(this, proposed, QStringLiteral("As of:"));
+    if (!asOf.isValid())
+        return false;
+    const QList<qint32> ids = selectedIds();
+    if (ids.isEmpty())
+        return false;
+
+    const qint32 counter = EnvelopeSelectDialog::selectEnvelope(
+        model(), 0,
+        tr("When Zeroing Out Envelopes, you must select an Envelope to Transfer Money to or from. Please "
+           "Select an Envelope."));
+    if (counter < 0)
+        return false;
+
+    struct Entry
+    {
+        qint32 id;
+        qint64 sum;
+        int depth;
+    };
+    QList<Entry> work;
+    const EnvelopeList& tree = envelopeTree();
+    for (const qint32 id : ids) {
+        XFilterZeroOut filter(id, asOf);
+        const EnvelopeNode* node = tree.envelopeById(id);
+        work.append(Entry{id, gMainWindow->document.manager.sum(filter), node->depth()});
+        if (node->contains(counter)) {
+            QMessageBox::warning(this, tr("Zero Out Error"),
+                                 tr("You cannot Zero Out an Envelope against itself or a Descendant."));
+            return false;
+        }
+    }
+    // Deepest first; envelopes of equal depth keep the order of the selection. Each line
+    // empties its envelope's own records, so a selected envelope and one of its
+    // descendants each get the line of their own records.
+    std::stable_sort(work.begin(), work.end(),
+                     [](const Entry& a, const Entry& b) { return a.depth > b.depth; });
+
+    *zeroOut = XTemplate();
+    zeroOut->type = EnvMult;
+    zeroOut->code = tr("xfer");
+    zeroOut->date = asOf;
+    zeroOut->envelope = counter;
+    zeroOut->pyto = tr("Zero Out Envelopes");
+    for (const Entry& entry : work) {
+        if (entry.sum == 0)
+            continue;
+        XTemplate line;
+        line.type = EnvMultKidXfer;
+        line.amount = entry.sum;
+        line.envelope = entry.id;
+        line.pyto = tr("Zero Out Envelope");
+        zeroOut->amount += entry.sum;
+        zeroOut->envKidList.append(line);
+    }
+    return true;
+}
+
+void EnvelopeListView::onZeroEnvelopes()
+{
+    XTemplate zeroOut;
+    prepareZeroOut(&zeroOut);
 }

@@ -1,10 +1,9 @@
 #include "shell/selectdatedialog.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovdatefield.h"
 #include "foundation/ovdatepopup.h"
 #include "foundation/ovdatevalidator.h"
-
-#include <QLocale>
 
 SelectDateDialog::SelectDateDialog(QWidget* parent, const QDate& initial, const QString& prompt)
     : QDialog(parent)
@@ -14,9 +13,10 @@ SelectDateDialog::SelectDateDialog(QWidget* parent, const QDate& initial, const 
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     label->setText(prompt);
 
-    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
-    date->setText(initial.isValid() ? initial.toString(format) : QString());
-    new OvDateValidator(date, format, false);
+    // The field writes and reads the locale's order, so "29.02.24" in a day-first locale is
+    // the 29th of February 2024.
+    date->setText(writeDateField(initial));
+    new OvDateValidator(date, dateFieldFormat(), false);
     // Typing replaces the date shown.
     date->selectAll();
 
@@ -30,14 +30,14 @@ QDate SelectDateDialog::getDate(QWidget* parent, QDate initial, QString prompt)
     while (result.isNull()) {
         if (dialog.exec() != QDialog::Accepted)
             break;
-        result = parseDate(dialog.date->text());
+        result = readDateField(dialog.date->text());
     }
     return result;
 }
 
 void SelectDateDialog::onCalendar()
 {
-    QDate picked = parseDate(date->text());
+    QDate picked = readDateField(date->text());
     picked = OvDatePopUp::getDate(picked, date);
-    date->setText(picked.isValid() ? picked.toString(QLocale().dateFormat(QLocale::ShortFormat)) : QString());
+    date->setText(writeDateField(picked));
 }

@@ -1,6 +1,7 @@
 #include "shell/selectdatedialog.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovdatefield.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -17,9 +18,10 @@
 
 namespace {
 
+// The field shows the locale's short format with the whole year.
 QString shortFormat(const QDate& date)
 {
-    return date.toString(QLocale().dateFormat(QLocale::ShortFormat));
+    return writeDateField(date);
 }
 
 using testsupport::whenModal;
@@ -46,6 +48,7 @@ private slots:
     void getDate_data();
     void getDate();
     void calendar();
+    void dayFirstLocale();
 };
 
 void TestSelectDateDialog::init()
@@ -165,6 +168,26 @@ void TestSelectDateDialog::calendar()
     QVERIFY(picked);
     QCOMPARE(openedOn, QDate(2024, 3, 9));
     QCOMPARE(dialog.date->text(), shortFormat(QDate(2024, 3, 21)));
+}
+
+// A day-first locale reads the typed date in its own order, with a two-digit year in the
+// 2000s below 50.
+void TestSelectDateDialog::dayFirstLocale()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    QString shown;
+    whenModal<SelectDateDialog>([&](SelectDateDialog* dialog) {
+        shown = dialog->date->text();
+        dialog->date->setFocus();
+        dialog->date->selectAll();
+        QTest::keyClicks(dialog->date, QStringLiteral("29.02.24"));
+        QTest::keyClick(dialog->date, Qt::Key_Return);
+    });
+    const QDate date = SelectDateDialog::getDate(nullptr, QDate(2019, 2, 3), QStringLiteral("As of:"));
+    QLocale::setDefault(before);
+    QCOMPARE(shown, QStringLiteral("03.02.2019"));
+    QCOMPARE(date, QDate(2024, 2, 29));
 }
 
 QTEST_MAIN(TestSelectDateDialog)
