@@ -13,6 +13,7 @@
 #include <QResizeEvent>
 #include <QUrl>
 
+#include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xviewconfig.h"
 #include "model/xmanager.h"
@@ -343,10 +344,13 @@ void XTableView::editXItem(int xid, XDataField fieldHint, XTemplateType tmpType)
         selectXItem(currentXid(), fieldHint, EnsureVisible);
 
     XTemplate tmpl = model->newTemplate;
-    if (xid == -1)
+    if (xid == -1) {
         tmpl.type = tmpType;
-    // The transaction editor runs here, on tmpl, once it is part of the program.
-    Q_UNUSED(tmpl);
+        // The editor creates one transaction from the ledger's starting template. It cannot
+        // yet be opened on a transaction of the ledger, so an existing one is only selected.
+        XItemDialog dialog(tmpl, this);
+        dialog.exec();
+    }
 
     setSelectionBehavior(QAbstractItemView::SelectItems);
     const qint32 current = currentXid();

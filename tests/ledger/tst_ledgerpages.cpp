@@ -2,12 +2,14 @@
 #include "app/maintabview.h"
 #include "ledger/xaccountview.h"
 #include "ledger/xenvelopeview.h"
+#include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "model/xmanager.h"
 #include "panes/accountlistmodel.h"
 #include "panes/accountlistwidget.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
@@ -225,6 +227,45 @@ private slots:
         QCOMPARE(clearedState(page->model->rows.at(0).xid, 5), clearedRow0);
         // No cell editor took the focus.
         QCOMPARE(QApplication::focusWidget(), view);
+    }
+
+    // New transactions open the editor on the ledger's starting template, with whole rows
+    // selected while it runs and single cells again afterwards.
+    void newTransactionOpensTheEditor_data()
+    {
+        QTest::addColumn<int>("action");
+        QTest::addColumn<int>("type");
+        QTest::newRow("ctrl+insert") << 0 << int(Simple);
+        QTest::newRow("menu transfer") << 4 << int(Xfer);
+        QTest::newRow("menu multiple") << 5 << int(ActMult);
+    }
+
+    void newTransactionOpensTheEditor()
+    {
+        QFETCH(int, action);
+        QFETCH(int, type);
+        XTableView* view = openAccount(cash)->tableView;
+        int seenType = -1;
+        qint32 seenAccount = -1;
+        bool rows = false;
+        whenModal<XItemDialog>([&](XItemDialog* dialog) {
+            seenType = dialog->baseTemplate.type;
+            seenAccount = dialog->baseTemplate.account;
+            rows = view->selectionBehavior() == QAbstractItemView::SelectRows;
+            dialog->reject();
+        });
+        if (action == 0) {
+            QTest::keyClick(view, Qt::Key_Insert, Qt::ControlModifier);
+        } else {
+            QAction item;
+            item.setData(action);
+            view->doContextMenu(&item);
+        }
+        QCOMPARE(seenType, type);
+        QCOMPARE(seenAccount, cash);
+        QVERIFY(rows);
+        QCOMPARE(view->selectionBehavior(), QAbstractItemView::SelectItems);
+        QCOMPARE(table(view)->rowCount() - XModel::blankRows, 3);
     }
 
     void emptyLedgerKeysDoNothing()
