@@ -15,6 +15,8 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QHeaderView>
+#include <QPixmap>
 #include <QMap>
 #include <QTemporaryDir>
 
@@ -22,7 +24,10 @@
 #include <random>
 #include <vector>
 
+#include "ledger/xaccountview.h"
+#include "ledger/xenvelopeview.h"
 #include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
 #include "model/xtemplate.h"
 #include "shell/mainwindowface.h"
@@ -342,6 +347,91 @@ void BM_EditKeepsRow(benchmark::State& state)
 
 } // namespace
 
+// A whole ledger page, as a tab opens it: the page built, laid out and painted once, offscreen.
+std::unique_ptr<QWidget> openPage(const LedgerBudget& b, int ledger)
+{
+    std::unique_ptr<QWidget> page;
+    if (ledger == 0)
+        page = std::make_unique<XAccountView>(b.account, XViewFilterMode::ViewAll, nullptr);
+    else
+        page = std::make_unique<XEnvelopeView>(b.parentEnvelope, XViewFilterMode::ViewAll, nullptr);
+    page->resize(1200, 800);
+    page->show();
+    return page;
+}
+
+XTableView* pageTable(QWidget* page)
+{
+    return page->findChild<XTableView*>();
+}
+
+void BM_PageFirstPaint(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    const int ledger = int(state.range(2));
+    for (auto _ : state) {
+        evictCaches(state);
+        std::unique_ptr<QWidget> page = openPage(b, ledger);
+        QPixmap frame = page->grab();
+        benchmark::DoNotOptimize(frame.cacheKey());
+        state.PauseTiming();
+        page.reset();
+        state.ResumeTiming();
+    }
+    finish(state, b);
+}
+
+// F5 on a page with a transaction in the middle selected: a new query, the row found again.
+void BM_PageRefresh(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    std::unique_ptr<QWidget> page = openPage(b, int(state.range(2)));
+    XTableView* view = pageTable(page.get());
+    const XModel* model = qobject_cast<XModel*>(static_cast<QTableView*>(view)->model());
+    view->selectXItem(model->rows.at(model->rows.size() / 2).xid, 12, QAbstractItemView::EnsureVisible);
+    for (auto _ : state) {
+        evictCaches(state);
+        view->onRefresh();
+        benchmark::DoNotOptimize(view->currentXid());
+    }
+    finish(state, b);
+}
+
+// A click on the Payable To header, alternating the order, keeping the selected transaction.
+void BM_PageHeaderClick(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    std::unique_ptr<QWidget> page = openPage(b, int(state.range(2)));
+    XTableView* view = pageTable(page.get());
+    const XModel* model = qobject_cast<XModel*>(static_cast<QTableView*>(view)->model());
+    const qint32 xid = model->rows.at(model->rows.size() / 2).xid;
+    view->selectXItem(xid, 12, QAbstractItemView::EnsureVisible);
+    bool ascending = true;
+    for (auto _ : state) {
+        evictCaches(state);
+        view->sortByColumn(2, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+        ascending = !ascending;
+        if (view->currentXid() != xid)
+            state.SkipWithError("the selection was lost");
+    }
+    finish(state, b);
+}
+
+// A page resized by the user: the column layout only, whatever the number of rows.
+void BM_PageResize(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    std::unique_ptr<QWidget> page = openPage(b, int(state.range(2)));
+    int width = 1200;
+    for (auto _ : state) {
+        width = width == 1200 ? 900 : 1200;
+        page->resize(width, 800);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        benchmark::DoNotOptimize(pageTable(page.get())->columnWidth(2));
+    }
+    finish(state, b);
+}
+
 #define LEDGER_BENCH(name)                                                                                   \
     BENCHMARK(name)                                                                                          \
         ->Args({10000, 0, 0})                                                                                \
@@ -376,6 +466,10 @@ LEDGER_BENCH(BM_QuickDate);
 LEDGER_BENCH(BM_QuickFormula);
 LEDGER_BENCH(BM_PayeeRegex);
 LEDGER_BENCH(BM_EditKeepsRow);
+LEDGER_BENCH(BM_PageFirstPaint);
+LEDGER_BENCH(BM_PageRefresh);
+LEDGER_BENCH(BM_PageHeaderClick);
+LEDGER_BENCH(BM_PageResize);
 
 int main(int argc, char** argv)
 {
