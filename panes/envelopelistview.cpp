@@ -2,6 +2,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "ledger/xitemdialog.h"
 #include "model/xfilter.h"
 #include "model/xtemplate.h"
 #include "panes/envelopelistmodel.h"
@@ -426,8 +427,13 @@ bool EnvelopeListView::prepareZeroOut(XTemplate* zeroOut)
     return true;
 }
 
+// Nothing is stored here: the editor shows the prepared transaction, and the user saves,
+// changes or cancels it there.
 void EnvelopeListView::onZeroEnvelopes()
 {
     XTemplate zeroOut;
-    prepareZeroOut(&zeroOut);
+    if (!prepareZeroOut(&zeroOut))
+        return;
+    XItemDialog editor(zeroOut, this);
+    editor.exec();
 }

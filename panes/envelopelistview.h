@@ -21,7 +21,7 @@ public:
     explicit EnvelopeListView(QWidget* parent = nullptr);
     ~EnvelopeListView() override;
 
-    // The first part of the zero-out: asks for the date and the counter envelope, sums the
+    // The zero-out up to the transaction it hands to the editor: asks for the date and the counter envelope, sums the
     // selected envelopes' own records up to the date and builds the envelope multiple that
     // empties them. False when the user cancelled, nothing was selected or the counter
     // envelope is one of the selected envelopes or lies below one (the refusal is shown).

@@ -5,6 +5,7 @@
 #include "panes/envelopelistview.h"
 #include "panes/envelopelistwidget.h"
 #include "panes/envelopepropertiesdialog.h"
+#include "ledger/xitemdialog.h"
 #include "panes/envelopeselectdialog.h"
 
 #include "foundation/ovdate.h"
@@ -149,6 +150,7 @@ private slots:
     void zeroOutDate_data();
     void zeroOutDate();
     void zeroOutTemplate();
+    void zeroOutThroughEditor();
     void zeroOutRefused_data();
     void zeroOutRefused();
 
@@ -606,11 +608,15 @@ void TestEnvelopePane::zeroOutDate()
 
 namespace {
 
-// Accepts the date dialog as proposed, then picks the counter envelope.
-void answerZeroOut(const QString& counter, QString* label = nullptr)
+// Accepts the date dialog as proposed, then picks the counter envelope; then answers the
+// editor when an answer is given.
+void answerZeroOut(const QString& counter, QString* label = nullptr,
+                   std::function<void(XItemDialog*)> editor = nullptr)
 {
     whenModal<SelectDateDialog>([=](SelectDateDialog* dialog) {
         whenModal<EnvelopeSelectDialog>([=](EnvelopeSelectDialog* choice) {
+            if (editor)
+                whenModal<XItemDialog>(editor);
             if (label)
                 *label = choice->label->text();
             auto* m = choice->envelopeView->model();
@@ -671,6 +677,40 @@ void TestEnvelopePane::zeroOutTemplate()
     QCOMPARE(sumUpTo("Fuel", QDate(2024, 2, 29)), qint64(0));
     QCOMPARE(doc().envelopes.envelopeById(idNamed("Groceries"))->balance(), qint64(-1000));
     QCOMPARE(doc().envelopes.envelopeById(idNamed("Savings"))->balance(), savings + 9000);
+}
+
+// The button runs the whole command: the editor receives the prepared transfer, and Save &
+// Close stores it.
+void TestEnvelopePane::zeroOutThroughEditor()
+{
+    addEnvelope(QString(), "Groceries");
+    addEnvelope(QString(), "Fuel");
+    addEnvelope(QString(), "Savings");
+    book("Groceries", 12000, QDate(2024, 2, 29));
+    book("Groceries", -1000, QDate(2024, 3, 1));
+    book("Fuel", -3000);
+    book("Savings", 500);
+    select({"Groceries", "Fuel"});
+    XTemplate received;
+    QString title;
+    answerZeroOut("Savings", nullptr, [&](XItemDialog* editor) {
+        received = editor->baseTemplate;
+        title = editor->xType->currentText();
+        editor->buttonBox->button(QDialogButtonBox::Close)->click();
+    });
+    pane->buttonZeroEnvelopes->click();
+    drain();
+    QCOMPARE(title, QStringLiteral("Multiple Envelope Transfer"));
+    QCOMPARE(received.type, qint32(EnvMult));
+    QCOMPARE(received.envelope, idNamed("Savings"));
+    QCOMPARE(received.amount, qint64(9000));
+    QCOMPARE(received.envKidList.size(), 2);
+    QCOMPARE(received.envKidList.at(0).amount, qint64(12000));
+    QCOMPARE(received.envKidList.at(1).amount, qint64(-3000));
+    QCOMPARE(sumUpTo("Groceries", QDate(2024, 2, 29)), qint64(0));
+    QCOMPARE(sumUpTo("Fuel", QDate(2024, 2, 29)), qint64(0));
+    QCOMPARE(doc().envelopes.envelopeByName("Groceries")->balance(), qint64(-1000));
+    QCOMPARE(doc().envelopes.envelopeByName("Savings")->balance(), qint64(9500));
 }
 
 void TestEnvelopePane::zeroOutRefused_data()
