@@ -18,6 +18,7 @@
 #include "model/xtemplate.h"
 #include "panes/accountlistmodel.h"
 #include "panes/envelopelistmodel.h"
+#include "panes/envelopelistview.h"
 #include "shell/mainwindowface.h"
 
 namespace {
@@ -192,6 +193,23 @@ void BM_NewTransaction(benchmark::State& state)
     }
 }
 
+// One idle tick of the envelope pane's watchdogs over every envelope, with no alert to show.
+void BM_WatchdogTick(benchmark::State& state)
+{
+    World& w = world(groupsOf(state), int(state.range(1)));
+    EnvelopeListView view;
+    view.setModel(w.envelopes.model.get());
+    // A silenced tick takes every balance as seen, so the measured ticks raise no alert.
+    VelmoraSettings& settings = w.shell.document.settings;
+    const QString key = QStringLiteral("EnvelopeListView.watchdogWarnings");
+    settings.setValue(SettingsScope::Application, key, false);
+    view.doIdleAction();
+    settings.setValue(SettingsScope::Application, key, true);
+    for (auto _ : state)
+        view.doIdleAction();
+    state.SetItemsProcessed(state.iterations() * w.shell.document.envelopes.count());
+}
+
 void sizes(benchmark::internal::Benchmark* b)
 {
     b->Args({200, 10000})->Args({2000, 100000})->Unit(benchmark::kMillisecond);
@@ -205,6 +223,7 @@ BENCHMARK_TEMPLATE(BM_Reset, EnvelopeListModel)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_SortByBalance, EnvelopeListModel)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_Drop50, EnvelopeListModel)->Apply(sizes);
 BENCHMARK_TEMPLATE(BM_NewTransaction, EnvelopeListModel)->Apply(sizes);
+BENCHMARK(BM_WatchdogTick)->Args({200, 10000})->Args({2000, 100000})->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -8,7 +8,8 @@
 class AccountListModel;
 class AccountListView;
 
-// The account pane of the main window: a row of tool buttons above the account tree.
+// The account pane of the main window: a row of tool buttons above the account tree. It
+// makes the program's one account tree model.
 class AccountListWidget : public QWidget, public Ui_AccountListWidget
 {
     Q_OBJECT
@@ -19,6 +20,10 @@ public:
 
     AccountListView* listView = nullptr;
     AccountListModel* listModel = nullptr;
+
+public slots:
+    // Offers "Insert Account" and "Insert Account Group" at the add button's corner.
+    void onInsertAccountMenu();
 };
 
 #endif // ACCOUNTLISTWIDGET_H

@@ -1,11 +1,9 @@
 #include "panes/accountselectdialog.h"
 
+#include "panes/treechoice.h"
 #include "shell/mainwindowface.h"
-#include "panes/accountlistmodel.h"
 
-#include <QItemSelectionModel>
 #include <QMessageBox>
-#include <QPushButton>
 
 AccountSelectDialog::AccountSelectDialog(QAbstractItemModel* model, bool flag, QWidget* parent)
     : QDialog(parent)
@@ -13,10 +11,7 @@ AccountSelectDialog::AccountSelectDialog(QAbstractItemModel* model, bool flag, Q
 {
     setupUi(this);
     connect(buttonBox, &QDialogButtonBox::helpRequested, this, &AccountSelectDialog::onHelpRequested);
-    accountView->setModel(model);
-    if (auto* tree = qobject_cast<AccountListModel*>(model))
-        tree->restoreExpanded(accountView);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    setUpTreeChoice(this, accountView, model);
 }
 
 AccountSelectDialog::~AccountSelectDialog() = default;
@@ -24,22 +19,17 @@ AccountSelectDialog::~AccountSelectDialog() = default;
 qint32 AccountSelectDialog::selectAccount(QAbstractItemModel* accountModel, qint32 currentId,
                                           const QString& prompt)
 {
+    // The preselected account must exist; the tree throws for an id it does not know.
+    gMainWindow->document.accounts.accountById(currentId);
     AccountSelectDialog dialog(accountModel, true, gMainWindow);
-    if (auto* tree = qobject_cast<AccountListModel*>(accountModel))
-        dialog.accountView->setCurrentIndex(tree->indexOfId(currentId));
-    dialog.label->setText(prompt);
-    if (dialog.exec() != QDialog::Accepted)
-        return -1;
-    const QModelIndexList selected = dialog.accountView->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? -1 : AccountListModel::idOf(selected.first());
+    return runTreeChoice(&dialog, dialog.accountView, dialog.label, currentId, prompt);
 }
 
 void AccountSelectDialog::accept()
 {
     if (accountsOnly) {
-        const QModelIndexList selected = accountView->selectionModel()->selectedIndexes();
-        if (!selected.isEmpty()
-            && gMainWindow->document.accounts.isGroup(AccountListModel::idOf(selected.first()))) {
+        const qint32 id = chosenTreeId(accountView);
+        if (id >= 0 && gMainWindow->document.accounts.accountById(id)->isGroup()) {
             QMessageBox::warning(this, tr("Invalid Account"),
                                  tr("You have selected an Account Group. You must select an Account."),
                                  QMessageBox::Ok);

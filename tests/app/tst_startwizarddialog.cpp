@@ -1,5 +1,6 @@
 #include "app/mainwindow.h"
 #include "app/startwizarddialog.h"
+#include "panes/accountpropertiesdialog.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -182,9 +183,14 @@ void TestStartWizardDialog::noAccounts()
     QCOMPARE(wizard.page, int(StartWizardDialog::AccountPage));
     QVERIFY(!wizard.frAccount->isHidden());
 
-    // The Add Account button hands over to the account pane.
+    // The Add Account button hands over to the account pane, which asks for the new
+    // account's properties.
+    whenModal<AccountPropertiesDialog>([](AccountPropertiesDialog* dialog) {
+        dialog->name->setText(QStringLiteral("Checking"));
+        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
     wizard.btnAddAccount->click();
-    addAccount(QStringLiteral("Checking"));
+    QCOMPARE(doc().accounts.names(true, false), QStringList{"Checking"});
     wizard.btnNext->click();
     QCOMPARE(wizard.page, int(StartWizardDialog::IncomePage));
     QVERIFY(!wizard.frIncome->isHidden());

@@ -1,0 +1,187 @@
+#include "panes/treelistview.h"
+
+#include "panes/treelistmodel.h"
+#include "shell/mainwindowface.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QMenu>
+#include <QSet>
+
+#include <cmath>
+
+namespace {
+
+const double defaultLabelWeight = 600;
+const double defaultMoneyWeight = 250;
+
+// A weight read back from the settings: a value that is not a finite positive number would
+// divide by zero or make the widths infinite, so it falls back to the default.
+double weightFrom(const QVariant& value, double fallback)
+{
+    bool ok = false;
+    const double weight = value.toDouble(&ok);
+    return ok && std::isfinite(weight) && weight > 0 ? weight : fallback;
+}
+
+} // namespace
+
+TreeListView::TreeListView(const QString& prefix, int money, QWidget* parent)
+    : QTreeView(parent)
+    , keyPrefix(prefix)
+    , moneyColumn(money)
+{}
+
+TreeListView::~TreeListView() = default;
+
+void TreeListView::setUpView(const QString& objectName)
+{
+    resizing = false;
+    loadSettings();
+    setAlternatingRowColors(alternateColors);
+    applyColumnWidths();
+    setObjectName(objectName);
+    setAcceptDrops(true);
+    // A rename starts only with a click on the name of a row already selected; a double
+    // click opens the ledger instead and F2 does nothing.
+    setEditTriggers(QAbstractItemView::SelectedClicked);
+    setDragEnabled(true);
+    setDragDropOverwriteMode(false);
+    setDragDropMode(QAbstractItemView::InternalMove);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setIconSize(QSize(25, 25));
+    setUniformRowHeights(true);
+    setSortingEnabled(false);
+    setAnimated(false);
+    setAllColumnsShowFocus(true);
+    setExpandsOnDoubleClick(false);
+    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    header()->setSectionsMovable(false);
+    header()->setSectionsClickable(false);
+    header()->setMinimumSectionSize(31);
+    header()->setStretchLastSection(false);
+
+    connect(header(), &QHeaderView::sectionResized, this, &TreeListView::sectionResized);
+    connect(gMainWindow, &MainWindowFace::updateSettings, this, &TreeListView::updateSettings);
+}
+
+QString TreeListView::key(const char* name) const
+{
+    return keyPrefix + QLatin1Char('.') + QLatin1String(name);
+}
+
+void TreeListView::loadSettings()
+{
+    const VelmoraSettings& settings = gMainWindow->document.settings;
+    displayBalance = settings.value(SettingsScope::Application, key("displayBalance"), true).toBool();
+    displayRecBalance = settings.value(SettingsScope::Application, key("displayRecBalance"), false).toBool();
+    colWidthLabel =
+        weightFrom(settings.value(SettingsScope::Application, key("colWidthLabel"), defaultLabelWeight),
+                   defaultLabelWeight);
+    colWidthMoney =
+        weightFrom(settings.value(SettingsScope::Application, key("colWidthMoney"), defaultMoneyWeight),
+                   defaultMoneyWeight);
+    alternateColors = settings.value(SettingsScope::Application, key("alternateColors"), false).toBool();
+}
+
+void TreeListView::saveSettings()
+{
+    VelmoraSettings& settings = gMainWindow->document.settings;
+    settings.setValue(SettingsScope::Application, key("displayBalance"), displayBalance);
+    settings.setValue(SettingsScope::Application, key("displayRecBalance"), displayRecBalance);
+    settings.setValue(SettingsScope::Application, key("colWidthLabel"), colWidthLabel);
+    settings.setValue(SettingsScope::Application, key("colWidthMoney"), colWidthMoney);
+    settings.setValue(SettingsScope::Application, key("alternateColors"), alternateColors);
+}
+
+void TreeListView::applyColumnWidths()
+{
+    const int shown = int(displayBalance) + int(displayRecBalance);
+    const double total = colWidthLabel + colWidthMoney * shown;
+    const double width = viewport()->width();
+    const double money = width * colWidthMoney / total;
+    resizing = true;
+    setColumnWidth(0, int(width - money * shown));
+    setColumnWidth(moneyColumn, int(money));
+    setColumnWidth(moneyColumn + 1, int(money));
+    setColumnHidden(moneyColumn, !displayBalance);
+    setColumnHidden(moneyColumn + 1, !displayRecBalance);
+    resizing = false;
+}
+
+void TreeListView::sectionResized(int column, int oldSize, int newSize)
+{
+    // Hiding or showing a column reports a size of 0; only a drag changes a weight.
+    if (resizing || oldSize == 0 || newSize == 0)
+        return;
+    const double factor = displayBalance || displayRecBalance ? double(newSize) / oldSize : 1.0;
+    if (column == 0)
+        colWidthLabel *= factor;
+    else if (column == moneyColumn || column == moneyColumn + 1)
+        colWidthMoney *= factor;
+    applyColumnWidths();
+    saveSettings();
+}
+
+void TreeListView::updateSettings()
+{
+    loadSettings();
+    setAlternatingRowColors(alternateColors);
+    applyColumnWidths();
+}
+
+QList<qint32> TreeListView::selectedIds() const
+{
+    QList<qint32> ids;
+    if (!selectionModel())
+        return ids;
+    QSet<qint32> seen;
+    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
+        if (!index.isValid())
+            continue;
+        const qint32 id = TreeListModel::idOf(index);
+        if (!seen.contains(id)) {
+            seen.insert(id);
+            ids.append(id);
+        }
+    }
+    return ids;
+}
+
+void TreeListView::forEachSelectedUntilCancel(const std::function<bool(qint32)>& edit)
+{
+    for (qint32 id : selectedIds()) {
+        if (!edit(id))
+            return;
+    }
+}
+
+void TreeListView::execMenuAtCorner(QMenu* menu, const QWidget* button)
+{
+    menu->exec(button->mapToGlobal(QPoint(button->width() - 1, button->height() - 1)));
+}
+
+void TreeListView::reset()
+{
+    QTreeView::reset();
+    if (auto* tree = qobject_cast<TreeListModel*>(model()))
+        tree->restoreExpanded(this);
+    // Header sorting is off, so this only clears the sort indicator; the model's sort with
+    // column -1 reorders nothing.
+    sortByColumn(-1, Qt::AscendingOrder);
+}
+
+void TreeListView::resizeEvent(QResizeEvent* event)
+{
+    QTreeView::resizeEvent(event);
+    applyColumnWidths();
+}
+
+void TreeListView::showEvent(QShowEvent* event)
+{
+    QTreeView::showEvent(event);
+    applyColumnWidths();
+}

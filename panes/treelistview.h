@@ -1,0 +1,72 @@
+#ifndef TREELISTVIEW_H
+#define TREELISTVIEW_H
+
+#include <QList>
+#include <QString>
+#include <QTreeView>
+
+#include <functional>
+
+class QMenu;
+class QWidget;
+
+// What the account and envelope tree views of the panes do alike: the view's set-up, the
+// display flags and relative column widths kept in the application settings under the
+// view's key prefix, the widths computed from the weights on every resize and rescaled by a
+// hand resize, the selected ids, and the expansion restored after every model reset.
+// The two amount columns are moneyColumn and the one after it.
+class TreeListView : public QTreeView
+{
+    Q_OBJECT
+
+public:
+    ~TreeListView() override;
+
+    // The distinct ids of the selected rows, in selection order.
+    QList<qint32> selectedIds() const;
+
+    // Runs the menu with its top-left corner at the button's lower right pixel.
+    static void execMenuAtCorner(QMenu* menu, const QWidget* button);
+
+    void reset() override;
+
+public slots:
+    // Rescales the weight of a column the user resized by hand and stores the settings.
+    void sectionResized(int column, int oldSize, int newSize);
+    // Reads the settings again and lays the columns out anew.
+    void updateSettings();
+
+protected:
+    TreeListView(const QString& keyPrefix, int moneyColumn, QWidget* parent);
+
+    // The set-up every pane view shares; the derived constructor calls it once its own
+    // members are in place, so that the settings it reads are all of them.
+    void setUpView(const QString& objectName);
+
+    virtual void loadSettings();
+    virtual void saveSettings();
+    virtual void applyColumnWidths();
+
+    // Runs edit for each selected id in turn and stops at the first that answers false,
+    // the user's Cancel.
+    void forEachSelectedUntilCancel(const std::function<bool(qint32)>& edit);
+
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+
+    // The settings key of a name under the view's prefix.
+    QString key(const char* name) const;
+
+    bool resizing = false;
+    bool displayBalance = true;
+    bool displayRecBalance = false;
+    double colWidthLabel = 600;
+    double colWidthMoney = 250;
+    bool alternateColors = false;
+
+private:
+    QString keyPrefix;
+    int moneyColumn;
+};
+
+#endif // TREELISTVIEW_H
