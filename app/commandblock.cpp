@@ -5,21 +5,51 @@
 
 #include <cstring>
 
-const char* const CommandBlock::key = "VELMORA_IPC_BLOCK";
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
+
+namespace {
+
+uint currentUserId()
+{
+#ifdef Q_OS_UNIX
+    return uint(::getuid());
+#else
+    return 0;
+#endif
+}
+
+} // namespace
+
+QString CommandBlock::key()
+{
+    return keyFor(currentUserId());
+}
+
+QString CommandBlock::keyFor(uint userId)
+{
+    return QStringLiteral("VELMORA_IPC_BLOCK-%1").arg(userId);
+}
 
 QString CommandBlock::instanceLockPath()
 {
-    return QDir::tempPath() + QStringLiteral("/VELMORA_IPC_BLOCK.lock");
+    return instanceLockPathFor(currentUserId());
+}
+
+QString CommandBlock::instanceLockPathFor(uint userId)
+{
+    return QDir::tempPath() + QLatin1Char('/') + keyFor(userId) + QStringLiteral(".lock");
 }
 
 bool CommandBlock::setUp(QSharedMemory& block, QString* reason)
 {
-    if (block.attach(QSharedMemory::ReadWrite)) {
-        // A block of another size is not ours to read; drop it and make a proper one.
-        if (block.size() < size)
-            block.detach();
-    }
-    if (!block.isAttached() && !block.create(size, QSharedMemory::ReadWrite)) {
+    // Only a killed first instance leaves a block behind while nobody holds the lock. Its
+    // size and contents are not to be trusted, and it would stay for good if reused, so it
+    // goes: detaching the last attachment removes it.
+    if (block.attach(QSharedMemory::ReadWrite))
+        block.detach();
+    if (!block.create(size, QSharedMemory::ReadWrite)) {
         if (block.error() != QSharedMemory::AlreadyExists || !block.attach(QSharedMemory::ReadWrite)
             || block.size() < size) {
             if (reason)
@@ -42,7 +72,7 @@ bool CommandBlock::setUp(QSharedMemory& block, QString* reason)
 
 bool CommandBlock::post(qint32 command, const QString& path)
 {
-    QSharedMemory block(QString::fromLatin1(key));
+    QSharedMemory block(key());
     if (!block.attach(QSharedMemory::ReadWrite) || block.size() < size)
         return false;
     if (!block.lock())

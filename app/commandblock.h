@@ -12,7 +12,8 @@ class QSharedMemory;
 //
 // Which process is the first instance is decided by a lock file rather than by who
 // created the block: a crashed instance leaves its block behind on this platform, while
-// the lock file knows a dead owner.
+// the lock file knows a dead owner. Both the block and the lock belong to one user: their
+// names carry the user id, so users sharing a temporary folder never meet.
 class CommandBlock
 {
 public:
@@ -22,7 +23,9 @@ public:
     // Whether the command posts a statement file to import.
     static bool isStatement(qint32 command) { return command >= Qif && command <= Csv; }
 
-    static const char* const key; // "VELMORA_IPC_BLOCK"
+    // "VELMORA_IPC_BLOCK" with the user id: the block of the user running the program.
+    static QString key();
+    static QString keyFor(uint userId);
     static constexpr int size = 2052;
     static constexpr int pathOffset = 4;
     static constexpr int pathUnits = 1024;
@@ -30,9 +33,11 @@ public:
 
     // The lock file that the first instance holds, in the temporary folder.
     static QString instanceLockPath();
+    static QString instanceLockPathFor(uint userId);
 
-    // For the first instance: attaches to a block left behind by a crashed instance or
-    // creates a new one, then clears it. On failure returns false with the reason.
+    // For the first instance, which holds the lock: a block found under the key was left
+    // by an instance that was killed, and is dropped; a new one is created and cleared.
+    // On failure returns false with the reason.
     static bool setUp(QSharedMemory& block, QString* reason);
 
     // Attaches to the block, writes the command and the whole path area under the

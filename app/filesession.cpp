@@ -152,7 +152,7 @@ FileSession::SaveMark::~SaveMark()
 
 QString FileSession::takeSnapshot()
 {
-    const QString snapshot = document.saveSnapshot();
+    const QString snapshot = folder.adopt(document.saveSnapshot());
     snapshots.append(snapshot);
     return snapshot;
 }

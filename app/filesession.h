@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "app/snapshotfolder.h"
+
 class VelmoraData;
 
 // The session of the data file open in the main window: its path, the snapshot Revert goes
@@ -84,7 +86,8 @@ public:
         bool before;
     };
 
-    // The snapshots this session wrote; only these are its to delete.
+    // The snapshots this session wrote, in a folder of this run; only these are its to
+    // delete. The folder goes with the session.
     const QStringList& snapshotPaths() const { return snapshots; }
     void removeSnapshots();
 
@@ -100,6 +103,7 @@ private:
     bool backupsMade = false;
     QDateTime lastClean;
     bool saving = false;
+    SnapshotFolder folder;
     QStringList snapshots;
 };
 

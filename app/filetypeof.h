@@ -11,11 +11,12 @@ enum FileType : int {
     FileTypeCsv = 3,
     FileTypeQzv = 4,
     FileTypeMissing = 5, // nothing exists at the path
-    FileTypeUnknown = 6
+    FileTypeUnknown = 6  // anything else, a folder, FIFO or device included
 };
 
 // Classifies a path by its suffix, compared in upper case, and a data file also by the
-// first four bytes of its content.
+// first four bytes of its content. Anything but a regular file is of no known kind, and is
+// never opened.
 int fileTypeOf(const QString& path);
 
 #endif // FILETYPEOF_H

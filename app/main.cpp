@@ -27,14 +27,28 @@ int main(int argc, char** argv)
         Q_INIT_RESOURCE(velmora);
         const QStringList arguments = QCoreApplication::arguments();
 
-        // The first instance is the one that holds the lock file; a lock whose owner died
-        // is taken over, so a crash never keeps the program from starting again.
+        // The first instance is the one that holds the user's lock file; a lock whose owner
+        // died is taken over, so a crash never keeps the program from starting again. Only
+        // a lock held by a live instance makes this start a second one: a lock that cannot
+        // be had at all (a foreign file in the way, a folder that cannot be written) must
+        // not leave the user without a program, so this start then runs on its own,
+        // without taking statements from later starts.
         QLockFile instanceLock(CommandBlock::instanceLockPath());
         instanceLock.setStaleLockTime(0);
-        const bool first = instanceLock.tryLock(0);
+        const bool locked = instanceLock.tryLock(0);
+        qint64 ownerPid = 0;
+        QString ownerHost;
+        QString ownerApp;
+        const bool heldByInstance = !locked && instanceLock.error() == QLockFile::LockFailedError
+                                    && instanceLock.getLockInfo(&ownerPid, &ownerHost, &ownerApp);
+        const bool first = !heldByInstance;
+        if (!locked && first)
+            qWarning("No instance lock at %s (error %d); running without taking statements from later "
+                     "starts",
+                     qUtf8Printable(CommandBlock::instanceLockPath()), int(instanceLock.error()));
 
-        QSharedMemory block(QString::fromLatin1(CommandBlock::key));
-        if (first) {
+        QSharedMemory block(CommandBlock::key());
+        if (locked) {
             QString reason;
             if (!CommandBlock::setUp(block, &reason))
                 qWarning("No command block, statement files from later starts are not taken: %s",

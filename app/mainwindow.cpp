@@ -5,6 +5,7 @@
 #include "app/filetypeof.h"
 #include "app/maintabview.h"
 #include "app/shellsettings.h"
+#include "app/snapshotfolder.h"
 #include "app/version.h"
 #include "panes/accountlistwidget.h"
 #include "panes/envelopelistwidget.h"
@@ -40,7 +41,7 @@ MainWindow::MainWindow(QWidget* parent)
     , ui(std::make_unique<Ui::MainWindow>())
     , session(document)
     , updates(document.settings)
-    , ipcMemory(QString::fromLatin1(CommandBlock::key))
+    , poller(CommandBlock::key())
 {
     ui->setupUi(this);
     setStyleSheet(
@@ -56,6 +57,8 @@ MainWindow::MainWindow(QWidget* parent)
     ledgerTabs = new MainTabView(this);
     ui->mainTabLayout->addWidget(ledgerTabs);
 
+    connect(&poller, &CommandBlockPoller::commandTaken, this, &MainWindow::takePostedCommand);
+
     document.setModified(false);
 }
 
@@ -68,7 +71,7 @@ MainTabView* MainWindow::mainTabView() const
 
 void MainWindow::setPostedFileImport(std::function<void(const QString&)> import)
 {
-    importPostedFile = std::move(import);
+    postedFileImport = std::move(import);
 }
 
 void MainWindow::init()
@@ -83,6 +86,9 @@ void MainWindow::init()
         const int listWidth = (w * 5) / 16;
         ui->mainSplitter->setSizes({listWidth, w - listWidth});
     }
+
+    // Snapshots of runs that crashed would otherwise stay in the temporary folder for good.
+    SnapshotFolder::clearDeadRuns();
 
     connectActions();
     applyTabMode();

@@ -1,12 +1,12 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
-#include <QSharedMemory>
 #include <QString>
 
 #include <functional>
 #include <memory>
 
+#include "app/commandblockpoller.h"
 #include "app/filesession.h"
 #include "app/updatechecker.h"
 #include "shell/mainwindowface.h"
@@ -68,9 +68,12 @@ public:
     // Whether the next New runs the start wizard; a failed open turns it off once.
     bool wizardOnNew() const { return wizardNext; }
     void setWizardOnNew(bool on) { wizardNext = on; }
-    // What the command poll runs for a posted statement file instead of importFileByPath;
-    // tests watch the command block with it while the import runs.
+    // What the command poll runs for a posted statement file, once the file was checked,
+    // instead of importFileByPath; tests watch the command block with it while the import
+    // runs.
     void setPostedFileImport(std::function<void(const QString&)> import);
+    // Reads the command block off the GUI thread for the poll.
+    CommandBlockPoller& commandPoller() { return poller; }
 
 public slots:
     void doFileNew();
@@ -100,16 +103,21 @@ private:
     void discardAfterFailedLoad(const QString& title, const QString& message);
     void takeCheckpointForImport();
     bool openDownloadLink(const QString& link);
+    void takePostedCommand(qint32 command, const QString& path);
+    void importPostedFile(qint32 command, const QString& path);
 
     std::unique_ptr<Ui::MainWindow> ui;
     FileSession session;
     UpdateChecker updates;
-    QSharedMemory ipcMemory;
+    CommandBlockPoller poller;
+    // A command the poller took from the block, waiting for the next poll of the tick.
+    qint32 postedCommand = 0;
+    QString postedPath;
     QTimer* timer = nullptr;
     bool wizardNext = true;
     // Set once the tick has shown the unequal-balances box, which ends the program.
     bool balanceFailureShown = false;
-    std::function<void(const QString&)> importPostedFile;
+    std::function<void(const QString&)> postedFileImport;
 };
 
 // The one main window, as the shell itself sees it.

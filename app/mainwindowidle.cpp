@@ -5,16 +5,16 @@
 
 #include "app/aboutdialog.h"
 #include "app/commandblock.h"
+#include "app/filetypeof.h"
 #include "panes/envelopelistview.h"
 #include "panes/envelopelistwidget.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
-#include <QSharedMemory>
+#include <QDir>
+#include <QFileInfo>
 #include <QTimer>
-
-#include <cstring>
 
 void MainWindow::startIdleAction()
 {
@@ -57,38 +57,61 @@ void MainWindow::doIdleAction()
     showUpdateResult();
 }
 
+// The block is read off the GUI thread (another process may hold its lock for good); what
+// a read took is handed over here and acted on at the poll of the next tick, in the tick's
+// order and never while a modal dialog is open.
 void MainWindow::pollIpcBlock()
 {
-    if (!ipcMemory.attach(QSharedMemory::ReadWrite))
-        return;
-    if (ipcMemory.size() < CommandBlock::size || !ipcMemory.lock()) {
-        ipcMemory.detach();
-        return;
-    }
+    const qint32 command = postedCommand;
+    const QString path = postedPath;
+    postedCommand = CommandBlock::None;
+    postedPath.clear();
+    poller.requestPoll();
 
-    char* const block = static_cast<char*>(ipcMemory.data());
-    const qint32 command = CommandBlock::decodeCommand(block);
-    QString path;
+    if (command == CommandBlock::None)
+        return;
+    activateWindow();
     if (CommandBlock::isStatement(command))
-        path = CommandBlock::decodePath(block);
-    // Every command is taken once: one left in the block would raise the window at every
-    // tick for good.
-    if (command != CommandBlock::None) {
-        const qint32 none = CommandBlock::None;
-        std::memcpy(block, &none, sizeof none);
-    }
-    // The import runs modal dialogs; a second start posting meanwhile must not wait for it.
-    ipcMemory.unlock();
-    ipcMemory.detach();
+        importPostedFile(command, path);
+}
 
-    if (command != CommandBlock::None)
-        activateWindow();
-    if (!path.isEmpty()) {
-        if (importPostedFile)
-            importPostedFile(path);
-        else
-            importFileByPath(path);
+void MainWindow::takePostedCommand(qint32 command, const QString& path)
+{
+    postedCommand = command;
+    postedPath = path;
+}
+
+// A posted path comes from another process: it is checked before anything is done with
+// it, the checkpoint included.
+void MainWindow::importPostedFile(qint32 command, const QString& path)
+{
+    if (path.isEmpty())
+        return;
+    const QFileInfo info(path);
+    if (!info.exists()) {
+        QMessageBox::warning(this, tr("Problem Importing File"),
+                             tr("The statement file \"%1\" does not exist. Nothing was imported.")
+                                 .arg(QDir::toNativeSeparators(path)),
+                             QMessageBox::Ok);
+        return;
     }
+    if (!info.isFile() || !info.isReadable()) {
+        QMessageBox::warning(this, tr("Problem Importing File"),
+                             tr("The statement file \"%1\" cannot be read. Nothing was imported.")
+                                 .arg(QDir::toNativeSeparators(path)),
+                             QMessageBox::Ok);
+        return;
+    }
+    // Our own starts post a file under the command of its suffix; anything else did not
+    // come from them.
+    if (fileTypeOf(path) != command) {
+        qWarning("Posted command %d does not match the file %s; ignored", int(command), qUtf8Printable(path));
+        return;
+    }
+    if (postedFileImport)
+        postedFileImport(path);
+    else
+        importFileByPath(path);
 }
 
 void MainWindow::autoUpdateCheck()
@@ -130,18 +153,27 @@ void MainWindow::showUpdateResult()
                                          .arg(result.minor)
                                          .arg(result.build),
                                      QMessageBox::Yes | QMessageBox::No)
-            == QMessageBox::Yes)
-            openDownloadLink(result.link);
+                == QMessageBox::Yes
+            && !openDownloadLink(result.link))
+            QMessageBox::warning(this, tr("Check Updates"),
+                                 tr("Velmora did not open the download link, because it is not a secure "
+                                    "web address: \"%1\"")
+                                     .arg(result.link.trimmed()),
+                                 QMessageBox::Ok);
     } else if (!result.silent) {
         QMessageBox::information(this, tr("Check Updates"), tr("Your copy of Velmora is up to date."),
                                  QMessageBox::Ok);
     }
 }
 
+// False only when the link is refused; whether the browser then shows it is the desktop's.
 bool MainWindow::openDownloadLink(const QString& link)
 {
     const QUrl url = UpdateChecker::downloadUrl(link);
-    return url.isValid() && QDesktopServices::openUrl(url);
+    if (!url.isValid())
+        return false;
+    QDesktopServices::openUrl(url);
+    return true;
 }
 
 void MainWindow::doHelpUpdates()

@@ -24,12 +24,55 @@ int numberOrZero(const QString& text)
     return ok ? value : 0;
 }
 
+// Reads a whole update description: the root "update" holding "major", "minor", "build" and
+// "dlink" (other elements are skipped), and nothing after it. False for anything else,
+// and then none of the fields is to be used.
+bool readDescription(const QByteArray& bytes, UpdateChecker::Result* result)
+{
+    QXmlStreamReader xml(bytes);
+    if (!xml.readNextStartElement() || xml.name() != QLatin1String("update"))
+        return false;
+    bool major = false;
+    bool minor = false;
+    bool build = false;
+    bool link = false;
+    while (xml.readNextStartElement()) {
+        const QStringView name = xml.name();
+        if (name == QLatin1String("major")) {
+            result->major = numberOrZero(xml.readElementText());
+            major = true;
+        } else if (name == QLatin1String("minor")) {
+            result->minor = numberOrZero(xml.readElementText());
+            minor = true;
+        } else if (name == QLatin1String("build")) {
+            result->build = numberOrZero(xml.readElementText());
+            build = true;
+        } else if (name == QLatin1String("dlink")) {
+            result->link = xml.readElementText();
+            link = true;
+        } else {
+            xml.skipCurrentElement();
+        }
+    }
+    // The rest must be well-formed too: an unclosed element or a second root is an error.
+    while (!xml.atEnd())
+        xml.readNext();
+    return !xml.hasError() && major && minor && build && link;
+}
+
 } // namespace
 
 UpdateChecker::UpdateChecker(VelmoraSettings& settings, QObject* parent)
     : QObject(parent)
     , settings(settings)
-{}
+{
+    // A server may send a byte every few seconds for ever; the request ends in any case.
+    deadline.setSingleShot(true);
+    connect(&deadline, &QTimer::timeout, this, [this] {
+        if (current)
+            current->abort();
+    });
+}
 
 UpdateChecker::~UpdateChecker() = default;
 
@@ -51,10 +94,12 @@ void UpdateChecker::autoCheck()
 
 void UpdateChecker::check(bool silent)
 {
-    if (requestPending)
-        return;
-    result = Result();
-    result.silent = silent;
+    if (requestPending) {
+        if (silent || !currentSilent)
+            return;
+        dropRequest();
+    }
+    currentSilent = silent;
     requestPending = true;
 
     QString guid = ShellSettings::value(settings, ShellSettings::UserGuid).toString();
@@ -71,43 +116,57 @@ void UpdateChecker::check(bool silent)
     address.setQuery(query);
 
     QNetworkRequest request(address);
-    // A hung request would keep every later check of the run from starting.
-    request.setTransferTimeout(transferTimeout);
+    request.setTransferTimeout(deadlineMs);
     QNetworkReply* reply = manager.get(request);
+    current = reply;
     connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
         if (received > maxReplyBytes)
             reply->abort();
     });
+    deadline.start(deadlineMs);
 
     checkedInThisRun = true;
 }
 
+// The pending request is given up: its reply, whenever it ends, is no longer the check's.
+void UpdateChecker::dropRequest()
+{
+    deadline.stop();
+    QNetworkReply* const old = current;
+    current = nullptr;
+    requestPending = false;
+    if (old) {
+        old->abort();
+        old->deleteLater();
+    }
+}
+
+// The reply is matched by the object the request gave, not by its address, which a
+// redirect changes.
 void UpdateChecker::processReply(QNetworkReply* reply)
 {
-    if (!reply || !reply->url().toString().contains(QLatin1String("updates")))
+    if (!reply || reply != current)
         return;
+    deadline.stop();
+    current = nullptr;
 
+    Result incoming;
+    incoming.silent = currentSilent;
     // A reply that arrived whole before the size watch could stop it is refused the same.
-    result.networkError = reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxReplyBytes;
-    if (!result.networkError) {
-        QXmlStreamReader xml(reply->read(maxReplyBytes));
-        while (!xml.atEnd()) {
-            if (xml.readNext() != QXmlStreamReader::StartElement)
-                continue;
-            const QStringView name = xml.name();
-            if (name == QLatin1String("major"))
-                result.major = numberOrZero(xml.readElementText());
-            else if (name == QLatin1String("minor"))
-                result.minor = numberOrZero(xml.readElementText());
-            else if (name == QLatin1String("build"))
-                result.build = numberOrZero(xml.readElementText());
-            else if (name == QLatin1String("dlink"))
-                result.link = xml.readElementText();
+    incoming.networkError =
+        reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxReplyBytes;
+    if (!incoming.networkError) {
+        if (readDescription(reply->read(maxReplyBytes), &incoming)) {
+            ShellSettings::setValue(settings, ShellSettings::AutoUpdateLastCheck, ovToday());
+        } else {
+            incoming = Result();
+            incoming.silent = currentSilent;
+            incoming.networkError = true;
         }
-        ShellSettings::setValue(settings, ShellSettings::AutoUpdateLastCheck, ovToday());
     }
 
     reply->deleteLater();
+    result = incoming;
     resultReady = true;
     requestPending = false;
 }

@@ -3,7 +3,9 @@
 
 #include <QNetworkAccessManager>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QUrl>
 
 class QNetworkReply;
@@ -37,10 +39,13 @@ public:
     // The automatic check, weighed once per run while automatic checks are on: it runs
     // when the set number of days has passed since the last successful reply.
     void autoCheck();
-    // Asks for the update description, unless a request is already on its way.
+    // Asks for the update description, one request at a time. A check the user asks for
+    // while an automatic one is on its way replaces it, so that the user gets an answer
+    // even from a server that never finishes; any other check then does nothing.
     void check(bool silent);
-    // Reads a finished reply of the network manager into the result; a reply that is not
-    // the update check's is left alone.
+    // Reads the finished reply of the pending request into the result; any other reply is
+    // left alone. A reply that is not a whole update description counts as a network
+    // error, and none of its fields is kept.
     void processReply(QNetworkReply* reply);
     // Hands over the result of a reply that waits to be shown, once; false when none waits.
     bool takeResult(Result* result);
@@ -49,8 +54,8 @@ public:
     bool replyReady() const { return resultReady; }
     bool checkedThisRun() const { return checkedInThisRun; }
 
-    // How long, in milliseconds, a request may pass without data before it fails.
-    void setTransferTimeout(int milliseconds) { transferTimeout = milliseconds; }
+    // How long, in milliseconds, a request may take in all before it fails.
+    void setDeadline(int milliseconds) { deadlineMs = milliseconds; }
 
     // Whether the result names a version newer than the running program.
     static bool isNewer(const Result& result);
@@ -60,13 +65,19 @@ public:
     static QUrl downloadUrl(const QString& link);
 
 private:
+    void dropRequest();
+
     VelmoraSettings& settings;
     QNetworkAccessManager manager;
+    // The reply of the pending request: only it is the check's.
+    QPointer<QNetworkReply> current;
+    QTimer deadline;
+    bool currentSilent = false;
     Result result;
     bool requestPending = false;
     bool resultReady = false;
     bool checkedInThisRun = false;
-    int transferTimeout = 30000;
+    int deadlineMs = 30000;
 };
 
 #endif // UPDATECHECKER_H

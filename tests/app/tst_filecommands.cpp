@@ -21,12 +21,16 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <functional>
 #include <memory>
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 using testsupport::BudgetFixture;
 using testsupport::part;
@@ -805,6 +809,52 @@ private slots:
         QVERIFY(!window->saveFile(true));
         QCOMPARE(script.titles, QStringList{"Save File"});
         QCOMPARE(contentsOf(path), before);
+    }
+
+    void reloadOfAFifoIsRefused_data()
+    {
+        QTest::addColumn<bool>("checkpoint");
+        QTest::newRow("revert") << false;
+        QTest::newRow("restore checkpoint") << true;
+    }
+
+    // A snapshot replaced by a FIFO is refused without being opened, instead of holding the
+    // window for ever.
+    void reloadOfAFifoIsRefused()
+    {
+        QFETCH(bool, checkpoint);
+        auto window = makeWindow();
+        window->openFile(makeFile(QStringLiteral("p.vmq"), QStringLiteral("Cash")));
+        window->doFileCreateCheckpoint();
+        const QString snapshot =
+            checkpoint ? window->checkpointPath() : window->fileSession().revertSnapshotPath();
+        QVERIFY(QFile::remove(snapshot));
+        QCOMPARE(::mkfifo(QFile::encodeName(snapshot).constData(), 0600), 0);
+
+        // Should the reload open the FIFO, a writer lets it go so that the test can end.
+        std::atomic<bool> done{false};
+        std::thread rescue([&] {
+            for (int i = 0; i < 200 && !done; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!done) {
+                QFile writer(snapshot);
+                writer.open(QIODevice::WriteOnly);
+            }
+        });
+        const QString title = checkpoint ? QStringLiteral("Restore Checkpoint") : QStringLiteral("Revert");
+        {
+            ModalScript script({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
+            if (checkpoint)
+                window->doFileRestoreCheckpoint();
+            else
+                window->doFileRevert();
+            done = true;
+            QCOMPARE(script.titles, (QStringList{title, title}));
+        }
+        rescue.join();
+        QVERIFY(window->fileSession().currentPath().isEmpty());
+        QVERIFY(window->checkpointPath().isEmpty());
+        QFile::remove(snapshot);
     }
 
     void restoreCheckpointModifiedFlag_data()

@@ -1,4 +1,5 @@
 #include "app/filesession.h"
+#include "app/snapshotfolder.h"
 #include "model/velmoradata.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
@@ -6,10 +7,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
+#include <thread>
+
+#include <signal.h>
 
 using testsupport::BudgetFixture;
 using testsupport::FixedClock;
@@ -205,6 +213,54 @@ private slots:
         QVERIFY(!session->autoSaveDue());
     }
 
+    // Each run keeps its snapshots in a folder of its own, which goes with the session.
+    void snapshotsLiveInTheRunsFolder()
+    {
+        QString folder;
+        {
+            FileSession own(*document);
+            own.createCheckpoint();
+            folder = QFileInfo(own.checkpointPath()).absolutePath();
+            QVERIFY(QFileInfo(folder).fileName().startsWith(SnapshotFolder::namePrefix()));
+            QCOMPARE(QFileInfo(folder).absolutePath(), QFileInfo(QDir::tempPath()).absoluteFilePath());
+            QVERIFY(QFile::exists(own.checkpointPath()));
+            // Nothing of it lies loose in the shared temporary folder.
+            QVERIFY(!QFile::exists(QDir::tempPath() + QLatin1Char('/')
+                                   + QFileInfo(own.checkpointPath()).fileName()));
+        }
+        QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    // A later start clears the snapshot folders of runs that died, and leaves those of runs
+    // still going, its own among them.
+    void deadRunsAreCleared()
+    {
+        session->createCheckpoint();
+        const QString ownFolder = QFileInfo(session->checkpointPath()).absolutePath();
+
+        QProcess dead;
+        dead.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--keep-snapshot")});
+        QProcess alive;
+        alive.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--keep-snapshot")});
+        QVERIFY(dead.waitForReadyRead(30000));
+        QVERIFY(alive.waitForReadyRead(30000));
+        const QString deadSnapshot = QString::fromUtf8(dead.readAll()).trimmed();
+        const QString aliveSnapshot = QString::fromUtf8(alive.readAll()).trimmed();
+        QVERIFY2(QFile::exists(deadSnapshot), qPrintable(deadSnapshot));
+        QVERIFY2(QFile::exists(aliveSnapshot), qPrintable(aliveSnapshot));
+        ::kill(pid_t(dead.processId()), SIGKILL);
+        QVERIFY(dead.waitForFinished());
+
+        QCOMPARE(SnapshotFolder::clearDeadRuns(), 1);
+        QVERIFY(!QFileInfo::exists(QFileInfo(deadSnapshot).absolutePath()));
+        QVERIFY(QFile::exists(aliveSnapshot));
+        QVERIFY(QFile::exists(session->checkpointPath()));
+        QVERIFY(QFileInfo::exists(ownFolder));
+
+        alive.kill();
+        QVERIFY(alive.waitForFinished());
+    }
+
     // Only the snapshots this session wrote are removed.
     void removeSnapshotsKeepsOthers()
     {
@@ -224,5 +280,24 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestFileSession)
+// The child of deadRunsAreCleared: takes a checkpoint, names it and waits to be killed.
+static int keepSnapshot()
+{
+    VelmoraData document;
+    FileSession session(document);
+    session.createCheckpoint();
+    std::fputs(qPrintable(session.checkpointPath() + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc > 1 && QByteArray(argv[1]) == "--keep-snapshot")
+        return keepSnapshot();
+    TestFileSession test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_filesession.moc"

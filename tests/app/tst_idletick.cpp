@@ -14,6 +14,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QMessageBox>
 #include <QProcess>
 #include <QSharedMemory>
@@ -27,8 +30,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
+
+#include <signal.h>
+#include <sys/stat.h>
 
 #include "app/aboutdialog.h"
 
@@ -87,21 +96,56 @@ private:
     }
 
     // Answers the next message box with the button and keeps what it said.
-    static std::shared_ptr<QList<Box>> answerBoxes(QMessageBox::StandardButton button, int tries = 1000)
+    // Boxes after the first, up to `more` of them, are answered with OK.
+    static std::shared_ptr<QList<Box>> answerBoxes(QMessageBox::StandardButton button, int tries = 1000,
+                                                   int more = 0)
     {
         auto seen = std::make_shared<QList<Box>>();
+        answerInto(seen, button, tries, more);
+        return seen;
+    }
+
+    static void answerInto(const std::shared_ptr<QList<Box>>& seen, QMessageBox::StandardButton button,
+                           int tries, int more)
+    {
         testsupport::whenModal<QMessageBox>(
-            [seen, button](QMessageBox* box) {
+            [seen, button, more](QMessageBox* box) {
                 seen->append({box->windowTitle(), box->text()});
+                if (more > 0)
+                    answerInto(seen, QMessageBox::Ok, 50, more - 1);
                 box->button(button) ? box->button(button)->click() : box->reject();
             },
             tries);
-        return seen;
+    }
+
+    // Has the window's poller read the block and hand over what it took, as a tick does for
+    // the next one; answers whether a command was handed over.
+    static bool handOver(MainWindow& window)
+    {
+        QSignalSpy taken(&window.commandPoller(), &CommandBlockPoller::commandTaken);
+        window.commandPoller().requestPoll();
+        QElapsedTimer waited;
+        waited.start();
+        while (window.commandPoller().busy() && waited.elapsed() < 5000)
+            QTest::qWait(5);
+        // What the read took comes through the event loop.
+        QTest::qWait(10);
+        return !taken.isEmpty();
+    }
+
+    // A statement file of the name in the test's folder.
+    QString statement(const QString& name)
+    {
+        const QString path = files.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write("!Type:Bank\n") <= 0)
+            qFatal("cannot write a statement");
+        return path;
     }
 
     static void readBlock(qint32* command, QString* path)
     {
-        QSharedMemory block(QString::fromLatin1(CommandBlock::key));
+        QSharedMemory block(CommandBlock::key());
         QVERIFY(block.attach());
         QVERIFY(block.lock());
         *command = CommandBlock::decodeCommand(static_cast<const char*>(block.constData()));
@@ -124,7 +168,7 @@ private slots:
         stub = std::make_unique<testsupport::UpdateStub>();
         qputenv("VELMORA_SITE_URL", stub->base().toUtf8());
         fixDay(buildDate().addDays(1));
-        block = std::make_unique<QSharedMemory>(QString::fromLatin1(CommandBlock::key));
+        block = std::make_unique<QSharedMemory>(CommandBlock::key());
         QVERIFY(CommandBlock::setUp(*block, nullptr));
     }
 
@@ -154,8 +198,9 @@ private slots:
         // The timer really runs the tick: a posted statement is taken up on its own.
         QStringList imported;
         window->setPostedFileImport([&](const QString& path) { imported << path; });
-        QVERIFY(CommandBlock::post(CommandBlock::Qif, QStringLiteral("/in/bank.qif")));
-        QTRY_COMPARE(imported, QStringList{QStringLiteral("/in/bank.qif")});
+        const QString bank = statement(QStringLiteral("bank.qif"));
+        QVERIFY(CommandBlock::post(CommandBlock::Qif, bank));
+        QTRY_COMPARE(imported, QStringList{bank});
 
         // The envelope watchdog's handler hangs on the same timer.
         QVERIFY(QObject::disconnect(timer, &QTimer::timeout, window->envelopeListWidget()->view,
@@ -181,7 +226,9 @@ private slots:
         window->document.setModified(true);
         stub->answer(
             200, description(versionMajor(), versionMinor(), versionBuild(), "https://example.org/v.deb"));
-        QVERIFY(CommandBlock::post(CommandBlock::Csv, QStringLiteral("/in/order.csv")));
+        QVERIFY(CommandBlock::post(CommandBlock::Csv, statement(QStringLiteral("order.csv"))));
+        // The block is read off the GUI thread; the tick acts on what a read handed over.
+        QVERIFY(handOver(*window));
 
         bool savedBeforeImport = false;
         int accountsAtImport = -1;
@@ -217,7 +264,8 @@ private slots:
         clock->advance(6 * 60);
         window->fileSession().setCurrentPath(files.filePath(QStringLiteral("modal.vmq")));
         window->document.setModified(true);
-        QVERIFY(CommandBlock::post(CommandBlock::Csv, QStringLiteral("/in/modal.csv")));
+        const QString posted = statement(QStringLiteral("modal.csv"));
+        QVERIFY(CommandBlock::post(CommandBlock::Csv, posted));
         QStringList imported;
         window->setPostedFileImport([&](const QString& path) { imported << path; });
 
@@ -239,8 +287,12 @@ private slots:
         readBlock(&command, &path);
         QCOMPARE(command, 3);
 
-        window->doIdleAction();
-        QCOMPARE(imported, QStringList{QStringLiteral("/in/modal.csv")});
+        // The next ticks read the block and take the statement up.
+        QTRY_VERIFY([&] {
+            window->doIdleAction();
+            return !imported.isEmpty();
+        }());
+        QCOMPARE(imported, QStringList{posted});
         QVERIFY(window->document.accounts.count(false) > 0);
         QVERIFY(window->updateChecker().checkedThisRun());
     }
@@ -260,7 +312,9 @@ private slots:
         QFETCH(int, command);
         auto window = makeWindow();
         addAccount(*window);
-        const QString path = QStringLiteral("/statements/%1/bank file.txt").arg(command);
+        const char* const suffixes[] = {"", "qif", "ofx", "csv"};
+        const QString path = statement(QStringLiteral("bank file.%1").arg(QLatin1String(suffixes[command])));
+        const QString secondPath = statement(QStringLiteral("second.ofx"));
         QVERIFY(CommandBlock::post(command, path));
 
         QStringList imported;
@@ -273,18 +327,19 @@ private slots:
                 return;
             // A second start waits on the block's lock (attaching takes it too); it must
             // get through at once.
-            second.reset(QThread::create([&commandDuringImport] {
-                QSharedMemory view(QString::fromLatin1(CommandBlock::key));
+            second.reset(QThread::create([&commandDuringImport, secondPath] {
+                QSharedMemory view(CommandBlock::key());
                 if (view.attach(QSharedMemory::ReadOnly) && view.lock()) {
                     commandDuringImport =
                         CommandBlock::decodeCommand(static_cast<const char*>(view.constData()));
                     view.unlock();
                 }
-                CommandBlock::post(CommandBlock::Ofx, QStringLiteral("/statements/second.ofx"));
+                CommandBlock::post(CommandBlock::Ofx, secondPath);
             }));
             second->start();
             secondPosted = second->wait(5000);
         });
+        QVERIFY(handOver(*window));
         window->pollIpcBlock();
         if (second)
             second->wait();
@@ -293,9 +348,10 @@ private slots:
         QCOMPARE(commandDuringImport, 0);
         QVERIFY(secondPosted);
 
-        // The second start's statement is taken by the next poll.
+        // The second start's statement is taken by the next polls.
+        QVERIFY(handOver(*window));
         window->pollIpcBlock();
-        QCOMPARE(imported, (QStringList{path, QStringLiteral("/statements/second.ofx")}));
+        QCOMPARE(imported, (QStringList{path, secondPath}));
         qint32 left = -1;
         QString leftPath;
         readBlock(&left, &leftPath);
@@ -325,6 +381,7 @@ private slots:
         window->setPostedFileImport([&](const QString& p) { imported << p; });
 
         QVERIFY(CommandBlock::post(command, QStringLiteral("/old/file.qzv")));
+        QVERIFY(handOver(*window));
         window->pollIpcBlock();
         QTRY_COMPARE(QApplication::activeWindow(), window.get());
         qint32 left = -1;
@@ -334,6 +391,7 @@ private slots:
 
         other.activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), &other);
+        QVERIFY(!handOver(*window));
         window->pollIpcBlock();
         QTest::qWait(100);
         QCOMPARE(QApplication::activeWindow(), &other);
@@ -346,10 +404,124 @@ private slots:
         addAccount(*window);
         QStringList imported;
         window->setPostedFileImport([&](const QString& p) { imported << p; });
+        QVERIFY(!handOver(*window));
         window->pollIpcBlock();
         block.reset(); // no block at all
+        QVERIFY(!handOver(*window));
         window->pollIpcBlock();
         QVERIFY(imported.isEmpty());
+    }
+
+    void postedPathIsCheckedFirst_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("kind"); // file, missing, folder, fifo
+        QTest::addColumn<int>("command");
+        QTest::addColumn<QString>("message"); // empty: no box
+        QTest::addColumn<bool>("imported");
+        const QString missing =
+            QStringLiteral("The statement file \"%1\" does not exist. Nothing was imported.");
+        const QString unreadable =
+            QStringLiteral("The statement file \"%1\" cannot be read. Nothing was imported.");
+        QTest::newRow("statement") << "bank.csv"
+                                   << "file" << 3 << QString() << true;
+        QTest::newRow("missing") << "gone.qif"
+                                 << "missing" << 1 << missing << false;
+        QTest::newRow("folder") << "folder.ofx"
+                                << "folder" << 2 << unreadable << false;
+        QTest::newRow("fifo") << "pipe.csv"
+                              << "fifo" << 3 << unreadable << false;
+        QTest::newRow("suffix of another command") << "bank.csv"
+                                                   << "file" << 1 << QString() << false;
+    }
+
+    // A path another process posted is checked before anything is done with it: neither a
+    // checkpoint nor an import for a file that is missing, unreadable or not what the
+    // command says.
+    void postedPathIsCheckedFirst()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(int, command);
+        QFETCH(QString, message);
+        QFETCH(bool, imported);
+        auto window = makeWindow();
+        addAccount(*window);
+        const QString path = files.filePath(name);
+        QFile::remove(path);
+        if (kind == QLatin1String("file"))
+            statement(name);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QStringList taken;
+        window->setPostedFileImport([&](const QString& p) { taken << p; });
+        QVERIFY(CommandBlock::post(command, path));
+        QVERIFY(handOver(*window));
+
+        auto seen = answerBoxes(QMessageBox::Ok, message.isEmpty() ? 20 : 1000);
+        window->pollIpcBlock();
+        QTest::qWait(20);
+        QCOMPARE(seen->size(), message.isEmpty() ? 0 : 1);
+        if (!message.isEmpty()) {
+            QCOMPARE(seen->first().title, QStringLiteral("Problem Importing File"));
+            QCOMPARE(seen->first().text, message.arg(QDir::toNativeSeparators(path)));
+        }
+        QCOMPARE(taken, imported ? QStringList{path} : QStringList());
+        QVERIFY(window->checkpointPath().isEmpty());
+        if (kind != QLatin1String("folder"))
+            QFile::remove(path);
+        else
+            QDir(path).removeRecursively();
+    }
+
+    // Another process (a second start stopped in a debugger, say) holds the block's lock:
+    // the ticks go on, and the posted statement is taken once the lock is let go.
+    void windowKeepsTickingWhileAnotherProcessHoldsTheLock()
+    {
+        auto window = makeWindow();
+        addAccount(*window);
+        QStringList imported;
+        window->setPostedFileImport([&](const QString& p) { imported << p; });
+        const QString posted = statement(QStringLiteral("held.qif"));
+        QVERIFY(CommandBlock::post(CommandBlock::Qif, posted));
+
+        QProcess holder;
+        holder.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--hold-lock")});
+        QVERIFY(holder.waitForStarted());
+        QVERIFY(holder.waitForReadyRead(30000));
+        QVERIFY(holder.readAll().startsWith("locked"));
+
+        // Should a tick wait on the lock, the holder is stopped after a while so that the
+        // test ends and reports it instead of hanging.
+        std::atomic<bool> ticked{false};
+        std::atomic<bool> rescued{false};
+        const qint64 holderPid = holder.processId();
+        std::thread watchdog([&] {
+            for (int i = 0; i < 200 && !ticked; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            if (!ticked) {
+                rescued = true;
+                ::kill(pid_t(holderPid), SIGKILL);
+            }
+        });
+        for (int i = 0; i < 10; ++i) {
+            window->doIdleAction();
+            QTest::qWait(30);
+        }
+        ticked = true;
+        watchdog.join();
+        QVERIFY2(!rescued, "a tick waited on another process's lock");
+        QVERIFY(imported.isEmpty());
+
+        holder.kill();
+        QVERIFY(holder.waitForFinished());
+        QTRY_VERIFY([&] {
+            window->doIdleAction();
+            return !imported.isEmpty();
+        }());
+        QCOMPARE(imported, QStringList{posted});
     }
 
     // The balance check ends the program; it runs in a child so that this test survives.
@@ -424,11 +596,16 @@ private slots:
             << false << 404 << QByteArray("missing") << false << failed << false << QString();
         QTest::newRow("http error, silent")
             << true << 500 << QByteArray("broken") << false << QString() << false << QString();
+        // A reply that is not a whole update description is refused like a failed one.
         QTest::newRow("not xml, manual")
-            << false << 200 << QByteArray("major=9 minor=9") << false << current << true << QString();
-        QTest::newRow("child element ends the parse")
-            << false << 200 << QByteArray("<u><major>4</major><minor>1</minor><build>2<b/>09</build></u>")
-            << false << current << true << QString();
+            << false << 200 << QByteArray("major=9 minor=9") << false << failed << false << QString();
+        QTest::newRow("child element in a field")
+            << false << 200
+            << QByteArray("<update><major>4</major><minor>1</minor><build>2<b/>09</build><dlink/></update>")
+            << false << failed << false << QString();
+        QTest::newRow("unclosed, silent")
+            << true << 200 << description(versionMajor() + 90, 1, 0, link).chopped(9) << false << QString()
+            << false << QString();
         QTest::newRow("too slow, manual")
             << false << 200 << description(versionMajor(), versionMinor(), versionBuild() + 1, link) << true
             << failed << false << QString();
@@ -450,7 +627,7 @@ private slots:
 
         auto window = makeWindow();
         addAccount(*window);
-        window->updateChecker().setTransferTimeout(500);
+        window->updateChecker().setDeadline(500);
         const QDate earlier(2025, 7, 1);
         window->document.settings.setValue(SettingsScope::Application,
                                            QStringLiteral("AppSettings.autoUpdateLastCheck"), earlier);
@@ -472,10 +649,12 @@ private slots:
         QVERIFY2(stub->requests.first().startsWith(QStringLiteral("GET /updates.xml?")),
                  qPrintable(stub->requests.first()));
 
-        auto seen = answerBoxes(QMessageBox::Yes, box.isEmpty() ? 20 : 1000);
+        // An offered link that is refused after Yes is reported in a box of its own.
+        const bool refused = box.contains(QStringLiteral("New version")) && opened.isEmpty();
+        auto seen = answerBoxes(QMessageBox::Yes, box.isEmpty() ? 20 : 1000, 1);
         window->doIdleAction();
         QTest::qWait(20);
-        QCOMPARE(seen->size(), box.isEmpty() ? 0 : 1);
+        QCOMPARE(seen->size(), box.isEmpty() ? 0 : refused ? 2 : 1);
         if (!box.isEmpty())
             QCOMPARE(seen->first().title + QLatin1Char('|') + seen->first().text, box);
         QVERIFY(!window->updateChecker().replyReady());
@@ -556,25 +735,28 @@ private slots:
                  QStringLiteral("Velmora encountered a network error while trying to check for updates."));
     }
 
-    // One request at a time: a manual check while an automatic one is pending asks nothing,
-    // and the pending reply is then shown as the silent one it is.
-    void manualCheckDuringPendingOne()
+    // A check the user asks for while an automatic one hangs on a server that never ends
+    // replaces it and is answered.
+    void userCheckAnswersWhileAutomaticOneHangs()
     {
         auto window = makeWindow();
-        stub->answer(200, description(versionMajor(), versionMinor(), versionBuild(), ""));
-        stub->silent = true;
+        addAccount(*window);
+        stub->trickle();
         fixDay(buildDate().addDays(5));
         window->autoUpdateCheck();
         QVERIFY(window->updateChecker().pending());
         QTRY_COMPARE(stub->requests.size(), 1);
-        window->doHelpUpdates();
-        stub->release();
+
+        auto stub2 = std::make_unique<testsupport::UpdateStub>();
+        stub2->answer(200, description(versionMajor(), versionMinor(), versionBuild(), ""));
+        qputenv("VELMORA_SITE_URL", stub2->base().toUtf8());
+        part<QAction>(window.get(), "actionHelpUpdates")->trigger();
         QTRY_VERIFY(!window->updateChecker().pending());
-        QCOMPARE(stub->requests.size(), 1);
-        auto seen = answerBoxes(QMessageBox::Ok, 20);
-        window->showUpdateResult();
-        QTest::qWait(20);
-        QVERIFY(seen->isEmpty());
+        QCOMPARE(stub2->requests.size(), 1);
+        auto seen = answerBoxes(QMessageBox::Ok);
+        window->doIdleAction();
+        QCOMPARE(seen->size(), 1);
+        QCOMPARE(seen->first().text, QStringLiteral("Your copy of Velmora is up to date."));
     }
 
     void downloadLinkIsChecked_data()
@@ -604,10 +786,19 @@ private slots:
         stub->answer(200, description(versionMajor() + 1, 0, 0, link.toUtf8()));
         window->checkForUpdates(true);
         QTRY_VERIFY(window->updateChecker().replyReady());
-        auto seen = answerBoxes(QMessageBox::Yes);
+        auto seen = answerBoxes(QMessageBox::Yes, 1000, 1);
         window->showUpdateResult();
-        QCOMPARE(seen->size(), 1);
+        QTest::qWait(20);
         QCOMPARE(recorder.urls, opened.isEmpty() ? QList<QUrl>() : QList<QUrl>{QUrl(opened)});
+        // A link that is refused after the user said Yes is reported.
+        QCOMPARE(seen->size(), opened.isEmpty() ? 2 : 1);
+        if (opened.isEmpty()) {
+            QCOMPARE(seen->at(1).title, QStringLiteral("Check Updates"));
+            QCOMPARE(seen->at(1).text,
+                     QStringLiteral("Velmora did not open the download link, because it is not a secure web "
+                                    "address: \"%1\"")
+                         .arg(link.trimmed()));
+        }
     }
 
     void declinedDownloadOpensNothing()
@@ -698,8 +889,25 @@ static int runUnequalBalances()
     return 0;
 }
 
+// The child of windowKeepsTickingWhileAnotherProcessHoldsTheLock: holds the block's lock
+// until it is killed.
+static int holdLock()
+{
+    QSharedMemory held(CommandBlock::key());
+    if (!held.attach(QSharedMemory::ReadWrite) || !held.lock())
+        return 3;
+    std::fputs("locked\n", stdout);
+    std::fflush(stdout);
+    for (;;)
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+}
+
 int main(int argc, char** argv)
 {
+    if (argc > 1 && QByteArray(argv[1]) == "--hold-lock") {
+        QCoreApplication app(argc, argv);
+        return holdLock();
+    }
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(velmora);
     if (argc > 1 && QByteArray(argv[1]) == "--unequal-balances")

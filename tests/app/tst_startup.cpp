@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFileOpenEvent>
 #include <QLockFile>
 #include <QProcess>
@@ -11,7 +12,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <atomic>
+#include <chrono>
 #include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -40,13 +48,22 @@ private:
 
     static bool readBlock(qint32* command, QString* path)
     {
-        QSharedMemory block(QString::fromLatin1(CommandBlock::key));
+        QSharedMemory block(CommandBlock::key());
         if (!block.attach(QSharedMemory::ReadOnly) || !block.lock())
             return false;
         *command = CommandBlock::decodeCommand(static_cast<const char*>(block.constData()));
         *path = CommandBlock::decodePath(static_cast<const char*>(block.constData()));
         block.unlock();
         return true;
+    }
+
+    // A first instance killed by a case leaves its block behind; the cases after it start
+    // without one.
+    static void dropLeftoverBlock()
+    {
+        QSharedMemory left(CommandBlock::key());
+        if (left.attach())
+            left.detach();
     }
 
     static int runSecond(const QStringList& arguments)
@@ -90,6 +107,144 @@ private slots:
         const QString path =
             name.isEmpty() ? files.filePath(QStringLiteral("nothing.csv")) : makeFile(name, content);
         QCOMPARE(fileTypeOf(path), type);
+    }
+
+    // Anything but a regular file is of no known kind, and a FIFO is never opened (opening
+    // one waits for a writer for ever).
+    void notAFile_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("fifo");
+        QTest::newRow("fifo, data suffix") << "fifo.vmq" << true;
+        QTest::newRow("fifo, statement suffix") << "fifo.csv" << true;
+        QTest::newRow("folder, statement suffix") << "folder.qif" << false;
+    }
+
+    void notAFile()
+    {
+        QFETCH(QString, name);
+        QFETCH(bool, fifo);
+        const QString path = files.filePath(name);
+        if (fifo)
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else
+            QVERIFY(QDir().mkpath(path));
+        std::atomic<int> kind{-1};
+        std::thread classify([&] { kind = fileTypeOf(path); });
+        for (int i = 0; i < 100 && kind < 0; ++i)
+            QTest::qWait(50);
+        if (kind < 0) {
+            // Let the stuck open go, so that the test can end.
+            QFile writer(path);
+            writer.open(QIODevice::WriteOnly);
+        }
+        classify.join();
+        QCOMPARE(int(kind), int(FileTypeUnknown));
+    }
+
+    // A FIFO named on the command line does not hold a start up: a second start classifies
+    // its argument and ends at once.
+    void fifoArgument()
+    {
+        QLockFile lock(CommandBlock::instanceLockPath());
+        lock.setStaleLockTime(0);
+        QVERIFY(lock.tryLock(0));
+        const QString path = files.filePath(QStringLiteral("arg.vmq"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        QProcess second;
+        second.start(QStringLiteral(VELMORA_PROGRAM), {path});
+        QVERIFY(second.waitForStarted());
+        const bool ended = second.waitForFinished(20000);
+        if (!ended) {
+            QFile writer(path);
+            writer.open(QIODevice::WriteOnly);
+            second.kill();
+            second.waitForFinished();
+        }
+        QVERIFY2(ended, "a start waited on a FIFO named on its command line");
+        QCOMPARE(second.exitCode(), 0);
+    }
+
+    // The lock and the block carry the user's id, so users sharing a temporary folder keep
+    // apart.
+    void namesArePerUser()
+    {
+        QVERIFY(CommandBlock::keyFor(1000) != CommandBlock::keyFor(1001));
+        QVERIFY(CommandBlock::instanceLockPathFor(1000) != CommandBlock::instanceLockPathFor(1001));
+        QVERIFY(CommandBlock::keyFor(1001).contains(QStringLiteral("1001")));
+        QVERIFY(CommandBlock::instanceLockPathFor(1001).contains(QStringLiteral("1001")));
+        QCOMPARE(QFileInfo(CommandBlock::instanceLockPathFor(1001)).absolutePath(),
+                 QFileInfo(QDir::tempPath() + QStringLiteral("/x")).absolutePath());
+        QCOMPARE(CommandBlock::key(), CommandBlock::keyFor(uint(::getuid())));
+        QCOMPARE(CommandBlock::instanceLockPath(), CommandBlock::instanceLockPathFor(uint(::getuid())));
+    }
+
+    void lockOfOthersDoesNotStopAStart_data()
+    {
+        QTest::addColumn<QString>("held");
+        // The one name every user shared before, and another user's lock.
+        QTest::newRow("shared name") << QStringLiteral("VELMORA_IPC_BLOCK.lock");
+        QTest::newRow("other user")
+            << QFileInfo(CommandBlock::instanceLockPathFor(uint(::getuid()) + 1)).fileName();
+    }
+
+    // A lock held under any name but the user's own leaves this start the first instance.
+    void lockOfOthersDoesNotStopAStart()
+    {
+        QFETCH(QString, held);
+        QLockFile other(QDir::tempPath() + QLatin1Char('/') + held);
+        other.setStaleLockTime(0);
+        QVERIFY(other.tryLock(0));
+        QProcess first;
+        first.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+        QVERIFY(first.waitForStarted());
+        // A second instance would end at once; the first keeps running.
+        QVERIFY(!first.waitForFinished(3000));
+        QCOMPARE(first.state(), QProcess::Running);
+        first.kill();
+        QVERIFY(first.waitForFinished());
+        dropLeftoverBlock();
+    }
+
+    // A lock that cannot be had at all (here a folder in its place) does not leave the user
+    // without a program: the start runs on its own.
+    void unusableLockStillStarts()
+    {
+        const QString lockPath = CommandBlock::instanceLockPath();
+        QFile::remove(lockPath);
+        QVERIFY(QDir().mkpath(lockPath + QStringLiteral("/in-the-way")));
+        QProcess start;
+        start.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+        QVERIFY(start.waitForStarted());
+        const bool ended = start.waitForFinished(3000);
+        start.kill();
+        start.waitForFinished();
+        QDir(lockPath).removeRecursively();
+        dropLeftoverBlock();
+        QVERIFY2(!ended, "a start with an unusable lock ended without a window");
+    }
+
+    // The block a killed first instance left behind is not reused: the next first
+    // instance drops it and makes a fresh one of the right size.
+    void leftoverBlockIsReplaced()
+    {
+        QProcess killed;
+        killed.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--leave-block")});
+        QVERIFY(killed.waitForStarted());
+        QVERIFY(killed.waitForReadyRead(30000));
+        QVERIFY(killed.readAll().startsWith("made"));
+        ::kill(pid_t(killed.processId()), SIGKILL);
+        QVERIFY(killed.waitForFinished());
+        QSharedMemory block(CommandBlock::key());
+        QString reason;
+        QVERIFY2(CommandBlock::setUp(block, &reason), qPrintable(reason));
+        QCOMPARE(block.size(), CommandBlock::size);
+        QVERIFY(CommandBlock::post(CommandBlock::Csv, QStringLiteral("/after/leftover.csv")));
+        qint32 found = -1;
+        QString foundPath;
+        QVERIFY(readBlock(&found, &foundPath));
+        QCOMPARE(found, 3);
+        // Destroying the last attachment removes the block.
     }
 
     void unreadableDataFile()
@@ -157,7 +312,7 @@ private slots:
         QLockFile lock(CommandBlock::instanceLockPath());
         lock.setStaleLockTime(0);
         QVERIFY(lock.tryLock(0));
-        QSharedMemory block(QString::fromLatin1(CommandBlock::key));
+        QSharedMemory block(CommandBlock::key());
         QString reason;
         QVERIFY2(CommandBlock::setUp(block, &reason), qPrintable(reason));
 
@@ -188,7 +343,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, command);
-        QSharedMemory block(QString::fromLatin1(CommandBlock::key));
+        QSharedMemory block(CommandBlock::key());
         QVERIFY(CommandBlock::setUp(block, nullptr));
         const QString path =
             name.isEmpty() ? files.filePath(QStringLiteral("gone.ofx")) : makeFile(name, QByteArray());
@@ -215,7 +370,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, command);
-        QSharedMemory leftover(QString::fromLatin1(CommandBlock::key));
+        QSharedMemory leftover(CommandBlock::key());
         QVERIFY(CommandBlock::setUp(leftover, nullptr));
         QVERIFY(CommandBlock::post(CommandBlock::Ofx, QStringLiteral("/stale.ofx")));
 
@@ -274,6 +429,20 @@ private slots:
 
 int main(int argc, char** argv)
 {
+    // The child of leftoverBlockIsReplaced: makes a block of another size and waits to be
+    // killed, as a first instance of some other build would.
+    if (argc > 1 && QByteArray(argv[1]) == "--leave-block") {
+        QCoreApplication app(argc, argv);
+        QSharedMemory block(CommandBlock::key());
+        if (block.attach())
+            block.detach();
+        if (!block.create(4096))
+            return 3;
+        std::fputs("made\n", stdout);
+        std::fflush(stdout);
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     VelmoraApplication app(argc, argv);

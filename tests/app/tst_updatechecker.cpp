@@ -112,6 +112,23 @@ private slots:
                           "<dlink>https://example.org/v.deb</dlink></update>")
             << false << QList<int>{0, 0, 3} << "https://example.org/v.deb";
         QTest::newRow("http error") << 404 << QByteArray("missing") << true << none << QString();
+        // Anything but a whole description is a failed check, and none of it is kept.
+        const QByteArray whole = UpdateStub::description(99, 1, 0, "https://example.org/v.deb");
+        QTest::newRow("unclosed root") << 200 << whole.chopped(9) << true << none << QString();
+        QTest::newRow("unclosed field")
+            << 200 << QByteArray("<update><major>99</major><minor>1</minor><build>0<dlink>x</dlink></update>")
+            << true << none << QString();
+        QTest::newRow("wrong root") << 200 << QByteArray(whole).replace("update>", "other>") << true << none
+                                    << QString();
+        QTest::newRow("missing link")
+            << 200 << QByteArray(whole).replace("dlink", "dlonk") << true << none << QString();
+        QTest::newRow("missing build")
+            << 200 << QByteArray(whole).replace("<build>0</build>", "") << true << none << QString();
+        QTest::newRow("child element in a field")
+            << 200 << QByteArray(whole).replace("<build>0</build>", "<build>2<b/>09</build>") << true << none
+            << QString();
+        QTest::newRow("second root") << 200 << whole + "<update/>" << true << none << QString();
+        QTest::newRow("not xml") << 200 << QByteArray("major=99 minor=1") << true << none << QString();
         QTest::newRow("too big") << 200
                                  << ("<update><!--" + QByteArray(70 * 1024, 'x') + "-->"
                                      + UpdateStub::description(9, 0, 0, "").mid(29))
@@ -243,6 +260,63 @@ private slots:
         settings->setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdate"), true);
         checker->autoCheck();
         QVERIFY(checker->pending());
+    }
+
+    // The reply is the request's own, whatever address a redirect leads it to; the check
+    // ends and a later one is answered.
+    void redirectedReplyIsAnswered()
+    {
+        stub->redirectTo(QStringLiteral("/elsewhere/description.xml"));
+        stub->answer(200, UpdateStub::description(versionMajor() + 1, 0, 0, "https://example.org/v.deb"));
+        const UpdateChecker::Result result = checkOnce(true);
+        QCOMPARE(stub->requests.size(), 2);
+        QVERIFY2(stub->requests.at(1).startsWith(QStringLiteral("GET /elsewhere/description.xml")),
+                 qPrintable(stub->requests.at(1)));
+        QVERIFY(!result.networkError);
+        QCOMPARE(result.major, versionMajor() + 1);
+
+        const UpdateChecker::Result again = checkOnce(false);
+        QVERIFY(!again.silent);
+        QCOMPARE(again.major, versionMajor() + 1);
+    }
+
+    // A server that sends a byte now and then for ever is given up after the deadline, and
+    // the next check is answered.
+    void tricklingServerMeetsTheDeadline()
+    {
+        checker->setDeadline(500);
+        stub->trickle();
+        const UpdateChecker::Result result = checkOnce(false);
+        QVERIFY(result.networkError);
+
+        auto answering = std::make_unique<UpdateStub>();
+        answering->answer(200, UpdateStub::description(versionMajor(), versionMinor(), versionBuild(), ""));
+        qputenv("VELMORA_SITE_URL", answering->base().toUtf8());
+        const UpdateChecker::Result next = checkOnce(false);
+        QVERIFY(!next.networkError);
+        QCOMPARE(next.build, versionBuild());
+    }
+
+    // The user's check replaces a hanging automatic one; an automatic one never replaces a
+    // check of the user's.
+    void userCheckReplacesHangingAutomaticOne()
+    {
+        stub->silent = true;
+        checker->check(true);
+        QTRY_COMPARE(stub->requests.size(), 1);
+        checker->check(false);
+        QTRY_COMPARE(stub->requests.size(), 2);
+        checker->check(true);
+        QTest::qWait(50);
+        QCOMPARE(stub->requests.size(), 2);
+        stub->answer(200, UpdateStub::description(versionMajor(), versionMinor(), versionBuild(), ""));
+        stub->release();
+        QTRY_VERIFY(!checker->pending());
+        UpdateChecker::Result result;
+        QVERIFY(checker->takeResult(&result));
+        QVERIFY(!result.silent);
+        QVERIFY(!result.networkError);
+        QVERIFY(!checker->takeResult(&result));
     }
 
     // A manual check counts as the run's automatic one.
