@@ -4,19 +4,21 @@
 
 #include <algorithm>
 
+namespace {
+const QString sortFieldKey = QStringLiteral("XTemplateListModel.sortField");
+const QString sortOrderKey = QStringLiteral("XTemplateListModel.sortOrder");
+} // namespace
+
 XTemplateListModel::XTemplateListModel(QObject* parent)
     : OvTableViewModel(parent)
 {
     m_columns.append({0, tr("Template"), 0, true});
     m_columns.append({1, tr("In Plan"), 1, true});
     VelmoraSettings& settings = gMainWindow->document.settings;
-    m_sortId =
-        settings.value(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortField"), 0).toInt();
-    m_sortOrder =
-        settings.value(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortOrder"), 0).toInt()
-                == 1
-            ? Qt::DescendingOrder
-            : Qt::AscendingOrder;
+    m_sortId = settings.value(SettingsScope::Application, sortFieldKey, 0).toInt();
+    m_sortOrder = settings.value(SettingsScope::Application, sortOrderKey, 0).toInt() == Qt::DescendingOrder
+                      ? Qt::DescendingOrder
+                      : Qt::AscendingOrder;
     onUpdate();
     connect(&gMainWindow->document.templates, &XTemplateList::changed, this, &XTemplateListModel::onUpdate);
 }
@@ -32,12 +34,26 @@ QVariant XTemplateListModel::data(const QModelIndex& index, int role) const
 {
     if (!index.isValid() || index.row() >= rows.size())
         return QVariant();
-    const Row& row = rows.at(index.row());
     const int id = visibleSectionToId(index.column());
-    if (role == Qt::DisplayRole)
-        return id == 0 ? QVariant(row.name) : QVariant(row.inPlan ? tr("Yes") : tr("No"));
-    if (role == Qt::TextAlignmentRole)
-        return int(id == 0 ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter);
+    if (role == Qt::DisplayRole || role == Qt::EditRole) {
+        // Read afresh: a template may have changed since the rows were built.
+        const XTemplate t = gMainWindow->document.templates.get(rows.at(index.row()).name);
+        if (id == 0)
+            return t.name;
+        if (id == 1)
+            return t.inPlan ? tr("Yes") : tr("No");
+        return QVariant();
+    }
+    if (role == Qt::TextAlignmentRole && id != -1) {
+        switch (column(id).widthKey) {
+        case 0:
+            return int(Qt::AlignLeft | Qt::AlignVCenter);
+        case 1:
+            return int(Qt::AlignCenter);
+        default:
+            break;
+        }
+    }
     return QVariant();
 }
 
@@ -63,21 +79,20 @@ int XTemplateListModel::rowOfKey(const QVariant& key) const
 
 void XTemplateListModel::doSort(int id, Qt::SortOrder order)
 {
-    m_sortId = id;
-    m_sortOrder = order;
-    sortRows();
+    const bool ascending = order == Qt::AscendingOrder;
+    if (id == 0) {
+        std::stable_sort(rows.begin(), rows.end(), [ascending](const Row& a, const Row& b) {
+            return ascending ? a.name.localeAwareCompare(b.name) < 0 : b.name.localeAwareCompare(a.name) < 0;
+        });
+    } else if (id == 1) {
+        std::stable_sort(rows.begin(), rows.end(), [ascending](const Row& a, const Row& b) {
+            return ascending ? !a.inPlan && b.inPlan : a.inPlan && !b.inPlan;
+        });
+    }
+    // Any other id keeps the store's order but is remembered all the same.
     VelmoraSettings& settings = gMainWindow->document.settings;
-    settings.setValue(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortField"), id);
-    settings.setValue(SettingsScope::Application, QStringLiteral("XTemplateListModel.sortOrder"), int(order));
-}
-
-void XTemplateListModel::sortRows()
-{
-    const bool byPlan = m_sortId == 1;
-    std::stable_sort(rows.begin(), rows.end(), [&](const Row& a, const Row& b) {
-        const int c = byPlan ? int(a.inPlan) - int(b.inPlan) : a.name.localeAwareCompare(b.name);
-        return m_sortOrder == Qt::AscendingOrder ? c < 0 : c > 0;
-    });
+    settings.setValue(SettingsScope::Application, sortFieldKey, id);
+    settings.setValue(SettingsScope::Application, sortOrderKey, int(order));
 }
 
 void XTemplateListModel::onUpdate()
@@ -85,8 +100,9 @@ void XTemplateListModel::onUpdate()
     beginUpdate();
     rows.clear();
     const XTemplateList& store = gMainWindow->document.templates;
-    for (auto it = store.templates.cbegin(); it != store.templates.cend(); ++it)
-        rows.append({it.key(), it.value().inPlan});
-    sortRows();
+    for (const QString& name : store.names(false))
+        rows.append({name, store.get(name).inPlan});
+    // The stored column and order, inside the reset already open.
+    sort(-1, Qt::AscendingOrder);
     endUpdate();
 }

@@ -7,7 +7,8 @@
 #include "foundation/ovtableviewmodel.h"
 
 // The rows of the template pane: every template of the document with its in-plan flag,
-// rebuilt whenever the template store changes. A row's key is the template's name.
+// rebuilt whenever the template store changes. A row's key is the template's name; the
+// cells are read from the store itself, the flag kept in a row only sorts.
 class XTemplateListModel : public OvTableViewModel
 {
     Q_OBJECT
@@ -23,6 +24,10 @@ public:
     int rowOfKey(const QVariant& key) const override;
     void doSort(int id, Qt::SortOrder order) override;
 
+    // The stored sort, which the view opens with.
+    int sortId() const { return m_sortId; }
+    Qt::SortOrder sortOrder() const { return m_sortOrder; }
+
 public slots:
     void onUpdate();
 
@@ -32,8 +37,6 @@ private:
         QString name;
         bool inPlan = false;
     };
-    void sortRows();
-
     QList<Row> rows;
 };
 

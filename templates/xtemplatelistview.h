@@ -5,7 +5,9 @@
 
 class XTemplateListModel;
 
-// The table of the template pane; its slots carry out the pane's commands.
+// The table of the template pane; its slots carry out the pane's commands. Templates are
+// taken from the store by the selected row's name, edited as copies and written back
+// through the store, whose change rebuilds the rows.
 class XTemplateListView : public OvTableView
 {
     Q_OBJECT
@@ -17,8 +19,23 @@ public:
     void loadSettings();
     void saveSettings();
 
+    // Typing never jumps to a row.
+    void keyboardSearch(const QString& search) override;
+
 public slots:
+    void onAddItem();
+    void onDelItem();
+    void onEditItem();
+    void onCloneItem();
+    void onCreateXItem();
     void onEditAPlan();
+
+protected:
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+private:
+    // The name of the selected template; empty when nothing is selected.
+    QString selectedName();
 };
 
 #endif // XTEMPLATELISTVIEW_H

@@ -22,6 +22,11 @@ XTemplateListWidget::XTemplateListWidget(QWidget* parent)
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     templateListLayout->addWidget(view);
 
+    connect(buttonAddTemplate, &QToolButton::clicked, view, &XTemplateListView::onAddItem);
+    connect(buttonDelTemplate, &QToolButton::clicked, view, &XTemplateListView::onDelItem);
+    connect(buttonEditTemplate, &QToolButton::clicked, view, &XTemplateListView::onEditItem);
+    connect(buttonCloneTemplate, &QToolButton::clicked, view, &XTemplateListView::onCloneItem);
+    connect(buttonCreateXItem, &QToolButton::clicked, view, &XTemplateListView::onCreateXItem);
     connect(buttonEditAPlan, &QToolButton::clicked, view, &XTemplateListView::onEditAPlan);
     connect(buttonTemplateHelp, &QToolButton::clicked, gMainWindow, &MainWindowFace::onTemplateHelp);
 }

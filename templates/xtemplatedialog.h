@@ -1,0 +1,87 @@
+#ifndef XTEMPLATEDIALOG_H
+#define XTEMPLATEDIALOG_H
+
+#include <QDialog>
+#include <QList>
+#include <QString>
+
+#include "foundation/ovmoney.h"
+#include "model/xdata.h"
+#include "model/xtemplate.h"
+#include "ui_xtemplatedialog.h"
+
+class QLineEdit;
+class XCompleter;
+class XTemplateMultView;
+
+// Edits one template of any of the four kinds: its name, the plan flag and frequency of a
+// multiple, both sides of a transfer and the split lines of a multiple. The form keeps what
+// was typed into every kind's fields while the user switches kinds; OK builds the template
+// from the chosen kind's fields, checks it and only then writes it into the caller's
+// template. The dialog never stores anything in the template store.
+class XTemplateDialog : public QDialog, private Ui::XTemplateDialog
+{
+    Q_OBJECT
+
+public:
+    // The caller keeps *tmpl alive as long as the dialog.
+    XTemplateDialog(XTemplate* tmpl, QWidget* parent = nullptr);
+    ~XTemplateDialog() override;
+
+    void accept() override;
+
+    // Fills every kind's fields from t.
+    void loadTemplate(const XTemplate& t);
+    void loadSimple(const XTemplate& t);
+    void loadXfer(const XTemplate& t);
+    void loadActMult(const XTemplate& t);
+    void loadEnvMult(const XTemplate& t);
+
+    // Complete t, a blank template that holds the name, from one kind's fields. A name that
+    // names no usable account or envelope throws the message to show.
+    void storeSimple(XTemplate& t);
+    void storeXfer(XTemplate& t);
+    void storeActMult(XTemplate& t);
+    void storeEnvMult(XTemplate& t);
+
+    void updateArrows();
+
+    QList<XTemplate> actLines;
+    QList<XTemplate> envLines;
+    XTemplateMultView* actMultView = nullptr;
+    XTemplateMultView* envMultView = nullptr;
+    XTemplate* tmpl;
+
+public slots:
+    void onHelpRequested();
+    void updateMultTotal(XTemplateType viewType, OvMoney amount);
+    void updatePyto();
+    void updatePayment();
+    void updateDeposit();
+    void updatePaymentTo();
+    void updateDepositTo();
+    void updateFrequency();
+    void onTypeChanged();
+    void onAddMultAct();
+    void onAddMultActXfr();
+    void onAddMultEnvXfr();
+    void onCompleterSelected(int xid);
+
+private:
+    void init();
+    // The edited amount and its partner on the other side take the edited text, the other
+    // pair "0.00"; only after a change by the user.
+    void mirror(QLineEdit* edited, QLineEdit* partner, QLineEdit* otherPayment, QLineEdit* otherDeposit);
+    void clearLines();
+    OvMoney lineTarget();
+    void writeAmount(const XTemplate& t);
+    qint64 storedAmount() const;
+    QString accountText(qint32 id) const;
+    QString envelopeText(qint32 id) const;
+    qint32 accountId(const QString& text) const;
+    qint32 envelopeId(const QString& text) const;
+
+    XCompleter* completer = nullptr;
+};
+
+#endif // XTEMPLATEDIALOG_H
