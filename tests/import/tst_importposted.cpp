@@ -1,0 +1,111 @@
+#include "app/commandblock.h"
+#include "app/mainwindow.h"
+
+#include <QFile>
+#include <QSharedMemory>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <optional>
+#include <type_traits>
+
+#include "shell/maintabviewface.h"
+#include "tests/import/importanswerer.h"
+#include "tests/support/budgetfixture.h"
+
+namespace {
+
+// The name of the user's command block, whether the shell spells it as a constant or asks
+// a function for it.
+template <typename Key>
+QString blockName(Key key)
+{
+    if constexpr (std::is_invocable_v<Key>)
+        return key();
+    else
+        return QString::fromLatin1(key);
+}
+
+} // namespace
+
+// A statement file that a second start posts reaches the running window's account at an
+// idle tick, through the options dialog and the checkpoint notice.
+class TestImportPosted : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void postedStatementEndsInTheAccount();
+};
+
+void TestImportPosted::postedStatementEndsInTheAccount()
+{
+    QSharedMemory block(blockName(CommandBlock::key));
+    QVERIFY(CommandBlock::setUp(block, nullptr));
+
+    auto window = std::make_unique<MainWindow>();
+    VelmoraSettings& settings = window->document.settings;
+    settings.appSettings.clear();
+    settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdate"), false);
+    window->init();
+    const qint32 account =
+        testsupport::BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
+    window->document.setModified(false);
+
+    QTemporaryDir files;
+    const QString path = files.filePath(QStringLiteral("posted.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Date,Description,Amount\n06/03/24,COFFEE SHOP,-4.50\n06/04/24,PAYROLL,1200.00\n");
+    file.close();
+
+    // What a second start writes into the block before it ends.
+    QVERIFY(CommandBlock::post(CommandBlock::Csv, path));
+    // The window imports what it took from the block as it always does; the dialogs are
+    // answered from the moment the import begins.
+    std::optional<importtest::Answerer> answers;
+    QString taken;
+    window->setPostedFileImport([&](const QString& posted) {
+        taken = posted;
+        answers.emplace([](XImportDialog* dialog) {
+            dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+            dialog->checkboxDeleteFile->setChecked(true);
+        });
+        window->importFileByPath(posted);
+    });
+    // The idle timer runs as in the program.
+    window->startIdleAction();
+    QTRY_VERIFY_WITH_TIMEOUT(answers && answers->seen().size() >= 3, 20000);
+    window->idleTimer()->stop();
+    const QStringList seen = answers->seen();
+    answers.reset();
+
+    QCOMPARE(taken, path);
+    QCOMPARE(seen.value(0), QStringLiteral("Options"));
+    QCOMPARE(seen.value(1), QStringLiteral("Import Checkpoint"));
+    QStringList rows;
+    const XManager& manager = window->document.manager;
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+        const XData& record = manager.data(xid);
+        if (record.type != 0 && record.account == account)
+            rows << QStringLiteral("%1|%2|%3|%4")
+                        .arg(record.date.toString(Qt::ISODate), XData::text(record.pyto))
+                        .arg(record.amount)
+                        .arg(record.imported);
+    }
+    rows.sort();
+    QCOMPARE(rows, (QStringList{"2024-06-03|COFFEE SHOP|-450|1", "2024-06-04|PAYROLL|120000|1"}));
+    // The checkpoint was taken first, the account's ledger is open, the file is gone and
+    // the command is taken.
+    QVERIFY(!window->checkpointPath().isEmpty());
+    QCOMPARE(window->tabView()->count(), 1);
+    QVERIFY(!QFile::exists(path));
+    QVERIFY(block.lock());
+    const qint32 command = CommandBlock::decodeCommand(static_cast<const char*>(block.constData()));
+    block.unlock();
+    QCOMPARE(command, qint32(CommandBlock::None));
+}
+
+QTEST_MAIN(TestImportPosted)
+#include "tst_importposted.moc"
