@@ -399,52 +399,34 @@ void XItemDialog::loadXfer(const XTemplate& t)
 void XItemDialog::loadActMult(const XTemplate& t)
 {
     actMultAccount->setText(accountName(t.account));
-    if (t.type != ActMult)
-        return;
-    actKidList = t.actKids();
-    envKidList = t.envKids();
-    refreshLines();
-    qint64 envTotal = 0;
-    for (const XTemplate& line : envKidList)
-        envTotal += line.amount;
-    updateMultTotal(EnvMult, OvMoney::fromRaw(envTotal));
-    updateMultTotal(ActMult, OvMoney::fromRaw(t.amount));
-    switch (fieldHint) {
-    case 2:
-        focusField(actMultAccount);
-        break;
-    case 4:
-        focusField(date);
-        break;
-    case 11:
-        focusField(memo);
-        break;
-    case 12:
-        focusField(pyto);
-        break;
-    default:
-        focusField(code);
-        break;
-    }
+    if (t.type == ActMult)
+        loadMultLines(t, ActMult, actMultAccount, 2);
 }
 
 void XItemDialog::loadEnvMult(const XTemplate& t)
 {
     envMultEnvelope->setText(envelopeName(t.envelope));
-    if (t.type != EnvMult)
-        return;
+    if (t.type == EnvMult)
+        loadMultLines(t, EnvMult, envMultEnvelope, 3);
+}
+
+void XItemDialog::loadMultLines(const XTemplate& t, XTemplateType ownType, QLineEdit* nameField, int nameHint)
+{
     actKidList = t.actKids();
     envKidList = t.envKids();
     refreshLines();
-    qint64 actTotal = 0;
-    for (const XTemplate& line : actKidList)
-        actTotal += line.amount;
-    updateMultTotal(ActMult, OvMoney::fromRaw(actTotal));
-    updateMultTotal(EnvMult, OvMoney::fromRaw(t.amount));
+    // The other kind's lines are derived from this one's; both totals are shown.
+    const XTemplateType otherType = ownType == ActMult ? EnvMult : ActMult;
+    qint64 otherTotal = 0;
+    for (const XTemplate& line : ownType == ActMult ? envKidList : actKidList)
+        otherTotal += line.amount;
+    updateMultTotal(otherType, OvMoney::fromRaw(otherTotal));
+    updateMultTotal(ownType, OvMoney::fromRaw(t.amount));
+    if (int(fieldHint) == nameHint) {
+        focusField(nameField);
+        return;
+    }
     switch (fieldHint) {
-    case 3:
-        focusField(envMultEnvelope);
-        break;
     case 4:
         focusField(date);
         break;

@@ -72,6 +72,8 @@ private:
     void loadXfer(const XTemplate& t);
     void loadActMult(const XTemplate& t);
     void loadEnvMult(const XTemplate& t);
+    // What both multiples load alike: the two line lists, both totals and the focus.
+    void loadMultLines(const XTemplate& t, XTemplateType ownType, QLineEdit* nameField, int nameHint);
     void toSimple(XTemplate& t);
     void toXfer(XTemplate& t);
     void toActMult(XTemplate& t);
