@@ -1,0 +1,17 @@
+#ifndef XTEMPLATESCALE_H
+#define XTEMPLATESCALE_H
+
+#include <QtGlobal>
+
+class XTemplate;
+
+// Fits a template picked for auto-fill to the amount of the transaction it fills, the same
+// way for a ledger row and for the editor. With amount 0 the picked amounts stay as they
+// are. Otherwise the template takes the amount and every split line is scaled by
+// amount / picked amount (0 when the picked amount is 0), each rounded to hundredths; what
+// the rounding leaves over goes to the first line, so the lines still add up to the amount.
+// A template built from a stored transaction has lines in one list only; should both hold
+// lines, the sum runs over both and the first non-empty list takes the remainder.
+void scaleTemplateToAmount(XTemplate& tmpl, qint64 amount);
+
+#endif // XTEMPLATESCALE_H

@@ -1,0 +1,36 @@
+#ifndef SCALECASES_H
+#define SCALECASES_H
+
+#include <QList>
+#include <QString>
+
+// Amount fitting of a picked template, shared by the tests of every auto-fill path (the
+// routine itself, a ledger row, the editor) so they all hold the same figures. Amounts are
+// hundredths; the picked transaction is a split of `lines` adding up to `picked`.
+struct ScaleCase
+{
+    const char* name;
+    qint64 current;
+    qint64 picked;
+    QList<qint64> lines;
+    qint64 wantAmount;
+    QList<qint64> wantLines;
+};
+
+inline QList<ScaleCase> scaleCases()
+{
+    return {
+        {"1.5 times", -9000, -6000, {-4000, -2000}, -9000, {-6000, -3000}},
+        {"thirds, remainder to the first line",
+         -10000,
+         -3000,
+         {-1000, -1000, -1000},
+         -10000,
+         {-3334, -3333, -3333}},
+        {"deposit", 5000, 2000, {1500, 500}, 5000, {3750, 1250}},
+        {"current amount zero keeps the picked amounts", 0, -6000, {-4000, -2000}, -6000, {-4000, -2000}},
+        {"picked amount zero puts all on the first line", -5000, 0, {1000, -1000}, -5000, {-5000, 0}},
+    };
+}
+
+#endif // SCALECASES_H
