@@ -291,7 +291,7 @@ bool VelmoraData::checkIntegrity()
     // Several item checks answer a bad record by throwing; here that simply means the
     // budget does not hold together.
     try {
-        const qint64 accountTotal = hundredthsOf(accounts.root.data(3).toDouble());
+        const qint64 accountTotal = hundredthsOf(accounts.root.data(AccountColumn::Balance).toDouble());
         const qint64 envelopeTotal = hundredthsOf(envelopes.root.balance() / 100.0);
 
         XFilterAccountDesc accountFilter(&accounts.root);

@@ -22,15 +22,9 @@
 #include <functional>
 #include <vector>
 
-inline QString thrown(const std::function<void()>& f)
-{
-    try {
-        f();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
-}
+#include "tests/support/thrown.h"
+
+using testsupport::thrown;
 
 // The texts a tree throws for the failures both trees check.
 struct TreeMessages

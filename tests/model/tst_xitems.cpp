@@ -12,6 +12,7 @@
 #include "model/xmanager.h"
 #include "model/xsimpleitem.h"
 #include "model/xxferitem.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
@@ -151,15 +152,7 @@ struct ChangeLog
     QList<XData> befores;
 };
 
-QString thrown(const std::function<void()>& action)
-{
-    try {
-        action();
-    } catch (const QString& message) {
-        return message;
-    }
-    return QString();
-}
+using testsupport::thrown;
 
 } // namespace
 

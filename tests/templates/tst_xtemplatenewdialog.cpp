@@ -3,7 +3,6 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QDesktopServices>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,6 +15,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/urlrecorder.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
@@ -77,15 +77,6 @@ QStringList spanTexts(QDialog& dialog)
         texts << span->itemText(i);
     return texts;
 }
-
-class UrlRecorder : public QObject
-{
-    Q_OBJECT
-public:
-    QList<QUrl> urls;
-public slots:
-    void record(const QUrl& url) { urls << url; }
-};
 
 } // namespace
 
@@ -438,15 +429,11 @@ void TestXTemplateNewDialog::cancel()
 
 void TestXTemplateNewDialog::help()
 {
-    UrlRecorder recorder;
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), &recorder, "record");
-    QDesktopServices::setUrlHandler(QStringLiteral("http"), &recorder, "record");
+    testsupport::UrlRecorder recorder;
     const QStringList taken;
     XTemplateNewDialog dialog(&taken, true, window.get());
     child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Help)->click();
     child<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Help)->click();
-    QDesktopServices::unsetUrlHandler(QStringLiteral("https"));
-    QDesktopServices::unsetUrlHandler(QStringLiteral("http"));
     QCOMPARE(recorder.urls.size(), 2);
     QVERIFY2(recorder.urls.first().toString().endsWith(QStringLiteral("wiki/New_Allocation_Plan_Template")),
              qPrintable(recorder.urls.first().toString()));
