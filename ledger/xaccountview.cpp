@@ -1,6 +1,8 @@
 #include "ledger/xaccountview.h"
 
+#include <QAction>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include "foundation/ovmoney.h"
 #include "ledger/xmodel.h"
@@ -27,12 +29,15 @@ XAccountView::XAccountView(qint32 accountId, XViewFilterMode filterMode, QWidget
     connect(accounts, SIGNAL(accountDeleted(int)), this, SLOT(accountDeleted(int)));
     connect(btnAddItem, SIGNAL(clicked()), tableView, SLOT(editXItem()));
     connect(btnDelItem, SIGNAL(clicked()), tableView, SLOT(deleteXItem()));
+    connect(btnViewConfig, SIGNAL(clicked()), this, SLOT(onViewConfig()));
     connect(btnAll, SIGNAL(clicked()), this, SLOT(onViewAll()));
     connect(btnRefresh, SIGNAL(clicked()), tableView, SLOT(onRefresh()));
     connect(btnPending, SIGNAL(clicked()), this, SLOT(onViewPending()));
     connect(btnDeposits, SIGNAL(clicked()), this, SLOT(onViewDeposits()));
     connect(btnChecks, SIGNAL(clicked()), this, SLOT(onViewChecks()));
     connect(btnAlpha, SIGNAL(clicked()), this, SLOT(onViewAlpha()));
+    connect(btnSearchReplace, SIGNAL(clicked()), tableView, SLOT(onSearchReplace()));
+    connect(btnPrint, SIGNAL(clicked()), this, SLOT(onPrint()));
     connect(btnConfig, SIGNAL(clicked()), this, SLOT(onEditConfig()));
     connect(btnHelp, SIGNAL(clicked()), this, SLOT(onHelpRequested()));
     connect(btnWWW, SIGNAL(clicked()), tableView, SLOT(onSearchWWW()));
@@ -173,6 +178,28 @@ void XAccountView::onQuickFilter()
     config.setQuickFilter(editQuickFilter->text());
     model->refresh(true);
     selectAsViewAll();
+}
+
+void XAccountView::onViewConfig()
+{
+    if (!config.runDialog(nullptr))
+        return;
+    // The quick filter's text stays in the edit and in the config.
+    updateBalances();
+    model->refresh(true);
+    selectAsViewAll();
+    tableView->setFocus(Qt::OtherFocusReason);
+}
+
+void XAccountView::onPrint()
+{
+    QMenu menu;
+    menu.addAction(tr("Print Ledger"))->setData(1);
+    menu.addAction(tr("Preview Ledger"))->setData(2);
+    menu.addAction(tr("Export Ledger"))->setData(3);
+    menu.addAction(tr("Copy Ledger to Clipboard"))->setData(4);
+    connect(&menu, SIGNAL(triggered(QAction*)), tableView, SLOT(doPrintAction(QAction*)));
+    menu.exec(btnPrint->mapToGlobal(btnPrint->rect().bottomRight()));
 }
 
 void XAccountView::onEditConfig()

@@ -34,6 +34,7 @@ public slots:
     void envelopeChanged(int id, EnvelopeChange change);
     void envelopeDeleted(int id, int newId);
     void onViewAll();
+    void onViewConfig();
     void onViewPending();
     void onViewDeposits();
     void onViewChecks();
@@ -43,6 +44,7 @@ public slots:
     int getId();
     void setFilterMode(XViewFilterMode filterMode);
     void onEditConfig();
+    void onPrint();
     void onHelpRequested();
 
 protected:

@@ -15,8 +15,11 @@
 
 #include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
+#include "ledger/xsearchreplacedialog.h"
+#include "ledger/xtableprint.h"
 #include "ledger/xviewconfig.h"
 #include "model/xmanager.h"
+#include "reports/reportframe.h"
 #include "shell/mainwindowface.h"
 
 namespace {
@@ -38,6 +41,7 @@ XTableView::XTableView(XModel* model, QWidget* parent)
     , model(model)
 {
     readSettings();
+    searchInfo.inPyto = true;
 
     const XSortSpec sort = model->config->getSort();
     horizontalHeader()->setSortIndicator(XModel::fieldColumn(sort.key), Qt::SortOrder(sort.order));
@@ -452,6 +456,9 @@ void XTableView::keyPressEvent(QKeyEvent* event)
         }
     } else if (mods == Qt::ControlModifier) {
         switch (key) {
+        case Qt::Key_H:
+            onSearchReplace();
+            return;
         case Qt::Key_X: {
             toggleCleared();
             const QModelIndex index = currentIndex();
@@ -521,6 +528,34 @@ void XTableView::contextMenuEvent(QContextMenuEvent* event)
     connect(&menu, SIGNAL(triggered(QAction*)), this, SLOT(doContextMenu(QAction*)));
     menu.exec(event->globalPos());
     event->accept();
+}
+
+void XTableView::onSearchReplace()
+{
+    XSearchReplaceDialog dialog(this, &searchInfo);
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    int count = 0;
+    try {
+        count = document().manager.replaceAll(model->rows, searchInfo);
+    } catch (const QString& message) {
+        // The fields changed before the refused record keep their new texts.
+        QMessageBox::warning(this, tr("Search and Replace"), message);
+        return;
+    }
+    const QString text = count == 1 ? tr("%0 Transaction Modified.") : tr("%0 Transactions Modified.");
+    QMessageBox::information(this, tr("Search and Replace"), text.arg(count), QMessageBox::Ok);
+}
+
+void XTableView::doPrintAction(QAction* action)
+{
+    if (action)
+        XTablePrint(*this).run(action->data().toInt(), this);
+}
+
+void XTableView::getPageInfo(OvFormWeaver::PageInfo& pageInfo)
+{
+    ReportFrame::letterPage(pageInfo);
 }
 
 void XTableView::doContextMenu(QAction* action)

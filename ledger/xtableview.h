@@ -4,8 +4,10 @@
 #include <QList>
 #include <QTableView>
 
+#include "foundation/ovformweaver.h"
 #include "model/xdata.h"
 #include "model/xitem.h"
+#include "model/xmanager.h"
 
 class QAction;
 class XModel;
@@ -46,6 +48,12 @@ public slots:
     void onRefresh();
     void onSearchWWW();
     void doContextMenu(QAction* action);
+    // Search and replace over the rows the ledger lists; the options stay for the next run.
+    void onSearchReplace();
+    // Print, preview, CSV export or clipboard copy, by the print menu action's data.
+    void doPrintAction(QAction* action);
+    // The page answer the ledger print shares with the reports: the letter form.
+    void getPageInfo(OvFormWeaver::PageInfo& pageInfo);
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -54,6 +62,9 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    // The ledger's outputs read the shown columns and their widths.
+    friend class XTablePrint;
+
     void readSettings();
     void layoutColumns();
     void saveColumnWidths();
@@ -89,6 +100,8 @@ private:
     double colWidthClear = 30;
     double colWidthMoney = 140;
     double colWidthDetails = 300;
+
+    XSearchReplaceInfo searchInfo;
 };
 
 #endif // XTABLEVIEW_H

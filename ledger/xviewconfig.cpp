@@ -4,6 +4,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovformula.h"
+#include "ledger/xviewconfigdialog.h"
 #include "model/xactmultmomitem.h"
 #include "shell/mainwindowface.h"
 
@@ -61,6 +62,12 @@ XViewConfig::XViewConfig(int side, qint32 id, XViewFilterMode mode)
 }
 
 XViewConfig::~XViewConfig() = default;
+
+bool XViewConfig::runDialog(QWidget* parent)
+{
+    XViewConfigDialog dialog(&filter, parent);
+    return dialog.exec() == QDialog::Accepted;
+}
 
 XTotalKind XViewConfig::getTotalKind() const
 {

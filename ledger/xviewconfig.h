@@ -12,6 +12,8 @@
 #include "model/xfilter.h"
 #include "model/xindex.h"
 
+class QWidget;
+
 // The detailed filter of one ledger page, as the view filter dialog edits it. The flags
 // form groups (date, code, payee, other criteria, amount, cleared state, memo, import): a
 // group whose "any" flag is set tests nothing, otherwise each of its other flags that is
@@ -113,6 +115,9 @@ public:
     // Stores the quick-search text and reads it as a day, a date bound or range, an
     // amount or a plain text search.
     void setQuickFilter(const QString& text);
+    // Runs the view filter dialog on the detailed filter; true when it was accepted, and
+    // the filter then holds its choices.
+    bool runDialog(QWidget* parent);
 
     qint32 getId() const { return id; }
     int getSide() const { return filter.side; }

@@ -1,0 +1,323 @@
+#include "ledger/xaccountview.h"
+#include "ledger/xmodel.h"
+#include "ledger/xsearchreplacedialog.h"
+#include "ledger/xtableview.h"
+#include "ledger/xviewconfig.h"
+#include "model/xmanager.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+#include "tests/ledger/ledgerbudget.h"
+#include "tests/support/whenmodal.h"
+
+using testsupport::whenModal;
+
+namespace {
+
+// What the search and replace dialog is set to before OK.
+struct Options
+{
+    QString find;
+    QString replace;
+    bool code = false;
+    bool memo = false;
+    bool pyto = true;
+    bool caseSens = false;
+    bool exact = false;
+    bool regex = false;
+};
+
+// The box that ends a run: its title and text.
+struct Box
+{
+    QString title;
+    QString text;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Options)
+
+// Search and replace in a ledger: the dialog's memory of the last run, what a run changes
+// in the listed transactions, and the count it reports.
+class TestXSearchReplaceDialog : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LedgerBudget> budget;
+    std::unique_ptr<XViewConfig> config;
+    std::unique_ptr<XModel> model;
+    std::unique_ptr<XTableView> view;
+    QList<qint32> listed;
+    qint32 unlisted = -1;
+
+    QString fields(qint32 xid)
+    {
+        XItem* item = budget->item(xid);
+        return item->getField(10).toString() + QLatin1Char('|') + item->getField(11).toString()
+               + QLatin1Char('|') + item->getField(12).toString();
+    }
+
+    // Sets the dialog as the options say and presses OK, then answers the box that follows.
+    static void answer(const Options& o, Box& box)
+    {
+        whenModal<XSearchReplaceDialog>([o, &box](XSearchReplaceDialog* dialog) {
+            dialog->edFindText->setText(o.find);
+            dialog->edReplaceText->setText(o.replace);
+            dialog->cbCode->setChecked(o.code);
+            dialog->cbMemo->setChecked(o.memo);
+            dialog->cbPyto->setChecked(o.pyto);
+            dialog->cbCaseSens->setChecked(o.caseSens);
+            dialog->cbExact->setChecked(o.exact);
+            dialog->cbRegex->setChecked(o.regex);
+            answerBox(box);
+            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+    }
+
+    static void answerBox(Box& box)
+    {
+        // The box opens only once the dialog has closed.
+        QTimer::singleShot(0, [&box]() {
+            whenModal<QMessageBox>([&box](QMessageBox* message) {
+                box.title = message->windowTitle();
+                box.text = message->text();
+                message->accept();
+            });
+        });
+    }
+
+private slots:
+    void initTestCase() { Q_INIT_RESOURCE(velmora); }
+
+    void init()
+    {
+        budget = std::make_unique<LedgerBudget>();
+        const QDate day(2024, 6, 1);
+        listed.clear();
+        listed << budget->simple(budget->checking, budget->rent, day, -100, QStringLiteral("Shop"),
+                                 QStringLiteral("S1"), QStringLiteral("shop visit"));
+        listed << budget->simple(budget->checking, budget->rent, day.addDays(1), -200,
+                                 QStringLiteral("Shopping Mall"));
+        listed << budget->simple(budget->checking, budget->food, day.addDays(2), -300, QStringLiteral("shop"),
+                                 QStringLiteral("Shop1"), QStringLiteral("Shop"));
+        unlisted = budget->simple(budget->savings, budget->food, day, -400, QStringLiteral("Shop"),
+                                  QStringLiteral("Shop"), QStringLiteral("Shop"));
+        config = std::make_unique<XViewConfig>(0, budget->checking, XViewFilterMode::ViewAll);
+        model = std::make_unique<XModel>(config.get(), nullptr);
+        view = std::make_unique<XTableView>(model.get(), nullptr);
+        model->refresh(true);
+    }
+
+    void cleanup()
+    {
+        view.reset();
+        model.reset();
+        config.reset();
+        budget.reset();
+    }
+
+    void runChangesTheListedTexts_data()
+    {
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<QStringList>("after");
+        QTest::addColumn<QString>("message");
+
+        Options o;
+        o.find = QStringLiteral("Shop");
+        o.replace = QStringLiteral("Store");
+        QTest::newRow("payee, any case")
+            << o << QStringList{"S1|shop visit|Store", "||Storeping Mall", "Shop1|Shop|Store"}
+            << "3 Transactions Modified.";
+        o.caseSens = true;
+        QTest::newRow("payee, case sensitive")
+            << o << QStringList{"S1|shop visit|Store", "||Storeping Mall", "Shop1|Shop|shop"}
+            << "2 Transactions Modified.";
+        o.exact = true;
+        QTest::newRow("entire text, case sensitive")
+            << o << QStringList{"S1|shop visit|Store", "||Shopping Mall", "Shop1|Shop|shop"}
+            << "1 Transaction Modified.";
+        o.caseSens = false;
+        QTest::newRow("entire text, any case")
+            << o << QStringList{"S1|shop visit|Store", "||Shopping Mall", "Shop1|Shop|Store"}
+            << "2 Transactions Modified.";
+        o.find = QStringLiteral("^Shop");
+        o.regex = true;
+        QTest::newRow("regex, entire text: anchored once")
+            << o << QStringList{"S1|shop visit|Store", "||Shopping Mall", "Shop1|Shop|Store"}
+            << "2 Transactions Modified.";
+        o.exact = false;
+        QTest::newRow("regex") << o
+                               << QStringList{"S1|shop visit|Store", "||Storeping Mall", "Shop1|Shop|Store"}
+                               << "3 Transactions Modified.";
+        o.find = QStringLiteral("(S)hop");
+        o.replace = QStringLiteral("\\1tore");
+        o.caseSens = true;
+        QTest::newRow("regex, captured group")
+            << o << QStringList{"S1|shop visit|Store", "||Storeping Mall", "Shop1|Shop|shop"}
+            << "2 Transactions Modified.";
+
+        Options memo;
+        memo.find = QStringLiteral("shop");
+        memo.replace = QStringLiteral("Store");
+        memo.pyto = false;
+        memo.memo = true;
+        QTest::newRow("memo only") << memo
+                                   << QStringList{"S1|Store visit|Shop", "||Shopping Mall",
+                                                  "Shop1|Store|shop"}
+                                   << "2 Transactions Modified.";
+        memo.code = true;
+        QTest::newRow("code and memo of one row count once")
+            << memo << QStringList{"S1|Store visit|Shop", "||Shopping Mall", "Store1|Store|shop"}
+            << "2 Transactions Modified.";
+
+        const QStringList unchanged{"S1|shop visit|Shop", "||Shopping Mall", "Shop1|Shop|shop"};
+        Options none;
+        none.find = QStringLiteral("Shop");
+        none.replace = QStringLiteral("Store");
+        none.pyto = false;
+        QTest::newRow("no field ticked") << none << unchanged << "0 Transactions Modified.";
+        Options empty;
+        empty.replace = QStringLiteral("Store");
+        QTest::newRow("empty search text") << empty << unchanged << "0 Transactions Modified.";
+        Options badRegex;
+        badRegex.find = QStringLiteral("(Shop");
+        badRegex.regex = true;
+        QTest::newRow("regex that does not compile") << badRegex << unchanged << "0 Transactions Modified.";
+    }
+    void runChangesTheListedTexts()
+    {
+        QFETCH(Options, options);
+        QFETCH(QStringList, after);
+        QFETCH(QString, message);
+        Box box;
+        answer(options, box);
+        view->onSearchReplace();
+        QCOMPARE(box.title, QStringLiteral("Search and Replace"));
+        QCOMPARE(box.text, message);
+        QStringList now;
+        for (qint32 xid : listed)
+            now << fields(xid);
+        QCOMPARE(now, after);
+        // Only the ledger's own rows are searched.
+        QCOMPARE(fields(unlisted), QStringLiteral("Shop|Shop|Shop"));
+    }
+
+    // Rows the filter hides are not touched either.
+    void onlyTheShownRowsChange()
+    {
+        config->setQuickFilter(QStringLiteral("mall"));
+        model->refresh(true);
+        QCOMPARE(int(model->rows.size()), 1);
+        Options o;
+        o.find = QStringLiteral("Shop");
+        o.replace = QStringLiteral("Store");
+        Box box;
+        answer(o, box);
+        view->onSearchReplace();
+        QCOMPARE(box.text, QStringLiteral("1 Transaction Modified."));
+        QCOMPARE(fields(listed.at(0)), QStringLiteral("S1|shop visit|Shop"));
+        QCOMPARE(fields(listed.at(1)), QStringLiteral("||Storeping Mall"));
+    }
+
+    // The first run shows only the payee ticked; the next shows what the last one entered,
+    // and a cancelled run changes neither the record nor a transaction.
+    void optionsLastAsLongAsTheView()
+    {
+        QStringList first;
+        whenModal<XSearchReplaceDialog>([&first](XSearchReplaceDialog* dialog) {
+            first << QString::number(dialog->cbCode->isChecked())
+                  << QString::number(dialog->cbMemo->isChecked())
+                  << QString::number(dialog->cbPyto->isChecked())
+                  << QString::number(dialog->cbCaseSens->isChecked())
+                  << QString::number(dialog->cbExact->isChecked())
+                  << QString::number(dialog->cbRegex->isChecked()) << dialog->edFindText->text()
+                  << dialog->edReplaceText->text();
+            dialog->edFindText->setText(QStringLiteral("cancelled"));
+            dialog->cbMemo->setChecked(true);
+            dialog->reject();
+        });
+        view->onSearchReplace();
+        QCOMPARE(first, (QStringList{"0", "0", "1", "0", "0", "0", "", ""}));
+
+        Options o;
+        o.find = QStringLiteral("Mall");
+        o.replace = QStringLiteral("Centre");
+        o.memo = true;
+        o.exact = true;
+        Box box;
+        answer(o, box);
+        view->onSearchReplace();
+
+        QStringList second;
+        bool selected = false;
+        whenModal<XSearchReplaceDialog>([&second, &selected](XSearchReplaceDialog* dialog) {
+            second << QString::number(dialog->cbCode->isChecked())
+                   << QString::number(dialog->cbMemo->isChecked())
+                   << QString::number(dialog->cbPyto->isChecked())
+                   << QString::number(dialog->cbExact->isChecked()) << dialog->edFindText->text()
+                   << dialog->edReplaceText->text();
+            selected = dialog->edFindText->selectedText() == dialog->edFindText->text();
+            dialog->reject();
+        });
+        view->onSearchReplace();
+        QCOMPARE(second, (QStringList{"0", "1", "1", "1", "Mall", "Centre"}));
+        QVERIFY(selected);
+        QCOMPARE(fields(listed.at(1)), QStringLiteral("||Shopping Mall"));
+    }
+
+    // A record the store refuses to change (its account became a group) ends the run with
+    // the store's message instead of ending the program; rows done before keep their text.
+    void refusedRecordIsReported()
+    {
+        budget->doc.accounts.accountById(budget->checking)->type = Group;
+        Options o;
+        o.find = QStringLiteral("Shop");
+        o.replace = QStringLiteral("Store");
+        Box box;
+        answer(o, box);
+        view->onSearchReplace();
+        QCOMPARE(box.title, QStringLiteral("Search and Replace"));
+        QCOMPARE(box.text, QStringLiteral("XItem cannot be in Account Group"));
+    }
+
+    void helpOpensItsTopic()
+    {
+        XSearchReplaceInfo info;
+        XSearchReplaceDialog dialog(nullptr, &info);
+        QCOMPARE(dialog.windowTitle(), QStringLiteral("Search and Replace"));
+        dialog.buttonBox->button(QDialogButtonBox::Help)->click();
+        QCOMPARE(budget->shell.helpTopics, QStringList{QStringLiteral("Search_Replace")});
+    }
+
+    // Ctrl+H in the table and the page's button both open the dialog.
+    void keyAndPageButtonOpenTheDialog()
+    {
+        int opened = 0;
+        whenModal<XSearchReplaceDialog>([&opened](XSearchReplaceDialog* dialog) {
+            ++opened;
+            dialog->reject();
+        });
+        QTest::keyClick(view.get(), Qt::Key_H, Qt::ControlModifier);
+        QCOMPARE(opened, 1);
+
+        XAccountView page(budget->checking, XViewFilterMode::ViewAll, nullptr);
+        Options o;
+        o.find = QStringLiteral("Mall");
+        o.replace = QStringLiteral("Centre");
+        Box box;
+        answer(o, box);
+        page.btnSearchReplace->click();
+        QCOMPARE(box.text, QStringLiteral("1 Transaction Modified."));
+        QCOMPARE(fields(listed.at(1)), QStringLiteral("||Shopping Centre"));
+    }
+};
+
+QTEST_MAIN(TestXSearchReplaceDialog)
+#include "tst_xsearchreplacedialog.moc"
