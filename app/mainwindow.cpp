@@ -10,6 +10,7 @@
 #include "panes/accountlistwidget.h"
 #include "panes/envelopelistwidget.h"
 #include "shell/siteaddress.h"
+#include "templates/xtemplatedialog.h"
 #include "templates/xtemplatelistview.h"
 #include "templates/xtemplatelistwidget.h"
 #include "ui_mainwindow.h"
@@ -274,4 +275,10 @@ void MainWindow::doResetMessages()
     for (Key key :
          {APlanShowTweaks, AutoFillDisplay, EnvelopeListWatchdogWarnings, ImportCheckpointInformation})
         setValue(document.settings, key, true);
+}
+
+bool MainWindow::editNewTemplate(XTemplate& tmpl, QWidget* parent)
+{
+    XTemplateDialog dialog(&tmpl, parent);
+    return dialog.exec() == QDialog::Accepted;
 }

@@ -49,6 +49,7 @@ public:
     void importFileByPath(const QString& path);
     void runConfigDialog(int page) override;
     QString checkpointPath() const override { return session.checkpointPath(); }
+    bool editNewTemplate(XTemplate& tmpl, QWidget* parent) override;
 
     // Idle tick and update check.
     void pollIpcBlock();

@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QImage>
+#include <QPainter>
 #include <QPixmap>
 #include <QMap>
 #include <QTemporaryDir>
@@ -24,12 +26,15 @@
 #include <random>
 #include <vector>
 
+#include "foundation/ovformweaver.h"
 #include "ledger/xaccountview.h"
 #include "ledger/xenvelopeview.h"
 #include "ledger/xmodel.h"
+#include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
 #include "model/xtemplate.h"
+#include "reports/reportframe.h"
 #include "shell/mainwindowface.h"
 
 namespace {
@@ -470,6 +475,103 @@ LEDGER_BENCH(BM_PageFirstPaint);
 LEDGER_BENCH(BM_PageRefresh);
 LEDGER_BENCH(BM_PageHeaderClick);
 LEDGER_BENCH(BM_PageResize);
+
+// The ledger's outputs over the whole account ledger, as its print menu runs them: the CSV
+// file built and written, the clipboard text built and handed over, the page count, and the
+// first page as the preview paints it (a composer of its own each time, as each preview has).
+void initLedgerPrintResources()
+{
+    Q_INIT_RESOURCE(velmora);
+}
+
+namespace {
+
+struct PrintedLedger
+{
+    explicit PrintedLedger(const LedgerBudget& b)
+        : page(b, 0)
+        , view(&page.model, nullptr)
+    {}
+    LedgerPage page;
+    XTableView view;
+};
+
+void BM_LedgerCsvExport(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    PrintedLedger ledger(b);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("ledger.csv"));
+    for (auto _ : state) {
+        evictCaches(state);
+        if (!ReportFrame::writeTextFile(path, XTablePrint(ledger.view).csvText(true, false)))
+            state.SkipWithError("the file could not be written");
+    }
+    finish(state, b);
+}
+
+void BM_LedgerClipboardCopy(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    PrintedLedger ledger(b);
+    for (auto _ : state) {
+        evictCaches(state);
+        XTablePrint(ledger.view).copyToClipboard();
+    }
+    finish(state, b);
+}
+
+void BM_LedgerPageCount(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    PrintedLedger ledger(b);
+    XTablePrint print(ledger.view);
+    for (auto _ : state) {
+        evictCaches(state);
+        OvFormWeaver weaver;
+        QObject::connect(&weaver, &OvFormWeaver::getDocInfo, &print, &XTablePrint::getDocInfo);
+        benchmark::DoNotOptimize(weaver.pageCount());
+    }
+    finish(state, b);
+}
+
+void BM_LedgerPreviewFirstPage(benchmark::State& state)
+{
+    initLedgerPrintResources();
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    PrintedLedger ledger(b);
+    XTablePrint print(ledger.view);
+    // A letter page at 100 dots an inch.
+    QImage image(850, 1100, QImage::Format_RGB32);
+    for (auto _ : state) {
+        evictCaches(state);
+        OvFormWeaver weaver;
+        QObject::connect(&weaver, &OvFormWeaver::getDocInfo, &print, &XTablePrint::getDocInfo);
+        QObject::connect(&weaver, &OvFormWeaver::getPageInfo, &ledger.view, &XTableView::getPageInfo);
+        QObject::connect(&weaver, &OvFormWeaver::getRectInfo, &print, &XTablePrint::getRectInfo);
+        QObject::connect(&weaver, &OvFormWeaver::getTableRectInfo, &print, &XTablePrint::getTableRectInfo);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        if (weaver.pageCount() < 1)
+            state.SkipWithError("no page");
+        weaver.paintPage(1, &painter);
+        painter.end();
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    if (print.printFields.isEmpty())
+        state.SkipWithError("the table was not described");
+    finish(state, b);
+}
+
+} // namespace
+
+#define LEDGER_PRINT_BENCH(name)                                                                             \
+    BENCHMARK(name)->Args({10000, 0, 0})->Args({100000, 0, 0})->Unit(benchmark::kMillisecond)
+
+LEDGER_PRINT_BENCH(BM_LedgerCsvExport);
+LEDGER_PRINT_BENCH(BM_LedgerClipboardCopy);
+LEDGER_PRINT_BENCH(BM_LedgerPageCount);
+LEDGER_PRINT_BENCH(BM_LedgerPreviewFirstPage);
 
 int main(int argc, char** argv)
 {

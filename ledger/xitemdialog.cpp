@@ -1,17 +1,27 @@
 #include "ledger/xitemdialog.h"
 
+#include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatepopup.h"
 #include "foundation/ovdatevalidator.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovmoneyvalidator.h"
+#include "ledger/autofilldialog.h"
 #include "ledger/xcompleter.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
+#include "ledger/xtemplatescale.h"
+#include "ledger/xviewconfig.h"
 #include "shell/mainwindowface.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+
+#include <algorithm>
 
 namespace {
 
@@ -116,7 +126,21 @@ void showError(const QString& message)
     QMessageBox::warning(gMainWindow, QObject::tr("Transaction Error"), message, QMessageBox::Ok);
 }
 
+// The data of the menu entry that saves the form as a template; every other entry names one.
+constexpr int saveAsTemplate = 123;
+
 } // namespace
+
+XItemDialog::XItemDialog(qint32 itemXid, const XTemplate& tmpl, XTableView* ledgerView, XDataField hint,
+                         QWidget* parent)
+    : QDialog(parent)
+    , xid(itemXid)
+    , baseTemplate(tmpl)
+    , view(ledgerView)
+    , fieldHint(hint)
+{
+    init();
+}
 
 XItemDialog::XItemDialog(const XTemplate& tmpl, QWidget* parent)
     : QDialog(parent)
@@ -131,7 +155,13 @@ XItemDialog::XItemDialog(const XTemplate& tmpl, QWidget* parent)
     itemTemplate.span = SpanMonth;
 }
 
-XItemDialog::~XItemDialog() = default;
+XItemDialog::~XItemDialog()
+{
+    // The fields go with the QDialog part, after this part is gone; a field losing the
+    // focus then must not reach the slots of this part.
+    for (QObject* child : findChildren<QObject*>())
+        child->blockSignals(true);
+}
 
 void XItemDialog::init()
 {
@@ -191,6 +221,14 @@ void XItemDialog::init()
 
     completer = new XCompleter(pyto);
     pyto->setCompleter(completer);
+    connect(completer, &XCompleter::onSelected, this, &XItemDialog::onCompleterSelected);
+
+    connect(buttonNew, &QToolButton::clicked, this, &XItemDialog::onNew);
+    connect(buttonDelete, &QToolButton::clicked, this, &XItemDialog::onDelete);
+    connect(buttonClone, &QToolButton::clicked, this, &XItemDialog::onClone);
+    connect(buttonTemplateMenu, &QToolButton::clicked, this, &XItemDialog::onTemplateMenu);
+    connect(buttonPrev, &QToolButton::clicked, this, &XItemDialog::onPrev);
+    connect(buttonNext, &QToolButton::clicked, this, &XItemDialog::onNext);
 
     if (!view) {
         // Without a ledger the one transaction is stored and the dialog closes, so there is
@@ -240,8 +278,33 @@ void XItemDialog::init()
     reloadTemplate();
 }
 
+XModel* XItemDialog::ledgerModel() const
+{
+    if (!view)
+        return nullptr;
+    return qobject_cast<XModel*>(static_cast<QTableView*>(view)->model());
+}
+
+void XItemDialog::updateLedgerButtons()
+{
+    const XModel* model = ledgerModel();
+    if (!model)
+        return;
+    qint64 row = 0;
+    const bool listed = xid != -1 && model->rows.find(xid, row);
+    buttonPrev->setEnabled(listed && row > 0);
+    buttonDelete->setEnabled(xid != -1);
+}
+
+void XItemDialog::selectInLedger(qint32 rowXid)
+{
+    if (view)
+        view->selectXItem(rowXid, 0, QAbstractItemView::EnsureVisible);
+}
+
 void XItemDialog::reloadTemplate()
 {
+    unclearOnStore = false;
     itemTemplate = baseTemplate;
     if (xid != -1)
         itemTemplate.setFromItem(*document().manager.item(xid));
@@ -250,8 +313,13 @@ void XItemDialog::reloadTemplate()
 
 void XItemDialog::loadTemplate(XTemplate& t)
 {
-    const int completerMode = 2;
-    const qint32 completerId = 0;
+    int completerMode = 2;
+    qint32 completerId = 0;
+    if (const XModel* model = ledgerModel()) {
+        updateLedgerButtons();
+        completerMode = model->config->getSide() != 0 ? 1 : 0;
+        completerId = model->config->getId();
+    }
 
     const bool isNew = xid == -1;
     if (t.type == Xfer)
@@ -521,19 +589,33 @@ void XItemDialog::toEnvMult(XTemplate& t)
     }
 }
 
-bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
+bool XItemDialog::readForm(XTemplate& into)
 {
-    XTemplate candidate;
     try {
-        candidate = toTemplate();
+        into = toTemplate();
     } catch (const QString& message) {
         showError(message);
         return false;
     }
+    return true;
+}
+
+bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
+{
+    XTemplate candidate;
+    if (!readForm(candidate))
+        return false;
     if (cloning) {
         for (QList<XTemplate>* lines : {&candidate.actKidList, &candidate.envKidList})
             for (XTemplate& line : *lines)
-                line.actCleared = line.envCleared = line.actCleared2 = line.envCleared2 = 1;
+                line.actCleared = line.envCleared = line.actCleared2 = line.envCleared2 = NotCleared;
+    }
+    if (unclearOnStore) {
+        // The user was told the new amount unclears the transaction on the account side.
+        candidate.actCleared = candidate.actCleared2 = NotCleared;
+        for (XTemplate& line : candidate.actKidList)
+            if (line.type == ActMultKidXfer)
+                line.actCleared = line.actCleared2 = NotCleared;
     }
 
     VelmoraData& doc = document();
@@ -576,18 +658,247 @@ bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
         return false;
     }
     itemTemplate = candidate;
+    unclearOnStore = false;
     return true;
+}
+
+void XItemDialog::onPrev()
+{
+    if (!saveChanges(false, false) || !view)
+        return;
+    movePrev();
+}
+
+void XItemDialog::onNext()
+{
+    if (!saveChanges(false, false) || !view)
+        return;
+    moveNext();
+}
+
+void XItemDialog::movePrev()
+{
+    const XIndex& rows = ledgerModel()->rows;
+    qint64 row = 0;
+    if (rows.isEmpty()) {
+        xid = -1;
+    } else if (xid != -1 && rows.find(xid, row)) {
+        // On the first row the transaction stays and nothing is selected.
+        if (row > 0) {
+            xid = rows.at(row - 1).xid;
+            selectInLedger(xid);
+        }
+    } else {
+        // Filtered out meanwhile, or new: go on from the ledger's selection, else its end.
+        xid = view->currentXid();
+        if (xid == -1)
+            xid = rows.last().xid;
+        selectInLedger(xid);
+    }
+    reloadTemplate();
+}
+
+void XItemDialog::moveNext()
+{
+    const XIndex& rows = ledgerModel()->rows;
+    qint64 row = 0;
+    if (rows.isEmpty()) {
+        xid = -1;
+    } else if (xid == -1) {
+        selectInLedger(rows.last().xid);
+    } else if (rows.find(xid, row)) {
+        // Past the last row comes a new transaction, with the last row still selected.
+        if (row == rows.size() - 1) {
+            xid = -1;
+            selectInLedger(rows.last().xid);
+        } else {
+            xid = rows.at(row + 1).xid;
+            selectInLedger(xid);
+        }
+    } else {
+        xid = view->currentXid();
+        selectInLedger(xid);
+    }
+    reloadTemplate();
+}
+
+void XItemDialog::startNew()
+{
+    const qint32 shown = xid;
+    xid = -1;
+    selectInLedger(shown);
+    unclearOnStore = false;
+    itemTemplate = baseTemplate;
+    loadTemplate(itemTemplate);
+}
+
+void XItemDialog::onNew()
+{
+    if (saveChanges(false, false))
+        startNew();
+}
+
+void XItemDialog::onDelete()
+{
+    if (xid == -1)
+        return;
+    if (QMessageBox::warning(this, tr("Confirm Delete"),
+                             tr("Are you sure you would like to delete the transaction?"),
+                             QMessageBox::Ok | QMessageBox::Cancel)
+        != QMessageBox::Ok)
+        return;
+    // The form is offered for storing once. When it cannot be left, nothing is deleted:
+    // the dialog would otherwise go on showing a transaction that is gone. Once it can, the
+    // moves below find the form as loaded and ask nothing more.
+    if (!saveChanges(false, false))
+        return;
+    const qint32 doomed = xid;
+    if (view) {
+        movePrev();
+        if (xid == doomed)
+            moveNext();
+    }
+    if (xid == doomed)
+        startNew();
+    VelmoraData& doc = document();
+    try {
+        doc.manager.deleteItem(doc.manager.item(doomed));
+    } catch (const QString& message) {
+        showError(message);
+    }
+    updateLedgerButtons();
+}
+
+void XItemDialog::onClone()
+{
+    const qint32 shownXid = xid;
+    const XTemplate shown = itemTemplate;
+    xid = -1;
+    itemTemplate = baseTemplate;
+    if (!saveChanges(true, true)) {
+        xid = shownXid;
+        itemTemplate = shown;
+        return;
+    }
+    itemTemplate = baseTemplate;
+    if (xid != -1)
+        itemTemplate.setFromItem(*document().manager.item(xid));
+    unclearOnStore = false;
+    loadTemplate(itemTemplate);
+    selectInLedger(xid);
+}
+
+void XItemDialog::onTemplateMenu()
+{
+    QMenu menu;
+    QStringList names = document().templates.names(false);
+    // QString's own order compares code units: upper-case names come first.
+    std::sort(names.begin(), names.end());
+    for (const QString& name : names)
+        menu.addAction(name);
+    menu.addSeparator();
+    menu.addAction(tr("Save Transaction as Template"))->setData(saveAsTemplate);
+    connect(&menu, &QMenu::triggered, this, &XItemDialog::onTemplateMenuAction);
+    menu.exec(buttonTemplateMenu->mapToGlobal(buttonTemplateMenu->rect().bottomRight()));
+}
+
+void XItemDialog::moveToForm(XTemplate& t, const XTemplate& form) const
+{
+    const QDate today = ovToday();
+    t.date = form.date.isValid() ? form.date : today;
+    t.date2 = form.date2.isValid() ? form.date2 : today;
+    if (!form.code.isEmpty())
+        t.code = form.code;
+    if (!form.code2.isEmpty())
+        t.code2 = form.code2;
+    if (const XModel* model = ledgerModel()) {
+        if (model->config->getSide() == 0)
+            t.account = model->config->getId();
+        else if (model->config->getSide() == 1)
+            t.envelope = model->config->getId();
+    }
+}
+
+void XItemDialog::onTemplateMenuAction(QAction* action)
+{
+    if (action->data().toInt() == saveAsTemplate) {
+        XTemplate pattern;
+        if (!readForm(pattern))
+            return;
+        pattern.clearInstance();
+        pattern.name = pattern.pyto;
+        // Only an accepted template editor hands its template over; the form stays as it is.
+        if (gMainWindow->editNewTemplate(pattern, gMainWindow))
+            document().templates.add(pattern);
+        return;
+    }
+    if (action->text().isEmpty())
+        return;
+    XTemplate form;
+    if (!readForm(form))
+        return;
+    XTemplate t = document().templates.get(action->text());
+    t.clearInstance();
+    moveToForm(t, form);
+    fieldHint = 10;
+    loadTemplate(t);
+}
+
+void XItemDialog::onCompleterSelected(int from)
+{
+    VelmoraData& doc = document();
+    const int choice = AutoFillDialog::ask(this);
+    if (choice != 1 && choice != 2) {
+        try {
+            pyto->setText(XData::text(doc.manager.data(from).pyto));
+        } catch (const QString&) {
+            // The picked record is gone; the typed text stays.
+        }
+        focusField(payment);
+        return;
+    }
+
+    XTemplate form;
+    if (!readForm(form))
+        return;
+    XTemplate picked;
+    try {
+        picked = XTemplate(*doc.manager.item(from));
+    } catch (const QString&) {
+        return;
+    }
+    picked.clearInstance();
+    moveToForm(picked, form);
+    qint64 shownAmount = form.amount;
+    if (choice == 1) {
+        scaleTemplateToAmount(picked, form.amount);
+        // Nothing to scale to: the picked amount is taken as it is.
+        if (form.amount == 0)
+            shownAmount = picked.amount;
+    }
+    if (picked.amount != shownAmount && (form.actCleared != NotCleared || form.actCleared2 != NotCleared)) {
+        QMessageBox::warning(this, tr("Transaction Cleared."),
+                             tr("You are changing the amount. This will unclear the transaction and any "
+                                "related transactions."),
+                             QMessageBox::Close);
+        unclearOnStore = true;
+    }
+    fieldHint = 8;
+    loadTemplate(picked);
+    fieldHint = 10;
 }
 
 void XItemDialog::onOk()
 {
     if (!saveChanges(true, false))
         return;
+    const qint32 stored = xid;
     xid = -1;
     if (!view) {
         accept();
         return;
     }
+    selectInLedger(stored);
     itemTemplate = baseTemplate;
     loadTemplate(itemTemplate);
 }
@@ -605,6 +916,7 @@ void XItemDialog::onHelpRequested()
 
 void XItemDialog::onReset()
 {
+    unclearOnStore = false;
     loadTemplate(itemTemplate);
 }
 
@@ -733,12 +1045,8 @@ void XItemDialog::onAddMultEnvXfr()
 void XItemDialog::onNextCheck()
 {
     XTemplate t;
-    try {
-        t = toTemplate();
-    } catch (const QString& message) {
-        showError(message);
+    if (!readForm(t))
         return;
-    }
     if (t.account == -1)
         return;
     code->setText(document().manager.nextCheckNumber(t.account));

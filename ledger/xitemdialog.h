@@ -13,6 +13,7 @@
 class QAction;
 class QLineEdit;
 class XCompleter;
+class XModel;
 class XTableView;
 class XTemplateMultModel;
 class XTemplateMultView;
@@ -20,14 +21,19 @@ class XTemplateMultView;
 // The editor of one whole transaction of any of the four kinds. The form is filled from a
 // template and read back into a copy of the transaction as last loaded or stored
 // (itemTemplate); only the frames of the kind chosen when storing are read, so switching
-// kinds loses nothing the user typed. Opened from a ready template it has no ledger: it
-// then creates one transaction and cannot step, clone or start another one.
+// kinds loses nothing the user typed. Opened from a ledger it steps through the ledger's
+// rows, starts new transactions, clones and deletes; opened from a ready template it has no
+// ledger: it then creates one transaction and cannot step, clone or start another one.
 class XItemDialog : public QDialog, public Ui::XItemDialog
 {
     Q_OBJECT
 
 public:
     XItemDialog(const XTemplate& tmpl, QWidget* parent = nullptr);
+    // A transaction of the ledger shown by ledgerView; itemXid -1 asks for a new one built
+    // from tmpl.
+    XItemDialog(qint32 itemXid, const XTemplate& tmpl, XTableView* ledgerView, XDataField hint,
+                QWidget* parent = nullptr);
     ~XItemDialog() override;
 
     QList<XTemplate> actKidList;
@@ -47,11 +53,18 @@ public:
     bool saveChanges(bool withoutAsking, bool cloning);
 
 public slots:
+    void onPrev();
+    void onNext();
+    void onNew();
+    void onDelete();
+    void onClone();
+    void onTemplateMenu();
     void onNextCheck();
     void onOk();
     void onClose();
     void onHelpRequested();
     void onReset();
+    void onTemplateMenuAction(QAction* action);
     void updateMultTotal(XTemplateType viewType, OvMoney amount);
     void updatePyto();
     void updatePayment();
@@ -62,12 +75,27 @@ public slots:
     void onAddMultAct();
     void onAddMultActXfr();
     void onAddMultEnvXfr();
+    void onCompleterSelected(int from);
     void onCalendar();
     void onCalendarXfer();
     void onDateChange();
 
 private:
     void init();
+    // The ledger's model, null without a ledger.
+    XModel* ledgerModel() const;
+    // Prev and Delete by the transaction on display, while the dialog has a ledger.
+    void updateLedgerButtons();
+    void selectInLedger(qint32 rowXid);
+    // The moves of Prev, Next and New once the form may be left.
+    void movePrev();
+    void moveNext();
+    void startNew();
+    // A template about to fill the form takes the form's dates and codes and the ledger's
+    // account or envelope.
+    void moveToForm(XTemplate& t, const XTemplate& form) const;
+    // toTemplate, showing the name lookups' message; false when a name field names nothing.
+    bool readForm(XTemplate& into);
     void loadSimple(const XTemplate& t);
     void loadXfer(const XTemplate& t);
     void loadActMult(const XTemplate& t);
@@ -88,6 +116,9 @@ private:
     XTemplateMultModel* actMultModel = nullptr;
     XTemplateMultModel* envMultModel = nullptr;
     XCompleter* completer = nullptr;
+    // Set once the user was told that a changed amount unclears the transaction: the next
+    // store writes the account sides as not cleared.
+    bool unclearOnStore = false;
 };
 
 #endif // XITEMDIALOG_H

@@ -236,15 +236,18 @@ QString XTablePrint::clipboardText() const
         fields.append(c.field);
         line.append(headerText(c.field));
     }
-    QString text = ReportFrame::tabLine(line);
+    // The lines are joined once at the end, so a large ledger is not copied as it grows.
     const int count = transactionCount();
+    QStringList lines;
+    lines.reserve(count + 1);
+    lines.append(ReportFrame::tabLine(line));
     for (int row = 0; row < count; ++row) {
         line.clear();
         for (const XDataField field : fields)
             line.append(cellText(row, field));
-        text += ReportFrame::tabLine(line);
+        lines.append(ReportFrame::tabLine(line));
     }
-    return text;
+    return lines.join(QString());
 }
 
 QString XTablePrint::csvText(bool combineAmounts, bool runningTotal) const
@@ -267,8 +270,10 @@ QString XTablePrint::csvText(bool combineAmounts, bool runningTotal) const
     QStringList line;
     for (const XDataField field : fields)
         line.append(headerText(field));
-    QString text = ReportFrame::csvLine(line);
     const int count = transactionCount();
+    QStringList lines;
+    lines.reserve(count + 1);
+    lines.append(ReportFrame::csvLine(line));
     for (int row = 0; row < count; ++row) {
         line.clear();
         for (const XDataField field : fields) {
@@ -277,9 +282,9 @@ QString XTablePrint::csvText(bool combineAmounts, bool runningTotal) const
                 cell.prepend(QLatin1Char('\''));
             line.append(cell);
         }
-        text += ReportFrame::csvLine(line);
+        lines.append(ReportFrame::csvLine(line));
     }
-    return text;
+    return lines.join(QString());
 }
 
 bool XTablePrint::exportCsv(QWidget* parent)

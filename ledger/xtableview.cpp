@@ -348,13 +348,11 @@ void XTableView::editXItem(int xid, XDataField fieldHint, XTemplateType tmpType)
         selectXItem(currentXid(), fieldHint, EnsureVisible);
 
     XTemplate tmpl = model->newTemplate;
-    if (xid == -1) {
+    if (xid == -1)
         tmpl.type = tmpType;
-        // The editor creates one transaction from the ledger's starting template. It cannot
-        // yet be opened on a transaction of the ledger, so an existing one is only selected.
-        XItemDialog dialog(tmpl, this);
-        dialog.exec();
-    }
+    // The editor steps through this ledger and builds every new transaction on tmpl.
+    XItemDialog dialog(xid, tmpl, this, fieldHint, this);
+    dialog.exec();
 
     setSelectionBehavior(QAbstractItemView::SelectItems);
     const qint32 current = currentXid();

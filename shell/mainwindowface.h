@@ -9,6 +9,7 @@
 class AccountListWidget;
 class EnvelopeListWidget;
 class MainTabViewFace;
+class XTemplate;
 class XTemplateListWidget;
 
 // What the panes, ledgers, templates, reports and import use of the main window: the
@@ -39,6 +40,14 @@ public:
     // The temporary copy of the budget that a restore would go back to; empty when there is
     // no checkpoint.
     virtual QString checkpointPath() const = 0;
+    // Runs the template editor on tmpl, which it edits in place; true when the user accepted
+    // it. A window without a template editor accepts nothing.
+    virtual bool editNewTemplate(XTemplate& tmpl, QWidget* parent)
+    {
+        Q_UNUSED(tmpl);
+        Q_UNUSED(parent);
+        return false;
+    }
 
 signals:
     void updateSettings();

@@ -33,6 +33,13 @@ void TestShell::runConfigDialog(int page)
     emit updateSettings();
 }
 
+bool TestShell::editNewTemplate(XTemplate& tmpl, QWidget* parent)
+{
+    Q_UNUSED(parent);
+    templatesEdited.append(tmpl);
+    return templateEditor ? templateEditor(tmpl) : false;
+}
+
 void TestShell::doFileCreateCheckpoint()
 {
     ++checkpointsTaken;

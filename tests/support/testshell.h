@@ -5,6 +5,8 @@
 #include <QPair>
 #include <QStringList>
 
+#include <functional>
+
 #include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
 
@@ -39,6 +41,7 @@ public:
     void openHelpTopic(const QString& topic) override;
     void runConfigDialog(int page) override;
     QString checkpointPath() const override { return checkpoint; }
+    bool editNewTemplate(XTemplate& tmpl, QWidget* parent) override;
     void doFileCreateCheckpoint() override;
 
     void setPanes(AccountListWidget* accounts, EnvelopeListWidget* envelopes, XTemplateListWidget* templates);
@@ -50,6 +53,10 @@ public:
     // What a checkpoint leaves behind; empty makes it fail as a failed snapshot would.
     QString checkpointResult = QStringLiteral("checkpoint.vmq");
     QString checkpoint;
+    // Stands in for the template editor: edits the template and answers whether it was
+    // accepted. Unset, nothing is accepted. Every template it was given is recorded.
+    std::function<bool(XTemplate&)> templateEditor;
+    QList<XTemplate> templatesEdited;
 
 private:
     TestTabView* tabs = nullptr;

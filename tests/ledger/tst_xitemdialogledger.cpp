@@ -1,0 +1,814 @@
+// The transaction editor opened from a ledger: opening through the ledger table, stepping
+// with Prev and Next and the save question on the way, Save & New, Revert after a store,
+// Clone, Delete, the template menu with Save as Template, and auto-fill from a picked payee.
+#include "ledger/xitemdialog.h"
+
+#include "foundation/ovdatefield.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "ledger/xtemplatemultview.h"
+#include "ledger/xviewconfig.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+#include "tests/ledger/ledgerbudget.h"
+#include "tests/ledger/scalecases.h"
+#include "tests/support/whenmodal.h"
+
+namespace {
+
+using testsupport::whenModal;
+
+void type(QLineEdit* field, const QString& text)
+{
+    field->selectAll();
+    QTest::keyClicks(field, text);
+    emit field->editingFinished();
+}
+
+struct Boxes
+{
+    QStringList titles;
+    QStringList texts;
+};
+
+// Answers the coming message boxes in turn with the given buttons and records each; a box
+// beyond the answers is recorded and cancelled. With few tries the answerer gives up soon,
+// so that one waiting for a box that must not come does not outlive the test.
+void answerBoxes(const std::shared_ptr<Boxes>& seen, QList<QMessageBox::StandardButton> answers,
+                 int tries = 1000)
+{
+    whenModal<QMessageBox>(
+        [seen, answers](QMessageBox* box) {
+            seen->titles << box->windowTitle();
+            seen->texts << box->text();
+            QList<QMessageBox::StandardButton> rest = answers;
+            const QMessageBox::StandardButton answer =
+                rest.isEmpty() ? QMessageBox::Cancel : rest.takeFirst();
+            // Past the last answer only a short-lived guard waits for a box too many.
+            answerBoxes(seen, rest, rest.isEmpty() ? 5 : 1000);
+            QAbstractButton* button = box->button(answer);
+            if (!button)
+                button = box->escapeButton();
+            if (!button)
+                button = box->buttons().first();
+            button->click();
+        },
+        tries);
+}
+
+// Lets a short-lived answerer give up.
+void drainEvents()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+// One ledger page's filter, model and table over the test budget.
+struct Ledger
+{
+    Ledger(int side, qint32 id)
+        : config(side, id, XViewFilterMode::ViewAll)
+        , model(&config, nullptr)
+        , view(&model, nullptr)
+    {
+        model.refresh(true);
+    }
+
+    qint32 xidAt(int row) const { return model.rows.at(row).xid; }
+    int count() const { return int(model.rows.size()); }
+
+    XViewConfig config;
+    XModel model;
+    XTableView view;
+};
+
+XTemplate stored(LedgerBudget& b, qint32 xid)
+{
+    return XTemplate(*b.item(xid));
+}
+
+// An account multiple of Checking whose account side and lines are cleared.
+qint32 clearedMultiple(LedgerBudget& b)
+{
+    XTemplate t;
+    t.type = ActMult;
+    t.account = b.checking;
+    t.date = QDate(2024, 6, 3);
+    t.pyto = QStringLiteral("Market");
+    t.memo = QStringLiteral("original");
+    t.actCleared = Cleared;
+    for (const auto& [envelope, amount] :
+         {std::pair{b.food, qint64(-4000)}, std::pair{b.rent, qint64(-2000)}}) {
+        XTemplate line;
+        line.type = ActMultKid;
+        line.envelope = envelope;
+        line.amount = amount;
+        // An envelope line keeps its cleared state on its envelope side.
+        line.envCleared = Cleared;
+        t.actKidList << line;
+        t.amount += amount;
+    }
+    return b.store(t);
+}
+
+// Runs the action on the next popup menu once it is shown.
+void whenPopup(std::function<void(QMenu*)> action, int tries = 1000)
+{
+    QTimer::singleShot(0, [action, tries]() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu) {
+            if (tries > 0)
+                whenPopup(action, tries - 1);
+            return;
+        }
+        action(menu);
+    });
+}
+
+void setAutoFill(LedgerBudget& b, int option)
+{
+    b.doc.settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.display"), false);
+    b.doc.settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.option"), option);
+}
+
+} // namespace
+
+class TestXItemDialogLedger : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void opensFromLedger_data();
+    void opensFromLedger();
+    void unchangedStoresNothing();
+    void nextAnswers_data();
+    void nextAnswers();
+    void stepping();
+    void saveAndNew();
+    void revertAfterStore();
+    void cloneClearedMultiple();
+    void cloneRefusedKeepsShown();
+    void deleteOnly();
+    void deleteMoves_data();
+    void deleteMoves();
+    void deleteStops_data();
+    void deleteStops();
+    void templateMenuOrder();
+    void applyTemplate_data();
+    void applyTemplate();
+    void saveAsTemplate_data();
+    void saveAsTemplate();
+    void autoFillTextOnly();
+    void autoFillScales_data();
+    void autoFillScales();
+    void amountWarningUnclears_data();
+    void amountWarningUnclears();
+};
+
+void TestXItemDialogLedger::initTestCase()
+{
+    Q_INIT_RESOURCE(velmora);
+}
+
+void TestXItemDialogLedger::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestXItemDialogLedger::cleanup()
+{
+    // No answerer of this test may meet the boxes of the next one.
+    drainEvents();
+}
+
+void TestXItemDialogLedger::opensFromLedger_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("hint");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("existing, payee") << true << 12 << int(Simple) << "Edit Simple"
+                                     << "pyto";
+    QTest::newRow("existing, deposit") << true << 9 << int(Simple) << "Edit Simple"
+                                       << "deposit";
+    QTest::newRow("existing, envelope") << true << 3 << int(Simple) << "Edit Simple"
+                                        << "simpleEnvelope";
+    QTest::newRow("new transfer") << false << 0 << int(Xfer) << "New Transfer"
+                                  << "code";
+}
+
+// The ledger table opens the editor on the transaction asked for, with the focus on the
+// hinted field, and Save & Close stores the edit.
+void TestXItemDialogLedger::opensFromLedger()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, hint);
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    QFETCH(QString, focus);
+    LedgerBudget b;
+    b.simple(b.checking, b.food, QDate(2024, 6, 1), -500, "First");
+    b.simple(b.checking, b.food, QDate(2024, 6, 2), -700, "Second");
+    Ledger ledger(0, b.checking);
+    const qint32 second = ledger.xidAt(1);
+    const qint32 asked = existing ? second : -1;
+
+    QString seenTitle;
+    QString seenFocus;
+    bool deleteEnabled = false;
+    bool prevEnabled = false;
+    qint32 seenXid = 0;
+    whenModal<XItemDialog>([&](XItemDialog* d) {
+        seenTitle = d->labelTitle->text();
+        seenFocus = d->focusWidget() ? d->focusWidget()->objectName() : QString();
+        deleteEnabled = d->buttonDelete->isEnabled();
+        prevEnabled = d->buttonPrev->isEnabled();
+        seenXid = d->xid;
+        if (d->xid == -1) {
+            d->reject();
+            return;
+        }
+        d->memo->setText(QStringLiteral("from the ledger"));
+        d->onClose();
+    });
+    ledger.view.editXItem(asked, hint, XTemplateType(kind));
+    QCOMPARE(seenTitle, title);
+    QCOMPARE(seenFocus, focus);
+    QCOMPARE(seenXid, asked);
+    QCOMPARE(deleteEnabled, existing);
+    QCOMPARE(prevEnabled, existing); // the second of two rows
+    QCOMPARE(ledger.count(), 2);
+    if (existing)
+        QCOMPARE(stored(b, second).memo, QStringLiteral("from the ledger"));
+}
+
+void TestXItemDialogLedger::unchangedStoresNothing()
+{
+    LedgerBudget b;
+    const qint32 xid = b.simple(b.checking, b.food, QDate(2024, 6, 1), -500, "First", "101", "memo");
+    Ledger ledger(0, b.checking);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    int changed = 0;
+    int created = 0;
+    connect(&b.doc.manager, &XManager::xItemChanged, this, [&changed]() { ++changed; });
+    connect(&b.doc.manager, &XManager::xItemCreated, this, [&created]() { ++created; });
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {}, 5);
+    d.onClose();
+    drainEvents();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(boxes->titles, QStringList());
+    QCOMPARE(changed, 0);
+    QCOMPARE(created, 0);
+}
+
+void TestXItemDialogLedger::nextAnswers_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("moves");
+    QTest::addColumn<bool>("stores");
+    QTest::newRow("yes") << int(QMessageBox::Yes) << true << true;
+    QTest::newRow("no") << int(QMessageBox::No) << true << false;
+    QTest::newRow("cancel") << int(QMessageBox::Cancel) << false << false;
+}
+
+void TestXItemDialogLedger::nextAnswers()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, moves);
+    QFETCH(bool, stores);
+    LedgerBudget b;
+    b.simple(b.checking, b.food, QDate(2024, 6, 1), -500, "First", QString(), "old");
+    b.simple(b.checking, b.food, QDate(2024, 6, 2), -700, "Second", QString(), "old");
+    Ledger ledger(0, b.checking);
+    const qint32 first = ledger.xidAt(0);
+    const qint32 second = ledger.xidAt(1);
+    const QString firstPayee = stored(b, first).pyto;
+    const QString secondPayee = stored(b, second).pyto;
+    XItemDialog d(first, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    type(d.memo, QStringLiteral("changed"));
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {QMessageBox::StandardButton(answer)});
+    d.onNext();
+    QCOMPARE(boxes->titles, QStringList{QStringLiteral("Transaction Changed")});
+    QCOMPARE(boxes->texts,
+             QStringList{QStringLiteral("Transaction has changed. Would you like to save it?")});
+    QCOMPARE(stored(b, first).memo, stores ? QStringLiteral("changed") : QStringLiteral("old"));
+    QCOMPARE(d.xid, moves ? second : first);
+    QCOMPARE(d.memo->text(), moves ? QStringLiteral("old") : QStringLiteral("changed"));
+    QCOMPARE(d.pyto->text(), moves ? secondPayee : firstPayee);
+}
+
+// Next runs past the last row into a new transaction and stays there; Prev is disabled on
+// the first row and on a new transaction; stepping asks nothing while nothing changed.
+void TestXItemDialogLedger::stepping()
+{
+    LedgerBudget b;
+    b.simple(b.checking, b.food, QDate(2024, 6, 1), -500, "First");
+    b.simple(b.checking, b.food, QDate(2024, 6, 2), -700, "Second");
+    Ledger ledger(0, b.checking);
+    const qint32 first = ledger.xidAt(0);
+    const qint32 second = ledger.xidAt(1);
+    XItemDialog d(first, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    QVERIFY(!d.buttonPrev->isEnabled());
+    QVERIFY(d.buttonNext->isEnabled());
+
+    d.onNext();
+    QCOMPARE(d.xid, second);
+    QCOMPARE(ledger.view.currentXid(), second);
+    QVERIFY(d.buttonPrev->isEnabled());
+    QCOMPARE(d.labelTitle->text(), QStringLiteral("Edit Simple"));
+
+    d.onNext();
+    QCOMPARE(d.xid, -1);
+    QCOMPARE(ledger.view.currentXid(), second);
+    QCOMPARE(d.labelTitle->text(), QStringLiteral("New Simple"));
+    QVERIFY(!d.buttonPrev->isEnabled());
+    QVERIFY(!d.buttonDelete->isEnabled());
+    QCOMPARE(d.pyto->text(), QString());
+
+    d.onNext();
+    QCOMPARE(d.xid, -1);
+
+    d.onPrev();
+    QCOMPARE(d.xid, second);
+    d.onPrev();
+    QCOMPARE(d.xid, first);
+    QCOMPARE(ledger.view.currentXid(), first);
+    QVERIFY(!d.buttonPrev->isEnabled());
+    d.onPrev();
+    QCOMPARE(d.xid, first);
+    QCOMPARE(ledger.count(), 2);
+}
+
+void TestXItemDialogLedger::saveAndNew()
+{
+    LedgerBudget b;
+    b.simple(b.checking, b.food, QDate(2024, 6, 1), -500, "First");
+    Ledger ledger(0, b.checking);
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    QVERIFY(d.buttonBox->button(QDialogButtonBox::Ok)->isVisibleTo(&d));
+    d.pyto->setText(QStringLiteral("Baker"));
+    type(d.payment, QStringLiteral("12.50*3"));
+    d.onOk();
+    QCOMPARE(ledger.count(), 2);
+    const qint32 made = ledger.view.currentXid();
+    QVERIFY(made != -1);
+    const XTemplate t = stored(b, made);
+    QCOMPARE(t.pyto, QStringLiteral("Baker"));
+    QCOMPARE(t.amount, qint64(-3750));
+    QCOMPARE(t.account, b.checking);
+    // A new transaction from the ledger's starting template.
+    QCOMPARE(d.xid, -1);
+    QCOMPARE(d.labelTitle->text(), QStringLiteral("New Simple"));
+    QCOMPARE(d.pyto->text(), QString());
+    QCOMPARE(d.payment->text(), QStringLiteral("0.00"));
+    QVERIFY(d.itemTemplate.equals(d.baseTemplate));
+}
+
+void TestXItemDialogLedger::revertAfterStore()
+{
+    LedgerBudget b;
+    const qint32 xid = clearedMultiple(b);
+    Ledger ledger(0, b.checking);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    type(d.memo, QStringLiteral("stored edit"));
+    QVERIFY(d.saveChanges(true, false));
+    QCOMPARE(stored(b, xid).memo, QStringLiteral("stored edit"));
+    type(d.memo, QStringLiteral("dropped edit"));
+    d.actMultView->addMultItem(OvMoney::fromRaw(-9000));
+    QCOMPARE(d.actKidList.size(), 3);
+    d.onReset();
+    QCOMPARE(d.memo->text(), QStringLiteral("stored edit"));
+    QCOMPARE(d.actKidList.size(), 2);
+    QCOMPARE(d.actMultTotal->text(), QStringLiteral("<font color='red'>-60.00</font>"));
+}
+
+// The clone takes the edits, with lines not cleared; the original keeps what was stored.
+void TestXItemDialogLedger::cloneClearedMultiple()
+{
+    LedgerBudget b;
+    const qint32 original = clearedMultiple(b);
+    const XTemplate before = stored(b, original);
+    Ledger ledger(0, b.checking);
+    XItemDialog d(original, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    QVERIFY(d.buttonClone->isEnabled());
+    type(d.memo, QStringLiteral("copy"));
+    d.onClone();
+
+    QVERIFY(d.xid != -1);
+    QVERIFY(d.xid != original);
+    QCOMPARE(ledger.count(), 2);
+    QCOMPARE(ledger.view.currentXid(), d.xid);
+    QCOMPARE(d.labelTitle->text(), QStringLiteral("Edit Multiple"));
+    const XTemplate clone = stored(b, d.xid);
+    QCOMPARE(clone.memo, QStringLiteral("copy"));
+    QCOMPARE(clone.amount, qint64(-6000));
+    QCOMPARE(clone.actCleared, qint32(NotCleared));
+    QCOMPARE(clone.actKidList.size(), 2);
+    for (const XTemplate& line : clone.actKidList)
+        QCOMPARE(line.envCleared, qint32(NotCleared));
+    const XTemplate kept = stored(b, original);
+    QVERIFY(kept.equals(before));
+    QCOMPARE(kept.memo, QStringLiteral("original"));
+    QCOMPARE(kept.actCleared, qint32(Cleared));
+    for (const XTemplate& line : kept.actKidList)
+        QCOMPARE(line.envCleared, qint32(Cleared));
+}
+
+void TestXItemDialogLedger::cloneRefusedKeepsShown()
+{
+    LedgerBudget b;
+    const qint32 original = clearedMultiple(b);
+    Ledger ledger(0, b.checking);
+    XItemDialog d(original, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    const XTemplate before = d.itemTemplate;
+    d.actMultAccount->setAutoComplete(false);
+    d.actMultAccount->setText(QStringLiteral("Nowhere"));
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {QMessageBox::Ok});
+    d.onClone();
+    QCOMPARE(boxes->titles, QStringList{QStringLiteral("Transaction Error")});
+    QCOMPARE(boxes->texts, QStringList{QStringLiteral("Bad Account name")});
+    QCOMPARE(d.xid, original);
+    QVERIFY(d.itemTemplate.equals(before));
+    QCOMPARE(d.itemTemplate.xid, before.xid);
+    QCOMPARE(d.actMultAccount->text(), QStringLiteral("Nowhere"));
+    QCOMPARE(ledger.count(), 1);
+}
+
+void TestXItemDialogLedger::deleteOnly()
+{
+    LedgerBudget b;
+    const qint32 only = b.simple(b.checking, b.food, QDate(2024, 6, 1), -500, "Only");
+    Ledger ledger(0, b.checking);
+    XItemDialog d(only, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    QVERIFY(d.buttonDelete->isEnabled());
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {QMessageBox::Ok});
+    d.onDelete();
+    QCOMPARE(boxes->titles, QStringList{QStringLiteral("Confirm Delete")});
+    QCOMPARE(boxes->texts,
+             QStringList{QStringLiteral("Are you sure you would like to delete the transaction?")});
+    QCOMPARE(ledger.count(), 0);
+    QCOMPARE(d.xid, -1);
+    QCOMPARE(d.labelTitle->text(), QStringLiteral("New Simple"));
+    QVERIFY(!d.buttonDelete->isEnabled());
+}
+
+void TestXItemDialogLedger::deleteMoves_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("shownRow"); // among the rows left
+    QTest::newRow("middle shows the previous") << 1 << 0;
+    QTest::newRow("first shows the next") << 0 << 0;
+}
+
+void TestXItemDialogLedger::deleteMoves()
+{
+    QFETCH(int, row);
+    QFETCH(int, shownRow);
+    LedgerBudget b;
+    for (int day = 1; day <= 3; ++day)
+        b.simple(b.checking, b.food, QDate(2024, 6, day), -100 * day, QStringLiteral("Day %1").arg(day));
+    Ledger ledger(0, b.checking);
+    const qint32 doomed = ledger.xidAt(row);
+    XItemDialog d(doomed, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {QMessageBox::Ok});
+    d.onDelete();
+    QCOMPARE(boxes->titles.size(), 1);
+    QCOMPARE(ledger.count(), 2);
+    QCOMPARE(d.xid, ledger.xidAt(shownRow));
+    QCOMPARE(d.pyto->text(), stored(b, d.xid).pyto);
+    QCOMPARE(d.buttonPrev->isEnabled(), shownRow > 0);
+}
+
+void TestXItemDialogLedger::deleteStops_data()
+{
+    QTest::addColumn<bool>("invalid");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("save question cancelled")
+        << false << QStringList{QStringLiteral("Confirm Delete"), QStringLiteral("Transaction Changed")};
+    QTest::newRow("form invalid") << true
+                                  << QStringList{QStringLiteral("Confirm Delete"),
+                                                 QStringLiteral("Transaction Error")};
+}
+
+// When the form cannot be left, nothing is deleted and the user is asked once.
+void TestXItemDialogLedger::deleteStops()
+{
+    QFETCH(bool, invalid);
+    QFETCH(QStringList, titles);
+    LedgerBudget b;
+    b.simple(b.checking, b.food, QDate(2024, 6, 1), -100, "Before");
+    const qint32 doomed = b.simple(b.checking, b.food, QDate(2024, 6, 2), -200, "Doomed");
+    Ledger ledger(0, b.checking);
+    XItemDialog d(doomed, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    type(d.memo, QStringLiteral("typed"));
+    if (invalid) {
+        d.simpleEnvelope->setAutoComplete(false);
+        d.simpleEnvelope->setText(QStringLiteral("Nowhere"));
+    }
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {QMessageBox::Ok, invalid ? QMessageBox::Ok : QMessageBox::Cancel});
+    d.onDelete();
+    drainEvents();
+    QCOMPARE(boxes->titles, titles);
+    QCOMPARE(ledger.count(), 2);
+    QCOMPARE(d.xid, doomed);
+    QCOMPARE(d.memo->text(), QStringLiteral("typed"));
+    QCOMPARE(stored(b, doomed).pyto, QStringLiteral("Doomed"));
+}
+
+void TestXItemDialogLedger::templateMenuOrder()
+{
+    LedgerBudget b;
+    for (const char* name : {"beta", "Zed", "alpha", "Alpha"}) {
+        XTemplate t;
+        t.type = Simple;
+        t.name = QString::fromLatin1(name);
+        t.account = b.checking;
+        t.envelope = b.food;
+        b.doc.templates.add(t);
+    }
+    Ledger ledger(0, b.checking);
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    QStringList texts;
+    QVariant lastData;
+    whenPopup([&](QMenu* menu) {
+        for (QAction* action : menu->actions())
+            texts << (action->isSeparator() ? QStringLiteral("--") : action->text());
+        lastData = menu->actions().last()->data();
+        menu->close();
+    });
+    d.onTemplateMenu();
+    QCOMPARE(texts, (QStringList{"Alpha", "Zed", "alpha", "beta", "--", "Save Transaction as Template"}));
+    QCOMPARE(lastData.toInt(), 123);
+}
+
+void TestXItemDialogLedger::applyTemplate_data()
+{
+    QTest::addColumn<QString>("formCode");
+    QTest::addColumn<QString>("templateCode");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("check number of the template dropped") << ""
+                                                          << "1234"
+                                                          << "";
+    QTest::newRow("code on display kept") << "ATM"
+                                          << "1234"
+                                          << "ATM";
+    QTest::newRow("text code of the template") << ""
+                                               << "web"
+                                               << "web";
+}
+
+// In an envelope ledger the template lands in the ledger's envelope, on the date and code
+// on display; the focus goes to the code.
+void TestXItemDialogLedger::applyTemplate()
+{
+    QFETCH(QString, formCode);
+    QFETCH(QString, templateCode);
+    QFETCH(QString, code);
+    LedgerBudget b;
+    const qint32 xid = b.simple(b.checking, b.groceries, QDate(2024, 5, 20), -500, "Shop", formCode);
+    XTemplate rent;
+    rent.type = Simple;
+    rent.name = QStringLiteral("Monthly rent");
+    rent.account = b.savings;
+    rent.envelope = b.rent;
+    rent.date = QDate(2020, 1, 1);
+    rent.pyto = QStringLiteral("Landlord");
+    rent.code = templateCode;
+    rent.amount = -90000;
+    b.doc.templates.add(rent);
+
+    Ledger ledger(1, b.groceries);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QAction pick(QStringLiteral("Monthly rent"));
+    d.onTemplateMenuAction(&pick);
+    QCOMPARE(d.pyto->text(), QStringLiteral("Landlord"));
+    QCOMPARE(d.payment->text(), QStringLiteral("900.00"));
+    QCOMPARE(d.simpleAccount->text(), QStringLiteral("Savings"));
+    QCOMPARE(d.simpleEnvelope->text(), QStringLiteral("Groceries"));
+    QCOMPARE(readDateField(d.date->text()), QDate(2024, 5, 20));
+    QCOMPARE(d.code->text(), code);
+    QCOMPARE(QApplication::focusWidget(), d.code);
+    // Still the transaction on display, now edited.
+    QCOMPARE(d.xid, xid);
+    QCOMPARE(d.labelTitle->text(), QStringLiteral("Edit Simple"));
+    d.onClose();
+    const XTemplate t = stored(b, xid);
+    QCOMPARE(t.pyto, QStringLiteral("Landlord"));
+    QCOMPARE(t.envelope, b.groceries);
+    QCOMPARE(t.amount, qint64(-90000));
+}
+
+void TestXItemDialogLedger::saveAsTemplate_data()
+{
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("accepted under a taken name") << true << QStringList{"Rent", "Rent (2)"};
+    QTest::newRow("cancelled") << false << QStringList{"Rent"};
+}
+
+// The template editor gets the form as a pattern named by its payee; only an accepted one
+// is stored, and the form stays as it was either way.
+void TestXItemDialogLedger::saveAsTemplate()
+{
+    QFETCH(bool, accept);
+    QFETCH(QStringList, names);
+    LedgerBudget b;
+    XTemplate taken;
+    taken.type = Simple;
+    taken.name = QStringLiteral("Rent");
+    taken.account = b.checking;
+    taken.envelope = b.food;
+    b.doc.templates.add(taken);
+    XTemplate paid;
+    paid.type = Simple;
+    paid.account = b.checking;
+    paid.envelope = b.rent;
+    paid.date = QDate(2024, 6, 1);
+    paid.code = QStringLiteral("2001");
+    paid.pyto = QStringLiteral("Rent");
+    paid.actCleared = Cleared;
+    paid.amount = -120000;
+    const qint32 xid = b.store(paid);
+    Ledger ledger(0, b.checking);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    type(d.memo, QStringLiteral("unsaved"));
+    const XTemplate formBefore = d.toTemplate();
+    b.shell.templateEditor = [accept](XTemplate&) { return accept; };
+
+    QAction save(QStringLiteral("Save Transaction as Template"));
+    save.setData(123);
+    d.onTemplateMenuAction(&save);
+
+    QCOMPARE(b.shell.templatesEdited.size(), 1);
+    const XTemplate& offered = b.shell.templatesEdited.first();
+    QCOMPARE(offered.name, QStringLiteral("Rent"));
+    QCOMPARE(offered.memo, QStringLiteral("unsaved"));
+    QCOMPARE(offered.amount, qint64(-120000));
+    QCOMPARE(offered.xid, -1);
+    QCOMPARE(offered.actCleared, qint32(NotCleared));
+    QVERIFY(offered.code.isEmpty());
+    QCOMPARE(b.doc.templates.names(false), names);
+    if (accept)
+        QCOMPARE(b.doc.templates.get(QStringLiteral("Rent (2)")).envelope, b.rent);
+    QVERIFY(d.toTemplate().equals(formBefore));
+    QCOMPARE(d.memo->text(), QStringLiteral("unsaved"));
+    QCOMPARE(d.xid, xid);
+}
+
+void TestXItemDialogLedger::autoFillTextOnly()
+{
+    LedgerBudget b;
+    setAutoFill(b, 3);
+    const qint32 past = b.simple(b.savings, b.rent, QDate(2024, 5, 1), -7000, "Landlord");
+    Ledger ledger(0, b.checking);
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    d.pyto->setText(QStringLiteral("Land"));
+    type(d.deposit, QStringLiteral("5"));
+    d.onCompleterSelected(past);
+    QCOMPARE(d.pyto->text(), QStringLiteral("Landlord"));
+    QCOMPARE(QApplication::focusWidget(), d.payment);
+    QCOMPARE(d.deposit->text(), QStringLiteral("5.00"));
+    QCOMPARE(d.simpleAccount->text(), QStringLiteral("Checking"));
+}
+
+void TestXItemDialogLedger::autoFillScales_data()
+{
+    QTest::addColumn<qint64>("current");
+    QTest::addColumn<qint64>("picked");
+    QTest::addColumn<QList<qint64>>("lines");
+    QTest::addColumn<qint64>("wantAmount");
+    QTest::addColumn<QList<qint64>>("wantLines");
+    for (const ScaleCase& c : scaleCases())
+        QTest::newRow(c.name) << c.current << c.picked << c.lines << c.wantAmount << c.wantLines;
+}
+
+// Copy all details and scale: the picked multiple's lines are fitted to the amount on
+// display by the routine the ledger rows use.
+void TestXItemDialogLedger::autoFillScales()
+{
+    QFETCH(qint64, current);
+    QFETCH(qint64, picked);
+    QFETCH(QList<qint64>, lines);
+    QFETCH(qint64, wantAmount);
+    QFETCH(QList<qint64>, wantLines);
+    LedgerBudget b;
+    setAutoFill(b, 1);
+    QList<LedgerBudget::Line> split;
+    for (int i = 0; i < lines.size(); ++i)
+        split.append({ActMultKid, i % 2 == 0 ? b.food : b.rent, lines.at(i)});
+    const qint32 past = b.accountMultiple(b.savings, QDate(2024, 5, 1), split, "Market");
+    QCOMPARE(b.data(past).amount, picked);
+
+    Ledger ledger(0, b.checking);
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    if (current < 0)
+        type(d.payment, OvMoney::fromRaw(-current).formatMoney(0));
+    else if (current > 0)
+        type(d.deposit, OvMoney::fromRaw(current).formatMoney(0));
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {}, 5);
+    d.onCompleterSelected(past);
+    drainEvents();
+    QCOMPARE(boxes->titles, QStringList());
+
+    QCOMPARE(d.xType->currentIndex(), 2);
+    QList<qint64> shown;
+    for (const XTemplate& line : d.actKidList)
+        shown << line.amount;
+    // The line table shows the lines in its own order.
+    std::sort(shown.begin(), shown.end());
+    std::sort(wantLines.begin(), wantLines.end());
+    QCOMPARE(shown, wantLines);
+    const XTemplate form = d.toTemplate();
+    QCOMPARE(form.amount, wantAmount);
+    // The ledger's account, the form's date.
+    QCOMPARE(d.actMultAccount->text(), QStringLiteral("Checking"));
+    QCOMPARE(form.date, LedgerBudget::today());
+    QCOMPARE(d.pyto->text(), QStringLiteral("Market"));
+}
+
+void TestXItemDialogLedger::amountWarningUnclears_data()
+{
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<bool>("revert");
+    QTest::addColumn<QStringList>("boxes");
+    QTest::addColumn<qint64>("amount");
+    QTest::addColumn<int>("state");
+    const QStringList warned{QStringLiteral("Transaction Cleared.")};
+    QTest::newRow("cleared, stored after the warning") << true << false << warned << qint64(-3500) << 1;
+    QTest::newRow("cleared, reverted after the warning") << true << true << warned << qint64(-2000) << 3;
+    QTest::newRow("not cleared, no warning") << false << false << QStringList() << qint64(-3500) << 1;
+}
+
+// Copying a past transaction of another amount onto a cleared one warns that it will be
+// uncleared; the store then writes it uncleared. Revert forgets the warning.
+void TestXItemDialogLedger::amountWarningUnclears()
+{
+    QFETCH(bool, cleared);
+    QFETCH(bool, revert);
+    QFETCH(QStringList, boxes);
+    QFETCH(qint64, amount);
+    QFETCH(int, state);
+    LedgerBudget b;
+    setAutoFill(b, 2);
+    const qint32 past = b.simple(b.checking, b.rent, QDate(2024, 5, 1), -3500, "Market");
+    XTemplate shownT;
+    shownT.type = Simple;
+    shownT.account = b.checking;
+    shownT.envelope = b.food;
+    shownT.date = QDate(2024, 6, 10);
+    shownT.pyto = QStringLiteral("Shop");
+    shownT.amount = -2000;
+    shownT.actCleared = cleared ? Cleared : NotCleared;
+    const qint32 xid = b.store(shownT);
+    Ledger ledger(0, b.checking);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    auto seen = std::make_shared<Boxes>();
+    answerBoxes(seen, {QMessageBox::Close}, boxes.isEmpty() ? 5 : 1000);
+    d.onCompleterSelected(past);
+    drainEvents();
+    QCOMPARE(seen->titles, boxes);
+    if (!boxes.isEmpty())
+        QCOMPARE(seen->texts.first(),
+                 QStringLiteral("You are changing the amount. This will unclear the transaction and any "
+                                "related transactions."));
+    QCOMPARE(d.payment->text(), QStringLiteral("35.00"));
+    if (revert) {
+        d.onReset();
+        type(d.memo, QStringLiteral("only the memo"));
+    }
+    d.onClose();
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    const XTemplate t = stored(b, xid);
+    QCOMPARE(t.amount, amount);
+    QCOMPARE(t.actCleared, qint32(state));
+}
+
+QTEST_MAIN(TestXItemDialogLedger)
+#include "tst_xitemdialogledger.moc"
