@@ -29,6 +29,7 @@
 #include "foundation/ovformweaver.h"
 #include "ledger/xaccountview.h"
 #include "ledger/xenvelopeview.h"
+#include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
@@ -572,6 +573,40 @@ LEDGER_PRINT_BENCH(BM_LedgerCsvExport);
 LEDGER_PRINT_BENCH(BM_LedgerClipboardCopy);
 LEDGER_PRINT_BENCH(BM_LedgerPageCount);
 LEDGER_PRINT_BENCH(BM_LedgerPreviewFirstPage);
+
+// The transaction editor stepping with Next through the account ledger of 10k or 100k rows,
+// shown offscreen over its page: each step checks the form against the stored transaction,
+// finds the next row, selects it in the table, loads it into the form and reloads the payee
+// completion. 100 steps from the first row; the time is per step.
+void BM_EditorNext(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    std::unique_ptr<QWidget> page = openPage(b, 0);
+    XTableView* view = pageTable(page.get());
+    const XModel* model = qobject_cast<XModel*>(static_cast<QTableView*>(view)->model());
+    XItemDialog dialog(model->rows.first().xid, model->newTemplate, view, 0, view);
+    dialog.show();
+    qint32 shown = dialog.xid;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // A form that differs from what it loaded would stop at the save question.
+        const bool unchanged = dialog.toTemplate().equals(dialog.itemTemplate);
+        state.ResumeTiming();
+        if (!unchanged) {
+            state.SkipWithError("the loaded form differs from its transaction");
+            break;
+        }
+        dialog.onNext();
+        if (dialog.xid == shown || dialog.xid == -1) {
+            state.SkipWithError("Next did not move to the next row");
+            break;
+        }
+        shown = dialog.xid;
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()));
+    state.counters["rows"] = double(model->rows.size());
+}
+BENCHMARK(BM_EditorNext)->Arg(10000)->Arg(100000)->Iterations(100)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
