@@ -13,10 +13,14 @@
 #include <QResizeEvent>
 #include <QUrl>
 
+#include "foundation/ovdate.h"
+#include "ledger/autofilldialog.h"
 #include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xsearchreplacedialog.h"
 #include "ledger/xtableprint.h"
+#include "ledger/xtabledelegate.h"
+#include "ledger/xtemplatescale.h"
 #include "ledger/xviewconfig.h"
 #include "model/xmanager.h"
 #include "reports/reportframe.h"
@@ -47,6 +51,7 @@ XTableView::XTableView(XModel* model, QWidget* parent)
     horizontalHeader()->setSortIndicator(XModel::fieldColumn(sort.key), Qt::SortOrder(sort.order));
     setSortingEnabled(true);
     setModel(model);
+    setItemDelegate(new XTableDelegate(this));
 
     QPalette pal = palette();
     pal.setColor(QPalette::Base, Qt::white);
@@ -580,4 +585,97 @@ void XTableView::doContextMenu(QAction* action)
     default:
         break;
     }
+}
+
+void XTableView::onCompleterSelected()
+{
+    // Taking the focus back ends the edit, which commits the picked name.
+    setFocus(Qt::OtherFocusReason);
+}
+
+void XTableView::onXCompleterSelected(qint32 xid)
+{
+    const qint32 current = currentXid();
+    if (current == -1 || xid == current)
+        return;
+    const int option = AutoFillDialog::ask(this);
+    XManager& manager = document().manager;
+    try {
+        if (option == 1 || option == 2) {
+            XTemplate tmpl(*manager.item(xid));
+            tmpl.clearInstance();
+            const XTemplate now(*manager.item(current));
+
+            // The row and its counterpart are rewritten, not new ones made, and keep what
+            // belongs to this occurrence: date, check numbers, cleared states, bank data.
+            tmpl.xid = now.xid;
+            tmpl.xid2 = now.xid2;
+            const QDate date = now.date.isValid() ? now.date : ovToday();
+            tmpl.date = date;
+            tmpl.date2 = date;
+            if (!now.code.isEmpty())
+                tmpl.code = now.code;
+            if (!now.code2.isEmpty())
+                tmpl.code2 = now.code2;
+            tmpl.actCleared = now.actCleared;
+            tmpl.envCleared = now.envCleared;
+            tmpl.actCleared2 = now.actCleared2;
+            tmpl.envCleared2 = now.envCleared2;
+            tmpl.bankDate = now.bankDate;
+            tmpl.bankDate2 = now.bankDate2;
+            tmpl.bankPyto = now.bankPyto;
+            tmpl.bankPyto2 = now.bankPyto2;
+            // The transaction stays in the ledger it is edited in.
+            if (isEnvelopeLedger())
+                tmpl.envelope = model->config->getId();
+            else
+                tmpl.account = model->config->getId();
+
+            if (option == 1)
+                scaleTemplateToAmount(tmpl, now.amount);
+
+            if (tmpl.amount != now.amount
+                && (now.actCleared != NotCleared || now.actCleared2 != NotCleared)) {
+                QMessageBox::warning(
+                    this, tr("Transaction Cleared."),
+                    tr("You are changing the amount. This will unclear the transaction and any related "
+                       "transactions."),
+                    QMessageBox::Close);
+                tmpl.actCleared = NotCleared;
+                tmpl.actCleared2 = NotCleared;
+                for (XTemplate& line : tmpl.actKidList) {
+                    if (line.type == ActMultKidXfer) {
+                        line.actCleared = NotCleared;
+                        line.actCleared2 = NotCleared;
+                    }
+                }
+            }
+            manager.updateFromTemplate(tmpl);
+        } else if (option == 3) {
+            manager.item(current)->setField(12, manager.item(xid)->getField(12));
+        }
+    } catch (const QString& message) {
+        QMessageBox::warning(this, tr("Transaction Error"), message);
+        // A receiver may have stopped half-way; the rows follow what the store holds now.
+        try {
+            model->refresh(true);
+        } catch (const QString&) {
+            model->refresh(false);
+        }
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void XTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
+{
+    if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        QTableView::closeEditor(editor, hint);
+        return;
+    }
+    // The delegate committed the text before; the cursor moves on without a new editor.
+    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    const QModelIndex next =
+        moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
+    if (next.isValid())
+        setCurrentIndex(next);
 }

@@ -54,6 +54,11 @@ public slots:
     void doPrintAction(QAction* action);
     // The page answer the ledger print shares with the reports: the letter form.
     void getPageInfo(OvFormWeaver::PageInfo& pageInfo);
+    void onCompleterSelected();
+    void onXCompleterSelected(qint32 xid);
+
+protected slots:
+    void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -1,0 +1,75 @@
+#include "ledger/xtabledelegate.h"
+
+#include "foundation/ovlineedit.h"
+#include "ledger/xcompleter.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "ledger/xviewconfig.h"
+#include "model/xmanager.h"
+#include "shell/mainwindowface.h"
+
+namespace {
+
+// A line edit over a list of names; a pick from its list ends the edit.
+OvLineEdit* nameEditor(const QStringList& names, QWidget* parent, XTableView* view)
+{
+    // The trees sort their names case-sensitively; told they were in case-insensitive order,
+    // the completer's search would miss names past a change of case ("cash" after
+    // "Savings"). So the list is shown in the order asked for and searched as unsorted.
+    auto* editor = new OvLineEdit(names, false, true, parent);
+    if (view)
+        QObject::connect(editor, SIGNAL(onCompleterSelected()), view, SLOT(onCompleterSelected()));
+    editor->setPopupOnFocus(true);
+    editor->setPopupOnDoubleClick(true);
+    return editor;
+}
+
+} // namespace
+
+QWidget* XTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
+                                      const QModelIndex& index) const
+{
+    const auto* model = qobject_cast<const XModel*>(index.model());
+    if (!model || index.row() < 0 || index.row() >= model->rows.size())
+        return nullptr;
+    auto* view = parent ? qobject_cast<XTableView*>(parent->parentWidget()) : nullptr;
+
+    VelmoraData& doc = gMainWindow->document;
+    const bool sorted =
+        doc.settings.value(SettingsScope::Application, QStringLiteral("AppSettings.sortAutocompletes"), false)
+            .toBool();
+    const bool envelopeLedger = model->config->getSide() == 1;
+
+    switch (XModel::columnField(index.column())) {
+    case 2:
+        return nameEditor(doc.accounts.names(sorted, false), parent, view);
+    case 3:
+        return nameEditor(doc.envelopes.names(sorted), parent, view);
+    case 14: {
+        // Only a simple transaction has one other side to name; the cell of any other
+        // kind keeps its text.
+        if (doc.manager.data(model->rows.at(index.row()).xid).type != Simple)
+            return nullptr;
+        return nameEditor(envelopeLedger ? doc.accounts.names(sorted, false) : doc.envelopes.names(sorted),
+                          parent, view);
+    }
+    case 12: {
+        auto* completer = new XCompleter(parent);
+        completer->reload(envelopeLedger ? 1 : 0, model->config->getId());
+        // Queued: answering a pick opens the auto-fill dialog, which ends this edit and so
+        // deletes the editor and its completer; the completer must have finished emitting
+        // by then.
+        if (view)
+            QObject::connect(completer, SIGNAL(onSelected(qint32)), view, SLOT(onXCompleterSelected(qint32)),
+                             Qt::QueuedConnection);
+        auto* editor = new OvLineEdit(completer, false, parent);
+        // The completer and its payee list are needed only while this editor is open.
+        completer->setParent(editor);
+        editor->setPopupOnFocus(true);
+        editor->setPopupOnDoubleClick(true);
+        return editor;
+    }
+    default:
+        return new OvLineEdit(parent);
+    }
+}

@@ -1,0 +1,22 @@
+#ifndef XTABLEDELEGATE_H
+#define XTABLEDELEGATE_H
+
+#include <QStyledItemDelegate>
+
+// The cell editors of a ledger table: the account, envelope and other-side cells complete
+// over the names they may take and end the edit on a pick; the Payable To cell completes
+// over the ledger's recent payees and hands a pick to the view, which offers to fill the
+// whole transaction from it. Every other cell takes plain text, read by the model when it
+// is committed.
+class XTableDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
+                          const QModelIndex& index) const override;
+};
+
+#endif // XTABLEDELEGATE_H

@@ -1,0 +1,564 @@
+#include "ledger/xtabledelegate.h"
+
+#include "foundation/ovlineedit.h"
+#include "ledger/autofilldialog.h"
+#include "ledger/xcompleter.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "ledger/xviewconfig.h"
+#include "model/xmanager.h"
+
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QCompleter>
+#include <QMap>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QStringListModel>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+#include "tests/ledger/ledgerbudget.h"
+#include "tests/ledger/scalecases.h"
+#include "tests/support/whenmodal.h"
+
+using testsupport::whenModal;
+
+Q_DECLARE_METATYPE(QList<qint64>)
+
+namespace {
+
+// The ledger columns the tests type into.
+enum Column {
+    CodeCol = 0,
+    DateCol = 1,
+    PytoCol = 2,
+    AccountCol = 5,
+    DetailsCol = 7,
+    ActClearedCol = 8,
+    PaymentCol = 10,
+    DepositCol = 11,
+    BalanceCol = 12
+};
+
+// Answers every modal dialog that opens while it lives: a message box with its first
+// button, any other dialog by rejecting it. Keeps "title|text" of each box and the class
+// name of each other dialog.
+class Modals
+{
+public:
+    Modals() { arm(seen, alive); }
+    ~Modals() { *alive = false; }
+    Modals(const Modals&) = delete;
+    Modals& operator=(const Modals&) = delete;
+
+    const QStringList& list() const { return *seen; }
+
+private:
+    static void arm(const std::shared_ptr<QStringList>& seen, const std::shared_ptr<bool>& alive)
+    {
+        whenModal([seen, alive](QWidget* modal) {
+            if (!*alive)
+                return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen->append(box->windowTitle() + QLatin1Char('|') + box->text());
+                box->buttons().first()->click();
+            } else {
+                seen->append(QString::fromLatin1(modal->metaObject()->className()));
+                if (auto* dialog = qobject_cast<QDialog*>(modal))
+                    dialog->reject();
+            }
+            arm(seen, alive);
+        });
+    }
+
+    std::shared_ptr<QStringList> seen = std::make_shared<QStringList>();
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+const QString clearedBox = QStringLiteral(
+    "Transaction Cleared.|You are changing the amount. This will unclear the transaction and any "
+    "related transactions.");
+
+} // namespace
+
+// In-place editing of a ledger table over a small budget in a test shell: the cell
+// editors, the auto-fill from a picked payee and the Tab keys.
+class TestXTableDelegate : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LedgerBudget> budget;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<XViewConfig> config;
+    XModel* model = nullptr;
+    XTableView* view = nullptr;
+
+    VelmoraData& doc() { return budget->doc; }
+
+    void open(int side, qint32 id)
+    {
+        window.reset();
+        config = std::make_unique<XViewConfig>(side, id, XViewFilterMode::ViewAll);
+        window = std::make_unique<QWidget>();
+        model = new XModel(config.get(), window.get());
+        model->refresh(true);
+        view = new XTableView(model, window.get());
+        auto* layout = new QVBoxLayout(window.get());
+        layout->addWidget(view);
+        window->resize(1200, 500);
+        window->show();
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    QModelIndex cell(qint32 xid, int column)
+    {
+        qint64 row = 0;
+        if (!model->rows.find(xid, row))
+            return QModelIndex();
+        return model->index(int(row), column);
+    }
+
+    void select(qint32 xid, int column)
+    {
+        view->setCurrentIndex(cell(xid, column));
+        view->setFocus();
+    }
+
+    // The first key opens the editor, as typing into a cell does; the rest go to it.
+    OvLineEdit* typeInto(qint32 xid, int column, const QString& text)
+    {
+        select(xid, column);
+        QTest::keyClick(view, text.at(0).toLatin1());
+        auto* editor = qobject_cast<OvLineEdit*>(QApplication::focusWidget());
+        if (editor && text.size() > 1)
+            QTest::keyClicks(editor, text.mid(1));
+        return editor;
+    }
+
+    // Editors are deleted later, when the edit has ended.
+    static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+    void setAutoFill(int option)
+    {
+        VelmoraSettings& settings = doc().settings;
+        settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.display"), false);
+        settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.option"), option);
+    }
+
+    // The lines of a stored multiple, by the envelope each line names.
+    QMap<qint32, qint64> linesByEnvelope(qint32 xid)
+    {
+        const XTemplate t(*budget->item(xid));
+        QMap<qint32, qint64> lines;
+        for (const XTemplate& line : t.actKidList)
+            lines.insert(line.envelope, line.amount);
+        return lines;
+    }
+
+    // While a message box closes the window may not yet be active again; the focus is
+    // the window's own.
+    bool focusedOnTable() const { return view->window()->focusWidget() == view; }
+
+    // An editor that the view has let go of is hidden until it is deleted.
+    bool editing() const
+    {
+        const QList<OvLineEdit*> editors = view->viewport()->findChildren<OvLineEdit*>();
+        return std::any_of(editors.begin(), editors.end(),
+                           [](const OvLineEdit* e) { return e->isVisible(); });
+    }
+
+private slots:
+    void init() { budget = std::make_unique<LedgerBudget>(); }
+
+    void cleanup()
+    {
+        window.reset();
+        view = nullptr;
+        model = nullptr;
+        config.reset();
+        budget.reset();
+    }
+
+    // A row filled from a picked split takes the figures every auto-fill path shares.
+    void rowScaling_data()
+    {
+        QTest::addColumn<qint64>("current");
+        QTest::addColumn<qint64>("picked");
+        QTest::addColumn<QList<qint64>>("lines");
+        QTest::addColumn<qint64>("wantAmount");
+        QTest::addColumn<QList<qint64>>("wantLines");
+        for (const ScaleCase& c : scaleCases())
+            QTest::newRow(c.name) << c.current << c.picked << c.lines << c.wantAmount << c.wantLines;
+    }
+
+    void rowScaling()
+    {
+        QFETCH(qint64, current);
+        QFETCH(qint64, picked);
+        QFETCH(QList<qint64>, lines);
+        QFETCH(qint64, wantAmount);
+        QFETCH(QList<qint64>, wantLines);
+        LedgerBudget& b = *budget;
+        const QList<qint32> envelopes{b.food, b.groceries, b.produce, b.rent};
+        QVERIFY(lines.size() <= envelopes.size());
+        QList<LedgerBudget::Line> split;
+        for (int i = 0; i < lines.size(); ++i)
+            split.append({ActMultKid, envelopes.at(i), lines.at(i)});
+        const qint32 past = b.accountMultiple(b.checking, QDate(2024, 6, 1), split, "Shop");
+        QCOMPARE(b.data(past).amount, picked);
+        const qint32 row = b.simple(b.checking, b.rent, QDate(2024, 6, 10), current, "Now");
+        open(0, b.checking);
+        setAutoFill(1);
+        select(row, PytoCol);
+
+        Modals boxes;
+        view->onXCompleterSelected(past);
+
+        QCOMPARE(b.data(row).type, qint32(ActMult));
+        QCOMPARE(b.data(row).amount, wantAmount);
+        QMap<qint32, qint64> want;
+        for (int i = 0; i < wantLines.size(); ++i)
+            want.insert(envelopes.at(i), wantLines.at(i));
+        QCOMPARE(linesByEnvelope(row), want);
+        // The picked transaction is left as it was.
+        QCOMPARE(b.data(past).amount, picked);
+        QCOMPARE(boxes.list(), QStringList());
+    }
+
+    // A 50.00 payment filled from a past 20.00 payment split 15.00 and 5.00 in another
+    // account. The row keeps its account, date, check number, cleared state and bank data.
+    void options_data()
+    {
+        QTest::addColumn<int>("option");
+        QTest::addColumn<int>("cleared");
+        QTest::addColumn<qint64>("wantAmount");
+        QTest::addColumn<QList<qint64>>("wantLines"); // Groceries, Rent; empty: still simple
+        QTest::addColumn<int>("wantCleared");
+        QTest::addColumn<int>("wantBoxes");
+        const QList<qint64> scaled{-3750, -1250};
+        const QList<qint64> copied{-1500, -500};
+        QTest::newRow("scale, uncleared")
+            << 1 << int(NotCleared) << qint64(-5000) << scaled << int(NotCleared) << 0;
+        QTest::newRow("scale, cleared") << 1 << int(Cleared) << qint64(-5000) << scaled << int(Cleared) << 0;
+        QTest::newRow("copy, uncleared")
+            << 2 << int(NotCleared) << qint64(-2000) << copied << int(NotCleared) << 0;
+        QTest::newRow("copy, cleared")
+            << 2 << int(Cleared) << qint64(-2000) << copied << int(NotCleared) << 1;
+        QTest::newRow("copy, pending")
+            << 2 << int(Pending) << qint64(-2000) << copied << int(NotCleared) << 1;
+        QTest::newRow("text, uncleared")
+            << 3 << int(NotCleared) << qint64(-5000) << QList<qint64>() << int(NotCleared) << 0;
+        QTest::newRow("text, cleared")
+            << 3 << int(Cleared) << qint64(-5000) << QList<qint64>() << int(Cleared) << 0;
+    }
+
+    void options()
+    {
+        QFETCH(int, option);
+        QFETCH(int, cleared);
+        QFETCH(qint64, wantAmount);
+        QFETCH(QList<qint64>, wantLines);
+        QFETCH(int, wantCleared);
+        QFETCH(int, wantBoxes);
+        LedgerBudget& b = *budget;
+        const qint32 past =
+            b.accountMultiple(b.savings, QDate(2024, 5, 1),
+                              {{ActMultKid, b.groceries, -1500}, {ActMultKid, b.rent, -500}}, "Shop");
+        b.item(past)->setField(11, QStringLiteral("weekly"));
+        XTemplate now;
+        now.type = Simple;
+        now.account = b.checking;
+        now.envelope = b.food;
+        now.date = QDate(2024, 6, 10);
+        now.amount = -5000;
+        now.pyto = QStringLiteral("Now");
+        now.code = QStringLiteral("101");
+        now.actCleared = cleared;
+        const qint32 row = b.store(now);
+        b.item(row)->setBankDate(QDate(2024, 6, 12));
+        b.item(row)->setBankPyto(QStringLiteral("NOW LTD"));
+        open(0, b.checking);
+        setAutoFill(option);
+        select(row, PytoCol);
+
+        Modals boxes;
+        view->onXCompleterSelected(past);
+
+        const XData& d = b.data(row);
+        QCOMPARE(d.amount, wantAmount);
+        QCOMPARE(d.actCleared, qint32(wantCleared));
+        QCOMPARE(d.account, b.checking);
+        QCOMPARE(d.date, QDate(2024, 6, 10));
+        QCOMPARE(d.bankDate, QDate(2024, 6, 12));
+        const XItem* item = b.item(row);
+        QCOMPARE(item->getField(12).toString(), QStringLiteral("Shop"));
+        QCOMPARE(item->getField(10).toString(), QStringLiteral("101"));
+        QCOMPARE(XTemplate(*item).bankPyto, QStringLiteral("NOW LTD"));
+        if (wantLines.isEmpty()) {
+            // Only the payee was taken over.
+            QCOMPARE(d.type, qint32(Simple));
+            QCOMPARE(d.envelope, b.food);
+            QCOMPARE(item->getField(11).toString(), QString());
+        } else {
+            QCOMPARE(d.type, qint32(ActMult));
+            QMap<qint32, qint64> want{{b.groceries, wantLines.at(0)}, {b.rent, wantLines.at(1)}};
+            QCOMPARE(linesByEnvelope(row), want);
+            QCOMPARE(item->getField(11).toString(), QStringLiteral("weekly"));
+        }
+        QCOMPARE(boxes.list(), wantBoxes ? QStringList{clearedBox} : QStringList());
+        QVERIFY(focusedOnTable());
+    }
+
+    // A transfer copied into a cleared row: both sides and the transfer lines of a
+    // multiple end uncleared; a row without a date takes today's.
+    void copiedTransferUnclearsBothSides()
+    {
+        LedgerBudget& b = *budget;
+        const qint32 past = b.transfer(b.savings, b.card, -1, -1, QDate(2024, 5, 1), 2000, "Card bill");
+        const qint32 row = b.transfer(b.checking, b.card, -1, -1, QDate(2024, 6, 10), 5000, "Now");
+        const qint32 other = b.data(row).counterpart;
+        // Only the other side is marked.
+        b.item(other)->setField(5, int(Pending));
+        open(0, b.checking);
+        setAutoFill(2);
+        select(row, PytoCol);
+
+        Modals boxes;
+        view->onXCompleterSelected(past);
+
+        QCOMPARE(boxes.list(), QStringList{clearedBox});
+        QCOMPARE(b.data(row).amount, qint64(-2000));
+        QCOMPARE(b.data(row).account, b.checking);
+        QCOMPARE(b.data(row).counterpart, other);
+        QCOMPARE(b.data(other).account, b.card);
+        QCOMPARE(b.data(other).actCleared, qint32(NotCleared));
+        QCOMPARE(b.data(row).actCleared, qint32(NotCleared));
+    }
+
+    void pickOfTheRowItselfDoesNothing()
+    {
+        LedgerBudget& b = *budget;
+        const qint32 row = b.simple(b.checking, b.food, QDate(2024, 6, 10), -5000, "Now");
+        open(0, b.checking);
+        setAutoFill(2);
+        // The dialog would be asked for if the pick went on.
+        doc().settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.display"), true);
+        select(row, PytoCol);
+        const XData before = b.data(row);
+
+        Modals modals;
+        view->onXCompleterSelected(row);
+        // Nor does anything happen without a current row.
+        view->clearSelection();
+        view->onXCompleterSelected(row + 100);
+
+        QCOMPARE(modals.list(), QStringList());
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(&b.data(row)), sizeof(XData)),
+                 QByteArray(reinterpret_cast<const char*>(&before), sizeof(XData)));
+    }
+
+    // A message the store throws is shown, and the row stays as the store holds it.
+    void thrownMessageShown()
+    {
+        LedgerBudget& b = *budget;
+        const qint32 past = b.transfer(b.checking, b.savings, -1, -1, QDate(2024, 5, 1), 2000, "Move");
+        const qint32 row = b.simple(b.checking, b.food, QDate(2024, 6, 10), -5000, "Now");
+        // Savings has since become a group, which no transaction may name.
+        doc().accounts.accountById(b.savings)->type = Group;
+        open(0, b.checking);
+        setAutoFill(2);
+        select(row, PytoCol);
+        const XData before = b.data(row);
+
+        Modals boxes;
+        view->onXCompleterSelected(past);
+
+        QCOMPARE(boxes.list(),
+                 QStringList{QStringLiteral("Transaction Error|XItem cannot be in Account Group")});
+        QCOMPARE(QByteArray(reinterpret_cast<const char*>(&b.data(row)), sizeof(XData)),
+                 QByteArray(reinterpret_cast<const char*>(&before), sizeof(XData)));
+        QCOMPARE(int(model->rows.size()), 2);
+        QVERIFY(focusedOnTable());
+    }
+
+    // Tab and Shift+Tab commit the editor and move to the next or previous shown cell
+    // without opening an editor there.
+    void tabKeys_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("back");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QVariant>("want");
+        QTest::addColumn<int>("endColumn");
+        QTest::newRow("tab from the code")
+            << int(CodeCol) << "77" << false << 10 << QVariant("77") << int(DateCol);
+        QTest::newRow("tab from the payee skips hidden columns")
+            << int(PytoCol) << "Grocer" << false << 12 << QVariant("Grocer") << int(DetailsCol);
+        QTest::newRow("shift+tab from the payment")
+            << int(PaymentCol) << "12.5" << true << 7 << QVariant(qint64(-1250)) << int(ActClearedCol);
+        QTest::newRow("shift+tab from the date")
+            << int(DateCol) << "6/20/2024" << true << 4 << QVariant(QDate(2024, 6, 20)) << int(CodeCol);
+    }
+
+    void tabKeys()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, text);
+        QFETCH(bool, back);
+        QFETCH(int, field);
+        QFETCH(QVariant, want);
+        QFETCH(int, endColumn);
+        LedgerBudget& b = *budget;
+        const qint32 row = b.simple(b.checking, b.food, QDate(2024, 6, 10), -5000, "Now", "100");
+        open(0, b.checking);
+        // The payee list would otherwise take the keys of the Payable To editor.
+        doc().settings.setValue(SettingsScope::Application,
+                                QStringLiteral("XCompleterFilter.autoCompleteDepth"), 0);
+
+        OvLineEdit* editor = typeInto(row, column, text);
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), text);
+        if (back)
+            QTest::keyClick(editor, Qt::Key_Backtab, Qt::ShiftModifier);
+        else
+            QTest::keyClick(editor, Qt::Key_Tab);
+
+        const QVariant got = field == 7 ? QVariant(b.data(row).amount) : b.item(row)->getField(field);
+        QCOMPARE(got, want);
+        QCOMPARE(view->currentIndex(), cell(row, endColumn));
+        QVERIFY(!editing());
+        QVERIFY(focusedOnTable());
+        flushDeletes();
+        QVERIFY(view->findChildren<OvLineEdit*>().isEmpty());
+    }
+
+    // The name lists leave out the groups and the root, and are sorted only when asked
+    // to; either way a typed prefix finds its name ("cash" sorts after "Savings").
+    void accountNames_data()
+    {
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("tree order") << false << QStringList{"Checking", "Savings", "Card", "cash"};
+        QTest::newRow("sorted") << true << QStringList{"Card", "Checking", "Savings", "cash"};
+    }
+
+    void accountNames()
+    {
+        QFETCH(bool, sorted);
+        QFETCH(QStringList, names);
+        LedgerBudget& b = *budget;
+        b.addAccount("cash", Cash, b.banks);
+        const qint32 row = b.simple(b.checking, b.food, QDate(2024, 6, 10), -5000, "Now");
+        doc().settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.sortAutocompletes"),
+                                sorted);
+        open(1, b.food);
+
+        std::unique_ptr<QWidget> editor(view->itemDelegate()->createEditor(
+            view->viewport(), QStyleOptionViewItem(), cell(row, AccountCol)));
+        auto* line = qobject_cast<OvLineEdit*>(editor.get());
+        QVERIFY(line);
+        auto* list = qobject_cast<QStringListModel*>(line->completer()->model());
+        QVERIFY(list);
+        QCOMPARE(list->stringList(), names);
+        line->completer()->setCompletionPrefix(QStringLiteral("cas"));
+        QCOMPARE(line->completer()->currentCompletion(), QStringLiteral("cash"));
+    }
+
+    // The other side of a simple row is picked from the list that opens with the editor;
+    // the pick ends the edit. A transfer's other side opens no editor.
+    void detailsEditor()
+    {
+        LedgerBudget& b = *budget;
+        const qint32 row = b.simple(b.checking, b.food, QDate(2024, 6, 10), -5000, "Now");
+        const qint32 xfer = b.transfer(b.checking, b.savings, -1, -1, QDate(2024, 6, 11), 1000, "Move");
+        open(0, b.checking);
+
+        OvLineEdit* editor = typeInto(row, DetailsCol, QStringLiteral("R"));
+        QVERIFY(editor);
+        QAbstractItemView* popup = editor->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        const QModelIndexList found = popup->model()->match(popup->model()->index(0, 0), Qt::DisplayRole,
+                                                            QStringLiteral("Rent"), 1, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(found.first()).center());
+        QCOMPARE(b.data(row).envelope, b.rent);
+        QVERIFY(!editing());
+        QVERIFY(focusedOnTable());
+
+        const QString details = cell(xfer, DetailsCol).data().toString();
+        QVERIFY(!view->itemDelegate()->createEditor(view->viewport(), QStyleOptionViewItem(),
+                                                    cell(xfer, DetailsCol)));
+        select(xfer, DetailsCol);
+        QTest::keyClick(view, 'S');
+        QVERIFY(!editing());
+        QCOMPARE(cell(xfer, DetailsCol).data().toString(), details);
+    }
+
+    // A payee picked from the Payable To list fills the row after the auto-fill choice,
+    // and each editor's completer goes with its editor.
+    void payeePickedFromTheList()
+    {
+        LedgerBudget& b = *budget;
+        const qint32 past =
+            b.accountMultiple(b.checking, QDate(2024, 5, 1),
+                              {{ActMultKid, b.groceries, -1500}, {ActMultKid, b.rent, -500}}, "Shop");
+        const qint32 row = b.simple(b.checking, b.food, QDate(2024, 6, 10), -5000, "Now");
+        open(0, b.checking);
+
+        // An edit left with Escape first.
+        OvLineEdit* first = typeInto(row, PytoCol, QStringLiteral("x"));
+        QVERIFY(first);
+        QPointer<XCompleter> firstCompleter = qobject_cast<XCompleter*>(first->completer());
+        QVERIFY(firstCompleter);
+        if (firstCompleter->popup()->isVisible())
+            QTest::keyClick(firstCompleter->popup(), Qt::Key_Escape);
+        QTest::keyClick(first, Qt::Key_Escape);
+        QTRY_VERIFY(!editing());
+        flushDeletes();
+        QVERIFY(!firstCompleter);
+
+        OvLineEdit* editor = typeInto(row, PytoCol, QStringLiteral("S"));
+        QVERIFY(editor);
+        auto* completer = qobject_cast<XCompleter*>(editor->completer());
+        QVERIFY(completer);
+        QCOMPARE(view->findChildren<XCompleter*>().size(), 1);
+        QPointer<XCompleter> second = completer;
+        QAbstractItemView* popup = completer->popup();
+        QTRY_VERIFY(popup->isVisible());
+        const QModelIndexList found = popup->model()->match(popup->model()->index(0, 0), Qt::DisplayRole,
+                                                            QStringLiteral("Shop"), 1, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        auto asked = std::make_shared<bool>(false);
+        whenModal<AutoFillDialog>([asked](AutoFillDialog* dialog) {
+            *asked = true;
+            // The dialog stays open a while, as it does for a user: the edit under it ends
+            // and its editor goes, while the pick that opened the dialog is still answered.
+            QTest::qWait(100);
+            dialog->rdoScale->setChecked(true);
+            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(found.first()).center());
+
+        QTRY_COMPARE(b.data(row).type, qint32(ActMult));
+        QVERIFY(*asked);
+        QCOMPARE(b.data(row).amount, qint64(-5000));
+        QCOMPARE(linesByEnvelope(row), (QMap<qint32, qint64>{{b.groceries, -3750}, {b.rent, -1250}}));
+        QCOMPARE(b.item(row)->getField(12).toString(), QStringLiteral("Shop"));
+        QTRY_VERIFY(!editing());
+        QVERIFY(focusedOnTable());
+        flushDeletes();
+        QVERIFY(!second);
+        QVERIFY(view->findChildren<XCompleter*>().isEmpty());
+    }
+};
+
+QTEST_MAIN(TestXTableDelegate)
+#include "tst_xtabledelegate.moc"
