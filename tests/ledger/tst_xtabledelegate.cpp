@@ -342,6 +342,37 @@ private slots:
         QCOMPARE(b.data(row).actCleared, qint32(NotCleared));
     }
 
+    // In an envelope ledger the row keeps its envelope and takes the picked account; a row
+    // without a date takes today's.
+    void envelopeLedgerRowWithoutDate()
+    {
+        LedgerBudget& b = *budget;
+        const qint32 past =
+            b.simple(b.savings, b.rent, QDate(2024, 5, 1), -2000, "Landlord", QString(), "June");
+        XTemplate now;
+        now.type = Simple;
+        now.account = b.checking;
+        now.envelope = b.food;
+        now.amount = -5000;
+        now.pyto = QStringLiteral("Now");
+        const qint32 row = doc().manager.createItem(now)->xid();
+        open(1, b.food);
+        setAutoFill(2);
+        select(row, PytoCol);
+        QCOMPARE(view->currentXid(), row);
+
+        Modals boxes;
+        view->onXCompleterSelected(past);
+
+        QCOMPARE(boxes.list(), QStringList());
+        const XData& d = b.data(row);
+        QCOMPARE(d.envelope, b.food);
+        QCOMPARE(d.account, b.savings);
+        QCOMPARE(d.amount, qint64(-2000));
+        QCOMPARE(d.date, LedgerBudget::today());
+        QCOMPARE(b.item(row)->getField(11).toString(), QStringLiteral("June"));
+    }
+
     void pickOfTheRowItselfDoesNothing()
     {
         LedgerBudget& b = *budget;
