@@ -126,6 +126,17 @@ void showError(const QString& message)
     QMessageBox::warning(gMainWindow, QObject::tr("Transaction Error"), message, QMessageBox::Ok);
 }
 
+// Whether a slot holds a record, rather than nothing or a deleted one.
+bool isLive(qint32 xid)
+{
+    try {
+        const qint32 type = document().manager.data(xid).type;
+        return type >= Xfer && type <= EnvMultKidXfer;
+    } catch (const QString&) {
+        return false;
+    }
+}
+
 // The data of the menu entry that saves the form as a template; every other entry names one.
 constexpr int saveAsTemplate = 123;
 
@@ -766,7 +777,11 @@ void XItemDialog::onDelete()
     } catch (const QString& message) {
         showError(message);
     }
-    updateLedgerButtons();
+    // The deletion may take the transaction now on display with it (the other side of a
+    // transfer that the same ledger lists) or change it (a line of the same multiple).
+    if (xid != -1 && !isLive(xid))
+        xid = -1;
+    reloadTemplate();
 }
 
 void XItemDialog::onClone()

@@ -104,6 +104,8 @@ private slots:
     void help();
     void dateRoundTrip_data();
     void dateRoundTrip();
+    void closeButtonRejects();
+    void tabOrder();
 };
 
 void TestXItemDialog::initTestCase()
@@ -132,8 +134,8 @@ void TestXItemDialog::withoutLedger()
     QCOMPARE(close->text(), QStringLiteral("Save && &Close"));
     QCOMPARE(d.buttonBox->button(QDialogButtonBox::Reset)->text(), QStringLiteral("&Revert"));
     QCOMPARE(d.buttonBox->button(QDialogButtonBox::Reset)->focusPolicy(), Qt::NoFocus);
-    for (QToolButton* tool : {d.buttonNew, d.buttonDelete, d.buttonClone, d.buttonPrev, d.buttonNext,
-                              d.buttonNextCheck, d.buttonCalendar, d.buttonCalendarXfer})
+    for (QToolButton* tool : {d.buttonNew, d.buttonDelete, d.buttonClone, d.buttonTemplateMenu, d.buttonPrev,
+                              d.buttonNext, d.buttonNextCheck, d.buttonCalendar, d.buttonCalendarXfer})
         QCOMPARE(tool->focusPolicy(), Qt::NoFocus);
     QCOMPARE(d.labelTitle->text(), QStringLiteral("New Simple"));
     QCOMPARE(d.windowTitle(), QStringLiteral("Edit Transaction"));
@@ -679,6 +681,73 @@ void TestXItemDialog::dateRoundTrip()
         d.onClose();
         QCOMPARE(stored(b, d.xid).date, day);
     }
+}
+
+// The window's close button rejects like Escape: nothing is stored, nothing is asked.
+void TestXItemDialog::closeButtonRejects()
+{
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    type(d.memo, QStringLiteral("changed"));
+    const qint32 before = b.doc.manager.slotCount();
+    QVERIFY(d.close());
+    QCOMPARE(d.result(), int(QDialog::Rejected));
+    QCOMPARE(b.doc.manager.slotCount(), before);
+}
+
+void TestXItemDialog::tabOrder()
+{
+    LedgerBudget b;
+    XItemDialog d(simpleTemplate(b));
+    const QList<QPair<QWidget*, QString>> wanted{
+        {d.xType, "xType"},
+        {d.code, "code"},
+        {d.date, "date"},
+        {d.pyto, "pyto"},
+        {d.payment, "payment"},
+        {d.deposit, "deposit"},
+        {d.memo, "memo"},
+        {d.simpleEnvelope, "simpleEnvelope"},
+        {d.simpleAccount, "simpleAccount"},
+        {d.cbAccountXfer, "cbAccountXfer"},
+        {d.xferAccountFrom, "xferAccountFrom"},
+        {d.xferAccountTo, "xferAccountTo"},
+        {d.cbEnvelopeXfer, "cbEnvelopeXfer"},
+        {d.xferEnvelopeFrom, "xferEnvelopeFrom"},
+        {d.xferEnvelopeTo, "xferEnvelopeTo"},
+        {d.xferCodeTo, "xferCodeTo"},
+        {d.xferDateTo, "xferDateTo"},
+        {d.xferPaytoTo, "xferPaytoTo"},
+        {d.xferPaymentTo, "xferPaymentTo"},
+        {d.xferDepositTo, "xferDepositTo"},
+        {d.xferMemoTo, "xferMemoTo"},
+        {d.actMultAccount, "actMultAccount"},
+        {d.actMultView, "actMultView"},
+        {d.btnAddActMultEnvItem, "btnAddActMultEnvItem"},
+        {d.btnAddActMultActItem, "btnAddActMultActItem"},
+        {d.btnAddActMultItem, "btnAddActMultItem"},
+        {d.btnDelActMultItem, "btnDelActMultItem"},
+        {d.envMultEnvelope, "envMultEnvelope"},
+        {d.envMultView, "envMultView"},
+        {d.btnAddEnvMultItem, "btnAddEnvMultItem"},
+        {d.btnDelEnvMultItem, "btnDelEnvMultItem"},
+        {d.buttonBox, "buttonBox"},
+    };
+    QStringList expected;
+    for (const auto& [widget, name] : wanted)
+        expected << name;
+    // The focus chain from the combo, keeping only the widgets of the list.
+    QStringList chain;
+    QWidget* w = d.xType;
+    do {
+        for (const auto& [widget, name] : wanted)
+            if (widget == w)
+                chain << name;
+        w = w->nextInFocusChain();
+    } while (w != d.xType && chain.size() < expected.size());
+    QCOMPARE(chain, expected);
 }
 
 QTEST_MAIN(TestXItemDialog)

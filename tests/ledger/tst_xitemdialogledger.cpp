@@ -166,6 +166,7 @@ private slots:
     void deleteOnly();
     void deleteMoves_data();
     void deleteMoves();
+    void deleteTakesShownPartner();
     void deleteStops_data();
     void deleteStops();
     void templateMenuOrder();
@@ -498,6 +499,24 @@ void TestXItemDialogLedger::deleteMoves()
     QCOMPARE(d.xid, ledger.xidAt(shownRow));
     QCOMPARE(d.pyto->text(), stored(b, d.xid).pyto);
     QCOMPARE(d.buttonPrev->isEnabled(), shownRow > 0);
+}
+
+// An envelope transfer inside one envelope's ledger lists both of its sides; deleting one
+// side deletes the other, which Prev had put on display.
+void TestXItemDialogLedger::deleteTakesShownPartner()
+{
+    LedgerBudget b;
+    b.transfer(-1, -1, b.groceries, b.produce, QDate(2024, 6, 1), 2500, "Move");
+    Ledger ledger(1, b.food);
+    QCOMPARE(ledger.count(), 2);
+    XItemDialog d(ledger.xidAt(1), ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {QMessageBox::Ok});
+    d.onDelete();
+    QCOMPARE(ledger.count(), 0);
+    QCOMPARE(d.xid, -1);
+    QCOMPARE(d.labelTitle->text(), QStringLiteral("New Simple"));
+    QVERIFY(!d.buttonDelete->isEnabled());
 }
 
 void TestXItemDialogLedger::deleteStops_data()
