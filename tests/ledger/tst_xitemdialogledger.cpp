@@ -174,6 +174,8 @@ private slots:
     void applyTemplate();
     void saveAsTemplate_data();
     void saveAsTemplate();
+    void badNameKeepsForm_data();
+    void badNameKeepsForm();
     void autoFillTextOnly();
     void autoFillScales_data();
     void autoFillScales();
@@ -696,6 +698,52 @@ void TestXItemDialogLedger::saveAsTemplate()
     QVERIFY(d.toTemplate().equals(formBefore));
     QCOMPARE(d.memo->text(), QStringLiteral("unsaved"));
     QCOMPARE(d.xid, xid);
+}
+
+void TestXItemDialogLedger::badNameKeepsForm_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::newRow("apply a template") << 0;
+    QTest::newRow("save as template") << 1;
+    QTest::newRow("auto-fill") << 2;
+}
+
+// A name field that names nothing stops the command before anything is filled or stored.
+void TestXItemDialogLedger::badNameKeepsForm()
+{
+    QFETCH(int, command);
+    LedgerBudget b;
+    setAutoFill(b, 2);
+    const qint32 past = b.simple(b.savings, b.rent, QDate(2024, 5, 1), -7000, "Landlord");
+    XTemplate rent;
+    rent.type = Simple;
+    rent.name = QStringLiteral("Rent");
+    rent.account = b.savings;
+    rent.envelope = b.rent;
+    rent.pyto = QStringLiteral("Landlord");
+    b.doc.templates.add(rent);
+    Ledger ledger(0, b.checking);
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    d.pyto->setText(QStringLiteral("Typed"));
+    d.simpleEnvelope->setAutoComplete(false);
+    d.simpleEnvelope->setText(QStringLiteral("Nowhere"));
+    b.shell.templateEditor = [](XTemplate&) { return true; };
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {QMessageBox::Ok});
+    QAction action(command == 1 ? QStringLiteral("Save Transaction as Template") : QStringLiteral("Rent"));
+    if (command == 1)
+        action.setData(123);
+    if (command == 2)
+        d.onCompleterSelected(past);
+    else
+        d.onTemplateMenuAction(&action);
+    QCOMPARE(boxes->titles, QStringList{QStringLiteral("Transaction Error")});
+    QCOMPARE(boxes->texts, QStringList{QStringLiteral("Error: Bad Envelope name")});
+    QCOMPARE(d.pyto->text(), QStringLiteral("Typed"));
+    QCOMPARE(d.simpleEnvelope->text(), QStringLiteral("Nowhere"));
+    QCOMPARE(d.simpleAccount->text(), QStringLiteral("Checking"));
+    QVERIFY(b.shell.templatesEdited.isEmpty());
+    QCOMPARE(b.doc.templates.names(false), QStringList{QStringLiteral("Rent")});
 }
 
 void TestXItemDialogLedger::autoFillTextOnly()
