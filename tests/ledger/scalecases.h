@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QString>
+#include <QTest>
 
 // Amount fitting of a picked template, shared by the tests of every auto-fill path (the
 // routine itself, a ledger row, the editor) so they all hold the same figures. Amounts are
@@ -31,6 +32,19 @@ inline QList<ScaleCase> scaleCases()
         {"current amount zero keeps the picked amounts", 0, -6000, {-4000, -2000}, -6000, {-4000, -2000}},
         {"picked amount zero puts all on the first line", -5000, 0, {1000, -1000}, -5000, {-5000, 0}},
     };
+}
+
+// The table of a data-driven test over the cases: current, picked, lines, wantAmount and
+// wantLines.
+inline void addScaleRows()
+{
+    QTest::addColumn<qint64>("current");
+    QTest::addColumn<qint64>("picked");
+    QTest::addColumn<QList<qint64>>("lines");
+    QTest::addColumn<qint64>("wantAmount");
+    QTest::addColumn<QList<qint64>>("wantLines");
+    for (const ScaleCase& c : scaleCases())
+        QTest::newRow(c.name) << c.current << c.picked << c.lines << c.wantAmount << c.wantLines;
 }
 
 #endif // SCALECASES_H

@@ -766,13 +766,7 @@ void TestXItemDialogLedger::autoFillTextOnly()
 
 void TestXItemDialogLedger::autoFillScales_data()
 {
-    QTest::addColumn<qint64>("current");
-    QTest::addColumn<qint64>("picked");
-    QTest::addColumn<QList<qint64>>("lines");
-    QTest::addColumn<qint64>("wantAmount");
-    QTest::addColumn<QList<qint64>>("wantLines");
-    for (const ScaleCase& c : scaleCases())
-        QTest::newRow(c.name) << c.current << c.picked << c.lines << c.wantAmount << c.wantLines;
+    addScaleRows();
 }
 
 // Copy all details and scale: the picked multiple's lines are fitted to the amount on

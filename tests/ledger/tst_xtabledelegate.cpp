@@ -187,16 +187,7 @@ private slots:
     }
 
     // A row filled from a picked split takes the figures every auto-fill path shares.
-    void rowScaling_data()
-    {
-        QTest::addColumn<qint64>("current");
-        QTest::addColumn<qint64>("picked");
-        QTest::addColumn<QList<qint64>>("lines");
-        QTest::addColumn<qint64>("wantAmount");
-        QTest::addColumn<QList<qint64>>("wantLines");
-        for (const ScaleCase& c : scaleCases())
-            QTest::newRow(c.name) << c.current << c.picked << c.lines << c.wantAmount << c.wantLines;
-    }
+    void rowScaling_data() { addScaleRows(); }
 
     void rowScaling()
     {

@@ -19,13 +19,7 @@ private slots:
 
 void TestXTemplateScale::scales_data()
 {
-    QTest::addColumn<qint64>("current");
-    QTest::addColumn<qint64>("picked");
-    QTest::addColumn<QList<qint64>>("lines");
-    QTest::addColumn<qint64>("wantAmount");
-    QTest::addColumn<QList<qint64>>("wantLines");
-    for (const ScaleCase& c : scaleCases())
-        QTest::newRow(c.name) << c.current << c.picked << c.lines << c.wantAmount << c.wantLines;
+    addScaleRows();
 }
 
 void TestXTemplateScale::scales()
