@@ -18,6 +18,7 @@
 #include "import/importmatch.h"
 #include "import/ximportdialog.h"
 #include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
@@ -139,7 +140,7 @@ XImportList statement(int lines)
 }
 
 // ledgerOpen: A's ledger is open on its uncleared and pending transactions, as the import
-// leaves it, and follows every change.
+// leaves it, with its table shown, and follows every change.
 void runImport(benchmark::State& state, bool ledgerOpen)
 {
     setOvToday(today);
@@ -157,10 +158,15 @@ void runImport(benchmark::State& state, bool ledgerOpen)
         XImportList items = lines;
         std::unique_ptr<XViewConfig> config;
         std::unique_ptr<XModel> ledger;
+        std::unique_ptr<XTableView> table;
         if (ledgerOpen) {
             config = std::make_unique<XViewConfig>(0, gBudget->accountId, XViewFilterMode::ViewPending);
             ledger = std::make_unique<XModel>(config.get(), nullptr);
             ledger->refresh(true);
+            // The page's table, shown, so that what the ledger announces reaches a view.
+            table = std::make_unique<XTableView>(ledger.get(), nullptr);
+            table->resize(1200, 800);
+            table->show();
         }
         const qint32 before = shell.document.manager.slotCount();
         state.ResumeTiming();
@@ -169,6 +175,9 @@ void runImport(benchmark::State& state, bool ledgerOpen)
 
         state.PauseTiming();
         created = shell.document.manager.slotCount() - before;
+        if (ledger && ledger->rows.isEmpty())
+            state.SkipWithError("the open ledger lost its rows");
+        table.reset();
         ledger.reset();
         dialog.reset();
         state.ResumeTiming();
@@ -191,7 +200,7 @@ void BM_ProcessImportLedgerOpen(benchmark::State& state)
 }
 
 BENCHMARK(BM_ProcessImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_ProcessImportLedgerOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_ProcessImportLedgerOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
 

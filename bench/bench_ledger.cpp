@@ -574,6 +574,40 @@ LEDGER_PRINT_BENCH(BM_LedgerClipboardCopy);
 LEDGER_PRINT_BENCH(BM_LedgerPageCount);
 LEDGER_PRINT_BENCH(BM_LedgerPreviewFirstPage);
 
+// Search and replace over the account ledger of 100k rows, with that ledger and the
+// envelope ledger open: the payees ending in 3 (200 of the 2,000, about a tenth of the
+// rows) get a word added, through the store's replaceAll as the ledger's command runs it.
+// The payees are put back with the clock stopped. Throughput is per changed transaction.
+void BM_ReplaceAllTwoLedgers(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    LedgerPage account(b, 0);
+    LedgerPage envelope(b, 1);
+    XManager& manager = b.shell->document.manager;
+    XSearchReplaceInfo forward;
+    forward.inPyto = true;
+    forward.regex = true;
+    forward.caseSensitive = true;
+    forward.find = QStringLiteral("^(Payee \\d+ \\d*3)$");
+    forward.replace = QStringLiteral("\\1 changed");
+    XSearchReplaceInfo back = forward;
+    back.find = QStringLiteral("^(Payee \\d+ \\d*3) changed$");
+    back.replace = QStringLiteral("\\1");
+    int changed = 0;
+    for (auto _ : state) {
+        changed = manager.replaceAll(account.model.rows, forward);
+        state.PauseTiming();
+        if (changed == 0 || manager.replaceAll(account.model.rows, back) != changed)
+            state.SkipWithError("the payees were not changed and put back");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * changed);
+    state.counters["changed"] = changed;
+    state.counters["rows"] = double(account.model.rows.size());
+    state.counters["envelope_rows"] = double(envelope.model.rows.size());
+}
+BENCHMARK(BM_ReplaceAllTwoLedgers)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The transaction editor stepping with Next through the account ledger of 10k or 100k rows,
 // shown offscreen over its page: each step checks the form against the stored transaction,
 // finds the next row, selects it in the table, loads it into the form and reloads the payee

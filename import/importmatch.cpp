@@ -148,93 +148,99 @@ void processImport(XImportList& items, XImportDialog& dialog)
 
     // Whether the import changed anything the user would see.
     int changes = 0;
-    XIndex existing;
-    std::vector<qint64> partnerOf(size_t(items.size()), -1);
+    {
+        // Each record paired, un-cleared or created is announced on its own, and an open
+        // ledger would query the whole store for each; they catch up once when this block
+        // ends, also when a message ends it early, before the account's ledger is shown.
+        XManager::BulkChange bulk(manager);
+        XIndex existing;
+        std::vector<qint64> partnerOf(size_t(items.size()), -1);
 
-    if (dialog.groupboxAutomatic->isChecked()) {
-        XImportFilter recent(accountId, first.addDays(-matchWindowDays));
-        manager.queryInto(existing, XTotalKind::NoTotal, recent, XSortSpec(4, 0), XNameMaps());
-        const qint32 dayLimit = dialog.editThreshold->text().toInt();
-        const ScoreFunctor score(dialog, first, dayLimit, maxCheck);
+        if (dialog.groupboxAutomatic->isChecked()) {
+            XImportFilter recent(accountId, first.addDays(-matchWindowDays));
+            manager.queryInto(existing, XTotalKind::NoTotal, recent, XSortSpec(4, 0), XNameMaps());
+            const qint32 dayLimit = dialog.editThreshold->text().toInt();
+            const ScoreFunctor score(dialog, first, dayLimit, maxCheck);
 
-        std::vector<bool> paired(size_t(existing.size()), false);
-        for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {
-            partnerOf[size_t(pair.imported)] = pair.existing;
-            paired[size_t(pair.existing)] = true;
-        }
+            std::vector<bool> paired(size_t(existing.size()), false);
+            for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {
+                partnerOf[size_t(pair.imported)] = pair.existing;
+                paired[size_t(pair.existing)] = true;
+            }
 
-        if (dialog.checkboxUnclear->isChecked()) {
-            // Only what this statement covers: a cleared transaction after its last day
-            // belongs to a later statement and keeps its mark.
-            const QDate from = first.addDays(1);
-            for (qint64 e = 0; e < existing.size(); ++e) {
-                if (paired[size_t(e)])
-                    continue;
-                const qint32 xid = existing[e].xid;
-                const XData& record = manager.data(xid);
-                const QDate date = record.bankDate.isValid() ? record.bankDate : record.date;
-                if (record.actCleared != NotCleared && date >= from && date <= last) {
-                    manager.item(xid)->setField(accountClearedField, qint32(NotCleared));
-                    ++changes;
+            if (dialog.checkboxUnclear->isChecked()) {
+                // Only what this statement covers: a cleared transaction after its last day
+                // belongs to a later statement and keeps its mark.
+                const QDate from = first.addDays(1);
+                for (qint64 e = 0; e < existing.size(); ++e) {
+                    if (paired[size_t(e)])
+                        continue;
+                    const qint32 xid = existing[e].xid;
+                    const XData& record = manager.data(xid);
+                    const QDate date = record.bankDate.isValid() ? record.bankDate : record.date;
+                    if (record.actCleared != NotCleared && date >= from && date <= last) {
+                        manager.item(xid)->setField(accountClearedField, qint32(NotCleared));
+                        ++changes;
+                    }
                 }
             }
         }
-    }
 
-    const QDate cutoff = today.addDays(-dialog.editEnvCutoff->text().toInt());
-    const qint32 similarity = dialog.editEnvThreshold->text().toInt();
-    std::optional<ImportPayeeIndex> payees;
-    if (dialog.checkboxSetEnvelopes->isChecked())
-        payees.emplace(manager, accountId, cutoff);
-    const TextFilter payeeFilter(dialog.editPayToFilter->text());
-    const TextFilter memoFilter(dialog.editMemoFilter->text());
-    const bool swapTexts = dialog.checkboxSwapPaytoMemo->isChecked();
-    const QString depositCode = dialog.editTypePlus->text();
-    const QString paymentCode = dialog.editTypeMinus->text();
+        const QDate cutoff = today.addDays(-dialog.editEnvCutoff->text().toInt());
+        const qint32 similarity = dialog.editEnvThreshold->text().toInt();
+        std::optional<ImportPayeeIndex> payees;
+        if (dialog.checkboxSetEnvelopes->isChecked())
+            payees.emplace(manager, accountId, cutoff);
+        const TextFilter payeeFilter(dialog.editPayToFilter->text());
+        const TextFilter memoFilter(dialog.editMemoFilter->text());
+        const bool swapTexts = dialog.checkboxSwapPaytoMemo->isChecked();
+        const QString depositCode = dialog.editTypePlus->text();
+        const QString paymentCode = dialog.editTypeMinus->text();
 
-    for (qint64 i = 0; i < items.size(); ++i) {
-        const XImportItem& item = items[i];
-        if (partnerOf[size_t(i)] >= 0) {
-            const qint32 xid = existing[partnerOf[size_t(i)]].xid;
-            XItem* partner = manager.item(xid);
-            if (partner->data().actCleared == NotCleared) {
-                partner->setField(accountClearedField, qint32(Pending));
-                partner->setBankDate(item.date);
-                partner->setBankPyto(item.pyto);
-                ++changes;
-                if (payees)
-                    payees->noteRecord(xid);
+        for (qint64 i = 0; i < items.size(); ++i) {
+            const XImportItem& item = items[i];
+            if (partnerOf[size_t(i)] >= 0) {
+                const qint32 xid = existing[partnerOf[size_t(i)]].xid;
+                XItem* partner = manager.item(xid);
+                if (partner->data().actCleared == NotCleared) {
+                    partner->setField(accountClearedField, qint32(Pending));
+                    partner->setBankDate(item.date);
+                    partner->setBankPyto(item.pyto);
+                    ++changes;
+                    if (payees)
+                        payees->noteRecord(xid);
+                }
+                partner->markImported();
+                continue;
             }
-            partner->markImported();
-            continue;
+
+            XTemplate t;
+            t.type = Simple;
+            t.account = accountId;
+            t.envelope = payees ? payees->guess(item.pyto, similarity, defaultEnvelope) : defaultEnvelope;
+            t.date = item.date;
+            t.actCleared = item.cleared ? Pending : NotCleared;
+            t.code = item.code;
+            if (maxCheck > 0 && t.code.toLongLong() > maxCheck)
+                t.code.clear();
+            if (t.code.isEmpty())
+                t.code = item.amount < 0 ? paymentCode : depositCode;
+            t.memo = item.memo;
+            t.pyto = item.pyto;
+            t.amount = item.amount;
+            payeeFilter.apply(t.pyto);
+            memoFilter.apply(t.memo);
+            if (swapTexts)
+                std::swap(t.pyto, t.memo);
+
+            XItem* created = manager.createItem(t);
+            created->markImported();
+            created->setBankDate(item.date);
+            created->setBankPyto(item.pyto);
+            ++changes;
+            if (payees)
+                payees->noteRecord(created->xid());
         }
-
-        XTemplate t;
-        t.type = Simple;
-        t.account = accountId;
-        t.envelope = payees ? payees->guess(item.pyto, similarity, defaultEnvelope) : defaultEnvelope;
-        t.date = item.date;
-        t.actCleared = item.cleared ? Pending : NotCleared;
-        t.code = item.code;
-        if (maxCheck > 0 && t.code.toLongLong() > maxCheck)
-            t.code.clear();
-        if (t.code.isEmpty())
-            t.code = item.amount < 0 ? paymentCode : depositCode;
-        t.memo = item.memo;
-        t.pyto = item.pyto;
-        t.amount = item.amount;
-        payeeFilter.apply(t.pyto);
-        memoFilter.apply(t.memo);
-        if (swapTexts)
-            std::swap(t.pyto, t.memo);
-
-        XItem* created = manager.createItem(t);
-        created->markImported();
-        created->setBankDate(item.date);
-        created->setBankPyto(item.pyto);
-        ++changes;
-        if (payees)
-            payees->noteRecord(created->xid());
     }
 
     if (MainTabViewFace* tabs = window->tabView())

@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <vector>
 
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
@@ -41,6 +42,29 @@ QDate cellDate(const QVariant& value)
     return readDateField(value.toString());
 }
 
+// Puts the rows in slot order by one pass over the store's slots instead of a sort; rows
+// name each slot at most once, and rows that do not are sorted by slot number instead.
+void orderBySlot(XIndex& rows, qint32 slotTotal)
+{
+    std::vector<qint32> rowOf(size_t(std::max(slotTotal, 0)), -1);
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const qint32 xid = rows[i].xid;
+        if (xid < 0 || xid >= slotTotal || rowOf[size_t(xid)] >= 0) {
+            std::stable_sort(rows.begin(), rows.end(),
+                             [](const XIndexItem& a, const XIndexItem& b) { return a.xid < b.xid; });
+            return;
+        }
+        rowOf[size_t(xid)] = qint32(i);
+    }
+    XIndex ordered;
+    ordered.reserve(rows.size());
+    for (const qint32 row : rowOf) {
+        if (row >= 0)
+            ordered.append(rows[row]);
+    }
+    rows.swap(ordered);
+}
+
 } // namespace
 
 XModel::XModel(XViewConfig* config, QObject* parent)
@@ -73,6 +97,7 @@ XModel::XModel(XViewConfig* config, QObject* parent)
                        SLOT(envelopeChanged(int, EnvelopeChange))));
     ok &= bool(
         connect(&doc.envelopes, SIGNAL(envelopeDeleted(int, int)), this, SLOT(envelopeDeleted(int, int))));
+    ok &= bool(connect(&doc.manager, SIGNAL(bulkChangeEnded()), this, SLOT(bulkChangeEnded())));
     // A ledger that missed a signal would silently show transactions that are gone.
     if (!ok)
         qFatal("XModel: a document connection could not be made.");
@@ -422,15 +447,29 @@ void XModel::sort(int column, Qt::SortOrder order)
         // The store reads every row's record to order it. In slot order those reads go
         // through memory once instead of jumping about, and rows that compare equal come
         // out as a fresh query would order them.
-        std::sort(rows.begin(), rows.end(),
-                  [](const XIndexItem& a, const XIndexItem& b) { return a.xid < b.xid; });
-        document().manager.sortIndex(rows, config->getTotalKind(), config->getSort(), names);
+        const bool unchanged = !sortedRows.isEmpty() && sortedRows.constData() == rows.constData()
+                               && sortedRows.size() == rows.size() && sortedBy.key == config->getSort().key
+                               && sortedBy.order == config->getSort().order
+                               && sortedKind == config->getTotalKind();
+        if (!unchanged) {
+            forgetSort();
+            orderBySlot(rows, document().manager.slotCount());
+            document().manager.sortIndex(rows, config->getTotalKind(), config->getSort(), names);
+            sortedRows = rows;
+            sortedBy = config->getSort();
+            sortedKind = config->getTotalKind();
+        }
         refresh(false);
         emit afterSort();
     }
     // The indicator goes back to the column that still orders the rows.
     emit resort(fieldColumn(config->getSort().key), Qt::SortOrder(config->getSort().order));
     sorting = false;
+}
+
+void XModel::forgetSort()
+{
+    sortedRows = XIndex();
 }
 
 void XModel::queryRows(XIndex& into) const
@@ -447,6 +486,7 @@ void XModel::queryRows(XIndex& into) const
 void XModel::refresh(bool reset)
 {
     if (reset) {
+        forgetSort();
         // The query runs before the reset begins, so that a failing query leaves the
         // model as it was.
         XIndex fresh;
@@ -507,6 +547,7 @@ void XModel::requery()
 
 void XModel::xItemChanged(XItem& item, XData before)
 {
+    forgetSort();
     XManager& manager = document().manager;
     // The records of a deleted envelope move one by one, and those of a deleted account go
     // one by one; each deletion refreshes the whole ledger after.
@@ -515,12 +556,21 @@ void XModel::xItemChanged(XItem& item, XData before)
     // A record that changed its type cannot be tested as it was: an account multiple's
     // lines are gone once it became something else.
     if (before.type != item.data().type) {
-        requery();
+        if (manager.inBulkChange)
+            bulkRowsStale = true;
+        else
+            requery();
         return;
     }
     config->prepareQuery();
     const bool passedBefore = config->test(before);
     const bool passesNow = config->test(item.data());
+    if (manager.inBulkChange) {
+        // Noted only; the whole bulk change costs one query, or only totals, at its end.
+        bulkTotalsStale = bulkTotalsStale || (passedBefore && passesNow);
+        bulkRowsStale = bulkRowsStale || (passedBefore != passesNow);
+        return;
+    }
     if (passedBefore && passesNow) {
         // The row keeps its place until the next sort or refresh; only the totals follow.
         manager.runningTotals(rows, config->getTotalKind(), config->getSort());
@@ -532,27 +582,37 @@ void XModel::xItemChanged(XItem& item, XData before)
 
 void XModel::xItemCreated(XItem& item)
 {
+    forgetSort();
     // A deleted account's transfers leave plain records behind in the other accounts; the
     // deletion refreshes after, instead of one query per record.
     if (document().manager.inAccountDelete)
         return;
-    config->prepareQuery();
-    if (config->test(item.data()))
-        requery();
+    noteRowChange(item);
 }
 
 void XModel::xItemDeleted(XItem& item)
 {
+    forgetSort();
     // The records of a deleted account go one by one; its deletion refreshes after.
     if (document().manager.inAccountDelete)
         return;
+    noteRowChange(item);
+}
+
+void XModel::noteRowChange(XItem& item)
+{
     config->prepareQuery();
-    if (config->test(item.data()))
+    if (!config->test(item.data()))
+        return;
+    if (document().manager.inBulkChange)
+        bulkRowsStale = true;
+    else
         requery();
 }
 
 void XModel::accountChanged(int id, AccountChange change)
 {
+    forgetSort();
     Q_UNUSED(id);
     if (change == AccountNameChanged && !rows.isEmpty())
         refresh(false);
@@ -560,12 +620,14 @@ void XModel::accountChanged(int id, AccountChange change)
 
 void XModel::accountDeleted(int id)
 {
+    forgetSort();
     Q_UNUSED(id);
     refresh(true);
 }
 
 void XModel::envelopeChanged(int id, EnvelopeChange change)
 {
+    forgetSort();
     Q_UNUSED(id);
     if (change == EnvelopeNameChanged && !rows.isEmpty())
         refresh(false);
@@ -575,9 +637,27 @@ void XModel::envelopeChanged(int id, EnvelopeChange change)
 
 void XModel::envelopeDeleted(int id, int newId)
 {
+    forgetSort();
     // The envelope chosen in an account ledger's filter is about to go; its records move
     // to newId, and so does the choice, so that later queries do not look up a lost id.
     if (config->getSide() == 0 && config->filter.envActId == id)
         config->filter.envActId = newId;
     refresh(true);
+}
+
+void XModel::bulkChangeEnded()
+{
+    forgetSort();
+    const bool rowsStale = bulkRowsStale;
+    const bool totalsStale = bulkTotalsStale;
+    bulkRowsStale = false;
+    bulkTotalsStale = false;
+    if (rowsStale) {
+        // One row in or out is still announced as such; more come as one reset.
+        requery();
+    } else if (totalsStale) {
+        // Rows that stayed keep their places, as after each single change.
+        document().manager.runningTotals(rows, config->getTotalKind(), config->getSort());
+        refresh(false);
+    }
 }

@@ -76,8 +76,24 @@ public slots:
     void accountDeleted(int id);
     void envelopeChanged(int id, EnvelopeChange change);
     void envelopeDeleted(int id, int newId);
+    void bulkChangeEnded();
 
 private:
+    // What the item signals of the running bulk change touched (XManager::inBulkChange):
+    // shown rows only, whose totals follow at its end, or rows coming, going or changing
+    // kind, which need a new query.
+    bool bulkTotalsStale = false;
+    bool bulkRowsStale = false;
+    // The rows as the last sort left them, sharing their buffer, so that any write to the
+    // rows since shows as another buffer; with the sort's key, order and kind. A sort that
+    // asks for the same again over records and names unchanged since (every change slot
+    // forgets it) would give the same rows, and the table asks twice for every sort it
+    // is told to make.
+    XIndex sortedRows;
+    XSortSpec sortedBy;
+    XTotalKind sortedKind = XTotalKind::NoTotal;
+    void forgetSort();
+
     bool setAccountByName(XItem* item, const QString& name);
     bool setEnvelopeByName(XItem* item, const QString& name);
     bool setFieldFromCell(XItem* item, XDataField field, const QVariant& value);
@@ -91,6 +107,9 @@ private:
     // where that is all that changed, and a reset otherwise.
     void applyRows(XIndex& fresh);
     void requery();
+    // A record created or deleted: re-query when the ledger shows it, or note it during a
+    // bulk change.
+    void noteRowChange(XItem& item);
 };
 
 #endif // XMODEL_H

@@ -5,6 +5,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 #include <typeinfo>
 #include <utility>
@@ -76,6 +77,30 @@ XManager::CommandScope::CommandScope(XManager& store)
 XManager::CommandScope::~CommandScope()
 {
     --store.commandDepth;
+}
+
+XManager::BulkChange::BulkChange(XManager& store)
+    : store(store)
+    , outermost(!store.inBulkChange)
+    , pendingMessages(std::uncaught_exceptions())
+{
+    store.inBulkChange = true;
+}
+
+XManager::BulkChange::~BulkChange() noexcept(false)
+{
+    if (!outermost)
+        return;
+    store.inBulkChange = false;
+    if (std::uncaught_exceptions() == pendingMessages) {
+        emit store.bulkChangeEnded();
+        return;
+    }
+    // What was changed before the message stays changed, so the ledgers must still catch
+    // up; a second message now would end the program.
+    try {
+        emit store.bulkChangeEnded();
+    } catch (...) {}
 }
 
 void XManager::checkXid(qint32 xid) const
@@ -205,6 +230,7 @@ void XManager::clear()
     touchedFlags.clear();
     inAccountDelete = false;
     inEnvelopeMove = false;
+    inBulkChange = false;
 }
 
 void XManager::setAccountGroupCheck(std::function<bool(qint32)> isGroup)
@@ -417,37 +443,76 @@ QHash<qint32, int> rankNames(QList<qint32> ids, const QMap<qint32, QString>& nam
 }
 
 // Ranks memos or payees by the text comparison: equal texts share a rank. The comparison
-// of the upper-cased units up to the first zero is that of the upper-cased strings.
-template <int N>
-void rankTexts(std::vector<SortRow>& rows, const char16_t (XData::*field)[N])
+// of the upper-cased units up to the first zero is that of the upper-cased strings. Rows
+// share few texts, so each row's text is looked up while its record is at hand, among
+// copies of the texts seen so far, and only the distinct ones are upper-cased and ordered.
+class TextRanks
 {
-    QHash<QString, int> distinct;
-    std::vector<int> slotOf(rows.size());
-    QList<QString> texts;
-    for (size_t i = 0; i < rows.size(); ++i) {
-        const char16_t(&array)[N] = rows[i].record->*field;
-        QString upper(XData::text(array));
-        for (QChar& unit : upper)
-            unit = QChar(char16_t(upperUnit(unit.unicode())));
-        const auto found = distinct.constFind(upper);
-        if (found != distinct.constEnd()) {
-            slotOf[i] = found.value();
-        } else {
-            slotOf[i] = int(texts.size());
-            distinct.insert(upper, int(texts.size()));
-            texts.append(upper);
+public:
+    // The number of the row's text among the distinct ones.
+    template <int N>
+    int slotOf(const char16_t (&array)[N])
+    {
+        qsizetype length = 0;
+        while (length < N && array[length] != 0)
+            ++length;
+        const QStringView text(array, length);
+        const size_t hash = qHash(text);
+        if (texts.size() * 2 >= table.size())
+            grow();
+        const size_t mask = table.size() - 1;
+        for (size_t at = hash & mask;; at = (at + 1) & mask) {
+            const int slot = table[at];
+            if (slot < 0) {
+                table[at] = int(texts.size());
+                hashes.push_back(hash);
+                texts.push_back(text.toString());
+                return table[at];
+            }
+            if (hashes[size_t(slot)] == hash && texts[size_t(slot)] == text)
+                return slot;
         }
     }
-    std::vector<int> order(size_t(texts.size()));
-    for (size_t i = 0; i < order.size(); ++i)
-        order[i] = int(i);
-    std::sort(order.begin(), order.end(), [&](int a, int b) { return texts[a] < texts[b]; });
-    std::vector<int> rankOf(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        rankOf[size_t(order[i])] = int(i);
-    for (size_t i = 0; i < rows.size(); ++i)
-        rows[i].textRank = rankOf[size_t(slotOf[i])];
-}
+
+    // The rank of each distinct text, by number; texts that differ only in case share one.
+    std::vector<int> ranks()
+    {
+        for (QString& text : texts) {
+            for (QChar& unit : text)
+                unit = QChar(char16_t(upperUnit(unit.unicode())));
+        }
+        std::vector<int> order(texts.size());
+        for (size_t i = 0; i < order.size(); ++i)
+            order[i] = int(i);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return texts[size_t(a)] < texts[size_t(b)]; });
+        std::vector<int> rankOf(order.size());
+        int rank = 0;
+        for (size_t i = 0; i < order.size(); ++i) {
+            if (i > 0 && texts[size_t(order[i])] != texts[size_t(order[i - 1])])
+                ++rank;
+            rankOf[size_t(order[i])] = rank;
+        }
+        return rankOf;
+    }
+
+private:
+    void grow()
+    {
+        table.assign(std::max<size_t>(64, table.size() * 2), -1);
+        const size_t mask = table.size() - 1;
+        for (size_t slot = 0; slot < texts.size(); ++slot) {
+            size_t at = hashes[slot] & mask;
+            while (table[at] >= 0)
+                at = (at + 1) & mask;
+            table[at] = int(slot);
+        }
+    }
+
+    std::vector<int> table;
+    std::vector<size_t> hashes;
+    std::vector<QString> texts;
+};
 
 class RowComparer
 {
@@ -674,6 +739,7 @@ void XManager::sortIndex(XIndex& index, XTotalKind kind, const XSortSpec& spec, 
         std::vector<SortKey> keys(size);
         QList<qint32> accountIds;
         QList<qint32> envelopeIds;
+        TextRanks texts;
         for (size_t i = 0; i < size; ++i) {
             SortRow& row = rows[i];
             SortKey& k = keys[i];
@@ -703,13 +769,19 @@ void XManager::sortIndex(XIndex& index, XTotalKind kind, const XSortSpec& spec, 
                 accountIds.append(row.account);
             if (key == 3 || key == 14)
                 envelopeIds.append(row.envelope);
+            // Until the texts are ranked, the number of the row's text.
+            if (key == 11)
+                row.textRank = texts.slotOf(record.memo);
+            else if (key == 12)
+                row.textRank = texts.slotOf(record.pyto);
         }
         const QHash<qint32, int> accountRanks = rankNames(accountIds, names.accountNames);
         const QHash<qint32, int> envelopeRanks = rankNames(envelopeIds, names.envelopeNames);
-        if (key == 11)
-            rankTexts(rows, &XData::memo);
-        else if (key == 12)
-            rankTexts(rows, &XData::pyto);
+        if (key == 11 || key == 12) {
+            const std::vector<int> ranks = texts.ranks();
+            for (SortRow& row : rows)
+                row.textRank = ranks[size_t(row.textRank)];
+        }
         const RowComparer comparer(key, accountView, rows);
         for (size_t i = 0; i < size; ++i) {
             SortRow& row = rows[i];
@@ -732,11 +804,40 @@ void XManager::sortIndex(XIndex& index, XTotalKind kind, const XSortSpec& spec, 
             quint32 row;
         };
         std::vector<Primary> order(size);
-        for (size_t i = 0; i < size; ++i)
+        quint64 lowest = std::numeric_limits<quint64>::max();
+        quint64 highest = 0;
+        for (size_t i = 0; i < size; ++i) {
             order[i] = Primary{comparer.primary(keys[i]), quint32(i)};
-        std::stable_sort(order.begin(), order.end(), [ascending](const Primary& a, const Primary& b) {
-            return ascending ? a.value < b.value : b.value < a.value;
-        });
+            lowest = std::min(lowest, order[i].value);
+            highest = std::max(highest, order[i].value);
+        }
+        if (highest - lowest <= quint64(size) * 4) {
+            // Ranks and days lie close together: a counting sort, stable like the merge
+            // sort below and with the same result, in one pass.
+            std::vector<quint32> starts(size_t(highest - lowest) + 2, 0);
+            for (const Primary& p : order)
+                ++starts[size_t(p.value - lowest) + 1];
+            if (ascending) {
+                for (size_t v = 1; v < starts.size(); ++v)
+                    starts[v] += starts[v - 1];
+            } else {
+                // Highest first: a value's rows start after those of every higher value.
+                quint32 before = 0;
+                for (size_t v = starts.size() - 1; v > 0; --v) {
+                    const quint32 count = starts[v];
+                    starts[v] = before;
+                    before += count;
+                }
+            }
+            std::vector<Primary> placed(size);
+            for (const Primary& p : order)
+                placed[starts[size_t(p.value - lowest) + (ascending ? 0 : 1)]++] = p;
+            order.swap(placed);
+        } else {
+            std::stable_sort(order.begin(), order.end(), [ascending](const Primary& a, const Primary& b) {
+                return ascending ? a.value < b.value : b.value < a.value;
+            });
+        }
         std::vector<SortKey> sorted(size);
         const auto compareWhole = [&](const SortKey& a, const SortKey& b) {
             return ascending ? comparer.compare(a, b) < 0 : comparer.compare(b, a) < 0;

@@ -53,6 +53,30 @@ public:
     bool inAccountDelete = false;
     // Set while envelopeDeleted runs; ledgers skip xItemChanged then and refresh wholesale.
     bool inEnvelopeMove = false;
+    // Set while one command changes many records (an import, a search and replace): the
+    // ledgers then only note what the item signals touch and bring themselves up to date
+    // once, at bulkChangeEnded. The trees still follow every signal, so balances and the
+    // modified flag are never behind.
+    bool inBulkChange = false;
+
+    // Holds inBulkChange for its lifetime, also when a message is thrown, and announces the
+    // end with bulkChangeEnded. Scopes nest; only the outermost one announces.
+    class BulkChange
+    {
+    public:
+        explicit BulkChange(XManager& store);
+        // A receiver's message reaches the command that made the change; while another
+        // message is already on its way out it is dropped, as two at once would end the
+        // program.
+        ~BulkChange() noexcept(false);
+        BulkChange(const BulkChange&) = delete;
+        BulkChange& operator=(const BulkChange&) = delete;
+
+    private:
+        XManager& store;
+        bool outermost;
+        int pendingMessages;
+    };
 
     // Number of slots, live and free.
     qint32 slotCount() const { return qint32(records.size()); }
@@ -98,6 +122,9 @@ signals:
     void xItemCreated(XItem& item);
     void xItemChanged(XItem& item, XData before);
     void xItemDeleted(XItem& item);
+    // The end of a bulk change: whatever skipped the item signals while inBulkChange was
+    // set catches up now.
+    void bulkChangeEnded();
 
 public slots:
     void accountDeleted(int id);

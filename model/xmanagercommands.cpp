@@ -534,6 +534,9 @@ int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
         xids.append(row.xid);
 
     CommandScope scope(*this);
+    // One change per transaction would have every open ledger recompute its totals each
+    // time; they catch up once at the end instead.
+    BulkChange bulk(*this);
     const XDataField fields[] = {10, 11, 12};
     const bool wanted[] = {info.inCode, info.inMemo, info.inPyto};
     int changedCount = 0;

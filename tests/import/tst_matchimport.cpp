@@ -3,12 +3,15 @@
 #include "import/pytosimilarity.h"
 #include "import/scorefunctor.h"
 #include "import/ximportdialog.h"
+#include "ledger/xmodel.h"
+#include "ledger/xviewconfig.h"
 
 #include <QAbstractButton>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QSignalSpy>
 #include <QtTest>
 
 #include <climits>
@@ -20,6 +23,7 @@
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/testshell.h"
+#include "tests/support/thrown.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
@@ -96,6 +100,15 @@ XImportItem imp(int day, qint64 amount = -1000, const QString& pyto = QStringLit
     return item;
 }
 
+// A ledger's rows with their running totals.
+QList<QPair<qint32, qint64>> ledgerRows(const XModel& ledger)
+{
+    QList<QPair<qint32, qint64>> rows;
+    for (const XIndexItem& row : ledger.rows)
+        rows.append({row.xid, row.total});
+    return rows;
+}
+
 // A day as the outcomes write it: days after base, "-" for none.
 QString dayText(const QDate& date)
 {
@@ -134,6 +147,8 @@ private slots:
     void messages();
     void reimportAddsNothing();
     void datelessRecordsAreLeftOut();
+    void openLedgersCatchUpOnce_data();
+    void openLedgersCatchUpOnce();
 
 private:
     qint32 add(const Rec& r);
@@ -778,6 +793,71 @@ void TestMatchImport::datelessRecordsAreLeftOut()
     const QList<qint32> created = createdSince(firstNew);
     QCOMPARE(created.size(), 1);
     QCOMPARE(XData::text(window->document.manager.data(created.first()).pyto), QStringLiteral("DATED"));
+}
+
+void TestMatchImport::openLedgersCatchUpOnce_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("receiverThrows");
+    QTest::newRow("every transaction") << int(XViewFilterMode::ViewAll) << false;
+    QTest::newRow("uncleared and pending") << int(XViewFilterMode::ViewPending) << false;
+    QTest::newRow("a receiver throws at the second new transaction")
+        << int(XViewFilterMode::ViewPending) << true;
+}
+
+// With the account's ledger and an envelope ledger open, the import announces every
+// change but the ledgers query once, when it is done, also when a receiver's message ends
+// it early; then they show what ledgers opened afresh show.
+void TestMatchImport::openLedgersCatchUpOnce()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, receiverThrows);
+    add(rec(-2));                                     // paired
+    add(rec(3, -555).withState(Cleared));             // not in the statement: taken back
+    add(rec(-20, -70).withState(Cleared).in("Food")); // before the statement: untouched
+    VelmoraData& document = window->document;
+    const qint32 food = document.envelopes.envelopeByName("Food")->id;
+    XViewConfig accountConfig(0, accountA, XViewFilterMode(mode));
+    XModel accountLedger(&accountConfig, nullptr);
+    accountLedger.refresh(true);
+    XViewConfig rootConfig(1, 0, XViewFilterMode::ViewAll);
+    XModel rootLedger(&rootConfig, nullptr);
+    rootLedger.refresh(true);
+    QSignalSpy inserted(&accountLedger, &QAbstractItemModel::rowsInserted);
+    QSignalSpy reset(&accountLedger, &QAbstractItemModel::modelReset);
+
+    int created = 0;
+    bool flagSeen = true;
+    connect(&document.manager, &XManager::xItemCreated, this, [&]() {
+        flagSeen = flagSeen && document.manager.inBulkChange;
+        if (++created == 2 && receiverThrows)
+            throw QString("receiver failed");
+    });
+    XImportList statement = {imp(0), imp(1, -2000, "NEW", "12"), imp(5, 300, "PAY")};
+    auto dialog = options({{"comboEnv", "Food"}});
+    if (receiverThrows)
+        QCOMPARE(testsupport::thrown([&]() { processImport(statement, *dialog); }),
+                 QString("receiver failed"));
+    else
+        run(statement, *dialog);
+
+    QVERIFY(flagSeen);
+    QVERIFY(!document.manager.inBulkChange);
+    QCOMPARE(created, 2);
+    QCOMPARE(inserted.count(), 0);
+    QCOMPARE(reset.count(), 1);
+    XViewConfig freshAccountConfig(0, accountA, XViewFilterMode(mode));
+    XModel freshAccount(&freshAccountConfig, nullptr);
+    freshAccount.refresh(true);
+    QCOMPARE(ledgerRows(accountLedger), ledgerRows(freshAccount));
+    for (int row = 0; row < int(freshAccount.rows.size()); ++row)
+        QCOMPARE(accountLedger.runningBalance(row), freshAccount.runningBalance(row));
+    XViewConfig freshRootConfig(1, 0, XViewFilterMode::ViewAll);
+    XModel freshRoot(&freshRootConfig, nullptr);
+    freshRoot.refresh(true);
+    QCOMPARE(ledgerRows(rootLedger), ledgerRows(freshRoot));
+    QCOMPARE(rootLedger.rows.size(), qsizetype(5));
+    QCOMPARE(document.envelopes.envelopeById(food)->balance(), qint64(-70 - 2000 + 300));
 }
 
 QTEST_MAIN(TestMatchImport)

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/thrown.h"
 #include "tests/support/whenmodal.h"
 
 Q_DECLARE_METATYPE(XViewFilterMode)
@@ -115,6 +116,24 @@ private:
             budget->doc.manager.query(config->getTotalKind(), *config, config->getSort(), names);
         QCOMPARE(sortedXids(model->rows), sortedXids(fresh));
         QCOMPARE(model->rowCount(), int(fresh.size()) + XModel::blankRows);
+    }
+
+    // The model's rows, totals and shown balances are those of a ledger opened afresh with
+    // the same filter and order.
+    void verifyLikeFreshLedger()
+    {
+        XViewConfig freshConfig(config->getSide(), config->getId(), XViewFilterMode::ViewAll);
+        freshConfig.filter = config->filter;
+        freshConfig.setSort(config->getSort());
+        XModel fresh(&freshConfig, nullptr);
+        fresh.refresh(true);
+        QCOMPARE(model->rowCount(), fresh.rowCount());
+        for (int row = 0; row < int(fresh.rows.size()); ++row) {
+            QCOMPARE(model->rows[row].xid, fresh.rows[row].xid);
+            QCOMPARE(model->rows[row].total, fresh.rows[row].total);
+            QCOMPARE(model->runningBalance(row), fresh.runningBalance(row));
+            QCOMPARE(model->index(row, PytoCol).data(), fresh.index(row, PytoCol).data());
+        }
     }
 
 private slots:
@@ -830,6 +849,105 @@ private slots:
         b.addEnvelope("Utilities", b.rent);
         QCOMPARE(resets.count(), 1);
         verifyRows();
+    }
+
+    void bulkReplace_data()
+    {
+        QTest::addColumn<bool>("payeeFilter");
+        QTest::addColumn<int>("throwAt");
+        QTest::addColumn<int>("shown");
+        QTest::addColumn<int>("resets");
+        QTest::addColumn<int>("repaints");
+        QTest::newRow("every row stays") << false << 0 << 3 << 0 << 1;
+        QTest::newRow("rows leave the payee filter") << true << 0 << 0 << 1 << 0;
+        QTest::newRow("one row leaves the payee filter, then a receiver throws") << true << 1 << 2 << 0 << 0;
+        QTest::newRow("a receiver throws on the second change") << false << 2 << 3 << 0 << 1;
+    }
+
+    // A search and replace over an open ledger: every change is announced, but the ledger
+    // brings itself up to date once at the end, also when a receiver's message ends the
+    // replace early, and then shows what a ledger opened afresh shows.
+    void bulkReplace()
+    {
+        QFETCH(bool, payeeFilter);
+        QFETCH(int, throwAt);
+        QFETCH(int, shown);
+        QFETCH(int, resets);
+        QFETCH(int, repaints);
+        LedgerBudget& b = *budget;
+        b.simple(b.checking, b.rent, QDate(2024, 5, 1), -300, "shop one");
+        b.simple(b.checking, b.food, QDate(2024, 5, 2), 800, "corner shop");
+        b.simple(b.checking, b.rent, QDate(2024, 5, 3), -100, "bakery shop");
+        open(0, b.checking);
+        if (payeeFilter) {
+            config->filter.anyPyto = false;
+            config->filter.pytoText = true;
+            config->filter.pytoPattern = "shop";
+            model->refresh(true);
+        }
+        // The other ledger open beside it.
+        XViewConfig foodConfig(1, b.food, XViewFilterMode::ViewAll);
+        XModel foodLedger(&foodConfig, nullptr);
+        foodLedger.refresh(true);
+
+        XManager& manager = b.doc.manager;
+        int changes = 0;
+        bool flagSeen = true;
+        connect(&manager, &XManager::xItemChanged, model.get(), [&]() {
+            flagSeen = flagSeen && manager.inBulkChange;
+            if (++changes == throwAt)
+                throw QString("receiver failed");
+        });
+        QSignalSpy ended(&manager, &XManager::bulkChangeEnded);
+        QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(model.get(), &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(model.get(), &QAbstractItemModel::rowsRemoved);
+        QSignalSpy repainted(model.get(), &QAbstractItemModel::dataChanged);
+
+        XSearchReplaceInfo info;
+        info.inPyto = true;
+        info.find = "shop";
+        info.replace = "store";
+        const XIndex rows = model->rows;
+        const QString message = testsupport::thrown([&]() { manager.replaceAll(rows, info); });
+
+        QCOMPARE(message, throwAt ? QString("receiver failed") : QString());
+        QVERIFY(flagSeen);
+        QVERIFY(!manager.inBulkChange);
+        QCOMPARE(ended.count(), 1);
+        QCOMPARE(changes, throwAt ? throwAt : 3);
+        QCOMPARE(transactions(), shown);
+        QCOMPARE(reset.count(), resets);
+        QCOMPARE(inserted.count(), 0);
+        QCOMPARE(removed.count(), payeeFilter && !resets ? 1 : 0);
+        QCOMPARE(repainted.count(), repaints);
+        verifyLikeFreshLedger();
+        QCOMPARE(foodLedger.index(0, PytoCol).data().toString(),
+                 throwAt == 1 ? QString("corner shop") : QString("corner store"));
+    }
+
+    // Asking twice for one sort, as the table does for each, gives the rows once; a change
+    // in between is sorted in.
+    void repeatedSortFollowsChanges()
+    {
+        LedgerBudget& b = *budget;
+        const qint32 first = b.simple(b.checking, b.rent, QDate(2024, 5, 1), -300, "b");
+        const qint32 second = b.simple(b.checking, b.rent, QDate(2024, 5, 2), -100, "c");
+        open(0, b.checking);
+        model->sort(PytoCol, Qt::AscendingOrder);
+        model->sort(PytoCol, Qt::AscendingOrder);
+        QCOMPARE(rowOf(first), 0);
+        b.item(first)->setField(12, QString("d"));
+        QCOMPARE(rowOf(first), 0);
+        model->sort(PytoCol, Qt::AscendingOrder);
+        QCOMPARE(rowOf(second), 0);
+        QCOMPARE(rowOf(first), 1);
+        // The second ask still tells the table, which keeps its selection through it.
+        QSignalSpy after(model.get(), &XModel::afterSort);
+        model->sort(PytoCol, Qt::AscendingOrder);
+        QCOMPARE(after.count(), 1);
+        QCOMPARE(rowOf(second), 0);
+        verifyLikeFreshLedger();
     }
 
     void accountDeletion()

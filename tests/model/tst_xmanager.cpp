@@ -120,6 +120,8 @@ private slots:
     void accountGroupCheck();
     void envelopeDeletedMovesEveryRecord();
     void accountDeletedWithoutRecordsChangesNothing();
+    void bulkChange_data();
+    void bulkChange();
     void accountDeletedRemovesRecords();
 
     void streamRoundTrip();
@@ -286,6 +288,56 @@ void TstXManager::envelopeDeletedMovesEveryRecord()
     QVERIFY(changes.contains(std::pair<qint32, qint32>(k, 4)));
     for (const auto& change : changes)
         QVERIFY(change.first != untouched);
+}
+
+void TstXManager::bulkChange_data()
+{
+    QTest::addColumn<bool>("nested");
+    QTest::addColumn<bool>("throws");
+    QTest::addColumn<bool>("receiverThrows");
+    QTest::newRow("one scope") << false << false << false;
+    QTest::newRow("nested scopes announce once") << true << false << false;
+    QTest::newRow("ended by a message") << true << true << false;
+    QTest::newRow("a receiver of the end throws") << false << false << true;
+    QTest::newRow("a receiver throws while a message is on its way") << false << true << true;
+}
+
+// The flag holds for the outermost scope, the end is announced once, also when a message
+// ends the scope; a receiver's message reaches the caller unless another one is already
+// on its way, which is the one that arrives.
+void TstXManager::bulkChange()
+{
+    QFETCH(bool, nested);
+    QFETCH(bool, throws);
+    QFETCH(bool, receiverThrows);
+    XManager store;
+    int ends = 0;
+    bool flagAtEnd = true;
+    connect(&store, &XManager::bulkChangeEnded, this, [&] {
+        ++ends;
+        flagAtEnd = store.inBulkChange;
+        if (receiverThrows)
+            throw QString("receiver");
+    });
+    QString message;
+    try {
+        XManager::BulkChange outer(store);
+        QVERIFY(store.inBulkChange);
+        if (nested) {
+            XManager::BulkChange inner(store);
+            QVERIFY(store.inBulkChange);
+        }
+        QCOMPARE(ends, 0);
+        QVERIFY(store.inBulkChange);
+        if (throws)
+            throw QString("command");
+    } catch (const QString& thrown) {
+        message = thrown;
+    }
+    QCOMPARE(ends, 1);
+    QVERIFY(!flagAtEnd);
+    QVERIFY(!store.inBulkChange);
+    QCOMPARE(message, throws ? QString("command") : receiverThrows ? QString("receiver") : QString());
 }
 
 void TstXManager::accountDeletedWithoutRecordsChangesNothing()

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 
 #include "model/xitem.h"
@@ -97,6 +98,8 @@ private slots:
     void selectionIsInXidOrder();
     void orderings_data();
     void orderings();
+    void orderingsAtScale_data();
+    void orderingsAtScale();
     void tiesKeepXidOrderOnShuffledInput();
     void detailsEqualPairsKeepXidOrder();
     void inconsistentComparisonsStaySafe();
@@ -278,6 +281,75 @@ void TstXQueries::orderings_data()
         << QList<Rec>{s6, s7} << 14 << 0 << 1 << QList<qint32>{1, 0};
 }
 
+void TstXQueries::orderingsAtScale_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("undated");
+    QTest::newRow("payee") << 12 << false;
+    QTest::newRow("memo") << 11 << false;
+    QTest::newRow("date") << 4 << false;
+    QTest::newRow("date with undated records") << 4 << true;
+    QTest::newRow("account") << 2 << false;
+}
+
+// Many rows sharing few texts, names and days, in mixed case: ascending, each row's first
+// criterion is never below the one before, rows of one text follow the date order, and
+// descending gives exactly the reverse (every amount differs from zero, so the date order
+// decides every pair).
+void TstXQueries::orderingsAtScale()
+{
+    QFETCH(int, key);
+    QFETCH(bool, undated);
+    XManager store;
+    std::mt19937 random(11);
+    const QStringList words{"shop", "Shop", "SHOP", "bakery", "Bakery", "caf\u00e9", "CAF\u00c9", "", "zoo"};
+    for (int i = 0; i < 2000; ++i) {
+        Rec r;
+        // Accounts of distinct names: equal names in two accounts order by xid, not by date.
+        r.account = QList<qint32>{1, 2, 4}[qsizetype(random() % 3)];
+        r.date = undated && random() % 10 == 0 ? QDate() : QDate(2024, 1, 1).addDays(int(random() % 300));
+        r.amount = (random() % 2 ? 1 : -1) * qint64(1 + random() % 5000);
+        r.code = random() % 3 ? QString() : QString::number(random() % 40);
+        const QString text = words[qsizetype(random() % words.size())] + QString::number(random() % 20);
+        (key == 11 ? r.memo : r.pyto) = text;
+        addRecord(store, r);
+    }
+    const XNameMaps names = testNames(0);
+    AllLive all;
+    const XIndex ascending = store.query(XTotalKind::NoTotal, all, XSortSpec(key, 0), names);
+    const XIndex descending = store.query(XTotalKind::NoTotal, all, XSortSpec(key, 1), names);
+    QCOMPARE(ascending.size(), qsizetype(2000));
+    QList<qint32> reversed = xids(descending);
+    std::reverse(reversed.begin(), reversed.end());
+    QCOMPARE(reversed, xids(ascending));
+
+    const auto text = [&](qint32 xid) {
+        const XData& d = store.data(xid);
+        return XData::text(key == 11 ? d.memo : d.pyto).toUpper();
+    };
+    const auto day = [&](qint32 xid) {
+        const QDate date = store.data(xid).date;
+        return date.isValid() ? date.toJulianDay() : std::numeric_limits<qint64>::max();
+    };
+    for (qsizetype i = 1; i < ascending.size(); ++i) {
+        const qint32 a = ascending[i - 1].xid;
+        const qint32 b = ascending[i].xid;
+        if (key == 11 || key == 12) {
+            QVERIFY2(text(a) <= text(b), qPrintable(text(a) + " after " + text(b)));
+            if (text(a) == text(b))
+                QVERIFY(day(a) <= day(b));
+        } else if (key == 4) {
+            QVERIFY(day(a) <= day(b));
+        } else {
+            const QString nameA = names.accountNames.value(store.data(a).account);
+            const QString nameB = names.accountNames.value(store.data(b).account);
+            QVERIFY(QString::localeAwareCompare(nameA, nameB) <= 0);
+            if (store.data(a).account == store.data(b).account)
+                QVERIFY(day(a) <= day(b));
+        }
+    }
+}
+
 void TstXQueries::orderings()
 {
     QFETCH(QList<Rec>, records);
@@ -311,7 +383,8 @@ void TstXQueries::tiesKeepXidOrderOnShuffledInput()
         r.date = i % 7 == 0 ? QDate() : QDate(2024, 1, 1 + int(random() % 3));
         r.amount = (random() % 2 ? 1 : -1) * qint64(1 + random() % 3);
         r.code = QString::number(random() % 3);
-        r.account = 1 + int(random() % 4);
+        // Accounts of distinct names: equal names in two accounts order by xid, not by date.
+        r.account = QList<qint32>{1, 2, 4}[qsizetype(random() % 3)];
         r.envelope = 1 + int(random() % 4);
         r.actCleared = 1 + int(random() % 3);
         r.envCleared = 1 + int(random() % 3);
