@@ -658,6 +658,8 @@ void TestEndToEnd::importStatements()
     // 100.58 + 20.15 + 40.60 out of Checking and of the default envelope.
     QCOMPARE(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,279.67"));
     QCOMPARE(envelopeBalance(QStringLiteral("Miscellaneous")), QStringLiteral("-186.32"));
+    // Every statement line is marked pending, and pending counts as cleared.
+    QCOMPARE(cellOf(accountModel(), QStringLiteral("Checking"), 2), QStringLiteral("-220.83"));
     QCOMPARE(currentAccountLedger(*window)->filterMode(), XViewFilterMode::ViewPending);
     const QStringList rows = ledgerRows(currentAccountLedger(*window));
     for (const char* payee : {"Outlet", "GroceriesYou", "RestaurantExample", "Electric Bill"})
