@@ -47,6 +47,8 @@
 #include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QCompleter>
 #include <QSharedMemory>
 #include <QTabBar>
 #include <QTabWidget>
@@ -134,6 +136,16 @@ void doubleClickRow(QAbstractItemView* view, const QModelIndex& index)
     const QPoint at = view->visualRect(index).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+}
+
+// The editor open in a table's cell, if any.
+QLineEdit* cellEditor(QAbstractItemView* view)
+{
+    for (QLineEdit* edit : view->viewport()->findChildren<QLineEdit*>()) {
+        if (edit->isVisible())
+            return edit;
+    }
+    return nullptr;
 }
 
 // Replaces a field's text by typing, as a user would after selecting it all.
@@ -300,6 +312,7 @@ private slots:
     void allocationPlanAndPay();
     void importStatements();
     void reportsAndZeroOut();
+    void ledgerEntries();
     void saveAndStartAgain();
 
 private:
@@ -756,7 +769,132 @@ void TestEndToEnd::reportsAndZeroOut()
         window->envelopeListWidget()->grab().save(shots + QStringLiteral("/envelopes.png"));
         window->tabView()->grab().save(shots + QStringLiteral("/ledger.png"));
     }
-    figures = figuresOf(*window);
+    STEP_ENDS();
+}
+
+// In the Checking ledger: a payment through the editor, a second one whose payee is
+// completed from the first while typing in its cell and whose amount is typed in place; the
+// quick filter and Toggle Cleared; the envelope ledger and the roots agree after each.
+void TestEndToEnd::ledgerEntries()
+{
+    STEP_BEGINS();
+    openAccountLedger(QStringLiteral("Checking"));
+    XAccountView* ledger = currentAccountLedger(*window);
+    XTableView* table = ledger->tableView;
+    QAbstractItemModel* rows = static_cast<QTableView*>(table)->model();
+    const auto rowOf = [&](const QString& payee) {
+        const int column = XModel::fieldColumn(12);
+        for (int r = 0; r < rows->rowCount(); ++r) {
+            if (cellText(rows, r, column) == payee)
+                return r;
+        }
+        return -1;
+    };
+    const auto enterPayment = [&](const QString& payee, const QString& amount) {
+        whenModal<XItemDialog>([=](XItemDialog* editor) {
+            typeInto(editor->date, writeDateField(storyDay));
+            typeInto(editor->pyto, payee);
+            typeInto(editor->payment, amount);
+            typeInto(editor->simpleEnvelope, QStringLiteral("Housing"));
+            QTest::mouseClick(editor->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
+        });
+        QTest::mouseClick(ledger->btnAddItem, Qt::LeftButton);
+    };
+    enterPayment(QStringLiteral("Corner Grocer"), QStringLiteral("12"));
+    QCOMPARE(envelopeBalance(QStringLiteral("Housing")), QStringLiteral("1,188.00"));
+    checkRoots();
+    enterPayment(QStringLiteral("Weekly shop"), QStringLiteral("30"));
+    QCOMPARE(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,237.67"));
+    checkRoots();
+
+    // The payee typed before is offered in the cell; only its text is taken.
+    const int weekly = rowOf(QStringLiteral("Weekly shop"));
+    QVERIFY(weekly >= 0);
+    QApplication::setActiveWindow(window.get());
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    clickRow(table, rows->index(weekly, XModel::fieldColumn(12)));
+    table->setFocus();
+    QTest::keyClick(table, 'C');
+    QLineEdit* editor = cellEditor(table);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("or"));
+    QAbstractItemView* popup = editor->completer() ? editor->completer()->popup() : nullptr;
+    QVERIFY(popup);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 2000);
+    const QModelIndexList offered = popup->model()->match(
+        popup->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Corner Grocer"), 1, Qt::MatchExactly);
+    QCOMPARE(offered.size(), 1);
+    bool asked = false;
+    whenModal<QDialog>([&](QDialog* dialog) {
+        asked = qstrcmp(dialog->metaObject()->className(), "AutoFillDialog") == 0;
+        if (auto* textOnly = dialog->findChild<QRadioButton*>(QStringLiteral("rdoTextOnly")))
+            textOnly->setChecked(true);
+        dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    QTest::mouseClick(popup->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      popup->visualRect(offered.first()).center());
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("Weekly shop")) < 0, 2000);
+    QVERIFY(asked);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    // Two rows of the same payee now; the newer one's amount is typed into its cell.
+    int second = -1;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        if (cellText(rows, r, XModel::fieldColumn(12)) == QLatin1String("Corner Grocer")
+            && cellText(rows, r, XModel::fieldColumn(8)) == QLatin1String("30.00"))
+            second = r;
+    }
+    QVERIFY(second >= 0);
+    clickRow(table, rows->index(second, XModel::fieldColumn(8)));
+    table->setFocus();
+    QTest::keyClick(table, '=');
+    editor = cellEditor(table);
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("35+5"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_COMPARE_WITH_TIMEOUT(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,227.67"), 2000);
+    QCOMPARE(envelopeBalance(QStringLiteral("Housing")), QStringLiteral("1,148.00"));
+    checkRoots();
+
+    // The quick filter narrows the ledger to the grocer's two payments; the table's blank
+    // rows below the transactions are not counted.
+    const auto shown = [&]() {
+        int n = 0;
+        for (int r = 0; r < rows->rowCount(); ++r)
+            n += cellText(rows, r, XModel::fieldColumn(4)).isEmpty() ? 0 : 1;
+        return n;
+    };
+    const int all = shown();
+    QCOMPARE(all, 10);
+    QTest::keyClicks(ledger->editQuickFilter, QStringLiteral("Corner"));
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), 2, 2000);
+    ledger->editQuickFilter->selectAll();
+    QTest::keyClick(ledger->editQuickFilter, Qt::Key_Backspace);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), all, 2000);
+
+    // Toggle Cleared from the context menu's key on the first grocer payment.
+    const QString clearedBefore = cellOf(accountModel(), QStringLiteral("Checking"), 2);
+    QCOMPARE(clearedBefore, QStringLiteral("-220.83"));
+    int first = -1;
+    for (int r = 0; r < rows->rowCount(); ++r) {
+        if (cellText(rows, r, XModel::fieldColumn(8)) == QLatin1String("12.00"))
+            first = r;
+    }
+    QVERIFY(first >= 0);
+    clickRow(table, rows->index(first, XModel::fieldColumn(12)));
+    QTest::keyClick(table, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(cellOf(accountModel(), QStringLiteral("Checking"), 2), QStringLiteral("-232.83"));
+    checkRoots();
+
+    // The envelope's own ledger shows the balance the pane shows.
+    showList(QStringLiteral("Envelopes"));
+    doubleClickRow(window->envelopeListWidget()->view, findRow(envelopeModel(), QStringLiteral("Housing")));
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<XEnvelopeView*>(window->tabView()->currentWidget()), 2000);
+    auto* housing = qobject_cast<XEnvelopeView*>(window->tabView()->currentWidget());
+    QVERIFY2(housing->balanceAmount->text().contains(QLatin1String("1,148.00")),
+             qPrintable(housing->balanceAmount->text()));
+    checkRoots();
     STEP_ENDS();
 }
 
@@ -765,6 +903,7 @@ void TestEndToEnd::reportsAndZeroOut()
 void TestEndToEnd::saveAndStartAgain()
 {
     STEP_BEGINS();
+    figures = figuresOf(*window);
     const QString budget = files.filePath(QStringLiteral("Household.vmq"));
     bool saved = false;
     whenFileDialog(files.filePath(QStringLiteral("Household")), &saved);
