@@ -13,6 +13,8 @@
 #include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
+#include "ledger/xtemplatemultmodel.h"
+#include "ledger/xtemplatemultview.h"
 #include "panes/accountlistview.h"
 #include "panes/accountlistwidget.h"
 #include "panes/accountpropertiesdialog.h"
@@ -887,12 +889,67 @@ void TestEndToEnd::ledgerEntries()
     QCOMPARE(cellOf(accountModel(), QStringLiteral("Checking"), 2), QStringLiteral("-232.83"));
     checkRoots();
 
+    // A transfer to Savings, and a payment split over two envelopes, through the editor.
+    whenModal<XItemDialog>([&](XItemDialog* editor) {
+        editor->xType->setCurrentIndex(1);
+        typeInto(editor->date, writeDateField(storyDay));
+        editor->cbAccountXfer->setChecked(true);
+        editor->cbEnvelopeXfer->setChecked(false);
+        typeInto(editor->xferAccountTo, QStringLiteral("Savings"));
+        typeInto(editor->payment, QStringLiteral("100"));
+        QTest::mouseClick(editor->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
+    });
+    QTest::mouseClick(ledger->btnAddItem, Qt::LeftButton);
+    QCOMPARE(accountBalance(QStringLiteral("Savings")), QStringLiteral("100.00"));
+    QCOMPARE(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,127.67"));
+    checkRoots();
+
+    QString splitFailure;
+    whenModal<XItemDialog>([&](XItemDialog* editor) {
+        editor->xType->setCurrentIndex(2);
+        QVERIFY(QTest::qWaitForWindowExposed(editor));
+        typeInto(editor->date, writeDateField(storyDay));
+        typeInto(editor->pyto, QStringLiteral("Hardware store"));
+        typeInto(editor->payment, QStringLiteral("60"));
+        XTemplateMultView* lines = editor->actMultView;
+        const auto typeCell = [&](int row, int column, const QString& text) {
+            const QModelIndex cell = lines->model->index(row, column);
+            clickRow(lines, cell);
+            lines->setFocus();
+            QTest::keyClick(lines, text.at(0).toLatin1());
+            QLineEdit* edit = cellEditor(lines);
+            if (!edit) {
+                splitFailure += QStringLiteral("no editor at %1,%2; ").arg(row).arg(column);
+                return;
+            }
+            QTest::keyClicks(edit, text.mid(1));
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->hide();
+            // Tab commits the cell and moves on.
+            QTest::keyClick(edit, Qt::Key_Tab);
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        };
+        // Each added line takes what the lines still lack of the payment.
+        QTest::mouseClick(editor->btnAddActMultItem, Qt::LeftButton);
+        typeCell(0, 2, QStringLiteral("Housing"));
+        typeCell(0, 3, QStringLiteral("25"));
+        QTest::mouseClick(editor->btnAddActMultItem, Qt::LeftButton);
+        typeCell(1, 2, QStringLiteral("Fun"));
+        QTest::mouseClick(editor->buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
+    });
+    QTest::mouseClick(ledger->btnAddItem, Qt::LeftButton);
+    QVERIFY2(splitFailure.isEmpty(), qPrintable(splitFailure));
+    QCOMPARE(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,067.67"));
+    QCOMPARE(envelopeBalance(QStringLiteral("Housing")), QStringLiteral("1,123.00"));
+    QCOMPARE(envelopeBalance(QStringLiteral("Fun")), QStringLiteral("315.00"));
+    checkRoots();
+
     // The envelope's own ledger shows the balance the pane shows.
     showList(QStringLiteral("Envelopes"));
     doubleClickRow(window->envelopeListWidget()->view, findRow(envelopeModel(), QStringLiteral("Housing")));
     QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<XEnvelopeView*>(window->tabView()->currentWidget()), 2000);
     auto* housing = qobject_cast<XEnvelopeView*>(window->tabView()->currentWidget());
-    QVERIFY2(housing->balanceAmount->text().contains(QLatin1String("1,148.00")),
+    QVERIFY2(housing->balanceAmount->text().contains(QLatin1String("1,123.00")),
              qPrintable(housing->balanceAmount->text()));
     checkRoots();
     STEP_ENDS();
