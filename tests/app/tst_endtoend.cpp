@@ -240,6 +240,12 @@ QStringList ledgerRows(const XAccountView* page)
                 : QStringList{QStringLiteral("<no ledger>")};
 }
 
+// A label's rich text as the user reads it.
+QString plainText(const QString& html)
+{
+    return QTextDocumentFragment::fromHtml(html).toPlainText().replace(QChar::Nbsp, QLatin1Char(' '));
+}
+
 // Answers every watchdog alert the idle tick raises, whenever it comes, and keeps its text.
 class AlertWatch : public QObject
 {
@@ -265,9 +271,7 @@ public:
                 return;
             }
             const auto* label = dialog->findChild<QLabel*>(QStringLiteral("label"));
-            // The label shows rich text; kept as the user reads it.
-            QString text = label ? QTextDocumentFragment::fromHtml(label->text()).toPlainText() : QString();
-            texts << text.replace(QChar::Nbsp, QLatin1Char(' '));
+            texts << plainText(label ? label->text() : QString());
             dialog->accept();
         });
         timer.start(10);
@@ -287,14 +291,18 @@ private:
     QElapsedTimer since;
 };
 
-// What an import's answerer saw, without the alerts that happened to come while it ran.
-QStringList withoutAlerts(QStringList seen)
+// What an import's answerer saw, without the alerts that happened to come while it ran;
+// those go to the watch, as if it had answered them.
+QStringList withoutAlerts(QStringList seen, AlertWatch* watch = nullptr)
 {
     for (int i = seen.indexOf(QStringLiteral("Watchdog Alert")); i >= 0;
          i = seen.indexOf(QStringLiteral("Watchdog Alert"))) {
         seen.removeAt(i);
-        if (i < seen.size())
+        if (i < seen.size()) {
+            if (watch)
+                watch->texts << plainText(seen.at(i));
             seen.removeAt(i);
+        }
     }
     return seen;
 }
@@ -629,7 +637,7 @@ void TestEndToEnd::importStatements()
             static_cast<QDialog*>(dialog)->accept();
         });
         action("actionFileImport")->trigger();
-        QStringList seen = answers ? withoutAlerts(answers->seen()) : QStringList();
+        QStringList seen = answers ? withoutAlerts(answers->seen(), alerts.get()) : QStringList();
         answers.reset();
         return chosen ? seen : QStringList{QStringLiteral("no file dialog")};
     };
@@ -680,6 +688,13 @@ void TestEndToEnd::importStatements()
     for (const char* payee : {"Outlet", "GroceriesYou", "RestaurantExample", "Electric Bill"})
         QVERIFY2(rows.filter(QLatin1String(payee)).size() == 1, qPrintable(rows.join('\n')));
     checkRoots();
+    // The default envelope went further below its limit: the next tick warns again. Waited
+    // for here, as a user would close it before going on.
+    QTRY_VERIFY2_WITH_TIMEOUT(
+        !alerts->texts
+             .filter(QStringLiteral("Miscellaneous has triggered a watchdog. The new balance is -186.32."))
+             .isEmpty(),
+        qPrintable(alerts->texts.join(QLatin1Char('|'))), 2000);
     STEP_ENDS();
 }
 
