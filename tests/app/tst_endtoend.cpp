@@ -342,7 +342,8 @@ private:
     std::unique_ptr<MainWindow> window;
     QTemporaryDir files;
     QElapsedTimer storyTime;
-    // What steps 1 to 5 left on the panes, to be seen again after the next start.
+    // What the steps before the save left on the panes, to be seen again after the next
+    // start.
     QStringList figures;
     std::unique_ptr<AlertWatch> alerts;
 };
