@@ -11,6 +11,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QTableView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
@@ -161,6 +162,7 @@ private slots:
     void stepping();
     void saveAndNew();
     void revertAfterStore();
+    void splitCellReturn();
     void cloneClearedMultiple();
     void cloneRefusedKeepsShown();
     void deleteOnly();
@@ -401,6 +403,36 @@ void TestXItemDialogLedger::revertAfterStore()
     QCOMPARE(d.memo->text(), QStringLiteral("stored edit"));
     QCOMPARE(d.actKidList.size(), 2);
     QCOMPARE(d.actMultTotal->text(), QStringLiteral("<font color='red'>-60.00</font>"));
+}
+
+// Return in a split line's cell ends the edit with the amount typed and leaves the dialog
+// open; the stored transaction then carries that line.
+void TestXItemDialogLedger::splitCellReturn()
+{
+    LedgerBudget b;
+    const qint32 xid = clearedMultiple(b);
+    Ledger ledger(0, b.checking);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QTableView* lines = d.actMultView;
+    const QModelIndex payment = lines->model()->index(0, 3);
+    QCOMPARE(payment.data().toString(), QStringLiteral("20.00"));
+    lines->setFocus();
+    lines->setCurrentIndex(payment);
+    lines->edit(payment);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("45"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    drainEvents();
+
+    QVERIFY(d.isVisible());
+    QCOMPARE(payment.data().toString(), QStringLiteral("45.00"));
+    QCOMPARE(stored(b, xid).amount, qint64(-6000));
+    d.buttonBox->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(stored(b, xid).amount, qint64(-8500));
 }
 
 // The clone takes the edits, with lines not cleared; the original keeps what was stored.
