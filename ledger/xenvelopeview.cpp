@@ -1,11 +1,10 @@
 #include "ledger/xenvelopeview.h"
 
-#include <QAction>
 #include <QKeyEvent>
-#include <QMenu>
 
 #include "foundation/ovmoney.h"
 #include "ledger/xmodel.h"
+#include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
 #include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
@@ -191,13 +190,7 @@ void XEnvelopeView::onViewConfig()
 
 void XEnvelopeView::onPrint()
 {
-    QMenu menu;
-    menu.addAction(tr("Print Ledger"))->setData(1);
-    menu.addAction(tr("Preview Ledger"))->setData(2);
-    menu.addAction(tr("Export Ledger"))->setData(3);
-    menu.addAction(tr("Copy Ledger to Clipboard"))->setData(4);
-    connect(&menu, SIGNAL(triggered(QAction*)), tableView, SLOT(doPrintAction(QAction*)));
-    menu.exec(btnPrint->mapToGlobal(btnPrint->rect().bottomRight()));
+    XTablePrint::showMenu(tableView, btnPrint);
 }
 
 void XEnvelopeView::onEditConfig()

@@ -1,5 +1,7 @@
 #include "ledger/xtableprint.h"
 
+#include <QAction>
+#include <QMenu>
 #include <QStringList>
 
 #include "ledger/xmodel.h"
@@ -301,4 +303,15 @@ bool XTablePrint::exportCsv(QWidget* parent)
 void XTablePrint::copyToClipboard()
 {
     ReportFrame::copyText(clipboardText());
+}
+
+void XTablePrint::showMenu(XTableView* view, QWidget* button)
+{
+    QMenu menu;
+    menu.addAction(tr("Print Ledger"))->setData(1);
+    menu.addAction(tr("Preview Ledger"))->setData(2);
+    menu.addAction(tr("Export Ledger"))->setData(3);
+    menu.addAction(tr("Copy Ledger to Clipboard"))->setData(4);
+    connect(&menu, SIGNAL(triggered(QAction*)), view, SLOT(doPrintAction(QAction*)));
+    menu.exec(button->mapToGlobal(button->rect().bottomRight()));
 }

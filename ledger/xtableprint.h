@@ -36,6 +36,10 @@ public:
     XTablePrint(XModel* model, const QList<Column>& columns);
     ~XTablePrint() override;
 
+    // The ledger page's print menu under its button; the command picked goes to the view's
+    // doPrintAction.
+    static void showMenu(XTableView* view, QWidget* button);
+
     // A command of the ledger's print menu: 1 print, 2 preview, 3 CSV export, 4 copy to the
     // clipboard; any other does nothing.
     void run(int action, QWidget* parent);
