@@ -385,33 +385,7 @@ void XItemDialog::loadSimple(const XTemplate& t)
     if (t.type != Simple)
         return;
     clearLines();
-    switch (fieldHint) {
-    case 2:
-        focusField(simpleAccount);
-        break;
-    case 3:
-        focusField(simpleEnvelope);
-        break;
-    case 4:
-        focusField(date);
-        break;
-    case 7:
-    case 8:
-        focusField(payment);
-        break;
-    case 9:
-        focusField(deposit);
-        break;
-    case 11:
-        focusField(memo);
-        break;
-    case 12:
-        focusField(pyto);
-        break;
-    default:
-        focusField(code);
-        break;
-    }
+    focusByHint(simpleAccount, simpleEnvelope, true);
 }
 
 void XItemDialog::loadXfer(const XTemplate& t)
@@ -446,33 +420,7 @@ void XItemDialog::loadXfer(const XTemplate& t)
     xferPaytoTo->setText(t.pyto2);
     xferMemoTo->setText(t.memo2);
     xferDateTo->setText(writeDateField(t.date2));
-    switch (fieldHint) {
-    case 2:
-        focusField(xferAccountFrom);
-        break;
-    case 3:
-        focusField(xferEnvelopeFrom);
-        break;
-    case 4:
-        focusField(date);
-        break;
-    case 7:
-    case 8:
-        focusField(payment);
-        break;
-    case 9:
-        focusField(deposit);
-        break;
-    case 11:
-        focusField(memo);
-        break;
-    case 12:
-        focusField(pyto);
-        break;
-    default:
-        focusField(code);
-        break;
-    }
+    focusByHint(xferAccountFrom, xferEnvelopeFrom, true);
 }
 
 void XItemDialog::loadActMult(const XTemplate& t)
@@ -501,24 +449,40 @@ void XItemDialog::loadMultLines(const XTemplate& t, XTemplateType ownType, QLine
         otherTotal += line.amount;
     updateMultTotal(otherType, OvMoney::fromRaw(otherTotal));
     updateMultTotal(ownType, OvMoney::fromRaw(t.amount));
-    if (int(fieldHint) == nameHint) {
-        focusField(nameField);
-        return;
-    }
+    // A multiple's amounts live in its lines: an amount hint lands on Code.
+    focusByHint(nameHint == 2 ? nameField : nullptr, nameHint == 3 ? nameField : nullptr, false);
+}
+
+void XItemDialog::focusByHint(QLineEdit* accountField, QLineEdit* envelopeField, bool amounts)
+{
+    QLineEdit* field = code;
     switch (fieldHint) {
+    case 2:
+        field = accountField ? accountField : code;
+        break;
+    case 3:
+        field = envelopeField ? envelopeField : code;
+        break;
     case 4:
-        focusField(date);
+        field = date;
+        break;
+    case 7:
+    case 8:
+        field = amounts ? payment : code;
+        break;
+    case 9:
+        field = amounts ? deposit : code;
         break;
     case 11:
-        focusField(memo);
+        field = memo;
         break;
     case 12:
-        focusField(pyto);
+        field = pyto;
         break;
     default:
-        focusField(code);
         break;
     }
+    focusField(field);
 }
 
 XTemplate XItemDialog::toTemplate()

@@ -110,6 +110,9 @@ private:
     void clearLines();
     void refreshLines();
     void focusField(QLineEdit* field);
+    // Focuses the field that fieldHint names; a null name field or, without amounts, an
+    // amount hint falls back to Code.
+    void focusByHint(QLineEdit* accountField, QLineEdit* envelopeField, bool amounts);
     // The whole wanted amount of a split, once a pending edit of Payment or Deposit is applied.
     OvMoney wantedTotal();
 

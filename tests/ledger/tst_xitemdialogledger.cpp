@@ -156,6 +156,8 @@ private slots:
 
     void opensFromLedger_data();
     void opensFromLedger();
+    void focusByKind_data();
+    void focusByKind();
     void unchangedStoresNothing();
     void nextAnswers_data();
     void nextAnswers();
@@ -261,6 +263,45 @@ void TestXItemDialogLedger::opensFromLedger()
     QCOMPARE(ledger.count(), 2);
     if (existing)
         QCOMPARE(stored(b, second).memo, QStringLiteral("from the ledger"));
+}
+
+void TestXItemDialogLedger::focusByKind_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("hint");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("transfer, account") << int(Xfer) << 2 << "xferAccountFrom";
+    QTest::newRow("transfer, payment") << int(Xfer) << 8 << "payment";
+    QTest::newRow("transfer, date") << int(Xfer) << 4 << "date";
+    QTest::newRow("account multiple, account") << int(ActMult) << 2 << "actMultAccount";
+    QTest::newRow("account multiple, envelope") << int(ActMult) << 3 << "code";
+    QTest::newRow("account multiple, deposit") << int(ActMult) << 9 << "code";
+    QTest::newRow("account multiple, memo") << int(ActMult) << 11 << "memo";
+    QTest::newRow("envelope multiple, envelope") << int(EnvMult) << 3 << "envMultEnvelope";
+    QTest::newRow("envelope multiple, account") << int(EnvMult) << 2 << "code";
+    QTest::newRow("envelope multiple, payee") << int(EnvMult) << 12 << "pyto";
+}
+
+// The field a ledger cell names gets the focus where the kind has it, else Code.
+void TestXItemDialogLedger::focusByKind()
+{
+    QFETCH(int, kind);
+    QFETCH(int, hint);
+    QFETCH(QString, focus);
+    LedgerBudget b;
+    qint32 xid = -1;
+    if (kind == Xfer)
+        xid = b.transfer(b.checking, b.savings, -1, -1, QDate(2024, 6, 1), 500, "Move");
+    else if (kind == ActMult)
+        xid = clearedMultiple(b);
+    else
+        xid = b.envelopeMultiple(b.food, QDate(2024, 6, 1), {{b.rent, 300}}, "Shift");
+    Ledger ledger(kind == EnvMult ? 1 : 0, kind == EnvMult ? b.food : b.checking);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField(hint), &ledger.view);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    QVERIFY(d.focusWidget());
+    QCOMPARE(d.focusWidget()->objectName(), focus);
 }
 
 void TestXItemDialogLedger::unchangedStoresNothing()
