@@ -52,7 +52,6 @@ protected:
 
 private:
     void applyFilterMode(XViewFilterMode filterMode);
-    void selectAsViewAll();
 
     XViewFilterMode mode = XViewFilterMode::ViewAll;
 };

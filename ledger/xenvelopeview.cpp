@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "foundation/ovmoney.h"
+#include "ledger/xledgerpage.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
@@ -93,51 +94,16 @@ void XEnvelopeView::envelopeDeleted(int id, int newId)
     delete this;
 }
 
-void XEnvelopeView::selectAsViewAll()
-{
-    if (config.getSort().order != 0)
-        tableView->selectFirstXItem(10);
-    else
-        tableView->selectLastXItem(10);
-}
-
 void XEnvelopeView::applyFilterMode(XViewFilterMode filterMode)
 {
     mode = filterMode;
-    config.setFilterMode(filterMode);
-    editQuickFilter->blockSignals(true);
-    editQuickFilter->clear();
-    editQuickFilter->blockSignals(false);
-    updateBalances();
-    model->refresh(true);
-    switch (filterMode) {
-    case XViewFilterMode::ViewAll:
-        selectAsViewAll();
-        break;
-    case XViewFilterMode::ViewImports:
-        tableView->selectLastXItem(10);
-        break;
-    default:
-        tableView->selectFirstXItem(6);
-        break;
-    }
-    tableView->setFocus(Qt::OtherFocusReason);
+    XLedgerPage::applyFilterMode(*this, filterMode, 6);
 }
 
 void XEnvelopeView::setFilterMode(XViewFilterMode filterMode)
 {
-    switch (filterMode) {
-    case XViewFilterMode::ViewAll:
-    case XViewFilterMode::ViewPending:
-    case XViewFilterMode::ViewDeposits:
-    case XViewFilterMode::ViewChecks:
-    case XViewFilterMode::ViewAlpha:
-    case XViewFilterMode::ViewImports:
+    if (XLedgerPage::isButtonMode(filterMode))
         applyFilterMode(filterMode);
-        break;
-    default:
-        break;
-    }
 }
 
 void XEnvelopeView::onViewAll()
@@ -172,20 +138,12 @@ void XEnvelopeView::onViewImports()
 
 void XEnvelopeView::onQuickFilter()
 {
-    config.setQuickFilter(editQuickFilter->text());
-    model->refresh(true);
-    selectAsViewAll();
+    XLedgerPage::quickFilter(*this);
 }
 
 void XEnvelopeView::onViewConfig()
 {
-    if (!config.runDialog(nullptr))
-        return;
-    // The quick filter's text stays in the edit and in the config.
-    updateBalances();
-    model->refresh(true);
-    selectAsViewAll();
-    tableView->setFocus(Qt::OtherFocusReason);
+    XLedgerPage::runFilterDialog(*this);
 }
 
 void XEnvelopeView::onPrint()
