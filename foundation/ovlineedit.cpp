@@ -7,13 +7,15 @@
 #include <QKeyEvent>
 #include <QStringListModel>
 
+#include <algorithm>
+
 OvLineEdit::OvLineEdit(const QStringList& items, bool sortedCaseInsensitive, bool autoComplete,
                        QWidget* parent)
     : QLineEdit(parent)
     , autoComplete(autoComplete)
 {
     createCompleter(sortedCaseInsensitive);
-    completer()->setModel(new QStringListModel(items, completer()));
+    installItems(items);
     connect(this, &QLineEdit::textChanged, this, &OvLineEdit::onChanged);
 }
 
@@ -61,8 +63,32 @@ void OvLineEdit::setCompletionList(const QStringList& items, bool sortedCaseInse
 {
     if (!completer())
         createCompleter(sortedCaseInsensitive);
+    installItems(items);
+}
+
+void OvLineEdit::installItems(QStringList items)
+{
+    QCompleter* c = completer();
+    // A completer told its list is in case-insensitive order searches it by halves, and
+    // would miss names of a list in any other order; such a list is put in that order.
+    if (c->modelSorting() == QCompleter::CaseInsensitivelySortedModel) {
+        std::stable_sort(items.begin(), items.end(), [](const QString& a, const QString& b) {
+            return a.compare(b, Qt::CaseInsensitive) < 0;
+        });
+    }
     // QCompleter deletes the model it replaces when it owns it.
-    completer()->setModel(new QStringListModel(items, completer()));
+    c->setModel(new QStringListModel(items, c));
+}
+
+void OvLineEdit::setNameList(const QStringList& names)
+{
+    // Name lists come in tree order or sorted case-sensitively, and the completer matches
+    // without regard to case, so it must search them one by one: a search by halves would
+    // miss every name past a change of case ("apple" after "Bills").
+    setCompletionList(names, false);
+    setAutoComplete(true);
+    setPopupOnFocus(true);
+    setPopupOnDoubleClick(true);
 }
 
 void OvLineEdit::setAutoComplete(bool on)
@@ -165,16 +191,17 @@ void OvLineEdit::onChanged(const QString& text)
     if (!c || inChange || !autoComplete || indexOfText(text) >= 0)
         return;
     inChange = true;
+    // The longest typed prefix that some item starts with completes; characters typed after
+    // it are dropped. The empty prefix is never tried: every item starts with it, so an
+    // unknown name would turn into the first item. With no prefix to complete, the text
+    // stays as typed and whoever reads it refuses an unknown name.
     QString prefix = text.left(cursorPosition());
-    while (true) {
+    for (; !prefix.isEmpty(); prefix.chop(1)) {
         c->setCompletionPrefix(prefix);
-        // The empty prefix is the last one to try: with nothing to complete at all the
-        // typed text stays as it is.
-        if (c->completionCount() > 0 || prefix.isEmpty())
+        if (c->completionCount() > 0)
             break;
-        prefix.chop(1);
     }
-    if (c->completionCount() > 0) {
+    if (!prefix.isEmpty()) {
         setText(c->currentCompletion());
         setCursorPosition(prefix.size());
     }

@@ -22,6 +22,10 @@ public:
     ~OvLineEdit() override;
 
     void setCompletionList(const QStringList& items, bool sortedCaseInsensitive);
+    // Makes the field pick from a list of names, shown in the order given: the list opens
+    // on focus and on a double-click, and typing completes in place. Every field that
+    // names an account or an envelope is set up here.
+    void setNameList(const QStringList& names);
     void setAutoComplete(bool on);
     void setPopupOnFocus(bool on);
     void setPopupOnDoubleClick(bool on);
@@ -44,6 +48,7 @@ protected:
 private:
     void createCompleter(bool sortedCaseInsensitive);
     void prepareCompleter(QCompleter* completer);
+    void installItems(QStringList items);
     void openPopup();
     bool popupHidden() const;
 

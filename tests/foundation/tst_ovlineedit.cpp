@@ -16,6 +16,9 @@ private slots:
     void completion_data();
     void completion();
     void typedCompletion();
+    void typedNames_data();
+    void typedNames();
+    void nameListSetUp();
     void emptyListLeavesText();
     void completerSettings();
     void indexOfText();
@@ -45,7 +48,9 @@ void TestOvLineEdit::completion_data()
     QTest::newRow("unknown tail dropped") << "Grx" << 3 << "Groceries" << 2;
     QTest::newRow("exact item unchanged") << "Gas" << 3 << "Gas" << 3;
     QTest::newRow("prefix before the cursor only") << "Gaxyz" << 2 << "Gas" << 2;
-    QTest::newRow("nothing matches: first item") << "xyz" << 3 << "Groceries" << 0;
+    QTest::newRow("nothing matches: kept as typed") << "xyz" << 3 << "xyz" << 3;
+    QTest::newRow("nothing before the cursor: kept") << "Gr" << 0 << "Gr" << 0;
+    QTest::newRow("empty stays empty") << "" << 0 << "" << 0;
 }
 
 void TestOvLineEdit::completion()
@@ -79,6 +84,73 @@ void TestOvLineEdit::typedCompletion()
     QTest::keyClick(edit, Qt::Key_X);
     QCOMPARE(edit->text(), QStringLiteral("Groceries"));
     QCOMPARE(edit->cursorPosition(), 2);
+}
+
+// Keys typed as the user would into a list in case-sensitive order ("apple" last), which a
+// case-insensitive search by halves misses: the field set up as a name list, and one that
+// declares its list sorted case-insensitively.
+void TestOvLineEdit::typedNames_data()
+{
+    QTest::addColumn<bool>("nameList");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text");
+
+    const struct
+    {
+        const char* name;
+        const char* keys;
+        const char* text;
+    } cases[] = {
+        {"exact name", "Bills", "Bills"},          {"unique prefix", "Ch", "Checking"},
+        {"prefix in another case", "AP", "apple"}, {"unknown tail dropped", "Chx", "Checking"},
+        {"unknown name kept", "Nope", "Nope"},     {"typed, then cleared", "No\b\b", ""},
+    };
+    for (const bool nameList : {true, false}) {
+        for (const auto& c : cases)
+            QTest::addRow("%s, %s", nameList ? "name list" : "declared sorted", c.name)
+                << nameList << QString::fromLatin1(c.keys) << QString::fromLatin1(c.text);
+    }
+}
+
+void TestOvLineEdit::typedNames()
+{
+    QFETCH(bool, nameList);
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+
+    const QStringList names{"Bills", "Card", "Checking", "Savings", "apple"};
+    QWidget window;
+    OvLineEdit* edit = nameList ? new OvLineEdit(&window) : new OvLineEdit(names, true, true, &window);
+    if (nameList)
+        edit->setNameList(names);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    edit->setFocus();
+
+    QTest::keyClicks(edit, keys);
+    QCOMPARE(edit->text(), text);
+}
+
+// A name list keeps the order it is given and opens as soon as the field takes the focus.
+void TestOvLineEdit::nameListSetUp()
+{
+    const QStringList names{QStringLiteral("Bills"), QStringLiteral("apple")};
+    QWidget window;
+    auto* first = new OvLineEdit(&window);
+    auto* edit = new OvLineEdit(&window);
+    edit->move(0, 40);
+    edit->setNameList(names);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    first->setFocus();
+
+    QCompleter* completer = edit->completer();
+    QVERIFY(completer);
+    QCOMPARE(completer->modelSorting(), QCompleter::UnsortedModel);
+    QCOMPARE(qobject_cast<QStringListModel*>(completer->model())->stringList(), names);
+    QVERIFY(!completer->popup()->isVisible());
+    edit->setFocus();
+    QVERIFY(completer->popup()->isVisible());
 }
 
 void TestOvLineEdit::emptyListLeavesText()
