@@ -220,15 +220,10 @@ void XItemDialog::init()
             .toBool();
     const QStringList accountNames = doc.accounts.names(sorted, false);
     const QStringList envelopeNames = doc.envelopes.names(sorted);
-    auto fill = [sorted](OvLineEdit* field, const QStringList& names) {
-        field->setCompletionList(names, sorted);
-        field->setAutoComplete(true);
-        field->setPopupOnFocus(true);
-    };
     for (OvLineEdit* field : {simpleAccount, xferAccountFrom, xferAccountTo, actMultAccount})
-        fill(field, accountNames);
+        field->setNameList(accountNames);
     for (OvLineEdit* field : {simpleEnvelope, xferEnvelopeFrom, xferEnvelopeTo, envMultEnvelope})
-        fill(field, envelopeNames);
+        field->setNameList(envelopeNames);
 
     completer = new XCompleter(pyto);
     pyto->setCompleter(completer);

@@ -13,14 +13,10 @@ namespace {
 // A line edit over a list of names; a pick from its list ends the edit.
 OvLineEdit* nameEditor(const QStringList& names, QWidget* parent, XTableView* view)
 {
-    // The trees sort their names case-sensitively; told they were in case-insensitive order,
-    // the completer's search would miss names past a change of case ("cash" after
-    // "Savings"). So the list is shown in the order asked for and searched as unsorted.
-    auto* editor = new OvLineEdit(names, false, true, parent);
+    auto* editor = new OvLineEdit(parent);
+    editor->setNameList(names);
     if (view)
         QObject::connect(editor, SIGNAL(onCompleterSelected()), view, SLOT(onCompleterSelected()));
-    editor->setPopupOnFocus(true);
-    editor->setPopupOnDoubleClick(true);
     return editor;
 }
 

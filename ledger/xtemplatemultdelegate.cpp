@@ -28,11 +28,7 @@ QWidget* XTemplateMultDelegate::createEditor(QWidget* parent, const QStyleOption
     default:
         return nullptr;
     }
-    // The trees sort their names case-sensitively; told they were in case-insensitive order,
-    // the completer's search would miss names past a change of case ("apple" after "Zoo").
-    // So the list is shown in the order asked for and searched as unsorted.
-    auto* editor = new OvLineEdit(names, false, true, parent);
-    editor->setPopupOnFocus(true);
-    editor->setPopupOnDoubleClick(true);
+    auto* editor = new OvLineEdit(parent);
+    editor->setNameList(names);
     return editor;
 }

@@ -45,13 +45,6 @@ int typeIndex(qint32 type)
     }
 }
 
-void fillNameField(OvLineEdit* field, const QStringList& names, bool sorted)
-{
-    field->setCompletionList(names, sorted);
-    field->setAutoComplete(true);
-    field->setPopupOnFocus(true);
-}
-
 } // namespace
 
 XTemplateDialog::XTemplateDialog(XTemplate* tmpl, QWidget* parent)
@@ -94,9 +87,9 @@ void XTemplateDialog::init()
     const QStringList accountNames = document.accounts.names(sorted, false);
     const QStringList envelopeNames = document.envelopes.names(sorted);
     for (OvLineEdit* field : {simpleAccount, xferAccountFrom, xferAccountTo, actMultAccount})
-        fillNameField(field, accountNames, sorted);
+        field->setNameList(accountNames);
     for (OvLineEdit* field : {simpleEnvelope, xferEnvelopeFrom, xferEnvelopeTo, envMultEnvelope})
-        fillNameField(field, envelopeNames, sorted);
+        field->setNameList(envelopeNames);
 
     completer = new XCompleter(pyto);
     pyto->setCompleter(completer);

@@ -1,0 +1,368 @@
+// Every field that names an account or an envelope, typed into as the user would, with the
+// name lists in tree order and sorted: a known name or a prefix of one is stored, and any
+// other text stays as typed and is refused the way the place refuses an unknown name.
+#include "foundation/ovlineedit.h"
+#include "ledger/xitemdialog.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "ledger/xtemplatemultmodel.h"
+#include "ledger/xtemplatemultview.h"
+#include "ledger/xviewconfig.h"
+#include "model/xmanager.h"
+#include "templates/xtemplatedialog.h"
+
+#include <QApplication>
+#include <QDialogButtonBox>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QtTest>
+
+#include <memory>
+
+#include "tests/ledger/ledgerbudget.h"
+
+namespace {
+
+enum class Place {
+    LedgerAccount,
+    LedgerEnvelope,
+    AccountLedgerDetails,
+    EnvelopeLedgerDetails,
+    EditorAccount,
+    EditorEnvelope,
+    SplitEnvelope,
+    SplitAccount,
+    TemplateAccount,
+    TemplateEnvelope
+};
+
+// Ledger columns: Account, Envelope, Details.
+constexpr int accountColumn = 5;
+constexpr int envelopeColumn = 6;
+constexpr int detailsColumn = 7;
+// The name column of a split line.
+constexpr int lineNameColumn = 2;
+
+// Answers, while it lives, every message box with its first button, and keeps
+// "title|text" of each.
+class Boxes
+{
+public:
+    Boxes()
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this]() {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen << box->windowTitle() + QLatin1Char('|') + box->text();
+                box->buttons().first()->click();
+            }
+        });
+        poll.start(0);
+    }
+
+    QStringList seen;
+
+private:
+    QTimer poll;
+};
+
+// What a place shows before the name is committed and holds after.
+struct Outcome
+{
+    QString shown;
+    QString held;
+    QStringList boxes;
+};
+
+// The first key opens the cell's editor, as typing into a cell does; the rest go to it;
+// Return ends the edit, which the split-line table finishes once the name list has closed.
+QString typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QString& keys)
+{
+    view->setCurrentIndex(cell);
+    view->setFocus();
+    QTest::keyClick(view, keys.at(0).toLatin1());
+    auto* editor = qobject_cast<OvLineEdit*>(QApplication::focusWidget());
+    if (!editor)
+        return QStringLiteral("(no editor)");
+    QTest::keyClicks(editor, keys.mid(1));
+    const QString shown = editor->text();
+    QPointer<OvLineEdit> open = editor;
+    QTest::keyClick(editor, Qt::Key_Return);
+    if (!QTest::qWaitFor([&open]() { return !open || !open->isVisible(); }))
+        return QStringLiteral("(still editing)");
+    return shown;
+}
+
+// Types over a dialog field's text, as the user would after selecting it.
+QString typeIntoField(QWidget& dialog, const char* field, const QString& keys)
+{
+    auto* edit = dialog.findChild<OvLineEdit*>(QLatin1String(field));
+    if (!edit)
+        return QStringLiteral("(no field)");
+    edit->setFocus();
+    edit->selectAll();
+    QTest::keyClicks(edit, keys);
+    return edit->text();
+}
+
+bool showActive(QWidget& window)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    return QTest::qWaitForWindowActive(&window);
+}
+
+const Outcome notShown{QStringLiteral("(not shown)"), {}, {}};
+
+} // namespace
+
+class TestNameFields : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<LedgerBudget> budget;
+    qint32 apple = -1;
+    qint32 bills = -1;
+
+    LedgerBudget& b() { return *budget; }
+    QString accountName(qint32 id) { return b().doc.accounts.accountById(id)->name; }
+    QString envelopeName(qint32 id) { return b().doc.envelopes.envelopeById(id)->name; }
+
+    // A simple transaction between Savings and Rent, so that every name the table expects
+    // differs from the one the place starts with.
+    XTemplate startingTemplate()
+    {
+        XTemplate t;
+        t.type = Simple;
+        t.name = QStringLiteral("Weekly");
+        t.account = b().savings;
+        t.envelope = b().rent;
+        t.date = LedgerBudget::today();
+        t.amount = -1000;
+        return t;
+    }
+
+    Outcome inLedger(Place place, const QString& keys)
+    {
+        const bool envelopeLedger = place == Place::LedgerEnvelope || place == Place::EnvelopeLedgerDetails;
+        // Each ledger leaves out the column of its own node unless asked for it.
+        VelmoraSettings& settings = b().doc.settings;
+        settings.setValue(SettingsScope::Application, QStringLiteral("XActTable.displayAccount"), true);
+        settings.setValue(SettingsScope::Application, QStringLiteral("XEnvTable.displayEnvelope"), true);
+        const qint32 row = b().store(startingTemplate());
+
+        XViewConfig config(envelopeLedger ? 1 : 0, envelopeLedger ? b().rent : b().savings,
+                           XViewFilterMode::ViewAll);
+        QWidget window;
+        auto* model = new XModel(&config, &window);
+        model->refresh(true);
+        auto* view = new XTableView(model, &window);
+        (new QVBoxLayout(&window))->addWidget(view);
+        window.resize(1200, 500);
+        if (!showActive(window))
+            return notShown;
+
+        qint64 at = 0;
+        if (!model->rows.find(row, at))
+            return {QStringLiteral("(no row)"), {}, {}};
+        const int column = place == Place::LedgerAccount    ? accountColumn
+                           : place == Place::LedgerEnvelope ? envelopeColumn
+                                                            : detailsColumn;
+        Outcome out;
+        Boxes boxes;
+        out.shown = typeIntoCell(view, model->index(int(at), column), keys);
+        out.boxes = boxes.seen;
+        const bool namesAccount = place == Place::LedgerAccount || place == Place::EnvelopeLedgerDetails;
+        out.held = namesAccount ? accountName(b().data(row).account) : envelopeName(b().data(row).envelope);
+        return out;
+    }
+
+    Outcome inSplitLine(Place place, const QString& keys)
+    {
+        const bool account = place == Place::SplitAccount;
+        XTemplate line;
+        line.type = account ? ActMultKidXfer : ActMultKid;
+        if (account)
+            line.account = b().savings;
+        else
+            line.envelope = b().rent;
+        QList<XTemplate> lines{line};
+        XTemplateMultModel model(ActMult, &lines);
+        QWidget window;
+        auto* view = new XTemplateMultView(&model, ActMult, &window);
+        view->setGeometry(0, 0, 600, 300);
+        window.resize(640, 300);
+        if (!showActive(window))
+            return notShown;
+
+        Outcome out;
+        Boxes boxes;
+        out.shown = typeIntoCell(view, model.index(0, lineNameColumn), keys);
+        out.boxes = boxes.seen;
+        out.held = account ? accountName(lines[0].account) : envelopeName(lines[0].envelope);
+        return out;
+    }
+
+    // Save & Close; nothing stored holds no name.
+    Outcome inEditor(Place place, const QString& keys)
+    {
+        const bool account = place == Place::EditorAccount;
+        XItemDialog dialog(startingTemplate());
+        if (!showActive(dialog))
+            return notShown;
+        const qint32 before = b().doc.manager.slotCount();
+
+        Outcome out;
+        Boxes boxes;
+        out.shown = typeIntoField(dialog, account ? "simpleAccount" : "simpleEnvelope", keys);
+        dialog.buttonBox->button(QDialogButtonBox::Close)->click();
+        out.boxes = boxes.seen;
+        if (b().doc.manager.slotCount() != before && dialog.xid != -1) {
+            const XData& stored = b().data(dialog.xid);
+            out.held = account ? accountName(stored.account) : envelopeName(stored.envelope);
+        }
+        return out;
+    }
+
+    // OK; a refused name leaves the template as it was.
+    Outcome inTemplateEditor(Place place, const QString& keys)
+    {
+        const bool account = place == Place::TemplateAccount;
+        XTemplate tmpl = startingTemplate();
+        XTemplateDialog dialog(&tmpl);
+        if (!showActive(dialog))
+            return notShown;
+
+        Outcome out;
+        Boxes boxes;
+        out.shown = typeIntoField(dialog, account ? "simpleAccount" : "simpleEnvelope", keys);
+        dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        out.boxes = boxes.seen;
+        out.held = account ? accountName(tmpl.account) : envelopeName(tmpl.envelope);
+        return out;
+    }
+
+    Outcome enter(Place place, const QString& keys)
+    {
+        switch (place) {
+        case Place::EditorAccount:
+        case Place::EditorEnvelope:
+            return inEditor(place, keys);
+        case Place::SplitEnvelope:
+        case Place::SplitAccount:
+            return inSplitLine(place, keys);
+        case Place::TemplateAccount:
+        case Place::TemplateEnvelope:
+            return inTemplateEditor(place, keys);
+        default:
+            return inLedger(place, keys);
+        }
+    }
+
+private slots:
+    void initTestCase() { Q_INIT_RESOURCE(velmora); }
+
+    void init()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        budget = std::make_unique<LedgerBudget>();
+        // Sorted case-sensitively, "apple" comes last; without regard to case, first.
+        b().addAccount("apple", Checking, 0);
+        b().addAccount("Bills", Checking, 0);
+        b().addEnvelope("apple", 0);
+        b().addEnvelope("Bills", 0);
+    }
+
+    void cleanup() { budget.reset(); }
+
+    void typedNames_data()
+    {
+        QTest::addColumn<int>("place");
+        QTest::addColumn<bool>("sorted");
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("held");
+        QTest::addColumn<QStringList>("boxes");
+
+        // Each place with the name it keeps when it refuses one (nothing, where nothing
+        // was stored) and the message it refuses with.
+        const struct
+        {
+            const char* name;
+            Place place;
+            bool accounts;
+            const char* kept;
+            const char* refusal;
+        } places[] = {
+            {"ledger account cell", Place::LedgerAccount, true, "Savings", nullptr},
+            {"ledger envelope cell", Place::LedgerEnvelope, false, "Rent", nullptr},
+            {"account ledger details cell", Place::AccountLedgerDetails, false, "Rent", nullptr},
+            {"envelope ledger details cell", Place::EnvelopeLedgerDetails, true, "Savings", nullptr},
+            {"editor account", Place::EditorAccount, true, "", "Transaction Error|Bad Account name"},
+            {"editor envelope", Place::EditorEnvelope, false, "",
+             "Transaction Error|Error: Bad Envelope name"},
+            {"split line envelope", Place::SplitEnvelope, false, "Rent", nullptr},
+            {"split line account", Place::SplitAccount, true, "Savings", nullptr},
+            {"template account", Place::TemplateAccount, true, "Savings",
+             "Template Error|Bad Account specified."},
+            {"template envelope", Place::TemplateEnvelope, false, "Rent",
+             "Template Error|Bad Envelope specified."},
+        };
+        // Keys typed into an account field and into an envelope field, each with the name
+        // it is to store; none where the field keeps the text it shows and is refused.
+        const struct
+        {
+            const char* name;
+            const char* accountKeys;
+            const char* account;
+            const char* envelopeKeys;
+            const char* envelope;
+            const char* kept;
+        } entries[] = {
+            {"exact name", "Bills", "Bills", "Bills", "Bills", nullptr},
+            {"unique prefix", "Ch", "Checking", "Fo", "Food", nullptr},
+            {"prefix in another case", "AP", "apple", "bI", "Bills", nullptr},
+            {"unknown name", "Nope", nullptr, "Nope", nullptr, "Nope"},
+            {"emptied field", "x\b", nullptr, "x\b", nullptr, ""},
+        };
+        for (const bool sorted : {false, true}) {
+            for (const auto& p : places) {
+                for (const auto& e : entries) {
+                    const QString keys = QString::fromLatin1(p.accounts ? e.accountKeys : e.envelopeKeys);
+                    const char* name = p.accounts ? e.account : e.envelope;
+                    const bool refused = name == nullptr;
+                    QStringList boxes;
+                    if (refused && p.refusal)
+                        boxes << QString::fromLatin1(p.refusal);
+                    QTest::addRow("%s, %s, %s", p.name, sorted ? "sorted" : "tree order", e.name)
+                        << int(p.place) << sorted << keys << QString::fromLatin1(refused ? e.kept : name)
+                        << QString::fromLatin1(refused ? p.kept : name) << boxes;
+                }
+            }
+        }
+    }
+
+    void typedNames()
+    {
+        QFETCH(int, place);
+        QFETCH(bool, sorted);
+        QFETCH(QString, keys);
+        QFETCH(QString, shown);
+        QFETCH(QString, held);
+        QFETCH(QStringList, boxes);
+        b().doc.settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.sortAutocompletes"),
+                                  sorted);
+
+        const Outcome got = enter(Place(place), keys);
+        QCOMPARE(got.shown, shown);
+        QCOMPARE(got.boxes, boxes);
+        QCOMPARE(got.held, held);
+    }
+};
+
+QTEST_MAIN(TestNameFields)
+#include "tst_namefields.moc"
