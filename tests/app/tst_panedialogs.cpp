@@ -3,8 +3,6 @@
 // editor stores the prepared transfer.
 #include "app/mainwindow.h"
 #include "ledger/xitemdialog.h"
-#include "model/xfilter.h"
-#include "model/xmanager.h"
 #include "panes/accountlistview.h"
 #include "panes/accountlistwidget.h"
 #include "panes/envelopelistmodel.h"
@@ -19,11 +17,14 @@
 
 #include <memory>
 
-#include "tests/panes/zerooutanswers.h"
+#include "tests/panes/zeroouthelpers.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/whenmodal.h"
 
+using panestest::book;
+using panestest::idNamed;
+using panestest::sumUpTo;
 using testsupport::BudgetFixture;
 using testsupport::whenModal;
 
@@ -35,25 +36,6 @@ private:
     std::unique_ptr<MainWindow> window;
 
     VelmoraData& doc() { return window->document; }
-
-    qint32 envelopeNamed(const QString& name) { return doc().envelopes.envelopeByName(name)->id; }
-
-    void book(const QString& envelope, qint64 amount, const QDate& date)
-    {
-        XTemplate t;
-        t.type = Simple;
-        t.account = doc().accounts.accountByName(QStringLiteral("Bank"))->id;
-        t.envelope = envelopeNamed(envelope);
-        t.amount = amount;
-        t.date = date;
-        doc().manager.createItem(t);
-    }
-
-    qint64 sumUpTo(const QString& envelope, const QDate& date)
-    {
-        XFilterZeroOut filter(envelopeNamed(envelope), date);
-        return doc().manager.sum(filter);
-    }
 
 private slots:
     void init()
@@ -116,14 +98,13 @@ private slots:
             BudgetFixture::addEnvelope(doc(), QString::fromLatin1(name));
         book("Groceries", 12000, QDate(2024, 2, 29));
         book("Groceries", -1000, QDate(2024, 3, 1));
-        book("Fuel", -3000, QDate(2024, 2, 10));
-        book("Savings", 500, QDate(2024, 2, 10));
+        book("Fuel", -3000);
+        book("Savings", 500);
         EnvelopeListWidget* pane = window->envelopeListWidget();
         pane->view->clearSelection();
         for (const char* name : {"Groceries", "Fuel"})
-            pane->view->selectionModel()->select(
-                pane->model->indexOfId(envelopeNamed(QString::fromLatin1(name))),
-                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            pane->view->selectionModel()->select(pane->model->indexOfId(idNamed(QString::fromLatin1(name))),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
         XTemplate received;
         QString title;
         QWidget* parent = nullptr;
@@ -139,13 +120,13 @@ private slots:
         QCOMPARE(title, QStringLiteral("Multiple Envelope Transfer"));
         QCOMPARE(parent, static_cast<QWidget*>(pane->view));
         QCOMPARE(received.type, qint32(EnvMult));
-        QCOMPARE(received.envelope, envelopeNamed(QStringLiteral("Savings")));
+        QCOMPARE(received.envelope, idNamed(QStringLiteral("Savings")));
         QCOMPARE(received.amount, qint64(9000));
         QCOMPARE(received.envKidList.size(), 2);
         QCOMPARE(received.envKidList.at(0).amount, qint64(12000));
         QCOMPARE(received.envKidList.at(1).amount, qint64(-3000));
-        QCOMPARE(sumUpTo(QStringLiteral("Groceries"), QDate(2024, 2, 29)), qint64(0));
-        QCOMPARE(sumUpTo(QStringLiteral("Fuel"), QDate(2024, 2, 29)), qint64(0));
+        QCOMPARE(sumUpTo("Groceries", QDate(2024, 2, 29)), qint64(0));
+        QCOMPARE(sumUpTo("Fuel", QDate(2024, 2, 29)), qint64(0));
         QCOMPARE(doc().envelopes.envelopeByName(QStringLiteral("Groceries"))->balance(), qint64(-1000));
         QCOMPARE(doc().envelopes.envelopeByName(QStringLiteral("Savings"))->balance(), qint64(9500));
     }

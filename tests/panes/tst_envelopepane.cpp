@@ -34,10 +34,13 @@
 
 #include "tests/model/budgetwriter.h"
 #include "tests/support/testshell.h"
-#include "tests/panes/zerooutanswers.h"
+#include "tests/panes/zeroouthelpers.h"
 #include "tests/support/whenmodal.h"
 
 using panestest::answerZeroOut;
+using panestest::book;
+using panestest::idNamed;
+using panestest::sumUpTo;
 using testsupport::whenModal;
 
 namespace {
@@ -45,11 +48,6 @@ namespace {
 VelmoraData& doc()
 {
     return gMainWindow->document;
-}
-
-qint32 idNamed(const QString& name)
-{
-    return name.isEmpty() ? 0 : doc().envelopes.envelopeByName(name)->id;
 }
 
 qint32 addEnvelope(const QString& parent, const QString& name, qint64 limit = 0, bool watchdog = true)
@@ -63,23 +61,6 @@ qint32 addEnvelope(const QString& parent, const QString& name, qint64 limit = 0,
     p.watchdog = watchdog;
     doc().envelopes.envelopeById(id)->setProperties(p);
     return id;
-}
-
-void book(const QString& envelope, qint64 amount, const QDate& date = QDate(2024, 2, 10))
-{
-    XTemplate t;
-    t.type = Simple;
-    t.account = doc().accounts.accountByName("Bank")->id;
-    t.envelope = idNamed(envelope);
-    t.amount = amount;
-    t.date = date;
-    doc().manager.createItem(t);
-}
-
-qint64 sumUpTo(const QString& envelope, const QDate& date)
-{
-    XFilterZeroOut filter(idNamed(envelope), date);
-    return doc().manager.sum(filter);
 }
 
 // Lets an answerer that found no dialog give up before the next test.
