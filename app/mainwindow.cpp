@@ -7,8 +7,12 @@
 #include "app/shellsettings.h"
 #include "app/snapshotfolder.h"
 #include "app/version.h"
+#include "ledger/xitemdialog.h"
 #include "panes/accountlistwidget.h"
 #include "panes/envelopelistwidget.h"
+#include "reports/accountbalancedialog.h"
+#include "reports/envelopeactivitydialog.h"
+#include "reports/envelopesummarydialog.h"
 #include "shell/siteaddress.h"
 #include "templates/xtemplatedialog.h"
 #include "templates/xtemplatelistview.h"
@@ -281,4 +285,31 @@ bool MainWindow::editNewTemplate(XTemplate& tmpl, QWidget* parent)
 {
     XTemplateDialog dialog(&tmpl, parent);
     return dialog.exec() == QDialog::Accepted;
+}
+
+void MainWindow::editNewTransaction(const XTemplate& tmpl, QWidget* parent)
+{
+    XItemDialog editor(tmpl, parent);
+    editor.exec();
+}
+
+void MainWindow::runPaneReport(PaneReport report, QAbstractItemModel* tree, QWidget* parent)
+{
+    switch (report) {
+    case PaneReport::AccountBalance: {
+        AccountBalanceDialog dialog(tree, parent);
+        dialog.exec();
+        break;
+    }
+    case PaneReport::EnvelopeActivity: {
+        EnvelopeActivityDialog dialog(tree, parent);
+        dialog.exec();
+        break;
+    }
+    case PaneReport::EnvelopeSummary: {
+        EnvelopeSummaryDialog dialog(tree, parent);
+        dialog.exec();
+        break;
+    }
+    }
 }

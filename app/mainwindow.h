@@ -50,6 +50,8 @@ public:
     void runConfigDialog(int page) override;
     QString checkpointPath() const override { return session.checkpointPath(); }
     bool editNewTemplate(XTemplate& tmpl, QWidget* parent) override;
+    void editNewTransaction(const XTemplate& tmpl, QWidget* parent) override;
+    void runPaneReport(PaneReport report, QAbstractItemModel* tree, QWidget* parent) override;
 
     // Idle tick and update check.
     void pollIpcBlock();

@@ -35,7 +35,7 @@
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
 #include "model/xtemplate.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
 namespace {

@@ -2,22 +2,16 @@
 
 #include <QKeyEvent>
 
-#include "foundation/ovmoney.h"
 #include "ledger/xledgerpage.h"
-#include "ledger/xmodel.h"
 #include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
-#include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
 
 XEnvelopeView::XEnvelopeView(qint32 envelopeId, XViewFilterMode filterMode, QWidget* parent)
     : QWidget(parent)
     , config(1, envelopeId, filterMode)
 {
-    setupUi(this);
-    model = new XModel(&config, this);
-    tableView = new XTableView(model, this);
-    tableLayout->addWidget(tableView);
+    XLedgerPage::setUp(*this);
 
     envelopeChanged(envelopeId, EnvelopeNameChanged);
 
@@ -25,26 +19,7 @@ XEnvelopeView::XEnvelopeView(qint32 envelopeId, XViewFilterMode filterMode, QWid
     connect(envelopes, SIGNAL(envelopeChanged(int, EnvelopeChange)), this,
             SLOT(envelopeChanged(int, EnvelopeChange)));
     connect(envelopes, SIGNAL(envelopeDeleted(int, int)), this, SLOT(envelopeDeleted(int, int)));
-    connect(btnAddItem, SIGNAL(clicked()), tableView, SLOT(editXItem()));
-    connect(btnDelItem, SIGNAL(clicked()), tableView, SLOT(deleteXItem()));
-    connect(btnViewConfig, SIGNAL(clicked()), this, SLOT(onViewConfig()));
-    connect(btnAll, SIGNAL(clicked()), this, SLOT(onViewAll()));
-    connect(btnRefresh, SIGNAL(clicked()), tableView, SLOT(onRefresh()));
-    connect(btnPending, SIGNAL(clicked()), this, SLOT(onViewPending()));
-    connect(btnDeposits, SIGNAL(clicked()), this, SLOT(onViewDeposits()));
-    connect(btnChecks, SIGNAL(clicked()), this, SLOT(onViewChecks()));
-    connect(btnAlpha, SIGNAL(clicked()), this, SLOT(onViewAlpha()));
-    connect(btnSearchReplace, SIGNAL(clicked()), tableView, SLOT(onSearchReplace()));
-    connect(btnPrint, SIGNAL(clicked()), this, SLOT(onPrint()));
-    connect(btnConfig, SIGNAL(clicked()), this, SLOT(onEditConfig()));
-    connect(btnHelp, SIGNAL(clicked()), this, SLOT(onHelpRequested()));
-    connect(btnWWW, SIGNAL(clicked()), tableView, SLOT(onSearchWWW()));
-    connect(editQuickFilter, SIGNAL(textEdited(const QString&)), this, SLOT(onQuickFilter()));
-
-    // Taken before any layout pass has sized the button, as the tool row expects.
-    frQuickFilter->setMinimumHeight(btnHelp->height() - 2);
-    frQuickFilter->setMaximumHeight(btnHelp->height() - 2);
-
+    XLedgerPage::connectToolRow(*this);
     setFilterMode(filterMode);
     setFocusProxy(tableView);
 }
@@ -58,13 +33,8 @@ int XEnvelopeView::getId()
 
 void XEnvelopeView::updateBalances()
 {
-    const XTotalKind kind = config.getTotalKind();
-    const EnvelopeNode* node = gMainWindow->document.envelopes.envelopeById(config.getId());
-    const qint64 amount = kind == XTotalKind::Amount ? node->balance() : node->clearedBalance();
-    const QString prefix = kind == XTotalKind::Amount ? tr("Envelope Balance: ") : tr("Cleared: ");
-    const QString colour = amount < 0 ? QStringLiteral("red") : QStringLiteral("black");
-    balanceAmount->setText(QStringLiteral("<font color='") + colour + QStringLiteral("'>") + prefix
-                           + OvMoney::fromRaw(amount).formatMoney(Separators) + QStringLiteral("</font>"));
+    XLedgerPage::showBalance(*this, *gMainWindow->document.envelopes.envelopeById(config.getId()),
+                             tr("Envelope Balance: "), tr("Cleared: "));
 }
 
 void XEnvelopeView::envelopeChanged(int id, EnvelopeChange change)
@@ -75,12 +45,7 @@ void XEnvelopeView::envelopeChanged(int id, EnvelopeChange change)
     updateBalances();
     if (change != EnvelopeNameChanged || id != config.getId())
         return;
-    const QString name = gMainWindow->document.envelopes.envelopeById(id)->name;
-    MainTabViewFace* tabs = gMainWindow->tabView();
-    const int index = tabs ? tabs->indexOf(this) : -1;
-    if (index != -1)
-        tabs->setTabText(index, name.leftJustified(10, QLatin1Char(' ')));
-    labelEnvelopeName->setText(name);
+    XLedgerPage::showName(*this, labelEnvelopeName, gMainWindow->document.envelopes.envelopeById(id)->name);
 }
 
 void XEnvelopeView::envelopeDeleted(int id, int newId)
@@ -163,10 +128,6 @@ void XEnvelopeView::onHelpRequested()
 
 void XEnvelopeView::keyPressEvent(QKeyEvent* event)
 {
-    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Q) {
-        editQuickFilter->setFocus(Qt::OtherFocusReason);
-        editQuickFilter->selectAll();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!XLedgerPage::focusQuickFilter(*this, event))
+        QWidget::keyPressEvent(event);
 }

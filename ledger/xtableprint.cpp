@@ -7,7 +7,7 @@
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
 namespace {

@@ -23,7 +23,7 @@
 #include "ledger/xtemplatescale.h"
 #include "ledger/xviewconfig.h"
 #include "model/xmanager.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
 namespace {

@@ -2,7 +2,6 @@
 
 #include "panes/accountlistmodel.h"
 #include "panes/accountpropertiesdialog.h"
-#include "reports/accountbalancedialog.h"
 #include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
 
@@ -141,8 +140,7 @@ void AccountListView::onDeleteAccount()
 
 void AccountListView::onPrint()
 {
-    AccountBalanceDialog dialog(model(), this);
-    dialog.exec();
+    gMainWindow->runPaneReport(PaneReport::AccountBalance, model(), this);
 }
 
 void AccountListView::doSortAscending()

@@ -2,15 +2,12 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
-#include "ledger/xitemdialog.h"
 #include "model/xfilter.h"
 #include "model/xtemplate.h"
 #include "panes/envelopelistmodel.h"
 #include "panes/envelopelistwidget.h"
 #include "panes/envelopepropertiesdialog.h"
 #include "panes/envelopeselectdialog.h"
-#include "reports/envelopeactivitydialog.h"
-#include "reports/envelopesummarydialog.h"
 #include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
 #include "shell/messageboxdialog.h"
@@ -306,16 +303,12 @@ void EnvelopeListView::onPrint()
 void EnvelopeListView::doPrintAction(QAction* action)
 {
     switch (action->data().toInt()) {
-    case 1: {
-        EnvelopeActivityDialog dialog(model(), this);
-        dialog.exec();
+    case 1:
+        gMainWindow->runPaneReport(PaneReport::EnvelopeActivity, model(), this);
         break;
-    }
-    case 2: {
-        EnvelopeSummaryDialog dialog(model(), this);
-        dialog.exec();
+    case 2:
+        gMainWindow->runPaneReport(PaneReport::EnvelopeSummary, model(), this);
         break;
-    }
     default:
         break;
     }
@@ -434,6 +427,5 @@ void EnvelopeListView::onZeroEnvelopes()
     XTemplate zeroOut;
     if (!prepareZeroOut(&zeroOut))
         return;
-    XItemDialog editor(zeroOut, this);
-    editor.exec();
+    gMainWindow->editNewTransaction(zeroOut, this);
 }

@@ -5,7 +5,7 @@
 #include "foundation/ovdatevalidator.h"
 #include "model/accountlist.h"
 #include "panes/accountlistmodel.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
 #include <QItemSelectionModel>

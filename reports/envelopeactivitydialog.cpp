@@ -6,7 +6,7 @@
 #include "foundation/ovmoney.h"
 #include "model/envelopelist.h"
 #include "panes/envelopelistmodel.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
 #include <QLocale>

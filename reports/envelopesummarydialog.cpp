@@ -4,7 +4,7 @@
 #include "model/envelopelist.h"
 #include "panes/envelopelistmodel.h"
 #include "reports/envelopeactivitydialog.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
 namespace {

@@ -9,13 +9,19 @@
 class AccountListWidget;
 class EnvelopeListWidget;
 class MainTabViewFace;
+class QAbstractItemModel;
 class XTemplate;
 class XTemplateListWidget;
 
+// The reports the panes start, each on the pane's own tree model: the account pane's print
+// button, and the two entries of the envelope pane's print menu.
+enum class PaneReport { AccountBalance, EnvelopeActivity, EnvelopeSummary };
+
 // What the panes, ledgers, templates, reports and import use of the main window: the
-// document, the panes, the ledger tabs, the settings dialog, help topics and the checkpoint
-// command. The main window of the shell implements it; tests of the libraries below the
-// shell can run against a small stand-in instead of a whole window.
+// document, the panes, the ledger tabs, the settings dialog, help topics, the checkpoint
+// command, and the editors and reports of libraries above the one that asks for them. The
+// main window of the shell implements it; tests of the libraries below the shell can run
+// against a small stand-in instead of a whole window.
 class MainWindowFace : public QMainWindow
 {
     Q_OBJECT
@@ -47,6 +53,21 @@ public:
         Q_UNUSED(tmpl);
         Q_UNUSED(parent);
         return false;
+    }
+    // Runs the transaction editor modally on a new transaction filled from tmpl; the user
+    // saves, changes or cancels it there. A window without the editor shows nothing.
+    virtual void editNewTransaction(const XTemplate& tmpl, QWidget* parent)
+    {
+        Q_UNUSED(tmpl);
+        Q_UNUSED(parent);
+    }
+    // Runs a report modally on a pane's tree model, with parent as its parent. A window
+    // without reports shows nothing.
+    virtual void runPaneReport(PaneReport report, QAbstractItemModel* tree, QWidget* parent)
+    {
+        Q_UNUSED(report);
+        Q_UNUSED(tree);
+        Q_UNUSED(parent);
     }
 
 signals:

@@ -1,7 +1,7 @@
 #include "templates/aplandialog.h"
 
 #include "model/xtemplatelist.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 #include "templates/aplanfooter.h"
 #include "templates/aplanmodel.h"

@@ -3,7 +3,6 @@
 #include "panes/accountlistwidget.h"
 #include "panes/accountpropertiesdialog.h"
 #include "panes/accountselectdialog.h"
-#include "reports/accountbalancedialog.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -293,14 +292,12 @@ void TestAccountPane::buttons()
     pane->buttonActConfig->click();
     QCOMPARE(shell->configPages, QList<int>{1});
 
-    // Print runs the account balance report on the pane's model, over the view.
-    QWidget* reportParent = nullptr;
-    whenModal<AccountBalanceDialog>([&](AccountBalanceDialog* dialog) {
-        reportParent = dialog->parentWidget();
-        dialog->reject();
-    });
+    // Print asks the shell for the account balance report on the pane's model, over the view.
     pane->buttonActPrintMenu->click();
-    QCOMPARE(reportParent, view);
+    QCOMPARE(shell->reportsRun.size(), 1);
+    QCOMPARE(shell->reportsRun.first().report, PaneReport::AccountBalance);
+    QCOMPARE(shell->reportsRun.first().tree, static_cast<QAbstractItemModel*>(model));
+    QCOMPARE(shell->reportsRun.first().parent, static_cast<QWidget*>(view));
 
     // Delete and website act on the view's selection.
     select({""});

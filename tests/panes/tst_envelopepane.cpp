@@ -5,7 +5,6 @@
 #include "panes/envelopelistview.h"
 #include "panes/envelopelistwidget.h"
 #include "panes/envelopepropertiesdialog.h"
-#include "ledger/xitemdialog.h"
 #include "panes/envelopeselectdialog.h"
 
 #include "foundation/ovdate.h"
@@ -15,6 +14,7 @@
 #include "shell/messageboxdialog.h"
 #include "shell/selectdatedialog.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -34,8 +34,13 @@
 
 #include "tests/model/budgetwriter.h"
 #include "tests/support/testshell.h"
+#include "tests/panes/zeroouthelpers.h"
 #include "tests/support/whenmodal.h"
 
+using panestest::answerZeroOut;
+using panestest::book;
+using panestest::idNamed;
+using panestest::sumUpTo;
 using testsupport::whenModal;
 
 namespace {
@@ -43,11 +48,6 @@ namespace {
 VelmoraData& doc()
 {
     return gMainWindow->document;
-}
-
-qint32 idNamed(const QString& name)
-{
-    return name.isEmpty() ? 0 : doc().envelopes.envelopeByName(name)->id;
 }
 
 qint32 addEnvelope(const QString& parent, const QString& name, qint64 limit = 0, bool watchdog = true)
@@ -61,23 +61,6 @@ qint32 addEnvelope(const QString& parent, const QString& name, qint64 limit = 0,
     p.watchdog = watchdog;
     doc().envelopes.envelopeById(id)->setProperties(p);
     return id;
-}
-
-void book(const QString& envelope, qint64 amount, const QDate& date = QDate(2024, 2, 10))
-{
-    XTemplate t;
-    t.type = Simple;
-    t.account = doc().accounts.accountByName("Bank")->id;
-    t.envelope = idNamed(envelope);
-    t.amount = amount;
-    t.date = date;
-    doc().manager.createItem(t);
-}
-
-qint64 sumUpTo(const QString& envelope, const QDate& date)
-{
-    XFilterZeroOut filter(idNamed(envelope), date);
-    return doc().manager.sum(filter);
 }
 
 // Lets an answerer that found no dialog give up before the next test.
@@ -363,6 +346,20 @@ void TestEnvelopePane::commands()
     });
     pane->buttonEnvPrintMenu->click();
     QCOMPARE(entries, (QStringList{"Envelope Activity...=1", "Envelope Summary...=2"}));
+    // The entries' data asks the shell for the two reports on the pane's model, over the
+    // view; other data asks for nothing.
+    for (const int data : {1, 2, 3}) {
+        QAction entry;
+        entry.setData(data);
+        view->doPrintAction(&entry);
+    }
+    QCOMPARE(shell->reportsRun.size(), 2);
+    QCOMPARE(shell->reportsRun.at(0).report, PaneReport::EnvelopeActivity);
+    QCOMPARE(shell->reportsRun.at(1).report, PaneReport::EnvelopeSummary);
+    for (const testsupport::TestShell::ReportRun& run : shell->reportsRun) {
+        QCOMPARE(run.tree, static_cast<QAbstractItemModel*>(pane->model));
+        QCOMPARE(run.parent, static_cast<QWidget*>(view));
+    }
 
     pane->resize(400, 300);
     shell->show();
@@ -606,33 +603,6 @@ void TestEnvelopePane::zeroOutDate()
     QCOMPARE(readDateField(field), proposed);
 }
 
-namespace {
-
-// Accepts the date dialog as proposed, then picks the counter envelope; then answers the
-// editor when an answer is given.
-void answerZeroOut(const QString& counter, QString* label = nullptr,
-                   std::function<void(XItemDialog*)> editor = nullptr)
-{
-    whenModal<SelectDateDialog>([=](SelectDateDialog* dialog) {
-        whenModal<EnvelopeSelectDialog>([=](EnvelopeSelectDialog* choice) {
-            if (editor)
-                whenModal<XItemDialog>(editor);
-            if (label)
-                *label = choice->label->text();
-            auto* m = choice->envelopeView->model();
-            choice->envelopeView->clearSelection();
-            const QModelIndexList found =
-                m->match(m->index(0, 0), Qt::DisplayRole, counter, 1, Qt::MatchExactly | Qt::MatchRecursive);
-            if (!found.isEmpty())
-                choice->envelopeView->setCurrentIndex(found.first());
-            choice->accept();
-        });
-        dialog->accept();
-    });
-}
-
-} // namespace
-
 void TestEnvelopePane::zeroOutTemplate()
 {
     addEnvelope(QString(), "Groceries");
@@ -679,8 +649,8 @@ void TestEnvelopePane::zeroOutTemplate()
     QCOMPARE(doc().envelopes.envelopeById(idNamed("Savings"))->balance(), savings + 9000);
 }
 
-// The button runs the whole command: the editor receives the prepared transfer, and Save &
-// Close stores it.
+// The button runs the whole command: the shell's transaction editor is asked for on the
+// prepared transfer, over the view; the pane itself stores nothing.
 void TestEnvelopePane::zeroOutThroughEditor()
 {
     addEnvelope(QString(), "Groceries");
@@ -691,26 +661,20 @@ void TestEnvelopePane::zeroOutThroughEditor()
     book("Fuel", -3000);
     book("Savings", 500);
     select({"Groceries", "Fuel"});
-    XTemplate received;
-    QString title;
-    answerZeroOut("Savings", nullptr, [&](XItemDialog* editor) {
-        received = editor->baseTemplate;
-        title = editor->xType->currentText();
-        editor->buttonBox->button(QDialogButtonBox::Close)->click();
-    });
+    answerZeroOut("Savings");
     pane->buttonZeroEnvelopes->click();
     drain();
-    QCOMPARE(title, QStringLiteral("Multiple Envelope Transfer"));
+    QCOMPARE(shell->transactionsEdited.size(), 1);
+    const XTemplate& received = shell->transactionsEdited.first().first;
+    QCOMPARE(shell->transactionsEdited.first().second, static_cast<QWidget*>(view));
     QCOMPARE(received.type, qint32(EnvMult));
     QCOMPARE(received.envelope, idNamed("Savings"));
     QCOMPARE(received.amount, qint64(9000));
     QCOMPARE(received.envKidList.size(), 2);
     QCOMPARE(received.envKidList.at(0).amount, qint64(12000));
     QCOMPARE(received.envKidList.at(1).amount, qint64(-3000));
-    QCOMPARE(sumUpTo("Groceries", QDate(2024, 2, 29)), qint64(0));
-    QCOMPARE(sumUpTo("Fuel", QDate(2024, 2, 29)), qint64(0));
-    QCOMPARE(doc().envelopes.envelopeByName("Groceries")->balance(), qint64(-1000));
-    QCOMPARE(doc().envelopes.envelopeByName("Savings")->balance(), qint64(9500));
+    QCOMPARE(doc().envelopes.envelopeByName("Groceries")->balance(), qint64(11000));
+    QCOMPARE(doc().envelopes.envelopeByName("Savings")->balance(), qint64(500));
 }
 
 void TestEnvelopePane::zeroOutRefused_data()

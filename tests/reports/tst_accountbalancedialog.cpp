@@ -3,7 +3,7 @@
 #include "model/xtemplate.h"
 #include "panes/accountlistmodel.h"
 #include "reports/accountbalancedialog.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 
 #include <QApplication>
 #include <QClipboard>

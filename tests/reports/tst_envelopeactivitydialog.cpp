@@ -3,7 +3,7 @@
 #include "model/xtemplate.h"
 #include "panes/envelopelistmodel.h"
 #include "reports/envelopeactivitydialog.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 
 #include <QApplication>
 #include <QClipboard>

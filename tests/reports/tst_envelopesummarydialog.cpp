@@ -3,7 +3,7 @@
 #include "panes/envelopelistmodel.h"
 #include "reports/envelopeactivitydialog.h"
 #include "reports/envelopesummarydialog.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -40,6 +40,16 @@ bool TestShell::editNewTemplate(XTemplate& tmpl, QWidget* parent)
     return templateEditor ? templateEditor(tmpl) : false;
 }
 
+void TestShell::editNewTransaction(const XTemplate& tmpl, QWidget* parent)
+{
+    transactionsEdited.append({tmpl, parent});
+}
+
+void TestShell::runPaneReport(PaneReport report, QAbstractItemModel* tree, QWidget* parent)
+{
+    reportsRun.append({report, tree, parent});
+}
+
 void TestShell::doFileCreateCheckpoint()
 {
     ++checkpointsTaken;

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+#include "model/xtemplate.h"
 #include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
 
@@ -42,6 +43,8 @@ public:
     void runConfigDialog(int page) override;
     QString checkpointPath() const override { return checkpoint; }
     bool editNewTemplate(XTemplate& tmpl, QWidget* parent) override;
+    void editNewTransaction(const XTemplate& tmpl, QWidget* parent) override;
+    void runPaneReport(PaneReport report, QAbstractItemModel* tree, QWidget* parent) override;
     void doFileCreateCheckpoint() override;
 
     void setPanes(AccountListWidget* accounts, EnvelopeListWidget* envelopes, XTemplateListWidget* templates);
@@ -57,6 +60,17 @@ public:
     // accepted. Unset, nothing is accepted. Every template it was given is recorded.
     std::function<bool(XTemplate&)> templateEditor;
     QList<XTemplate> templatesEdited;
+    // Stand in for the transaction editor and the pane reports: each records what it was
+    // asked to show (the transaction, or the report and its tree model) and the parent;
+    // nothing opens.
+    QList<QPair<XTemplate, QWidget*>> transactionsEdited;
+    struct ReportRun
+    {
+        PaneReport report;
+        QAbstractItemModel* tree;
+        QWidget* parent;
+    };
+    QList<ReportRun> reportsRun;
 
 private:
     TestTabView* tabs = nullptr;

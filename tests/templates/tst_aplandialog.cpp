@@ -3,7 +3,7 @@
 #include "model/envelopelist.h"
 #include "model/xdata.h"
 #include "model/xtemplatelist.h"
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 #include "shell/printpreviewdialog.h"
 #include "templates/aplanfooter.h"
 #include "templates/aplanmodel.h"

@@ -1,4 +1,4 @@
-#include "reports/reportframe.h"
+#include "shell/reportframe.h"
 
 #include "foundation/ovmoney.h"
 #include "shell/mainwindowface.h"
