@@ -5,6 +5,7 @@
 #include <QMessageBox>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "foundation/ovdate.h"
@@ -40,6 +41,19 @@ QDate cellDate(const QVariant& value)
     if (isDateValue(value))
         return value.toDate();
     return readDateField(value.toString());
+}
+
+// The text a cell's editor starts from where it is not the shown one. A date carries its
+// four-digit year, so that a date outside 1950 to 2049 reads back as itself. The money
+// column that does not hold the amount (Payment of a deposit, Deposit of a payment) is
+// empty rather than "0.00": an amount typed there is still taken as that side's.
+std::optional<QString> editOnlyText(XDataField field, const XData& d)
+{
+    if (field == 4)
+        return writeDateField(d.date);
+    if ((field == 8 && d.amount > 0) || (field == 9 && d.amount < 0))
+        return QString();
+    return std::nullopt;
 }
 
 // Puts the rows in slot order by one pass over the store's slots instead of a sort; rows
@@ -254,8 +268,11 @@ QVariant XModel::data(const QModelIndex& index, int role) const
 
     switch (role) {
     case Qt::DisplayRole:
-    case Qt::EditRole:
         return displayValue(row, field, *item);
+    case Qt::EditRole: {
+        const std::optional<QString> edit = editOnlyText(field, d);
+        return edit ? QVariant(*edit) : displayValue(row, field, *item);
+    }
     case Qt::ToolTipRole: {
         if (field == 4)
             return d.date.isNull() ? QVariant() : QVariant(QLocale().toString(d.date, QLocale::LongFormat));

@@ -1,19 +1,19 @@
 #ifndef XTABLEDELEGATE_H
 #define XTABLEDELEGATE_H
 
-#include <QStyledItemDelegate>
+#include "ledger/xcelldelegate.h"
 
 // The cell editors of a ledger table: the account, envelope and other-side cells complete
 // over the names they may take and end the edit on a pick; the Payable To cell completes
 // over the ledger's recent payees and hands a pick to the view, which offers to fill the
 // whole transaction from it. Every other cell takes plain text, read by the model when it
 // is committed.
-class XTableDelegate : public QStyledItemDelegate
+class XTableDelegate : public XCellDelegate
 {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using XCellDelegate::XCellDelegate;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

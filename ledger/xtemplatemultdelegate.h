@@ -1,15 +1,15 @@
 #ifndef XTEMPLATEMULTDELEGATE_H
 #define XTEMPLATEMULTDELEGATE_H
 
-#include <QStyledItemDelegate>
+#include "ledger/xcelldelegate.h"
 
 // The cell editors of the split-line table: the envelope or account column completes over
 // the names the line may take, the other columns take plain text (amounts are evaluated
 // when they are committed).
-class XTemplateMultDelegate : public QStyledItemDelegate
+class XTemplateMultDelegate : public XCellDelegate
 {
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using XCellDelegate::XCellDelegate;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

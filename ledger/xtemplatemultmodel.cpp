@@ -97,6 +97,11 @@ QVariant XTemplateMultModel::data(const QModelIndex& index, int role) const
         return QVariant();
     const XTemplate& line = lines->at(index.row());
     const int key = columnKey(index.column());
+    // The money column that does not hold the line's amount edits as empty rather than
+    // "0.00": an amount typed there is still taken as that side's.
+    if (role == Qt::EditRole
+        && ((key == TemplatePayment && line.amount > 0) || (key == TemplateDeposit && line.amount < 0)))
+        return QString();
     switch (role) {
     case Qt::DisplayRole:
     case Qt::EditRole:

@@ -240,10 +240,14 @@ private slots:
         QTest::addColumn<QString>("ledger");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("edit"); // the editor's text
+        // The editor starts from the shown text, unless told otherwise.
         const auto row = [](const char* name, const char* record, const char* ledger, int column,
-                            const char* text) { QTest::newRow(name) << record << ledger << column << text; };
+                            const char* text, const char* edit = nullptr) {
+            QTest::newRow(name) << record << ledger << column << text << (edit ? edit : text);
+        };
         row("payment: code", "payment", "Checking", CodeCol, "101");
-        row("payment: date", "payment", "Checking", DateCol, "5/1/24");
+        row("payment: date", "payment", "Checking", DateCol, "5/1/24", "5/1/2024");
         row("payment: payee", "payment", "Checking", PytoCol, "Landlord");
         row("payment: memo", "payment", "Checking", MemoCol, "May");
         row("payment: type", "payment", "Checking", TypeCol, "S");
@@ -253,15 +257,17 @@ private slots:
         row("payment: cleared", "payment", "Checking", ActClearedCol, "X");
         row("payment: pending", "payment", "Checking", EnvClearedCol, "*");
         row("payment: payment", "payment", "Checking", PaymentCol, "1,234.56");
-        row("payment: no deposit", "payment", "Checking", DepositCol, "0.00");
+        row("payment: no deposit", "payment", "Checking", DepositCol, "0.00", "");
         row("payment: amount", "payment", "Checking", AmountCol, "-1,234.56");
         row("payment in envelope ledger: details", "payment", "Rent", DetailsCol, "Checking");
-        row("deposit: no payment", "deposit", "Checking", PaymentCol, "0.00");
+        row("deposit: no payment", "deposit", "Checking", PaymentCol, "0.00", "");
         row("deposit: deposit", "deposit", "Checking", DepositCol, "500.00");
         row("deposit: not cleared", "deposit", "Checking", ActClearedCol, "");
         row("zero: payment", "zero", "Checking", PaymentCol, "0.00");
         row("zero: deposit", "zero", "Checking", DepositCol, "0.00");
         row("undated: date", "undated", "Checking", DateCol, "");
+        row("2051: date", "2051", "Checking", DateCol, "3/1/51", "3/1/2051");
+        row("1949: date", "1949", "Checking", DateCol, "12/31/49", "12/31/1949");
         row("transfer: type", "transfer", "Checking", TypeCol, "X");
         row("transfer: details", "transfer", "Checking", DetailsCol, "Transfer to Savings");
         row("transfer: no envelope", "transfer", "Checking", EnvelopeCol, "-");
@@ -282,6 +288,7 @@ private slots:
         row("envelope line: type", "envLine", "Food", TypeCol, "x");
         row("envelope line: details", "envLine", "Food", DetailsCol, "Transfer to Rent");
         row("envelope line: payment", "envLine", "Food", PaymentCol, "15.00");
+        row("envelope line: no deposit", "envLine", "Food", DepositCol, "0.00", "");
     }
 
     void cellTexts()
@@ -290,6 +297,7 @@ private slots:
         QFETCH(QString, ledger);
         QFETCH(int, column);
         QFETCH(QString, text);
+        QFETCH(QString, edit);
         LedgerBudget& b = *budget;
         const QDate day(2024, 5, 1);
         QMap<QString, qint32> xids;
@@ -308,6 +316,8 @@ private slots:
         xids["deposit"] = b.simple(b.checking, b.food, day, 50000, "Salary");
         xids["zero"] = b.simple(b.checking, b.food, day, 0);
         xids["undated"] = b.simple(b.checking, b.food, QDate(), -100);
+        xids["2051"] = b.simple(b.checking, b.food, QDate(2051, 3, 1), -100);
+        xids["1949"] = b.simple(b.checking, b.food, QDate(1949, 12, 31), 100);
         xids["transfer"] = b.transfer(b.checking, b.savings, -1, -1, day, 2500);
         xids["transfer2"] = b.data(xids["transfer"]).counterpart;
         xids["both"] = b.transfer(b.checking, b.savings, b.rent, b.food, day, 1000);
@@ -324,7 +334,7 @@ private slots:
         const qint32 xid = xids.value(record);
         QVERIFY(rowOf(xid) >= 0);
         QCOMPARE(cell(xid, column).toString(), text);
-        QCOMPARE(cell(xid, column, Qt::EditRole).toString(), text);
+        QCOMPARE(cell(xid, column, Qt::EditRole).toString(), edit);
     }
 
     void colours_data()

@@ -11,6 +11,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QLocale>
 #include <QMap>
 #include <QMessageBox>
 #include <QPointer>
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "tests/ledger/celledit.h"
 #include "tests/ledger/ledgerbudget.h"
 #include "tests/ledger/scalecases.h"
 #include "tests/support/whenmodal.h"
@@ -37,9 +39,12 @@ enum Column {
     CodeCol = 0,
     DateCol = 1,
     PytoCol = 2,
+    MemoCol = 3,
     AccountCol = 5,
+    EnvelopeCol = 6,
     DetailsCol = 7,
     ActClearedCol = 8,
+    EnvClearedCol = 9,
     PaymentCol = 10,
     DepositCol = 11,
     BalanceCol = 12
@@ -78,6 +83,29 @@ private:
 
     std::shared_ptr<QStringList> seen = std::make_shared<QStringList>();
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+// Counts every change signal of the store while it lives.
+struct StoreSignals
+{
+    explicit StoreSignals(XManager& manager)
+    {
+        const auto note = [this] { ++count; };
+        connections << QObject::connect(&manager, &XManager::xItemChanged, note)
+                    << QObject::connect(&manager, &XManager::xItemCreated, note)
+                    << QObject::connect(&manager, &XManager::xItemDeleted, note)
+                    << QObject::connect(&manager, &XManager::bulkChangeEnded, note);
+    }
+    ~StoreSignals()
+    {
+        for (const QMetaObject::Connection& c : connections)
+            QObject::disconnect(c);
+    }
+    StoreSignals(const StoreSignals&) = delete;
+    StoreSignals& operator=(const StoreSignals&) = delete;
+
+    int count = 0;
+    QList<QMetaObject::Connection> connections;
 };
 
 const QString clearedBox = QStringLiteral(
@@ -174,7 +202,83 @@ private:
                            [](const OvLineEdit* e) { return e->isVisible(); });
     }
 
+    // The records the in-place edit cases start from, by name. The simple ones lie in
+    // Checking and Food, so that both ledgers list them; "transfer" is a transfer between
+    // accounts in the account ledger and between envelopes in the envelope ledger.
+    QMap<QString, qint32> storeEditCases(int side)
+    {
+        LedgerBudget& b = *budget;
+        QMap<QString, qint32> xids;
+        const auto add = [&](const char* name, const QDate& date, qint64 amount, int actCleared,
+                             int envCleared) {
+            XTemplate t;
+            t.type = Simple;
+            t.account = b.checking;
+            t.envelope = b.food;
+            t.date = date;
+            t.amount = amount;
+            t.code = QStringLiteral("7");
+            // A payee of its own: picking it from the payee list names the row itself.
+            t.pyto = QString::fromLatin1(name);
+            t.memo = QStringLiteral("Memo");
+            t.actCleared = actCleared;
+            t.envCleared = envCleared;
+            xids.insert(QString::fromLatin1(name), b.store(t));
+        };
+        add("deposit", QDate(2024, 6, 10), 150000, NotCleared, NotCleared);
+        add("cleared payment", QDate(2024, 6, 11), -5000, Cleared, Cleared);
+        add("2051 deposit", QDate(2051, 3, 1), 2000, NotCleared, Pending);
+        add("1949 payment", QDate(1949, 12, 31), -1000, Pending, NotCleared);
+        const qint32 accounts = b.transfer(b.checking, b.savings, -1, -1, QDate(2024, 6, 12), 2500, "Move");
+        const qint32 envelopes = b.transfer(-1, -1, b.food, b.rent, QDate(2024, 6, 12), 700, "Shift");
+        xids.insert(QStringLiteral("transfer"), side == 0 ? accounts : envelopes);
+        return xids;
+    }
+
+    // Opens the ledger of Checking or of Food with every column shown.
+    void openEditLedger(int side)
+    {
+        open(side, side == 0 ? budget->checking : budget->food);
+        for (int column = 0; column < model->columnCount(); ++column)
+            view->setColumnHidden(column, false);
+        // The payee list would otherwise complete what the tests type.
+        doc().settings.setValue(SettingsScope::Application,
+                                QStringLiteral("XCompleterFilter.autoCompleteDepth"), 0);
+    }
+
+    // Every record of the store, byte for byte.
+    QByteArray storeBytes()
+    {
+        QByteArray bytes;
+        const XManager& manager = doc().manager;
+        for (qint32 xid = 0; xid < manager.slotCount(); ++xid)
+            bytes.append(reinterpret_cast<const char*>(&manager.data(xid)), sizeof(XData));
+        return bytes;
+    }
+
+    // A record's field as the tests name it: nodes by name, amounts in hundredths.
+    QString storedText(qint32 xid, int field)
+    {
+        const XData& d = budget->data(xid);
+        switch (field) {
+        case 2:
+            return doc().accounts.accountById(d.account)->name;
+        case 3:
+            return doc().envelopes.envelopeById(d.envelope)->name;
+        case 4:
+            return d.date.toString(Qt::ISODate);
+        case 8:
+        case 9:
+            return QString::number(d.amount);
+        default:
+            return budget->item(xid)->getField(field).toString();
+        }
+    }
+
 private slots:
+    // Dates show as a user in the United States sees them, with a two-digit year.
+    void initTestCase() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+
     void init() { budget = std::make_unique<LedgerBudget>(); }
 
     void cleanup()
@@ -579,6 +683,169 @@ private slots:
         flushDeletes();
         QVERIFY(!second);
         QVERIFY(view->findChildren<XCompleter*>().isEmpty());
+    }
+
+    // A cell opened with Shift+Return and left without typing writes nothing, whatever its
+    // text stands for: the empty amount column of a deposit or a payment, an empty
+    // cleared mark, a date outside 1950 to 2049.
+    void unchangedEditWritesNothing_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("ending");
+        const QList<int> simpleColumns{CodeCol,       DateCol,     PytoCol,    MemoCol,
+                                       AccountCol,    EnvelopeCol, DetailsCol, ActClearedCol,
+                                       EnvClearedCol, PaymentCol,  DepositCol};
+        const QList<int> transferColumns{CodeCol,       DateCol,       PytoCol,    MemoCol,
+                                         ActClearedCol, EnvClearedCol, PaymentCol, DepositCol};
+        const QStringList simple{"deposit", "cleared payment", "2051 deposit", "1949 payment"};
+        const char* const ledgers[] = {"account", "envelope"};
+        for (int side = 0; side < 2; ++side) {
+            for (const QString& record : simple + QStringList{"transfer"}) {
+                for (const int column : record == "transfer" ? transferColumns : simpleColumns) {
+                    QTest::addRow("%s ledger, %s, column %d", ledgers[side], qPrintable(record), column)
+                        << side << record << column << int(celledit::ByReturn);
+                }
+            }
+        }
+        // The other ways out of an editor, on the cells whose text stands for something else.
+        const struct
+        {
+            const char* record;
+            int column;
+        } shown[] = {{"deposit", PaymentCol},
+                     {"cleared payment", DepositCol},
+                     {"deposit", ActClearedCol},
+                     {"2051 deposit", DateCol},
+                     {"1949 payment", DateCol}};
+        for (const auto& c : shown) {
+            for (int side = 0; side < 2; ++side) {
+                QTest::addRow("%s ledger, %s, column %d, left by Tab", ledgers[side], c.record, c.column)
+                    << side << QString::fromLatin1(c.record) << c.column << int(celledit::ByTab);
+                QTest::addRow("%s ledger, %s, column %d, left by a click", ledgers[side], c.record, c.column)
+                    << side << QString::fromLatin1(c.record) << c.column << int(celledit::ByClickElsewhere);
+            }
+        }
+    }
+
+    void unchangedEditWritesNothing()
+    {
+        QFETCH(int, side);
+        QFETCH(QString, record);
+        QFETCH(int, column);
+        QFETCH(int, ending);
+        const qint32 xid = storeEditCases(side).value(record);
+        openEditLedger(side);
+        QVERIFY(cell(xid, column).flags() & Qt::ItemIsEditable);
+        const QByteArray before = storeBytes();
+        StoreSignals sent(doc().manager);
+        Modals boxes;
+
+        select(xid, column);
+        QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(editing());
+        celledit::leaveEditor(view, cell(xid, BalanceCol), celledit::Ending(ending));
+
+        QCOMPARE(storeBytes(), before);
+        QCOMPARE(sent.count, 0);
+        QCOMPARE(boxes.list(), QStringList());
+    }
+
+    // A value typed into a cell is stored; the empty amount column of a deposit or a
+    // payment takes a typed amount as that side's.
+    void typedEditIsStored_data()
+    {
+        QTest::addColumn<int>("side");
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("field");
+        QTest::addColumn<QString>("want");
+        const char* const ledgers[] = {"account", "envelope"};
+        for (int side = 0; side < 2; ++side) {
+            const auto row = [&](const char* name, const char* record, int column, const char* typed,
+                                 int field, const QString& want) {
+                QTest::addRow("%s ledger, %s", ledgers[side], name)
+                    << side << record << column << typed << field << want;
+            };
+            row("code", "deposit", CodeCol, "77", 10, "77");
+            row("date", "1949 payment", DateCol, "3/2/2051", 4, "2051-03-02");
+            row("payee", "deposit", PytoCol, "Grocer", 12, "Grocer");
+            row("memo", "deposit", MemoCol, "weekly", 11, "weekly");
+            row("account", "deposit", AccountCol, "Savings", 2, "Savings");
+            row("envelope", "deposit", EnvelopeCol, "Rent", 3, "Rent");
+            if (side == 0)
+                row("details", "deposit", DetailsCol, "Rent", 3, "Rent");
+            else
+                row("details", "deposit", DetailsCol, "Savings", 2, "Savings");
+            row("account side marked", "deposit", ActClearedCol, "x", 5, QString::number(Pending));
+            row("account side unmarked", "cleared payment", ActClearedCol, "1", 5,
+                QString::number(NotCleared));
+            row("envelope side marked", "deposit", EnvClearedCol, "x", 6, QString::number(Pending));
+            row("envelope side unmarked", "cleared payment", EnvClearedCol, "1", 6,
+                QString::number(NotCleared));
+            row("payment of a deposit", "deposit", PaymentCol, "20", 8, "-2000");
+            row("deposit of a payment", "cleared payment", DepositCol, "20", 9, "2000");
+            row("payment of a payment", "cleared payment", PaymentCol, "12.5*2", 8, "-2500");
+            row("deposit of a transfer", "transfer", DepositCol, "30", 9, "3000");
+        }
+    }
+
+    void typedEditIsStored()
+    {
+        QFETCH(int, side);
+        QFETCH(QString, record);
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(int, field);
+        QFETCH(QString, want);
+        const qint32 xid = storeEditCases(side).value(record);
+        openEditLedger(side);
+        // An amount that changes on a cleared row would otherwise ask first.
+        Modals boxes;
+
+        OvLineEdit* editor = typeInto(xid, column, typed);
+        QVERIFY(editor);
+        celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
+
+        QCOMPARE(storedText(xid, field), want);
+    }
+
+    // A date outside 1950 to 2049 edited in place keeps its century: the editor holds the
+    // four-digit year.
+    void dateEditedInPlace_data()
+    {
+        QTest::addColumn<QString>("record");
+        QTest::addColumn<QString>("month");
+        QTest::addColumn<QDate>("want");
+        QTest::newRow("2051") << "2051 deposit"
+                              << "4" << QDate(2051, 4, 1);
+        QTest::newRow("1949") << "1949 payment"
+                              << "10" << QDate(1949, 10, 31);
+    }
+
+    void dateEditedInPlace()
+    {
+        QFETCH(QString, record);
+        QFETCH(QString, month);
+        QFETCH(QDate, want);
+        const qint32 xid = storeEditCases(0).value(record);
+        openEditLedger(0);
+
+        select(xid, DateCol);
+        QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);
+        auto* editor = qobject_cast<OvLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        // The month is replaced, the rest kept as the editor shows it.
+        QTest::keyClick(editor, Qt::Key_Home);
+        const qsizetype monthDigits = editor->text().indexOf(QLatin1Char('/'));
+        for (qsizetype i = 0; i < monthDigits; ++i)
+            QTest::keyClick(editor, Qt::Key_Delete);
+        QTest::keyClicks(editor, month);
+        celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
+
+        QCOMPARE(budget->data(xid).date, want);
     }
 };
 

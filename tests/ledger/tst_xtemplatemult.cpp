@@ -7,6 +7,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QCompleter>
+#include <QDataStream>
 #include <QHeaderView>
 #include <QSignalSpy>
 #include <QStringListModel>
@@ -14,6 +15,7 @@
 
 #include <memory>
 
+#include "tests/ledger/celledit.h"
 #include "tests/support/testshell.h"
 
 Q_DECLARE_METATYPE(QList<qint64>)
@@ -78,6 +80,16 @@ int openEditors(const QAbstractItemView* view)
 
 const QString enableActXfer = QStringLiteral("AccountSettings.enableMultActXfer");
 
+// Every line, byte for byte as the lines are stored.
+QByteArray linesBytes(const QList<XTemplate>& lines)
+{
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    for (const XTemplate& t : lines)
+        out << t;
+    return bytes;
+}
+
 } // namespace
 
 class TestXTemplateMult : public QObject
@@ -115,6 +127,10 @@ private slots:
     void editorsStartAndTab();
     void nameEditors_data();
     void nameEditors();
+    void unchangedEditWritesNothing_data();
+    void unchangedEditWritesNothing();
+    void typedEditIsStored_data();
+    void typedEditIsStored();
 
 private:
     VelmoraData& document() { return shell->document; }
@@ -122,6 +138,10 @@ private:
     qint32 addEnvelope(const QString& name);
     // The view shown in a window of its own, with the keyboard focus elsewhere.
     XTemplateMultView* showView(int viewType);
+    // The lines the in-place edit cases start from, each known by its description, in a
+    // view shown over them; rowOf finds a line's row by that description.
+    XTemplateMultView* showEditCases(int viewType);
+    int rowOf(const QString& name) const;
 
     std::unique_ptr<testsupport::TestShell> shell;
     QList<XTemplate> lines;
@@ -232,11 +252,16 @@ void TestXTemplateMult::shownValues()
                                       {"T", "To checking", "Checking", "0.00", "25.00"},
                                       {"E", "Nowhere", "None", "0.00", "0.00"},
                                       {"T", "From root", "Envelopes", "0.01", "0.00"}};
+    // The money column that does not hold the line's amount edits as empty.
+    const QList<QStringList> edited{{"E", "Groceries", "Food", "1,234.56", ""},
+                                    {"T", "To checking", "Checking", "", "25.00"},
+                                    {"E", "Nowhere", "None", "0.00", "0.00"},
+                                    {"T", "From root", "Envelopes", "0.01", ""}};
     for (int r = 0; r < expected.size(); ++r) {
         for (int c = 0; c < 5; ++c) {
             const QModelIndex cell = model->index(r, c);
             QCOMPARE(cell.data(Qt::DisplayRole).toString(), expected[r][c]);
-            QCOMPARE(cell.data(Qt::EditRole).toString(), expected[r][c]);
+            QCOMPARE(cell.data(Qt::EditRole).toString(), edited[r][c]);
             QCOMPARE(cell.data(Qt::ForegroundRole).value<QColor>(), QColor(Qt::black));
         }
         QCOMPARE(model->flags(model->index(r, 0)), Qt::ItemIsSelectable | Qt::ItemIsEnabled);
@@ -880,6 +905,153 @@ void TestXTemplateMult::nameEditors()
     QCOMPARE(editor->text(), completed);
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(model->index(0, 2).data().toString(), completed);
+}
+
+XTemplateMultView* TestXTemplateMult::showEditCases(int viewType)
+{
+    if (viewType == ActMult) {
+        lines << line(ActMultKid, food, "envelope deposit", 150000)
+              << line(ActMultKid, rent, "envelope payment", -5000)
+              << line(ActMultKidXfer, checking, "transfer out", -2500)
+              << line(ActMultKidXfer, savings, "transfer in", 700) << line(ActMultKid, -1, "no envelope", 0);
+    } else {
+        lines << line(EnvMultKidXfer, food, "envelope transfer in", 1500)
+              << line(EnvMultKidXfer, rent, "envelope transfer out", -300);
+    }
+    // A memo of its own, which only a typed description replaces.
+    for (XTemplate& t : lines)
+        t.memo = "memo of " + t.pyto;
+    model = std::make_unique<XTemplateMultModel>(viewType, &lines);
+    XTemplateMultView* view = showView(viewType);
+    view->setFocus();
+    return view;
+}
+
+int TestXTemplateMult::rowOf(const QString& name) const
+{
+    for (int row = 0; row < lines.size(); ++row) {
+        if (lines[row].pyto == name)
+            return row;
+    }
+    return -1;
+}
+
+// A cell opened with a double-click and left without typing writes nothing: the empty
+// amount column of a deposit or a payment line, a name, a description beside its memo.
+void TestXTemplateMult::unchangedEditWritesNothing_data()
+{
+    QTest::addColumn<int>("viewType");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("ending");
+    const QStringList accountLines{"envelope deposit", "envelope payment", "transfer out", "transfer in",
+                                   "no envelope"};
+    const QStringList envelopeLines{"envelope transfer in", "envelope transfer out"};
+    for (const int viewType : {int(ActMult), int(EnvMult)}) {
+        for (const QString& name : viewType == ActMult ? accountLines : envelopeLines) {
+            for (int column = 1; column < 5; ++column)
+                QTest::addRow("%s, column %d", qPrintable(name), column)
+                    << viewType << name << column << int(celledit::ByReturn);
+        }
+    }
+    const struct
+    {
+        int viewType;
+        const char* name;
+        int column;
+    } shown[] = {{ActMult, "envelope deposit", 3},
+                 {ActMult, "envelope payment", 4},
+                 {EnvMult, "envelope transfer in", 3}};
+    for (const auto& c : shown) {
+        QTest::addRow("%s, column %d, left by Tab", c.name, c.column)
+            << c.viewType << QString::fromLatin1(c.name) << c.column << int(celledit::ByTab);
+        QTest::addRow("%s, column %d, left by a click", c.name, c.column)
+            << c.viewType << QString::fromLatin1(c.name) << c.column << int(celledit::ByClickElsewhere);
+    }
+}
+
+void TestXTemplateMult::unchangedEditWritesNothing()
+{
+    QFETCH(int, viewType);
+    QFETCH(QString, name);
+    QFETCH(int, column);
+    QFETCH(int, ending);
+    XTemplateMultView* view = showEditCases(viewType);
+    const int row = rowOf(name);
+    QVERIFY(row >= 0);
+    const QByteArray before = linesBytes(lines);
+    TotalLog log(*model);
+    QSignalSpy changes(model.get(), &QAbstractItemModel::dataChanged);
+
+    const QPoint at = view->visualRect(model->index(row, column)).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+    QCOMPARE(openEditors(view), 1);
+    celledit::leaveEditor(view, model->index(row == 0 ? 1 : 0, 1), celledit::Ending(ending));
+
+    QCOMPARE(linesBytes(lines), before);
+    QCOMPARE(changes.size(), 0);
+    QCOMPARE(log.totals, QList<qint64>());
+}
+
+// A value typed into a cell is stored; the empty amount column of a line takes a typed
+// amount as that side's.
+void TestXTemplateMult::typedEditIsStored_data()
+{
+    QTest::addColumn<int>("viewType");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("want"); // description|memo, the shown name, or the amount
+
+    QTest::newRow("description") << int(ActMult) << "envelope deposit" << 1 << "Dinner"
+                                 << "Dinner|Dinner";
+    QTest::newRow("envelope") << int(ActMult) << "envelope deposit" << 2 << "Rent"
+                              << "Rent";
+    QTest::newRow("account") << int(ActMult) << "transfer out" << 2 << "Savings"
+                             << "Savings";
+    QTest::newRow("payment of a deposit line") << int(ActMult) << "envelope deposit" << 3 << "20"
+                                               << "-2000";
+    QTest::newRow("deposit of a payment line") << int(ActMult) << "envelope payment" << 4 << "20"
+                                               << "2000";
+    QTest::newRow("payment of a payment line") << int(ActMult) << "envelope payment" << 3 << "12.5*2"
+                                               << "-2500";
+    QTest::newRow("deposit of a line of nothing") << int(ActMult) << "no envelope" << 4 << "5"
+                                                  << "500";
+    QTest::newRow("envelope of a transfer line") << int(EnvMult) << "envelope transfer in" << 2 << "Rent"
+                                                 << "Rent";
+    QTest::newRow("out of an in line") << int(EnvMult) << "envelope transfer in" << 3 << "3"
+                                       << "-300";
+    QTest::newRow("in of an out line") << int(EnvMult) << "envelope transfer out" << 4 << "4"
+                                       << "400";
+}
+
+void TestXTemplateMult::typedEditIsStored()
+{
+    QFETCH(int, viewType);
+    QFETCH(QString, name);
+    QFETCH(int, column);
+    QFETCH(QString, typed);
+    QFETCH(QString, want);
+    XTemplateMultView* view = showEditCases(viewType);
+    const int row = rowOf(name);
+    QVERIFY(row >= 0);
+    TotalLog log(*model);
+
+    // The first key opens the editor, as typing into a cell does; the rest go to it.
+    view->setCurrentIndex(model->index(row, column));
+    QTest::keyClick(view, typed.at(0).toLatin1());
+    QCOMPARE(openEditors(view), 1);
+    QTest::keyClicks(QApplication::focusWidget(), typed.mid(1));
+    celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
+
+    const XTemplate& t = lines[row];
+    const QString got = column == 1   ? t.pyto + '|' + t.memo
+                        : column == 2 ? model->index(row, 2).data().toString()
+                                      : QString::number(t.amount);
+    QCOMPARE(got, want);
+    // Every stored change announces the total once.
+    QCOMPARE(log.totals.size(), 1);
 }
 
 QTEST_MAIN(TestXTemplateMult)
