@@ -702,6 +702,38 @@ void XItemDialog::startNew()
     loadTemplate(itemTemplate);
 }
 
+bool XItemDialog::isOfFormTransaction(qint32 record) const
+{
+    if (itemTemplate.xid == -1 || !isLive(record))
+        return false;
+    if (record == itemTemplate.xid || record == itemTemplate.xid2)
+        return true;
+    const XData& data = document().manager.data(record);
+    const bool line = data.type == ActMultKid || data.type == ActMultKidXfer || data.type == EnvMultKidXfer;
+    return line && data.mom == itemTemplate.xid;
+}
+
+void XItemDialog::showAfterLostRecord(qint64 shownRow)
+{
+    const XIndex& rows = ledgerModel()->rows;
+    xid = -1;
+    for (const XIndexItem& row : rows) {
+        if (isOfFormTransaction(row.xid)) {
+            xid = row.xid;
+            break;
+        }
+    }
+    // As after a delete: the row before, else the one that took its place.
+    if (xid == -1 && !rows.isEmpty())
+        xid = rows.at(std::clamp<qint64>(shownRow - 1, 0, rows.size() - 1)).xid;
+    if (xid == -1) {
+        startNew();
+        return;
+    }
+    selectInLedger(xid);
+    reloadTemplate();
+}
+
 void XItemDialog::onNew()
 {
     if (saveChanges(false, false))
@@ -717,11 +749,21 @@ void XItemDialog::onDelete()
                              QMessageBox::Ok | QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
+    qint64 shownRow = -1;
+    if (const XModel* model = ledgerModel())
+        model->rows.find(xid, shownRow);
     // The form is offered for storing once. When it cannot be left, nothing is deleted:
     // the dialog would otherwise go on showing a transaction that is gone. Once it can, the
     // moves below find the form as loaded and ask nothing more.
     if (!saveChanges(false, false))
         return;
+    // The store may have removed the record on display (its split line was taken out of
+    // the table), and its slot may even hold another transaction now: nothing the user
+    // looked at is left to delete. The dialog shows what is there instead.
+    if (view && !isOfFormTransaction(xid)) {
+        showAfterLostRecord(shownRow);
+        return;
+    }
     const qint32 doomed = xid;
     if (view) {
         movePrev();

@@ -91,6 +91,12 @@ private:
     void movePrev();
     void moveNext();
     void startNew();
+    // Whether a live record is one of the transaction the form holds: its own record, a
+    // transfer's other side or one of its lines.
+    bool isOfFormTransaction(qint32 record) const;
+    // After a store took away the record on display: shows what the stored transaction
+    // left in the ledger, else the row a delete of the row shownRow would move to.
+    void showAfterLostRecord(qint64 shownRow);
     // A template about to fill the form takes the form's dates and codes and the ledger's
     // account or envelope.
     void moveToForm(XTemplate& t, const XTemplate& form) const;

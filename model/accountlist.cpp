@@ -248,6 +248,14 @@ int AccountList::count(bool includeGroups) const
     return int(std::count_if(nodes.begin(), nodes.end(), [](const AccountNode* n) { return !n->isGroup(); }));
 }
 
+qint32 AccountList::firstAccountId() const
+{
+    const std::vector<AccountNode*>& nodes = flatOrder();
+    const auto first =
+        std::find_if(nodes.begin(), nodes.end(), [](const AccountNode* n) { return !n->isGroup(); });
+    return first == nodes.end() ? -1 : (*first)->id;
+}
+
 bool AccountList::isGroup(qint32 id) const
 {
     const AccountNode* node = lookup(id);

@@ -117,6 +117,8 @@ public:
     bool hasId(qint32 id) const { return lookup(id) != nullptr; }
     // Whether the id names a group (the root included): no transaction may be booked there.
     bool isGroup(qint32 id) const;
+    // The first node in tree order that is an account, not a group; -1 when there is none.
+    qint32 firstAccountId() const;
 
     qint32 insertAccount(qint32 parentId, qint32 type, int row);
     void moveAccount(qint32 id, qint32 parentId, int row);

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QSaveFile>
+#include <QSet>
 #include <QUuid>
 
 #include <zlib.h>
@@ -284,6 +285,41 @@ void VelmoraData::clear()
     modified = false;
     sessionCount = 0;
     created = ovToday();
+}
+
+qint32 VelmoraData::envelopeMergeClash(const QList<qint32>& ids, qint32 newId)
+{
+    auto breaks = [&](const XTemplate& before) {
+        if (!before.validate(accounts, envelopes).valid)
+            return false;
+        XTemplate after(before);
+        for (const qint32 id : ids)
+            after.replaceEnvelope(id, newId);
+        return !after.validate(accounts, envelopes).valid;
+    };
+    // A split line gives the template of its whole split: each transaction is looked at
+    // once, however many of its lines the envelopes hold.
+    QSet<qint32> seen;
+    for (const qint32 id : ids) {
+        XFilterEnvelope filter(id);
+        const XIndex rows = manager.query(XTotalKind::NoTotal, filter, XSortSpec(), XNameMaps());
+        for (const XIndexItem& row : rows) {
+            const XData& record = manager.data(row.xid);
+            const bool line =
+                record.type == ActMultKid || record.type == ActMultKidXfer || record.type == EnvMultKidXfer;
+            const qint32 whole = line ? record.mom : row.xid;
+            if (seen.contains(whole))
+                continue;
+            seen.insert(whole);
+            if (breaks(XTemplate(*manager.item(row.xid))))
+                return id;
+        }
+        for (const XTemplate& t : std::as_const(templates.templates)) {
+            if (t.usesEnvelope(id) && breaks(t))
+                return id;
+        }
+    }
+    return -1;
 }
 
 bool VelmoraData::checkIntegrity()

@@ -2,6 +2,7 @@
 #define VELMORADATA_H
 
 #include <QDate>
+#include <QList>
 #include <QObject>
 #include <QString>
 
@@ -35,6 +36,12 @@ public:
 
     // True when the stored balances, the transactions and the templates agree.
     bool checkIntegrity();
+
+    // Deleting the envelopes of ids hands their transactions and template references to
+    // newId. Answers the first of them that holds a transaction or template which passes
+    // validation now and would fail it then (a transfer or a split line with newId at both
+    // ends), or -1 when there is none.
+    qint32 envelopeMergeClash(const QList<qint32>& ids, qint32 newId);
 
     // Replaces the budget with the one in the file; throws a QString message on failure.
     // Anything but a regular file (a FIFO, a device, a folder) is refused without being read.

@@ -498,11 +498,10 @@ int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
         return 0;
 
     XSearchReplaceInfo info = options;
-    if (info.regex && info.wholeText) {
-        info.find = "^" + info.find + "$";
-        info.find.replace("^^", "^");
-        info.find.replace("$$", "$");
-    }
+    // The whole expression must span the text: anchoring it as one group keeps an
+    // alternative, a "$" inside it and its groups' numbers as the user wrote them.
+    if (info.regex && info.wholeText)
+        info.find = QRegularExpression::anchoredPattern(info.find);
 
     QRegularExpression expression;
     if (info.regex) {

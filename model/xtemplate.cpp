@@ -3,6 +3,8 @@
 #include <QDataStream>
 #include <QIODevice>
 
+#include <algorithm>
+
 #include "model/accountlist.h"
 #include "model/envelopelist.h"
 #include "model/xdata.h"
@@ -489,6 +491,27 @@ OvMoney XTemplate::envelopeAmount(qint32 envelopeId) const
         break;
     }
     return OvMoney(sum);
+}
+
+bool XTemplate::usesEnvelope(qint32 id) const
+{
+    auto named = [id](const XTemplate& line) { return line.envelope == id; };
+    return envelope == id || envelope2 == id || std::any_of(actKidList.cbegin(), actKidList.cend(), named)
+           || std::any_of(envKidList.cbegin(), envKidList.cend(), named);
+}
+
+void XTemplate::replaceEnvelope(qint32 id, qint32 newId)
+{
+    auto replace = [id, newId](qint32& field) {
+        if (field == id)
+            field = newId;
+    };
+    replace(envelope);
+    replace(envelope2);
+    for (XTemplate& line : actKidList)
+        replace(line.envelope);
+    for (XTemplate& line : envKidList)
+        replace(line.envelope);
 }
 
 XTemplateValidity XTemplate::validate(const AccountList& accounts, const EnvelopeList& envelopes) const

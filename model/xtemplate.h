@@ -83,6 +83,11 @@ public:
     // The amount that the template puts into one envelope.
     OvMoney envelopeAmount(qint32 envelopeId) const;
 
+    // Whether either side or a line names the envelope.
+    bool usesEnvelope(qint32 id) const;
+    // Points every reference to envelope id, on either side and in every line, at newId.
+    void replaceEnvelope(qint32 id, qint32 newId);
+
     // Never throws; reports every failed rule.
     XTemplateValidity validate(const AccountList& accounts, const EnvelopeList& envelopes) const;
 

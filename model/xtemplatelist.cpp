@@ -171,24 +171,19 @@ void XTemplateList::envelopeDeleted(int id, int newId)
 {
     bool anyChanged = false;
     for (XTemplate& t : templates) {
-        const XTemplate before(t);
-        if (t.envelope == id)
-            t.envelope = newId;
-        if (t.envelope2 == id)
-            t.envelope2 = newId;
-        for (XTemplate& line : t.actKidList) {
-            if (line.envelope == id)
-                line.envelope = newId;
-        }
-        for (XTemplate& line : t.envKidList) {
-            if (line.envelope == id)
-                line.envelope = newId;
-        }
-        if (!t.equals(before))
+        if (t.usesEnvelope(id)) {
+            t.replaceEnvelope(id, newId);
             anyChanged = true;
+        }
     }
     if (anyChanged)
         emit changed();
+}
+
+int XTemplateList::envelopeReferences(qint32 id) const
+{
+    return int(std::count_if(templates.cbegin(), templates.cend(),
+                             [id](const XTemplate& t) { return t.usesEnvelope(id); }));
 }
 
 void XTemplateList::read(QDataStream& in, const AccountList& accounts, const EnvelopeList& envelopes)

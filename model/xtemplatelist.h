@@ -36,6 +36,9 @@ public:
     void remove(const QString& name);
     void clear();
 
+    // The number of templates that name the envelope, on either side or in a line.
+    int envelopeReferences(qint32 id) const;
+
     // False at the first template that does not validate.
     bool validateAll(const AccountList& accounts, const EnvelopeList& envelopes) const;
 

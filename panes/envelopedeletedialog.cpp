@@ -50,6 +50,18 @@ void EnvelopeDeleteDialog::accept()
             return;
         }
     }
+    // Transfers and split lines between a deleted envelope and the target would end with
+    // the target at both ends, which no transaction may have.
+    const qint32 clash = gMainWindow->document.envelopeMergeClash(deletedIds, target);
+    if (clash != -1) {
+        QMessageBox::warning(
+            this, tr("Cannot Delete Envelope"),
+            tr("You cannot move the items of %1 into %2: %1 holds transfers that would then "
+               "move money from %2 to itself. Please select a different Envelope.")
+                .arg(envelopes.envelopeById(clash)->name, envelopes.envelopeById(target)->name),
+            QMessageBox::Ok);
+        return;
+    }
     newEnvelopeId = target;
     QDialog::accept();
 }

@@ -70,10 +70,12 @@ bool EnvelopeListModel::newEnvelope(qint32 parentId)
 
 void EnvelopeListModel::deleteEnvelopes(const QList<qint32>& ids)
 {
+    // A template's share in an envelope needs a new home as much as a record does.
     int contents = 0;
     for (const qint32 id : ids) {
         const EnvelopeNode* node = envelopes().envelopeById(id);
-        contents += node->childCount() + node->itemCount(false);
+        contents += node->childCount() + node->itemCount(false)
+                    + gMainWindow->document.templates.envelopeReferences(id);
     }
 
     qint32 receiver = 0;

@@ -8,6 +8,7 @@
 #include "panes/envelopelistwidget.h"
 #include "panes/envelopepropertiesdialog.h"
 #include "panes/envelopeselectdialog.h"
+#include "panes/treelistview.h"
 #include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
 #include "shell/messageboxdialog.h"
@@ -91,9 +92,10 @@ void EnvelopeListView::loadSettings()
     displayBalance = settings.value(app, keyDisplayBalance, true).toBool();
     displayRecBalance = settings.value(app, keyDisplayRecBalance, false).toBool();
     displayWatchdogs = settings.value(app, keyDisplayWatchdogs, true).toBool();
-    // Older settings may hold the widths as whole numbers.
-    colWidthLabel = settings.value(app, keyColWidthLabel, 600.0).toDouble();
-    colWidthMoney = settings.value(app, keyColWidthMoney, 250.0).toDouble();
+    // Older settings may hold the widths as whole numbers; the account pane's check keeps
+    // a damaged weight from breaking the layout.
+    colWidthLabel = TreeListView::weightFrom(settings.value(app, keyColWidthLabel, 600.0), 600.0);
+    colWidthMoney = TreeListView::weightFrom(settings.value(app, keyColWidthMoney, 250.0), 250.0);
     alternateColors = settings.value(app, keyAlternateColors, false).toBool();
 }
 

@@ -15,16 +15,14 @@ namespace {
 const double defaultLabelWeight = 600;
 const double defaultMoneyWeight = 250;
 
-// A weight read back from the settings: a value that is not a finite positive number would
-// divide by zero or make the widths infinite, so it falls back to the default.
-double weightFrom(const QVariant& value, double fallback)
+} // namespace
+
+double TreeListView::weightFrom(const QVariant& value, double fallback)
 {
     bool ok = false;
     const double weight = value.toDouble(&ok);
     return ok && std::isfinite(weight) && weight > 0 ? weight : fallback;
 }
-
-} // namespace
 
 TreeListView::TreeListView(const QString& prefix, int money, QWidget* parent)
     : QTreeView(parent)

@@ -237,6 +237,16 @@ QStringList APlanDialog::rowTexts(int row) const
     return texts;
 }
 
+QList<int> APlanDialog::namedRows() const
+{
+    QList<int> named;
+    for (int r = 0; r < model->rows.size(); ++r) {
+        if (!model->rows.at(r).name.isEmpty())
+            named.append(r);
+    }
+    return named;
+}
+
 QStringList APlanDialog::footerTexts() const
 {
     QStringList texts;
@@ -248,8 +258,7 @@ QStringList APlanDialog::footerTexts() const
 void APlanDialog::copyPlan()
 {
     QString text = ReportFrame::tabLine(headerTexts());
-    const int rows = model->envelopeRowCount();
-    for (int r = 0; r < rows; ++r)
+    for (const int r : namedRows())
         text += ReportFrame::tabLine(rowTexts(r));
     text += ReportFrame::tabLine(footerTexts());
     ReportFrame::copyText(text);
@@ -259,8 +268,7 @@ void APlanDialog::exportPlan()
 {
     ReportFrame::exportCsv(this, QStringLiteral("APlanDialog"), QStringLiteral("/aplan.csv"), [this]() {
         QString text = ReportFrame::csvLine(headerTexts());
-        const int rows = model->envelopeRowCount();
-        for (int r = 0; r < rows; ++r)
+        for (const int r : namedRows())
             text += ReportFrame::csvLine(rowTexts(r));
         // The totals are "Total" and money texts, which hold no double quote to replace.
         text += ReportFrame::csvLine(footerTexts());
@@ -312,10 +320,12 @@ void APlanDialog::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
         ReportFrame::headerCell(rectInfo, total, c == 0 ? OvFormWeaver::AlignLeft : OvFormWeaver::AlignRight);
         return;
     }
-    const int row = ReportFrame::dataRowOf(rectInfo, dataRowsPerPage, model->envelopeRowCount());
+    const QList<int> named = namedRows();
+    const int row = ReportFrame::dataRowOf(rectInfo, dataRowsPerPage, int(named.size()));
     // Rows past the plan's end keep their fill, so the grey name and total columns run down
     // to the totals row.
-    const QString text = row < 0 ? QString() : model->data(model->index(row, c), Qt::DisplayRole).toString();
+    const QString text =
+        row < 0 ? QString() : model->data(model->index(named.at(row), c), Qt::DisplayRole).toString();
     if (c == 0)
         ReportFrame::textCell(rectInfo, text);
     else

@@ -54,6 +54,9 @@ private:
     // The outputs' lines: every column, the rows that name an envelope in the current order.
     QStringList headerTexts() const;
     QStringList rowTexts(int row) const;
+    // The model rows that name an envelope, in the view's order: a spare row named further
+    // down stands after empty ones.
+    QList<int> namedRows() const;
     QStringList footerTexts() const;
 
     APlanModel* model = nullptr;

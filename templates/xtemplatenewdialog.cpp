@@ -79,10 +79,9 @@ void XTemplateNewDialog::accept()
     tmpl.count = fieldNumber(editCount);
     tmpl.period = fieldNumber(editPeriod);
     tmpl.span = cbSpan->currentIndex();
-    // The income is booked to the first node below the root. A budget without any account
-    // leaves the template without one rather than failing the whole dialog.
-    AccountList& accounts = gMainWindow->document.accounts;
-    tmpl.account = accounts.root.childCount() > 0 ? accounts.accountAt(1)->id : -1;
+    // The income is booked to the first account, a group being unable to hold it. A budget
+    // without any account leaves the template without one rather than failing the dialog.
+    tmpl.account = gMainWindow->document.accounts.firstAccountId();
 
     QDialog::accept();
 }

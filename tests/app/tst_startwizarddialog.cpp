@@ -98,6 +98,7 @@ private slots:
     void noAccounts_data();
     void noAccounts();
     void finishPath();
+    void incomeSkipsGroups();
     void shares_data();
     void shares();
     void onlyInPlanSplit();
@@ -245,6 +246,27 @@ void TestStartWizardDialog::finishPath()
     }
     QCOMPARE(lineAmounts(t.actKidList),
              QList<qint64>({10000, 9000, 25000, 8000, 8000, 5000, 5000, 5000, 10000, 8000, 7000}));
+}
+
+// An income added in the wizard is paid into the first account of the tree, past a group
+// that stands first and cannot hold transactions.
+void TestStartWizardDialog::incomeSkipsGroups()
+{
+    addAccount(QStringLiteral("Old"), Group);
+    const qint32 account = addAccount(QStringLiteral("Checking"));
+    StartWizardDialog wizard(mainWindow.get());
+    whenModal<StartWizardDialog>([](StartWizardDialog* w) {
+        w->btnNext->click();
+        w->btnNext->click();
+        whenModal<QDialog>([](QDialog* income) {
+            income->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Paycheck"));
+            income->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        w->btnAddIncome->click();
+        w->reject();
+    });
+    wizard.exec();
+    QCOMPARE(doc().templates.get(QStringLiteral("Paycheck")).account, account);
 }
 
 void TestStartWizardDialog::shares_data()

@@ -386,30 +386,54 @@ void TestXTemplateNewDialog::refusals()
 
 void TestXTemplateNewDialog::accountOfFirstNode_data()
 {
-    QTest::addColumn<QString>("tree");
-    QTest::newRow("group first") << "group";
-    QTest::newRow("no account") << "empty";
+    QTest::addColumn<QString>("tree");     // nodes below the root in pre-order; "+" marks a group
+    QTest::addColumn<QString>("expected"); // the account booked to; empty: none
+    QTest::newRow("group first, its account") << "+Banks >Card Cash"
+                                              << "Card";
+    QTest::newRow("empty group first") << "+Old Cash"
+                                       << "Cash";
+    QTest::newRow("nested groups first") << "+Banks >+Local >>Credit_Union Cash"
+                                         << "Credit Union";
+    QTest::newRow("groups only") << "+Banks >+Local"
+                                 << "";
+    QTest::newRow("no account") << ""
+                                << "";
 }
 
-// The account is the first node below the root, whatever it is; a tree with the root alone
-// leaves the template without an account instead of failing.
+// The pay goes to the first account of the tree in pre-order that is not a group: a group
+// cannot hold transactions. Without any, the template has no account instead of failing.
 void TestXTemplateNewDialog::accountOfFirstNode()
 {
     QFETCH(QString, tree);
+    QFETCH(QString, expected);
     AccountList& accounts = window->document.accounts;
     accounts.clear();
-    qint32 expected = -1;
-    if (tree == "group") {
-        expected = accounts.insertAccount(0, Group, 0);
-        accounts.accountById(expected)->setData(0, QStringLiteral("Banks"));
-        accounts.insertAccount(expected, Checking, 0);
+    // Each node is its name ("_" for a space) after one ">" per level below the root's
+    // children and a "+" for a group; its parent is the last node one level up.
+    QList<qint32> parents{0};
+    for (const QString& node : tree.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        QString name = node;
+        int depth = 0;
+        while (name.startsWith(QLatin1Char('>'))) {
+            name.remove(0, 1);
+            ++depth;
+        }
+        const bool group = name.startsWith(QLatin1Char('+'));
+        if (group)
+            name.remove(0, 1);
+        name.replace(QLatin1Char('_'), QLatin1Char(' '));
+        const qint32 parent = parents.at(depth);
+        const qint32 id = accounts.insertAccount(parent, group ? Group : Checking,
+                                                 accounts.accountById(parent)->childCount());
+        accounts.accountById(id)->setData(0, name);
+        parents = parents.mid(0, depth + 1) << id;
     }
     const QStringList taken;
     XTemplateNewDialog dialog(&taken, true, window.get());
     child<QComboBox>(dialog, "xType")->setCurrentIndex(1);
     pressOk(dialog);
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(dialog.tmpl.account, expected);
+    QCOMPARE(dialog.tmpl.account, expected.isEmpty() ? -1 : accounts.accountByName(expected)->id);
     QCOMPARE(dialog.tmpl.type, 4);
 }
 

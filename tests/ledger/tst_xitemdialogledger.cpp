@@ -6,6 +6,7 @@
 #include "foundation/ovdatefield.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
+#include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
 #include "ledger/xviewconfig.h"
 
@@ -173,6 +174,8 @@ private slots:
     void deleteTakesShownPartner();
     void deleteStops_data();
     void deleteStops();
+    void deleteAfterShownLineRemoved_data();
+    void deleteAfterShownLineRemoved();
     void templateMenuOrder();
     void applyTemplate_data();
     void applyTemplate();
@@ -629,6 +632,82 @@ void TestXItemDialogLedger::deleteStops()
     QCOMPARE(d.xid, doomed);
     QCOMPARE(d.memo->text(), QStringLiteral("typed"));
     QCOMPARE(stored(b, doomed).pyto, QStringLiteral("Doomed"));
+}
+
+void TestXItemDialogLedger::deleteAfterShownLineRemoved_data()
+{
+    QTest::addColumn<QList<qint64>>("rentShares"); // the split's lines in Rent; the first is shown
+    QTest::addColumn<int>("rowsAfter");            // Rent's rows once the split is stored
+    QTest::newRow("another line stays in the ledger") << QList<qint64>{-2000, -1000} << 3;
+    QTest::newRow("nothing of it stays in the ledger") << QList<qint64>{-2000} << 2;
+}
+
+// The editor shows a split through its line in an envelope ledger. Removing that line and
+// storing the split on the way to Delete leaves the shown record gone: the editor deletes
+// nothing then and shows what the split left in the ledger, else the row before, as after
+// any delete; a second Delete deletes what it shows.
+void TestXItemDialogLedger::deleteAfterShownLineRemoved()
+{
+    QFETCH(QList<qint64>, rentShares);
+    QFETCH(int, rowsAfter);
+    LedgerBudget b;
+    b.simple(b.checking, b.rent, QDate(2024, 6, 1), -100, "Before");
+    QList<LedgerBudget::Line> lines;
+    for (const qint64 share : rentShares)
+        lines << LedgerBudget::Line{ActMultKid, b.rent, share};
+    lines << LedgerBudget::Line{ActMultKid, b.food, -4000};
+    const qint32 split = b.accountMultiple(b.checking, QDate(2024, 6, 3), lines, "Split");
+    b.simple(b.checking, b.rent, QDate(2024, 6, 5), -300, "After");
+    const QList<XTemplate> storedLines = stored(b, split).actKidList;
+    const qint32 shownLine = storedLines.at(0).xid;
+    Ledger ledger(1, b.rent);
+    QCOMPARE(ledger.count(), 2 + int(rentShares.size()));
+
+    XItemDialog d(shownLine, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    d.show();
+    // The table shows its own sorted copy of the lines.
+    const QList<XTemplate>& shownLines = *d.actMultView->model->lines;
+    const qsizetype shownRow = std::find_if(shownLines.cbegin(), shownLines.cend(),
+                                            [shownLine](const XTemplate& l) { return l.xid == shownLine; })
+                               - shownLines.cbegin();
+    QVERIFY(shownRow < shownLines.size());
+    d.actMultView->setCurrentIndex(d.actMultView->model->index(int(shownRow), 1));
+    d.btnDelActMultItem->click();
+    QCOMPARE(shownLines.size(), storedLines.size() - 1);
+    QVERIFY(std::none_of(shownLines.cbegin(), shownLines.cend(),
+                         [shownLine](const XTemplate& l) { return l.xid == shownLine; }));
+    qint64 ledgerRow = 0;
+    QVERIFY(ledger.model.rows.find(shownLine, ledgerRow));
+    // As after a delete, the row before comes next when nothing of the split stays.
+    const qint32 rowBefore = ledger.xidAt(int(ledgerRow) - 1);
+
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {QMessageBox::Ok, QMessageBox::Yes}, 1000);
+    d.onDelete();
+    drainEvents();
+    QCOMPARE(boxes->titles,
+             (QStringList{QStringLiteral("Confirm Delete"), QStringLiteral("Transaction Changed")}));
+    QCOMPARE(ledger.count(), rowsAfter);
+    QCOMPARE(stored(b, split).actKidList.size(), storedLines.size() - 1);
+    if (rentShares.size() > 1) {
+        QCOMPARE(d.xid, storedLines.at(1).xid);
+        QCOMPARE(d.labelTitle->text(), QStringLiteral("Edit Multiple"));
+    } else {
+        QCOMPARE(d.xid, rowBefore);
+        QCOMPARE(d.pyto->text(), stored(b, rowBefore).pyto);
+    }
+    QCOMPARE(d.itemTemplate.xid, stored(b, d.xid).xid);
+
+    // What is shown now is what a second Delete deletes.
+    const qint32 shown = d.xid;
+    boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {QMessageBox::Ok}, 1000);
+    d.onDelete();
+    drainEvents();
+    QCOMPARE(boxes->titles, QStringList{QStringLiteral("Confirm Delete")});
+    QCOMPARE(ledger.count(), rowsAfter - 1);
+    QCOMPARE(b.data(shown).type, 0);
+    QVERIFY(d.xid != shown);
 }
 
 void TestXItemDialogLedger::templateMenuOrder()

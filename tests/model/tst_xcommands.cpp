@@ -638,6 +638,29 @@ void TestXCommands::replaceAll_data()
     QTest::newRow("regex keeps given anchors") << "ABC"
                                                << "^A.*$"
                                                << "Z" << false << true << true << "Z";
+    // The whole pattern is anchored, whatever alternatives, dollar signs or groups it holds.
+    QTest::newRow("regex whole text, alternation against a part")
+        << "Shopping Mall"
+        << "Shop|Mall"
+        << "X" << false << true << true << "Shopping Mall";
+    QTest::newRow("regex whole text, alternation matches") << "mall"
+                                                           << "Shop|Mall"
+                                                           << "X" << false << true << true << "X";
+    QTest::newRow("regex whole text, escaped dollar against more")
+        << "Cost$ extra"
+        << "Cost\\$"
+        << "X" << false << true << true << "Cost$ extra";
+    QTest::newRow("regex whole text, escaped dollar matches") << "Cost$"
+                                                              << "Cost\\$"
+                                                              << "X" << false << true << true << "X";
+    QTest::newRow("regex whole text, group of an alternative")
+        << "Shopping Mall"
+        << "(\\w+)ing|Mall"
+        << "\\1" << false << true << true << "Shopping Mall";
+    QTest::newRow("regex whole text, groups keep their numbers")
+        << "Ann Lee"
+        << "(\\w+) (\\w+)"
+        << "\\2, \\1" << false << true << true << "Lee, Ann";
     QTest::newRow("invalid regex") << "ABC"
                                    << "("
                                    << "Z" << false << true << false << "ABC";

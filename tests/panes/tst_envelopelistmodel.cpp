@@ -101,6 +101,119 @@ void setBundleWarnings(bool on)
                                             QStringLiteral("EnvelopeListView.bundleWarnings"), on);
 }
 
+qint32 bankId()
+{
+    return gMainWindow->document.accounts.accountByName("Bank")->id;
+}
+
+// An envelope transfer of amount from one envelope to the other: stored, or kept as the
+// template "Top up".
+void transfer(const QString& from, const QString& to, qint64 amount, bool asTemplate = false)
+{
+    XTemplate t;
+    t.type = Xfer;
+    t.envelope = idNamed(from);
+    t.envelope2 = idNamed(to);
+    t.amount = -amount;
+    t.date = t.date2 = QDate(2025, 1, 3);
+    if (asTemplate) {
+        t.name = "Top up";
+        gMainWindow->document.templates.add(t);
+        return;
+    }
+    gMainWindow->document.manager.createItem(t);
+}
+
+using Shares = QList<QPair<QString, qint64>>;
+
+// The lines of a multiple, one per envelope and share, adding up to the total.
+QList<XTemplate> linesOf(qint32 lineType, const Shares& shares, qint64& total)
+{
+    QList<XTemplate> lines;
+    total = 0;
+    for (const auto& [envelope, amount] : shares) {
+        XTemplate line;
+        line.type = lineType;
+        line.envelope = idNamed(envelope);
+        line.amount = amount;
+        total += amount;
+        lines << line;
+    }
+    return lines;
+}
+
+// An envelope multiple from one envelope to others, as the zero-out makes them.
+void envelopeSplit(const QString& envelope, const Shares& shares)
+{
+    XTemplate t;
+    t.type = EnvMult;
+    t.envelope = idNamed(envelope);
+    t.date = QDate(2025, 1, 4);
+    t.envKidList = linesOf(EnvMultKidXfer, shares, t.amount);
+    gMainWindow->document.manager.createItem(t);
+}
+
+// A pay from the bank split over envelopes: stored as a transaction, or as an income
+// template of the plan.
+void paySplit(const Shares& shares, bool asTemplate = false)
+{
+    XTemplate t;
+    t.type = ActMult;
+    t.account = bankId();
+    t.date = QDate(2025, 1, 5);
+    t.actKidList = linesOf(ActMultKid, shares, t.amount);
+    if (!asTemplate) {
+        gMainWindow->document.manager.createItem(t);
+        return;
+    }
+    t.name = "Pay";
+    t.pyto = "Pay";
+    t.inPlan = true;
+    gMainWindow->document.templates.add(t);
+}
+
+// The messages of every stored transaction and template that fails validation.
+QStringList invalidStored()
+{
+    VelmoraData& doc = gMainWindow->document;
+    QStringList failures;
+    for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid) {
+        const XData& record = doc.manager.data(xid);
+        if (record.type == 0 || record.deleting)
+            continue;
+        const XTemplateValidity validity =
+            XTemplate(*doc.manager.item(xid)).validate(doc.accounts, doc.envelopes);
+        if (!validity.valid)
+            failures << QString("record %1: %2").arg(xid).arg(validity.messages.join(' '));
+    }
+    for (const XTemplate& t : std::as_const(doc.templates.templates)) {
+        const XTemplateValidity validity = t.validate(doc.accounts, doc.envelopes);
+        if (!validity.valid)
+            failures << t.name + ": " + validity.messages.join(' ');
+    }
+    return failures;
+}
+
+// Answers the next delete dialog by choosing the receiver and pressing OK. A refusal's text
+// is kept in refusal, and the dialog is then cancelled.
+void chooseReceiver(qint32 receiver, QString& refusal)
+{
+    whenModal<EnvelopeDeleteDialog>([receiver, &refusal](EnvelopeDeleteDialog* dialog) {
+        auto* model = qobject_cast<TreeListModel*>(dialog->envelopeView->model());
+        dialog->envelopeView->setCurrentIndex(model->indexOfId(receiver));
+        // A refusal opens at once, inside the click; a few turns are plenty.
+        whenModal<QMessageBox>(
+            [&refusal](QMessageBox* box) {
+                refusal = box->windowTitle() + ": " + box->text();
+                box->button(QMessageBox::Ok)->click();
+            },
+            5);
+        dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        if (dialog->isVisible())
+            dialog->reject();
+    });
+}
+
 // Lets an answerer that found no dialog give up before the next test.
 void drainAnswerers()
 {
@@ -144,6 +257,10 @@ private slots:
     void deleteAskedOrRefused_data();
     void deleteAskedOrRefused();
     void deleteIntoAnother();
+    void deleteRefusesTransferPartner_data();
+    void deleteRefusesTransferPartner();
+    void deleteTemplateShare();
+    void deleteEveryEnvelopeStaysValid();
     void restoreExpandedSetsLeaves();
 
 private:
@@ -613,6 +730,144 @@ void TestEnvelopeListModel::deleteIntoAnother()
              envelopes().envelopeById(0)->balance());
     QCOMPARE(model->rowCount(at("Fun")), 3);
     QVERIFY(!games.isValid());
+}
+
+void TestEnvelopeListModel::deleteRefusesTransferPartner_data()
+{
+    QTest::addColumn<QString>("link"); // what ties Games to Savings
+    QTest::addColumn<QStringList>("deleted");
+    QTest::addColumn<QString>("receiver");
+    QTest::addColumn<QString>("refusal"); // empty: accepted
+
+    auto refused = [](const QString& doomed, const QString& receiver) {
+        return QString(
+                   "Cannot Delete Envelope: You cannot move the items of %1 into %2: %1 holds transfers that "
+                   "would then move money from %2 to itself. Please select a different Envelope.")
+            .arg(doomed, receiver);
+    };
+    QTest::newRow("transfer, into its partner")
+        << "transfer" << QStringList{"Games"} << "Savings" << refused("Games", "Savings");
+    QTest::newRow("zero-out split, its line deleted into the split's envelope")
+        << "split" << QStringList{"Games"} << "Savings" << refused("Games", "Savings");
+    QTest::newRow("zero-out split, its envelope deleted into a line's")
+        << "split" << QStringList{"Savings"} << "Games" << refused("Savings", "Games");
+    QTest::newRow("transfer template, into its partner")
+        << "template" << QStringList{"Games"} << "Savings" << refused("Games", "Savings");
+    QTest::newRow("both ends deleted into one envelope")
+        << "transfer" << QStringList{"Gifts", "Games", "Savings"} << "Bills" << refused("Games", "Bills");
+    QTest::newRow("transfer, into a third envelope") << "transfer" << QStringList{"Games"} << "Gifts"
+                                                     << "";
+    QTest::newRow("split, into a third envelope") << "split" << QStringList{"Savings"} << ""
+                                                  << "";
+}
+
+// A receiver that would leave a transfer or a split line with the same envelope at both
+// ends is refused with the envelopes named; the dialog stays open and nothing is deleted.
+void TestEnvelopeListModel::deleteRefusesTransferPartner()
+{
+    QFETCH(QString, link);
+    QFETCH(QStringList, deleted);
+    QFETCH(QString, receiver);
+    QFETCH(QString, refusal);
+
+    VelmoraData& doc = gMainWindow->document;
+    if (link == "split")
+        envelopeSplit("Savings", {{"Games", 300}, {"Gifts", 200}});
+    else
+        transfer("Games", "Savings", 700, link == "template");
+    const int envelopeCount = envelopes().count();
+    QList<qint32> ids;
+    for (const QString& name : deleted)
+        ids << idNamed(name);
+
+    QString seen;
+    chooseReceiver(idNamed(receiver), seen);
+    model->deleteEnvelopes(ids);
+    drainAnswerers();
+    QCOMPARE(seen, refusal);
+    QCOMPARE(envelopes().count(), envelopeCount - (refusal.isEmpty() ? int(ids.size()) : 0));
+    QCOMPARE(invalidStored(), QStringList());
+    QVERIFY(doc.checkIntegrity());
+}
+
+// An envelope whose only tie is its share of an income template asks where the share
+// goes, and the template's line moves there.
+void TestEnvelopeListModel::deleteTemplateShare()
+{
+    addEnvelope(QString(), "Gym");
+    paySplit({{"Gym", 4000}, {"Savings", 6000}}, true);
+    QString title;
+    whenModal([this, &title](QWidget* modal) {
+        title = modal->metaObject()->className();
+        if (auto* dialog = qobject_cast<EnvelopeDeleteDialog*>(modal)) {
+            dialog->envelopeView->setCurrentIndex(at("Fun"));
+            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        } else {
+            qobject_cast<QDialog*>(modal)->reject();
+        }
+    });
+    model->deleteEnvelopes({idNamed("Gym")});
+    QCOMPARE(title, QString("EnvelopeDeleteDialog"));
+    QVERIFY(!envelopes().hasName("Gym"));
+    const XTemplate pay = gMainWindow->document.templates.get("Pay");
+    QCOMPARE(pay.actKidList.size(), 2);
+    QCOMPARE(pay.actKidList.at(0).envelope, idNamed("Fun"));
+    QCOMPARE(pay.actKidList.at(0).amount, qint64(4000));
+    QCOMPARE(pay.envelopeAmount(idNamed("Fun")).raw(), qint64(4000));
+    QCOMPARE(pay.envelopeAmount(0).raw(), qint64(0));
+}
+
+// Every envelope is deleted in turn into every envelope, on a budget with transfers,
+// splits and plan templates between them: whatever the dialog lets through keeps every
+// transaction and template valid and the two trees' totals equal; whatever it refuses
+// deletes nothing.
+void TestEnvelopeListModel::deleteEveryEnvelopeStaysValid()
+{
+    auto build = [this]() {
+        cleanup();
+        init();
+        transfer("Bills", "Savings", 2500);
+        transfer("Rent", "Games", 400);
+        transfer("Savings", "Power", 150);
+        envelopeSplit("Savings", {{"Rent", 1000}, {"Gifts", 300}, {"Fun", 200}});
+        envelopeSplit("Games", {{"Bills", 50}, {"Power", 25}});
+        paySplit({{"Bills", 3000}, {"Rent", 2000}, {"Savings", 1000}});
+        paySplit({{"Power", 500}, {"Games", 500}}, true);
+        transfer("Gifts", "Fun", 900, true);
+    };
+    build();
+    QCOMPARE(invalidStored(), QStringList());
+    QStringList names = envelopes().names(false);
+    names.removeFirst();
+
+    int accepted = 0;
+    int clashes = 0;
+    for (const QString& doomed : std::as_const(names)) {
+        for (const QString& receiver : envelopes().names(false)) {
+            build();
+            const QString what = doomed + " into " + receiver;
+            const qint32 receiverId = envelopes().envelopeByName(receiver)->id;
+            const int itemsBefore = envelopes().envelopeById(0)->itemCount(true);
+            QString refusal;
+            chooseReceiver(receiverId, refusal);
+            model->deleteEnvelopes({idNamed(doomed)});
+            drainAnswerers();
+            VelmoraData& doc = gMainWindow->document;
+            QVERIFY2(invalidStored().isEmpty(), qPrintable(what + ": " + invalidStored().join("; ")));
+            QVERIFY2(doc.checkIntegrity(), qPrintable(what));
+            QCOMPARE(doc.accounts.root.data(AccountColumn::Balance).toDouble(),
+                     double(envelopes().envelopeById(0)->balance()) / 100.0);
+            QCOMPARE(envelopes().envelopeById(0)->itemCount(true), itemsBefore);
+            QCOMPARE(envelopes().hasName(doomed), !refusal.isEmpty());
+            if (refusal.isEmpty())
+                ++accepted;
+            else if (refusal.contains("holds transfers"))
+                ++clashes;
+        }
+    }
+    // The budget ties enough envelopes together for both outcomes to occur often.
+    QVERIFY2(accepted > 20, qPrintable(QString::number(accepted)));
+    QVERIFY2(clashes > 5, qPrintable(QString::number(clashes)));
 }
 
 void TestEnvelopeListModel::restoreExpandedSetsLeaves()

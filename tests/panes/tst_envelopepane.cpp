@@ -197,6 +197,19 @@ void TestEnvelopePane::columnWidths_data()
     QTest::newRow("both money columns")
         << QVariant(600.0) << QVariant(250.0) << true << QList<int>{407, 31, 181, 181}
         << QList<bool>{false, false, false, false};
+    // A stored weight that is no finite positive number counts as its default.
+    const QList<int> defaults{534, 31, 235, 235};
+    const QList<bool> balanceShown{false, false, false, true};
+    QTest::newRow("zero label") << QVariant(0.0) << QVariant(250.0) << false << defaults << balanceShown;
+    QTest::newRow("zero money") << QVariant(600.0) << QVariant(0) << false << defaults << balanceShown;
+    QTest::newRow("negative label") << QVariant(-600.0) << QVariant(250.0) << false << defaults
+                                    << balanceShown;
+    QTest::newRow("negative money") << QVariant(600.0) << QVariant(-5.0) << false << defaults << balanceShown;
+    QTest::newRow("text money") << QVariant(600.0) << QVariant("wide") << false << defaults << balanceShown;
+    QTest::newRow("NaN label") << QVariant(qQNaN()) << QVariant(250.0) << false << defaults << balanceShown;
+    QTest::newRow("infinite money") << QVariant(600.0) << QVariant(qInf()) << true
+                                    << QList<int>{407, 31, 181, 181}
+                                    << QList<bool>{false, false, false, false};
 }
 
 void TestEnvelopePane::columnWidths()

@@ -173,6 +173,7 @@ private slots:
     void clipboardText_data();
     void clipboardText();
     void exportCsv();
+    void outputsTakeEveryNamedRow();
     void exportWritesNothing_data();
     void exportWritesNothing();
     void printAnswers_data();
@@ -613,6 +614,66 @@ void TestAPlanDialog::exportCsv()
     });
     dialog.doPrintAction(entry(&dialog, 3));
     QCOMPARE(startDirectory, directory);
+}
+
+// A name typed into a spare row further down, below empty ones, is one of the plan's rows
+// in every output, in the view's order, and the totals are those of the rows shown.
+void TestAPlanDialog::outputsTakeEveryNamedRow()
+{
+    twoTemplatePlan();
+    APlanDialog dialog(nullptr);
+    APlanModel* model = modelOf(dialog);
+    QCOMPARE(namedRows(model), (QStringList{QStringLiteral("Food"), QStringLiteral("Rent")}));
+    const int spare = 4;
+    QVERIFY(model->rows.at(2).name.isEmpty() && model->rows.at(spare).name.isEmpty());
+    QVERIFY(model->setData(model->index(spare, 0), QStringLiteral("Gifts")));
+    QVERIFY(model->setData(model->index(spare, 3), QStringLiteral("50")));
+
+    const QList<QStringList> lines{
+        {"Envelope", "Total", "Bonus \"Q4\"", "Pay"}, {"Food", "300.00", "100.00", "200.00"},
+        {"Rent", "1,500.00", "0.00", "1,500.00"},     {"Gifts", "50.00", "0.00", "50.00"},
+        {"Total", "1,850.00", "100.00", "1,750.00"},
+    };
+    QString text;
+    QByteArray csv;
+    for (const QStringList& fields : lines) {
+        text += fields.join(QLatin1Char('\t')) + QString(6, QLatin1Char('\t')) + QLatin1Char('\n');
+        QStringList quoted;
+        for (const QString& field : fields)
+            quoted << QLatin1Char('"') + QString(field).replace(QLatin1Char('"'), QLatin1Char('\''))
+                          + QLatin1Char('"');
+        csv += (quoted.join(QLatin1Char(',')) + QStringLiteral(",\"\"").repeated(6) + QLatin1Char('\n'))
+                   .toUtf8();
+    }
+
+    dialog.doPrintAction(entry(&dialog, 4));
+    QCOMPARE(QApplication::clipboard()->text(QClipboard::Clipboard), text);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("plan.csv"));
+    whenModal<QFileDialog>([&](QFileDialog* files) {
+        files->selectFile(path);
+        static_cast<QDialog*>(files)->accept();
+    });
+    dialog.doPrintAction(entry(&dialog, 3));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), csv);
+
+    // On paper: the three rows under the header, then empty body rows, then the totals.
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 1; c <= 4; ++c) {
+            OvFormWeaver::RectInfo cell = tableCell(1, r + 2, c);
+            dialog.getTableRectInfo(cell);
+            QCOMPARE(cell.text, r < 3 ? lines.at(r + 1).at(c - 1) : QString());
+        }
+    }
+    for (int c = 1; c <= 4; ++c) {
+        OvFormWeaver::RectInfo totals = tableCell(1, 70, c);
+        dialog.getTableRectInfo(totals);
+        QCOMPARE(totals.text, lines.last().at(c - 1));
+    }
 }
 
 void TestAPlanDialog::exportWritesNothing_data()
