@@ -9,6 +9,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -140,11 +141,25 @@ public:
 
     bool atEnd() const { return m_position > m_text.size(); }
 
-    // The next record; the number of the line it begins on in *line.
-    QStringList next(qint64* line)
+    // Where the next record begins, in the text and as a line number of the file.
+    struct Place
     {
-        *line = m_line;
+        qsizetype position = 0;
+        qint64 line = 1;
+    };
+    Place place() const { return {m_position, m_line}; }
+    // Reads on from a place that place() gave.
+    void seek(const Place& place)
+    {
+        m_position = place.position;
+        m_line = place.line;
+    }
+
+    // The next record.
+    QStringList next()
+    {
         QStringList fields;
+        fields.reserve(m_width);
         QString field;
         const qsizetype n = m_text.size();
         qsizetype run = m_position; // the start of the characters not yet in the field
@@ -181,6 +196,9 @@ public:
         m_position = n + 1;
         return fields;
     }
+
+    // How many fields to make room for in each record.
+    void expectWidth(qsizetype width) { m_width = width; }
 
 private:
     static bool isBlank(QStringView text)
@@ -226,6 +244,7 @@ private:
     const QString& m_text;
     qsizetype m_position = 0;
     qint64 m_line = 1;
+    qsizetype m_width = 4;
 };
 
 // Cleaning of a non-empty field: no double quotation marks, trimmed, no "--", runs of
@@ -255,8 +274,8 @@ QString cleanCsvField(const QString& raw)
 // otherwise, line breaks become spaces and every "~" goes; then it is cleaned.
 QString csvText(const QString& raw)
 {
-    if (!raw.contains(QLatin1Char(',')) && !raw.contains(QLatin1Char('\n'))
-        && !raw.contains(QLatin1Char('\r')) && !raw.contains(QLatin1Char('~')))
+    const auto rewritten = [](QChar c) { return c == u',' || c == u'\n' || c == u'\r' || c == u'~'; };
+    if (std::none_of(raw.begin(), raw.end(), rewritten))
         return cleanCsvField(raw);
     QString text;
     text.reserve(raw.size());
@@ -383,18 +402,19 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
 
     StatementDateCache dates;
     QList<ColumnScore> scores;
-    // The records of three fields or more, as written, and the lines they begin on.
-    QList<QStringList> lines;
-    QList<qint64> lineNumbers;
+    // Where the records of three fields or more begin; they are read again to build the
+    // records, which keeps a file of many tiny fields from taking many times its size.
+    QList<CsvRecordReader::Place> kept;
     qsizetype width = -1;
     while (!reader.atEnd()) {
-        qint64 lineNumber = 0;
-        const QStringList fields = reader.next(&lineNumber);
+        const CsvRecordReader::Place place = reader.place();
+        const QStringList fields = reader.next();
         if (fields.size() < 3)
             continue;
         if (width < 0) {
             width = fields.size();
             scores.resize(width);
+            reader.expectWidth(width);
         }
         for (qsizetype p = 0; p < fields.size(); ++p) {
             if (fields.at(p).isEmpty())
@@ -426,10 +446,9 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
             column.debitWord = column.debitWord || word == DebitWord;
             column.creditWord = column.creditWord || word == CreditWord;
         }
-        lines.append(fields);
-        lineNumbers.append(lineNumber);
+        kept.append(place);
     }
-    if (lines.isEmpty())
+    if (kept.isEmpty())
         return XImportList();
 
     // Roles in the order date, amount, payee, code, memo; a column serves one role.
@@ -466,8 +485,9 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     if (dateColumn < 0)
         return items;
     StatementRecordFilter filter(skips);
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QStringList& fields = lines.at(i);
+    for (const CsvRecordReader::Place& place : std::as_const(kept)) {
+        reader.seek(place);
+        const QStringList fields = reader.next();
         const QString dateText = csvText(fieldAt(fields, dateColumn));
         const QDate date = csvDate(dateText, dayFirst, &dates);
         // Headers, totals and notes have no digit where the date stands: no transaction.
@@ -478,7 +498,7 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
             const QString written = csvAmountText(fieldAt(fields, column));
             const std::optional<StatementAmount> read = readStatementAmount(written, true);
             if (read && !isStorableHundredths(read->hundredths))
-                throw amountTooLargeMessage(lineNumbers.at(i), written);
+                throw amountTooLargeMessage(place.line, written);
             return read ? std::optional<qint64>(read->hundredths) : std::nullopt;
         };
         if (amountColumn >= 0) {

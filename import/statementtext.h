@@ -25,9 +25,9 @@ constexpr qint64 maxStatementBytes = qint64(64) * 1024 * 1024;
 
 // All bytes of the file; false when there is no such file or it may not be read, which
 // the readers take as a statement without records. A path that leads (through any links)
-// to something other than a regular file, a folder, a device or a pipe, throws
-// statementNotAFileMessage; a file larger than maxStatementBytes throws
-// statementTooLargeMessage. A pipe is never waited on.
+// to anything but a regular file (a folder, a device, a pipe) throws
+// statementNotAFileMessage, and a file larger than maxStatementBytes throws
+// statementTooLargeMessage (QStrings). A pipe is never waited on.
 bool readStatementBytes(const QString& path, QByteArray* bytes);
 
 // The messages that readStatementBytes throws, for the path as given.
