@@ -1,33 +1,59 @@
 // Feeds arbitrary bytes to the three statement readers: every input must either give a
-// list of records or be refused with the reader's own message, never crash, hang or throw
-// anything else.
+// list of records or be refused with one of the reader's own messages, never crash, hang
+// or throw anything else. Every record handed on must be one the import can take: cleared,
+// dated from 1950 to a year after today, with an amount a record may hold. Seeds are in
+// corpus/statements, for example:
+//   fuzz_statements -max_total_time=600 new-corpus ../fuzz/corpus/statements
 
+#include <QRegularExpression>
 #include <QString>
 
 #include <cstdint>
 #include <cstdlib>
 
 #include "foundation/ovdate.h"
+#include "foundation/ovmoney.h"
 #include "import/csvreader.h"
 #include "import/ofxreader.h"
 #include "import/qifreader.h"
 
 namespace {
 
-void checkRecords(const XImportList& items)
+const QDate kToday(2024, 6, 15);
+
+void check(bool condition)
 {
+    if (!condition)
+        std::abort();
+}
+
+void checkRecords(const XImportList& items, const StatementSkips& skips)
+{
+    check(skips.noDate >= 0 && skips.outlyingDate >= 0 && skips.badAmount >= 0);
     for (const XImportItem& item : items) {
-        if (!item.cleared)
-            std::abort();
+        check(item.cleared);
+        check(item.date >= QDate(1950, 1, 1) && item.date <= kToday.addYears(1));
+        check(isStorableHundredths(item.amount));
     }
+}
+
+// The messages a reader may throw: its own for a malformed file, and the one for an amount
+// that no record may hold.
+void checkMessage(const QString& message, const QString& malformed)
+{
+    static const QRegularExpression tooLarge(
+        QStringLiteral("^Line [1-9][0-9]* of the statement holds the amount .*Nothing was imported\\.$"),
+        QRegularExpression::DotMatchesEverythingOption);
+    check(message == malformed || tooLarge.match(message).hasMatch());
 }
 
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    // The inferred year of "M/d" dates stays the same for the whole run.
-    setOvToday(QDate(2024, 6, 15));
+    // The inferred year of "M/d" dates and the latest date a line may carry stay the same
+    // for the whole run.
+    setOvToday(kToday);
     return 0;
 }
 
@@ -36,17 +62,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char*>(data), qsizetype(size));
     const bool dayFirst = size % 2 == 1;
     try {
-        checkRecords(readCsvData(bytes, dayFirst));
+        StatementSkips skips;
+        checkRecords(readCsvData(bytes, dayFirst, &skips), skips);
     } catch (const QString& message) {
-        if (message != malformedCsvMessage())
-            std::abort();
+        checkMessage(message, malformedCsvMessage());
     }
     try {
-        checkRecords(readOfxData(bytes));
+        StatementSkips skips;
+        checkRecords(readOfxData(bytes, &skips), skips);
     } catch (const QString& message) {
-        if (message != malformedOfxMessage())
-            std::abort();
+        checkMessage(message, malformedOfxMessage());
     }
-    checkRecords(readQifData(bytes, dayFirst));
+    try {
+        StatementSkips skips;
+        checkRecords(readQifData(bytes, dayFirst, &skips), skips);
+    } catch (const QString& message) {
+        checkMessage(message, QString());
+    }
     return 0;
 }

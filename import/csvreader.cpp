@@ -1,6 +1,7 @@
 #include "import/csvreader.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovmoney.h"
 #include "import/statementamount.h"
 #include "import/statementdate.h"
 
@@ -8,6 +9,7 @@
 #include <QStringList>
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <array>
 
 namespace {
@@ -101,85 +103,149 @@ int dateScore(const QDate& date, HeaderWord word, int position)
     return 0;
 }
 
-// csvAmountScore of a trimmed field whose header word is known.
+// csvAmountScore of a trimmed amount text whose header word is known: only numbers count,
+// no text with letters (a currency's code included) or spaces, and none that begins with
+// its point (".5").
 int amountScore(QStringView field, HeaderWord word, int position)
 {
     if (word == AmountWord)
         return 100010 - position;
-    QVarLengthArray<char16_t, 32> kept;
+    QChar first;
     for (const QChar c : field) {
-        if (c != u'$' && c != u',')
-            kept.append(c.unicode());
+        if (c.isLetter() || c.isSpace())
+            return 0;
+        if (first.isNull() && c != u'(' && c != u'+' && c != u'-' && c.category() != QChar::Symbol_Currency)
+            first = c;
     }
-    QStringView v(kept.constData(), kept.size());
-    // A negative may also be in parentheses or have its "-" behind.
-    if (v.size() >= 2 && v.front() == u'(' && v.back() == u')')
-        v = v.sliced(1, v.size() - 2);
-    else if (v.size() >= 2 && v.back() == u'-' && v.front() != u'+' && v.front() != u'-')
-        v.chop(1);
-    else if (!v.isEmpty() && (v.front() == u'+' || v.front() == u'-'))
-        v = v.sliced(1);
-    // Now "digits", "digits." or "digits.digits".
-    qsizetype i = 0;
-    while (i < v.size() && v.at(i) >= u'0' && v.at(i) <= u'9')
-        ++i;
-    if (i == 0)
+    if (!first.isDigit())
         return 0;
-    if (i == v.size())
-        return 20 - position;
-    if (v.at(i) != u'.')
+    const std::optional<StatementAmount> amount = readStatementAmount(field, true);
+    if (!amount)
         return 0;
-    const qsizetype point = i++;
-    while (i < v.size() && v.at(i) >= u'0' && v.at(i) <= u'9')
-        ++i;
-    if (i != v.size())
-        return 0;
-    return v.size() - point - 1 == 2 ? 40 - position : 20 - position;
+    return amount->decimals == 2 ? 40 - position : 20 - position;
 }
 
-// One line split into fields: a double quotation mark flips the inside-quotes switch
-// (off at the start of each line); a comma inside quotes goes when a digit stands before
-// it and becomes a space otherwise; every "~" goes; then the line is split at commas.
-QStringList splitCsvLine(QStringView line)
+// The records of a comma-separated text, one at a time, with quoted fields as RFC 4180
+// has them: a field that begins with a double quotation mark (after spaces) runs to the
+// next one that is not doubled, over commas and line breaks, and a doubled one stands for
+// one; a quotation mark elsewhere is a character. Outside quotes a comma ends a field, a
+// line break (CR LF, CR or LF) ends the record, and so does a "$" before a comma (the comma
+// then begins the next record). The fields come as written, without their quotes: every
+// comma in them was inside quotes. A quoted field never closed throws "Malformed CSV File.".
+class CsvRecordReader
 {
-    QStringList fields;
-    if (!line.contains(u'"') && !line.contains(u'~')) {
-        // The common line: nothing to rewrite.
-        qsizetype from = 0;
-        for (;;) {
-            const qsizetype comma = line.indexOf(u',', from);
-            if (comma < 0) {
-                fields.append(line.sliced(from).toString());
-                return fields;
-            }
-            fields.append(line.sliced(from, comma - from).toString());
-            from = comma + 1;
-        }
+public:
+    explicit CsvRecordReader(const QString& text)
+        : m_text(text)
+    {}
+
+    bool atEnd() const { return m_position > m_text.size(); }
+
+    // Where the next record begins, in the text and as a line number of the file.
+    struct Place
+    {
+        qsizetype position = 0;
+        qint64 line = 1;
+    };
+    Place place() const { return {m_position, m_line}; }
+    // Reads on from a place that place() gave.
+    void seek(const Place& place)
+    {
+        m_position = place.position;
+        m_line = place.line;
     }
-    QString field;
-    field.reserve(line.size());
-    bool quoted = false;
-    QChar before;
-    for (const QChar c : line) {
-        if (c == u'"') {
-            quoted = !quoted;
-            field.append(c);
-        } else if (c == u',') {
-            if (quoted) {
-                if (!before.isDigit())
-                    field.append(QLatin1Char(' '));
-            } else {
-                fields.append(field);
+
+    // The next record.
+    QStringList next()
+    {
+        QStringList fields;
+        fields.reserve(m_width);
+        QString field;
+        const qsizetype n = m_text.size();
+        qsizetype run = m_position; // the start of the characters not yet in the field
+        while (m_position < n) {
+            const QChar c = m_text.at(m_position);
+            if (c == u'"' && isBlank(QStringView(m_text).sliced(run, m_position - run)) && isBlank(field)) {
                 field.clear();
+                readQuoted(field);
+                run = m_position;
+                continue;
             }
-        } else if (c != u'~') {
-            field.append(c);
+            const bool dollarComma = c == u'$' && m_position + 1 < n && m_text.at(m_position + 1) == u',';
+            if (c != u',' && c != u'\n' && c != u'\r' && !dollarComma) {
+                ++m_position;
+                continue;
+            }
+            field += QStringView(m_text).sliced(run, m_position - run);
+            fields.append(field);
+            field.clear();
+            if (c == u',') {
+                run = ++m_position;
+                continue;
+            }
+            if (dollarComma) {
+                ++m_position;
+            } else {
+                m_position += c == u'\r' && m_position + 1 < n && m_text.at(m_position + 1) == u'\n' ? 2 : 1;
+                ++m_line;
+            }
+            return fields;
         }
-        before = c;
+        field += QStringView(m_text).sliced(run, n - run);
+        fields.append(field);
+        m_position = n + 1;
+        return fields;
     }
-    fields.append(field);
-    return fields;
-}
+
+    // How many fields to make room for in each record.
+    void expectWidth(qsizetype width) { m_width = width; }
+
+private:
+    static bool isBlank(QStringView text)
+    {
+        for (const QChar c : text) {
+            if (c != u' ' && c != u'\t')
+                return false;
+        }
+        return true;
+    }
+
+    // From an opening quotation mark to just behind its closing one; the text between,
+    // with doubled marks made single, is appended to the field.
+    void readQuoted(QString& field)
+    {
+        ++m_position;
+        for (;;) {
+            const qsizetype close = m_text.indexOf(QLatin1Char('"'), m_position);
+            if (close < 0)
+                throw malformedCsvMessage();
+            const QStringView part = QStringView(m_text).sliced(m_position, close - m_position);
+            countLines(part);
+            field += part;
+            m_position = close + 1;
+            if (m_position < m_text.size() && m_text.at(m_position) == u'"') {
+                field += QLatin1Char('"');
+                ++m_position;
+                continue;
+            }
+            return;
+        }
+    }
+
+    void countLines(QStringView text)
+    {
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text.at(i) == u'\n'
+                || (text.at(i) == u'\r' && (i + 1 >= text.size() || text.at(i + 1) != u'\n')))
+                ++m_line;
+        }
+    }
+
+    const QString& m_text;
+    qsizetype m_position = 0;
+    qint64 m_line = 1;
+    qsizetype m_width = 4;
+};
 
 // Cleaning of a non-empty field: no double quotation marks, trimmed, no "--", runs of
 // spaces made one, entities decoded.
@@ -202,6 +268,42 @@ QString cleanCsvField(const QString& raw)
         field = collapsed;
     }
     return decodeEntities(field);
+}
+
+// A field as text: a comma goes when a digit stands before it and becomes a space
+// otherwise, line breaks become spaces and every "~" goes; then it is cleaned.
+QString csvText(const QString& raw)
+{
+    const auto rewritten = [](QChar c) { return c == u',' || c == u'\n' || c == u'\r' || c == u'~'; };
+    if (std::none_of(raw.begin(), raw.end(), rewritten))
+        return cleanCsvField(raw);
+    QString text;
+    text.reserve(raw.size());
+    QChar before;
+    for (const QChar c : raw) {
+        if (c == u',') {
+            if (!before.isDigit())
+                text.append(QLatin1Char(' '));
+        } else if (c == u'\n' || c == u'\r') {
+            text.append(QLatin1Char(' '));
+        } else if (c != u'~') {
+            text.append(c);
+        }
+        before = c;
+    }
+    return cleanCsvField(text);
+}
+
+// A field as an amount: its commas kept for the decimal comma, quotation marks and "~"
+// gone, trimmed.
+QString csvAmountText(const QString& raw)
+{
+    if (!raw.contains(QLatin1Char('"')) && !raw.contains(QLatin1Char('~')))
+        return raw.trimmed();
+    QString text = raw;
+    text.remove(QLatin1Char('"'));
+    text.remove(QLatin1Char('~'));
+    return std::move(text).trimmed();
 }
 
 // The column with the highest total for the role among those still free, the leftmost on
@@ -236,6 +338,15 @@ QString fieldAt(const QStringList& fields, int column)
 qint64 magnitude(qint64 amount)
 {
     return amount < 0 ? -amount : amount;
+}
+
+bool containsDigit(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.isDigit())
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -275,50 +386,46 @@ QString extractCheckNumber(const QString& text)
     return QString();
 }
 
-XImportList readCsvFile(const QString& path, bool dayFirst)
+XImportList readCsvFile(const QString& path, bool dayFirst, StatementSkips* skips)
 {
     QByteArray bytes;
     if (!readStatementBytes(path, &bytes))
         return XImportList();
-    return readCsvData(bytes, dayFirst);
+    return readCsvData(bytes, dayFirst, skips);
 }
 
-XImportList readCsvData(const QByteArray& bytes, bool dayFirst)
+XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips)
 {
-    // Decoded first, so that the rewrites below also work on UTF-16 text.
-    QString text = decodeStatementText(bytes);
-    text.replace(QLatin1String("\r\n"), QLatin1String("\r"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    text.replace(QLatin1String("$,"), QLatin1String("\n,"));
+    // Decoded first, so that the reading below also works on UTF-16 text.
+    const QString text = decodeStatementText(bytes);
+    CsvRecordReader reader(text);
 
     StatementDateCache dates;
     QList<ColumnScore> scores;
-    QList<QStringList> lines;
+    // Where the records of three fields or more begin; they are read again to build the
+    // records, which keeps a file of many tiny fields from taking many times its size.
+    QList<CsvRecordReader::Place> kept;
     qsizetype width = -1;
-    qsizetype from = 0;
-    while (from <= text.size()) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), from);
-        if (end < 0)
-            end = text.size();
-        QStringList fields = splitCsvLine(QStringView(text).sliced(from, end - from));
-        from = end + 1;
+    while (!reader.atEnd()) {
+        const CsvRecordReader::Place place = reader.place();
+        const QStringList fields = reader.next();
         if (fields.size() < 3)
             continue;
         if (width < 0) {
             width = fields.size();
             scores.resize(width);
+            reader.expectWidth(width);
         }
         for (qsizetype p = 0; p < fields.size(); ++p) {
             if (fields.at(p).isEmpty())
                 continue;
             if (p >= width)
                 throw malformedCsvMessage();
-            const QString field = cleanCsvField(fields.at(p));
-            fields[p] = field;
+            const QString field = csvText(fields.at(p));
             const int position = int(p);
             const HeaderWord word = headerWord(field);
             const int dateValue = dateScore(csvDate(field, dayFirst, &dates), word, position);
-            const int amountValue = amountScore(field, word, position);
+            const int amountValue = amountScore(csvAmountText(fields.at(p)), word, position);
             const bool plainText = dateValue == 0 && amountValue == 0;
             ColumnScore& column = scores[p];
             column.total[DateRole] += dateValue;
@@ -339,9 +446,9 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst)
             column.debitWord = column.debitWord || word == DebitWord;
             column.creditWord = column.creditWord || word == CreditWord;
         }
-        lines.append(fields);
+        kept.append(place);
     }
-    if (lines.isEmpty())
+    if (kept.isEmpty())
         return XImportList();
 
     // Roles in the order date, amount, payee, code, memo; a column serves one role.
@@ -377,22 +484,44 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst)
     XImportList items;
     if (dateColumn < 0)
         return items;
-    for (const QStringList& fields : std::as_const(lines)) {
-        const QDate date = csvDate(fieldAt(fields, dateColumn), dayFirst, &dates);
-        if (!date.isValid())
+    StatementRecordFilter filter(skips);
+    for (const CsvRecordReader::Place& place : std::as_const(kept)) {
+        reader.seek(place);
+        const QStringList fields = reader.next();
+        const QString dateText = csvText(fieldAt(fields, dateColumn));
+        const QDate date = csvDate(dateText, dayFirst, &dates);
+        // Headers, totals and notes have no digit where the date stands: no transaction.
+        if (!date.isValid() && !containsDigit(dateText))
+            continue;
+        std::optional<qint64> amount;
+        const auto readAmount = [&](int column) -> std::optional<qint64> {
+            const QString written = csvAmountText(fieldAt(fields, column));
+            const std::optional<StatementAmount> read = readStatementAmount(written, true);
+            if (read && !isStorableHundredths(read->hundredths))
+                throw amountTooLargeMessage(place.line, written);
+            return read ? std::optional<qint64>(read->hundredths) : std::nullopt;
+        };
+        if (amountColumn >= 0) {
+            amount = readAmount(amountColumn);
+        } else if (debitColumn >= 0) {
+            // One of the two may be empty, not both; each is taken by its magnitude.
+            const bool noDebit = csvAmountText(fieldAt(fields, debitColumn)).isEmpty();
+            const bool noCredit = csvAmountText(fieldAt(fields, creditColumn)).isEmpty();
+            const std::optional<qint64> debit = noDebit ? std::optional<qint64>(0) : readAmount(debitColumn);
+            const std::optional<qint64> credit =
+                noCredit ? std::optional<qint64>(0) : readAmount(creditColumn);
+            if (debit && credit && !(noDebit && noCredit))
+                amount = magnitude(*credit) - magnitude(*debit);
+        }
+        if (!filter.keep(date, amount.has_value()))
             continue;
         XImportItem item;
         item.date = date;
-        if (amountColumn >= 0) {
-            item.amount = parseStatementAmount(fieldAt(fields, amountColumn), false);
-        } else if (debitColumn >= 0) {
-            item.amount = magnitude(parseStatementAmount(fieldAt(fields, creditColumn), false))
-                          - magnitude(parseStatementAmount(fieldAt(fields, debitColumn), false));
-        }
-        item.pyto = fieldAt(fields, payeeColumn);
-        item.memo = fieldAt(fields, memoColumn);
+        item.amount = *amount;
+        item.pyto = csvText(fieldAt(fields, payeeColumn));
+        item.memo = csvText(fieldAt(fields, memoColumn));
         if (codeColumn >= 0)
-            item.code = extractCheckNumber(fieldAt(fields, codeColumn));
+            item.code = extractCheckNumber(csvText(fieldAt(fields, codeColumn)));
         if (item.code.isEmpty() && item.pyto.contains(QLatin1String("CHECK"), Qt::CaseInsensitive))
             item.code = extractCheckNumber(item.pyto);
         if (item.code.isEmpty() && item.memo.contains(QLatin1String("CHECK"), Qt::CaseInsensitive))

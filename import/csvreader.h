@@ -9,16 +9,24 @@
 #include <QString>
 
 // Reads a comma-separated bank statement: the columns for date, amount, payee, code and
-// memo are found from header words and from the look of the values, and every line whose
-// date field holds a date gives one record. The day-first flag reads "a/b/c" as day a,
-// month b. A file that cannot be opened gives the empty list; a non-empty field beyond
-// the width of the first line of three or more fields throws "Malformed CSV File." (a
-// QString). Without an AMOUNT column, a DEBIT(S)/WITHDRAWAL(S) and a CREDIT(S)/DEPOSIT(S)
-// column give the amount as credit minus debit, each by its magnitude.
-XImportList readCsvFile(const QString& path, bool dayFirst);
+// memo are found from header words and from the look of the values, and every record
+// whose date field holds a date and whose amount field an amount gives one record. Quoted
+// fields run over commas and line breaks (RFC 4180); amounts are read with the decimal
+// comma. The day-first flag reads "a/b/c" as day a, month b. Without an AMOUNT column, a
+// DEBIT(S)/WITHDRAWAL(S) and a CREDIT(S)/DEPOSIT(S) column give the amount as credit minus
+// debit, each by its magnitude, one of them empty.
+//
+// Lines without a readable date (unless their date field has no digit: headers, totals),
+// with an outlying date or without a readable amount are left out and counted in the
+// skips (statementdate.h). A file that cannot be opened gives the empty list; what
+// readStatementBytes refuses throws its message; a non-empty field beyond the width of the
+// first record of three or more fields, or a quoted field never closed, throws
+// "Malformed CSV File."; an amount that no record may hold throws amountTooLargeMessage
+// (each a QString).
+XImportList readCsvFile(const QString& path, bool dayFirst, StatementSkips* skips = nullptr);
 
 // The same for the bytes of a file.
-XImportList readCsvData(const QByteArray& bytes, bool dayFirst);
+XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips = nullptr);
 
 // The message that readCsvFile throws.
 QString malformedCsvMessage();
@@ -31,10 +39,11 @@ QDate parseCsvDate(const QString& field, bool dayFirst);
 // 100010 - position for the header words DATE and POST (any case), else 0.
 int csvDateScore(const QString& field, int position, bool dayFirst);
 
-// The amount score of a cleaned field at a position: 100010 - position for the header
-// word AMOUNT (any case); else, without "$" and "," (a negative may also be written in
-// parentheses or with a "-" behind), 40 - position for a signed number with exactly two
-// decimals, 20 - position for another signed number, else 0.
+// The amount score of an amount field at a position: 100010 - position for the header
+// word AMOUNT (any case); else, for a number as readStatementAmount reads it with the
+// decimal comma but without letters or spaces and beginning with a digit after its sign
+// and currency sign, 40 - position with exactly two decimals and 20 - position with other
+// decimals; else 0.
 int csvAmountScore(const QString& field, int position);
 
 // The first part of the text (split at spaces, "~" and "_") that is a whole number above

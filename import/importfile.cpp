@@ -31,13 +31,37 @@ bool isImportableKind(const QString& kind)
            || kind == QLatin1String("ofx");
 }
 
-XImportList readStatement(const QString& path, const QString& kind, bool dayFirst)
+XImportList readStatement(const QString& path, const QString& kind, bool dayFirst, StatementSkips* skips)
 {
     if (kind == QLatin1String("csv"))
-        return readCsvFile(path, dayFirst);
+        return readCsvFile(path, dayFirst, skips);
     if (kind == QLatin1String("qif"))
-        return readQifFile(path, dayFirst);
-    return readOfxFile(path);
+        return readQifFile(path, dayFirst, skips);
+    return readOfxFile(path, skips);
+}
+
+// What the reader left out, a line for each reason; with dateOption, a word on the day-first
+// option when dates could not be read. Empty when nothing was left out.
+QString leftOutText(const StatementSkips& skips, bool dateOption)
+{
+    if (skips.total() == 0)
+        return QString();
+    QString text = skips.total() == 1
+                       ? QObject::tr("1 line of the statement was not imported:")
+                       : QObject::tr("%1 lines of the statement were not imported:").arg(skips.total());
+    const auto reason = [&text](int count, const QString& why) {
+        if (count > 0)
+            text += QStringLiteral("\n\u2013 ") + why.arg(count);
+    };
+    reason(skips.noDate, QObject::tr("%1 without a date that could be read"));
+    reason(skips.outlyingDate, QObject::tr("%1 dated before 1950 or more than a year from today"));
+    reason(skips.badAmount, QObject::tr("%1 whose amount could not be read"));
+    if (dateOption && skips.noDate > 0)
+        text +=
+            QStringLiteral("\n\n")
+            + QObject::tr("If the statement writes its dates day first (31/01/2024), import it again with "
+                          "\"Use dd/mm/yyyy Date Format\" ticked.");
+    return text;
 }
 
 // A posted path may name anything; only a plain file of its own is removed, never what a
@@ -91,17 +115,23 @@ void importFile(const QString& givenPath)
 
     XImportList items;
     try {
-        items = readStatement(path, kind, dialog.checkboxReverseDates->isChecked());
-        // A record without a date cannot be placed among the account's transactions.
-        items.removeIf([](const XImportItem& item) { return !item.date.isValid(); });
+        const bool dayFirst = dialog.checkboxReverseDates->isChecked();
+        StatementSkips skips;
+        items = readStatement(path, kind, dayFirst, &skips);
+        // Only the CSV and QIF readers take the option.
+        const QString leftOut =
+            leftOutText(skips, !dayFirst && kind != QLatin1String("qfx") && kind != QLatin1String("ofx"));
         if (items.isEmpty()) {
-            QMessageBox::information(window, QObject::tr("Importing File"),
-                                     QObject::tr("No valid transactions in File \"%1.\"")
-                                         .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
-                                     QMessageBox::Ok);
+            QString text = QObject::tr("No valid transactions in File \"%1.\"")
+                               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+            if (!leftOut.isEmpty())
+                text += QStringLiteral("\n\n") + leftOut;
+            QMessageBox::information(window, QObject::tr("Importing File"), text, QMessageBox::Ok);
             return;
         }
         processImport(items, dialog);
+        if (!leftOut.isEmpty())
+            QMessageBox::information(window, QObject::tr("Importing File"), leftOut, QMessageBox::Ok);
     } catch (const QString& message) {
         // A malformed file or a failed lookup: the user is told, and the file stays.
         QMessageBox::warning(window, QObject::tr("Problem Importing File"), message, QMessageBox::Ok);

@@ -1,7 +1,9 @@
 #include "import/ofxreader.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovmoney.h"
 #include "import/statementamount.h"
+#include "import/statementdate.h"
 #include "import/statementtext.h"
 
 namespace {
@@ -82,11 +84,11 @@ const QLatin1String kTags[TagCount] = {QLatin1String("<TRNTYPE>"), QLatin1String
                                        QLatin1String("<MEMO>"),    QLatin1String("<TRNAMT>"),
                                        QLatin1String("<NAME>"),    QLatin1String("<DTPOSTED>")};
 
-// The values of the six tags in one pass over the block: every "<" is looked at once,
-// which finds the first occurrence of each tag as six searches from the start would.
-void readTags(QStringView block, QString (&values)[TagCount])
+// The values of the six tags in one pass over the block, and where each value begins (-1
+// for a missing tag): every "<" is looked at once, which finds the first occurrence of
+// each tag as six searches from the start would.
+void readTags(QStringView block, QString (&values)[TagCount], qsizetype (&at)[TagCount])
 {
-    qsizetype at[TagCount];
     for (qsizetype& a : at)
         a = -1;
     int missing = TagCount;
@@ -102,6 +104,18 @@ void readTags(QStringView block, QString (&values)[TagCount])
     }
     for (int t = 0; t < TagCount; ++t)
         values[t] = at[t] < 0 ? QString() : valueAt(block, at[t]);
+}
+
+// The number of the line the position lies on; CR LF, CR and LF each end a line.
+qint64 lineNumberAt(QStringView text, qsizetype position)
+{
+    qint64 line = 1;
+    for (qsizetype i = 0; i < position; ++i) {
+        const QChar c = text.at(i);
+        if (c == u'\n' || (c == u'\r' && (i + 1 >= text.size() || text.at(i + 1) != u'\n')))
+            ++line;
+    }
+    return line;
 }
 
 } // namespace
@@ -135,19 +149,23 @@ QDate parseOfxDate(const QString& value)
     return parseDate(QStringLiteral("%1/%2/%3").arg(v.mid(4, 2), v.mid(6, 2), v.left(4)));
 }
 
-XImportList readOfxFile(const QString& path)
+XImportList readOfxFile(const QString& path, StatementSkips* skips)
 {
     QByteArray bytes;
     if (!readStatementBytes(path, &bytes))
         return XImportList();
-    return readOfxData(bytes);
+    return readOfxData(bytes, skips);
 }
 
-XImportList readOfxData(const QByteArray& bytes)
+XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips)
 {
     XImportList items;
     if (bytes.isEmpty())
         return items;
+    StatementRecordFilter filter(skips);
+    // Which kept records are marked DEBIT, and whether any amount of the file is negative.
+    QList<bool> debits;
+    bool anyNegative = false;
     const QString text = decodeStatementText(bytes);
     const QStringView all(text);
 
@@ -170,23 +188,38 @@ XImportList readOfxData(const QByteArray& bytes)
         const QStringView block = all.sliced(bodyAt, close - bodyAt);
 
         QString values[TagCount];
-        readTags(block, values);
+        qsizetype at[TagCount];
+        readTags(block, values, at);
+        position = close + kCloseTag.size();
+        open = nextOpen;
+
+        const QString written = values[AmountTag].trimmed();
+        const std::optional<StatementAmount> amount = readStatementAmount(written, true);
+        if (amount && !isStorableHundredths(amount->hundredths))
+            throw amountTooLargeMessage(lineNumberAt(all, bodyAt + at[AmountTag]), written);
+        anyNegative = anyNegative || (amount && amount->hundredths < 0);
         XImportItem item;
+        item.date = parseOfxDate(values[PostedTag]);
+        if (!filter.keep(item.date, amount.has_value()))
+            continue;
         item.code = std::move(values[CheckTag]).trimmed();
         item.memo = std::move(values[MemoTag]).trimmed();
-        item.amount = parseStatementAmount(QStringView(values[AmountTag]).trimmed(), true);
+        item.amount = amount->hundredths;
         item.pyto = std::move(values[NameTag]).trimmed();
-        if (values[TypeTag].contains(QLatin1String("DEBIT")) && item.amount > 0)
-            item.amount = -item.amount;
         if (item.pyto.isEmpty()) {
             item.pyto = item.memo;
             item.memo.clear();
         }
-        item.date = parseOfxDate(values[PostedTag]);
         items.append(item);
-
-        position = close + kCloseTag.size();
-        open = nextOpen;
+        debits.append(values[TypeTag].contains(QLatin1String("DEBIT")));
+    }
+    // Some banks write every amount without its sign and mark payments DEBIT; a file that
+    // holds a negative amount writes its signs, and its DEBIT lines are as written.
+    if (!anyNegative) {
+        for (qsizetype i = 0; i < items.size(); ++i) {
+            if (debits.at(i) && items.at(i).amount > 0)
+                items[i].amount = -items.at(i).amount;
+        }
     }
     return items;
 }

@@ -1,6 +1,7 @@
 #include "import/qifreader.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovmoney.h"
 #include "import/statementamount.h"
 #include "import/statementdate.h"
 #include "import/statementtext.h"
@@ -22,6 +23,7 @@ public:
     {
         if (atEnd())
             return QString();
+        ++m_lineNumber;
         qsizetype end = m_text.indexOf(QLatin1Char('\n'), m_position);
         if (end < 0)
             end = m_text.size();
@@ -46,9 +48,13 @@ public:
 
     static bool isBlank(const QString& line) { return line.trimmed().isEmpty(); }
 
+    // The number of the line next returned last.
+    qint64 lineNumber() const { return m_lineNumber; }
+
 private:
     const QString& m_text;
     qsizetype m_position = 0;
+    qint64 m_lineNumber = 0;
 };
 
 // A code that reads as a 64-bit whole number other than 0 is written again in decimal.
@@ -90,18 +96,21 @@ QDate qifDate(const QString& text, bool dayFirst, StatementDateCache* cache)
 
 } // namespace
 
-qint64 parseQifAmount(const QString& line)
+std::optional<qint64> parseQifAmount(const QString& line)
 {
-    QString kept;
-    kept.reserve(line.size());
-    for (const QChar c : line) {
-        if (!c.isLetter() && c.category() != QChar::Symbol_Currency)
-            kept.append(c);
-    }
-    qint64 amount = parseStatementAmount(kept, true);
-    if (amount > 0 && line.contains(QLatin1String("Dr")))
-        amount = -amount;
-    return amount;
+    QStringView number = QStringView(line).trimmed();
+    if (number.startsWith(u'T'))
+        number = number.sliced(1);
+    number = number.trimmed();
+    // A debit or credit mark behind the number.
+    if (number.endsWith(u"dr", Qt::CaseInsensitive) || number.endsWith(u"cr", Qt::CaseInsensitive))
+        number.chop(2);
+    const std::optional<StatementAmount> read = readStatementAmount(number, true);
+    if (!read)
+        return std::nullopt;
+    if (read->hundredths > 0 && line.contains(QLatin1String("Dr")))
+        return -read->hundredths;
+    return read->hundredths;
 }
 
 QDate parseQifDate(const QString& text, bool dayFirst)
@@ -121,18 +130,19 @@ QString qifCheckDigits(const QString& line)
     return digits;
 }
 
-XImportList readQifFile(const QString& path, bool dayFirst)
+XImportList readQifFile(const QString& path, bool dayFirst, StatementSkips* skips)
 {
     QByteArray bytes;
     if (!readStatementBytes(path, &bytes))
         return XImportList();
-    return readQifData(bytes, dayFirst);
+    return readQifData(bytes, dayFirst, skips);
 }
 
-XImportList readQifData(const QByteArray& bytes, bool dayFirst)
+XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips)
 {
     XImportList items;
     StatementDateCache dates;
+    StatementRecordFilter filter(skips);
     const QString text = decodeStatementText(bytes);
     LineSource lines(text);
 
@@ -150,6 +160,7 @@ XImportList readQifData(const QByteArray& bytes, bool dayFirst)
         XImportItem item;
         bool seenDate = false;
         bool seenAmount = false;
+        std::optional<qint64> amount;
         while (!line.contains(QLatin1Char('^'))) {
             line.remove(QLatin1Char('"'));
             const QChar letter = line.isEmpty() ? QChar() : line.at(0);
@@ -158,8 +169,11 @@ XImportList readQifData(const QByteArray& bytes, bool dayFirst)
                 item.date = qifDate(line.mid(1), dayFirst, &dates);
                 seenDate = true;
             } else if (letter == u'T') {
-                if (!seenAmount)
-                    item.amount = parseQifAmount(line);
+                if (!seenAmount) {
+                    amount = parseQifAmount(line);
+                    if (amount && !isStorableHundredths(*amount))
+                        throw amountTooLargeMessage(lines.lineNumber(), line.mid(1));
+                }
                 seenAmount = true;
             } else if (letter == u'P') {
                 if (item.code.isEmpty())
@@ -179,8 +193,11 @@ XImportList readQifData(const QByteArray& bytes, bool dayFirst)
         if (item.pyto == item.memo)
             item.memo.clear();
         item.code = normalizedCode(item.code);
-        if (seenDate && seenAmount)
+        // A record with neither a D nor a T line is no transaction (an option, a header).
+        if ((seenDate || seenAmount) && filter.keep(item.date, amount.has_value())) {
+            item.amount = *amount;
             items.append(item);
+        }
         line = lines.nextNonBlank();
     }
     return items;

@@ -7,21 +7,27 @@
 #include <QDate>
 #include <QString>
 
+#include <optional>
+
 // Reads a QIF statement: after an optional !Account block and !Type: line, every record
-// up to its "^" line that has a D and a T line gives one record, in file order, dated or
-// not. D is the date (day first with the flag), the first T the amount, P the payee, M
-// the memo, N the code; a P or M line that mentions "check" gives the code while there
-// is none. Blank lines between records are skipped. A file that cannot be opened gives
-// the empty list; nothing is thrown.
-XImportList readQifFile(const QString& path, bool dayFirst);
+// up to its "^" line gives one record, in file order. D is the date (day first with the
+// flag), the first T the amount, P the payee, M the memo, N the code; a P or M line that
+// mentions "check" gives the code while there is none. Blank lines between records are
+// skipped. A record with neither a D nor a T line is no transaction; one without a
+// readable date, with an outlying date or without a readable amount is left out and
+// counted in the skips (statementdate.h). A file that cannot be opened gives the empty
+// list; what readStatementBytes refuses throws its message, and an amount that no record
+// may hold throws amountTooLargeMessage (each a QString).
+XImportList readQifFile(const QString& path, bool dayFirst, StatementSkips* skips = nullptr);
 
 // The same for the bytes of a file.
-XImportList readQifData(const QByteArray& bytes, bool dayFirst);
+XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips = nullptr);
 
-// The amount of a whole T line: letters and currency signs dropped, then the strict
-// amount reader with the decimal comma (statementamount.h); a positive amount of a line
-// that contains "Dr" becomes negative.
-qint64 parseQifAmount(const QString& line);
+// The amount of a whole T line: its letter and a "Dr" or "Cr" mark behind the number (any
+// case) dropped, then the strict amount reader with the decimal comma (statementamount.h);
+// a positive amount of a line that contains "Dr" becomes negative. No amount for a line
+// the reader cannot read.
+std::optional<qint64> parseQifAmount(const QString& line);
 
 // All decimal digits of a P or M line that contains "check" in any case; otherwise the
 // null text.

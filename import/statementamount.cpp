@@ -1,5 +1,7 @@
 #include "import/statementamount.h"
 
+#include "foundation/ovmoney.h"
+
 #include <QVarLengthArray>
 
 #include <limits>
@@ -11,9 +13,11 @@ bool isAsciiDigit(char16_t c)
     return c >= u'0' && c <= u'9';
 }
 
-// The magnitude of "digits[group digits]...[point digits]" in hundredths; false when the
-// text has any other shape or does not fit.
-bool readMagnitude(const char16_t* s, qsizetype n, char16_t point, char16_t group, qint64* hundredths)
+// The magnitude of "digits[group digits]...[point digits]" in hundredths, and the number of
+// decimals behind a point (left alone without one); false when the text has any other
+// shape or does not fit.
+bool readMagnitude(const char16_t* s, qsizetype n, char16_t point, char16_t group, qint64* hundredths,
+                   int* decimalsWritten)
 {
     qsizetype pointAt = -1;
     for (qsizetype i = 0; i < n; ++i) {
@@ -58,6 +62,7 @@ bool readMagnitude(const char16_t* s, qsizetype n, char16_t point, char16_t grou
         }
         if (decimals == 1)
             cents *= 10;
+        *decimalsWritten = decimals;
     }
     if (digits == 0)
         return false;
@@ -67,26 +72,40 @@ bool readMagnitude(const char16_t* s, qsizetype n, char16_t point, char16_t grou
     return true;
 }
 
+bool isCodeLetter(char16_t c)
+{
+    return c >= u'A' && c <= u'Z';
+}
+
+bool isCurrencyCode(const char16_t* s)
+{
+    return isCodeLetter(s[0]) && isCodeLetter(s[1]) && isCodeLetter(s[2]);
+}
+
 } // namespace
 
-qint64 parseStatementAmount(QStringView text, bool decimalComma)
+std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma)
 {
     QVarLengthArray<char16_t, 64> s;
     for (const QChar c : text) {
-        if (c != u'$' && !c.isSpace())
+        if (!c.isSpace() && c.category() != QChar::Symbol_Currency)
             s.append(c.unicode());
     }
     qsizetype begin = 0;
     qsizetype end = s.size();
-    if (end == 0)
-        return 0;
+    if (end >= 3 && isCurrencyCode(s.constData()))
+        begin = 3;
+    else if (end >= 3 && isCurrencyCode(s.constData() + end - 3))
+        end -= 3;
+    if (end == begin)
+        return std::nullopt;
     bool negative = false;
-    if (s[0] == u'(' && s[end - 1] == u')' && end >= 2) {
+    if (s[begin] == u'(' && s[end - 1] == u')' && end - begin >= 2) {
         negative = true;
         ++begin;
         --end;
-    } else if (s[0] == u'+' || s[0] == u'-') {
-        negative = s[0] == u'-';
+    } else if (s[begin] == u'+' || s[begin] == u'-') {
+        negative = s[begin] == u'-';
         ++begin;
     } else if (s[end - 1] == u'-') {
         negative = true;
@@ -111,8 +130,19 @@ qint64 parseStatementAmount(QStringView text, bool decimalComma)
             group = u'.';
         }
     }
-    qint64 magnitude = 0;
-    if (!readMagnitude(digits, n, point, group, &magnitude))
-        return 0;
-    return negative ? -magnitude : magnitude;
+    StatementAmount amount;
+    if (!readMagnitude(digits, n, point, group, &amount.hundredths, &amount.decimals))
+        return std::nullopt;
+    if (negative)
+        amount.hundredths = -amount.hundredths;
+    return amount;
+}
+
+QString amountTooLargeMessage(qint64 line, const QString& written)
+{
+    return QStringLiteral(
+               "Line %1 of the statement holds the amount %2, beyond the largest amount Velmora can "
+               "keep (%3 either way). Nothing was imported.")
+        .arg(line)
+        .arg(written.trimmed(), OvMoney::fromRaw(maxStorableHundredths).formatMoney(Separators));
 }

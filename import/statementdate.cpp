@@ -84,3 +84,25 @@ QDate parseNumericDate(const QString& text, bool dayFirst, StatementDateCache* c
         return readNumericDate(numeric, dayFirst);
     return cache->date(numeric, [dayFirst](const QString& t) { return readNumericDate(t, dayFirst); });
 }
+
+StatementRecordFilter::StatementRecordFilter(StatementSkips* skips)
+    : m_first(1950, 1, 1)
+    , m_last(ovToday().addYears(1))
+    , m_skips(skips)
+{}
+
+bool StatementRecordFilter::keep(const QDate& date, bool amountRead)
+{
+    int StatementSkips::*reason = nullptr;
+    if (!date.isValid())
+        reason = &StatementSkips::noDate;
+    else if (date < m_first || date > m_last)
+        reason = &StatementSkips::outlyingDate;
+    else if (!amountRead)
+        reason = &StatementSkips::badAmount;
+    if (!reason)
+        return true;
+    if (m_skips)
+        ++(m_skips->*reason);
+    return false;
+}

@@ -5,6 +5,8 @@
 #include <QHash>
 #include <QString>
 
+#include "import/ximportitem.h"
+
 // The dates of the texts already read during one call of a reader. Statements repeat
 // their dates, and parseDate asks the clock on every call, so each text is read once.
 class StatementDateCache
@@ -36,5 +38,23 @@ bool isNumericDateText(const QString& text);
 // without dayFirst, parseDate reads the text itself. The day-first rule of the CSV and
 // QIF readers. With a cache, a text that gets as far as parseDate is read once per cache.
 QDate parseNumericDate(const QString& text, bool dayFirst, StatementDateCache* cache = nullptr);
+
+// The test each reader puts a record through before it hands the record on: one without a
+// readable date, one dated before 1950 or more than a year after today (placeholders such
+// as 01/05/1900 or 9999-12-31, which would stretch the matching over the account's whole
+// history), or one without a readable amount is left out, and counted in the skips (when
+// given) by the first of these reasons. Today is the program's clock at construction.
+class StatementRecordFilter
+{
+public:
+    explicit StatementRecordFilter(StatementSkips* skips);
+
+    bool keep(const QDate& date, bool amountRead);
+
+private:
+    QDate m_first;
+    QDate m_last;
+    StatementSkips* m_skips;
+};
 
 #endif // STATEMENTDATE_H

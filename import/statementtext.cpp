@@ -1,7 +1,17 @@
 #include "import/statementtext.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStringDecoder>
+
+#include <algorithm>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -55,24 +65,151 @@ QString decodeStatementText(const QByteArray& bytes)
     return decodeWindows1252(bytes);
 }
 
+namespace {
+
+// The character a numeric reference names ("#39", "#x1F950", without "&" and ";"); 0 when
+// it names none a text may hold.
+char32_t referencedCharacter(QStringView reference)
+{
+    const bool hex = reference.startsWith(u"#x");
+    const QStringView digits = reference.sliced(hex ? 2 : 1);
+    // Eight digits reach beyond the last character in either base; more cannot be one.
+    if (digits.isEmpty() || digits.size() > 8)
+        return 0;
+    char32_t value = 0;
+    for (const QChar c : digits) {
+        const char16_t u = c.unicode();
+        int digit = -1;
+        if (u >= u'0' && u <= u'9')
+            digit = u - u'0';
+        else if (hex && u >= u'a' && u <= u'f')
+            digit = u - u'a' + 10;
+        else if (hex && u >= u'A' && u <= u'F')
+            digit = u - u'A' + 10;
+        if (digit < 0)
+            return 0;
+        value = value * (hex ? 16 : 10) + char32_t(digit);
+    }
+    if (value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 0;
+    return value;
+}
+
+// What one reference between "&" and ";" stands for; the null text when it is none of
+// the four names or a numeric reference to a character.
+QString decodedReference(QStringView name)
+{
+    if (name == u"apos")
+        return QStringLiteral("'");
+    if (name == u"quot")
+        return QStringLiteral("\"");
+    if (name == u"lt")
+        return QStringLiteral("<");
+    if (name == u"gt")
+        return QStringLiteral(">");
+    if (!name.startsWith(u'#'))
+        return QString();
+    const char32_t c = referencedCharacter(name);
+    if (c == 0)
+        return QString();
+    // A line break or tab inside a payee or memo would split it on the ledger's line.
+    if (c < 0x20 || c == 0x7F)
+        return QStringLiteral(" ");
+    return QString::fromUcs4(&c, 1);
+}
+
+} // namespace
+
 QString decodeEntities(const QString& text)
 {
     if (!text.contains(QLatin1Char('&')))
         return text;
-    QString out = text;
-    out.replace(QLatin1String("&amp;"), QLatin1String("&"));
-    out.replace(QLatin1String("&apos;"), QLatin1String("'"));
-    out.replace(QLatin1String("&quot;"), QLatin1String("\""));
-    out.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    out.replace(QLatin1String("&gt;"), QLatin1String(">"));
+    QString amp = text;
+    amp.replace(QLatin1String("&amp;"), QLatin1String("&"));
+    // The rest in one pass: none of them gives an "&" that could start another.
+    QString out;
+    out.reserve(amp.size());
+    qsizetype from = 0;
+    for (qsizetype at = amp.indexOf(QLatin1Char('&')); at >= 0; at = amp.indexOf(QLatin1Char('&'), at + 1)) {
+        // The longest reference, "#x" and eight digits, ends within eleven characters, so
+        // the search for its ";" stops there.
+        const qsizetype end = std::min(amp.size(), at + 12);
+        qsizetype semicolon = at + 1;
+        while (semicolon < end && amp.at(semicolon) != u';')
+            ++semicolon;
+        if (semicolon >= end)
+            continue;
+        const QString decoded = decodedReference(QStringView(amp).sliced(at + 1, semicolon - at - 1));
+        if (decoded.isNull())
+            continue;
+        out += QStringView(amp).sliced(from, at - from);
+        out += decoded;
+        from = semicolon + 1;
+        at = semicolon;
+    }
+    out += QStringView(amp).sliced(from);
     return out;
 }
 
 bool readStatementBytes(const QString& path, QByteArray* bytes)
 {
-    QFile file(path);
+    // Looked at before it is opened, so that no device is opened at all, and again through
+    // the open handle, so that what was checked is what is read.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    if (!info.isFile())
+        throw statementNotAFileMessage(path);
+    QFile file;
+#ifdef Q_OS_UNIX
+    // Without waiting: a pipe put in the file's place after the check is not waited on.
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    struct stat status;
+    if (::fstat(fd, &status) != 0)
+        return false;
+    if (!S_ISREG(status.st_mode))
+        throw statementNotAFileMessage(path);
+#else
+    file.setFileName(path);
     if (!file.open(QIODevice::ReadOnly))
         return false;
-    *bytes = file.readAll();
+#endif
+    if (file.size() > maxStatementBytes)
+        throw statementTooLargeMessage(path);
+    // Read in pieces up to the bound, in case the file grows while it is read.
+    QByteArray data;
+    data.reserve(file.size());
+    char piece[65536];
+    for (;;) {
+        const qint64 got = file.read(piece, sizeof piece);
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        if (data.size() + got > maxStatementBytes)
+            throw statementTooLargeMessage(path);
+        data.append(piece, got);
+    }
+    *bytes = std::move(data);
     return true;
+}
+
+QString statementNotAFileMessage(const QString& path)
+{
+    return QStringLiteral("\"%1\" is not a file but a folder, a device or a pipe, so it cannot be read as a "
+                          "statement.")
+        .arg(QDir::toNativeSeparators(path));
+}
+
+QString statementTooLargeMessage(const QString& path)
+{
+    return QStringLiteral("The file \"%1\" is larger than 64 MiB, far more than any bank statement holds, so "
+                          "it was not read.")
+        .arg(QDir::toNativeSeparators(path));
 }

@@ -13,11 +13,25 @@ QString decodeStatementText(const QByteArray& bytes);
 // controls of the same number, as web browsers read them).
 QString decodeWindows1252(const QByteArray& bytes);
 
-// The text with "&amp;", "&apos;", "&quot;", "&lt;" and "&gt;" decoded, case-sensitively
-// and in this order (so "&amp;lt;" ends as "<").
+// The text with "&amp;" decoded first, then "&apos;", "&quot;", "&lt;", "&gt;" and the
+// numeric references ("&#39;", "&#xE9;"), case-sensitively (so "&amp;lt;" ends as "<"). A
+// reference to a control character gives a space; one to no character (0, a surrogate,
+// beyond U+10FFFF, more than eight digits) stays as written.
 QString decodeEntities(const QString& text);
 
-// All bytes of the file; false when it cannot be opened for reading.
+// The largest statement file the readers take: 64 MiB, hundreds of times a busy account's
+// statement of many years.
+constexpr qint64 maxStatementBytes = qint64(64) * 1024 * 1024;
+
+// All bytes of the file; false when there is no such file or it may not be read, which
+// the readers take as a statement without records. A path that leads (through any links)
+// to anything but a regular file (a folder, a device, a pipe) throws
+// statementNotAFileMessage, and a file larger than maxStatementBytes throws
+// statementTooLargeMessage (QStrings). A pipe is never waited on.
 bool readStatementBytes(const QString& path, QByteArray* bytes);
+
+// The messages that readStatementBytes throws, for the path as given.
+QString statementNotAFileMessage(const QString& path);
+QString statementTooLargeMessage(const QString& path);
 
 #endif // STATEMENTTEXT_H

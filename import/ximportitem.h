@@ -22,4 +22,14 @@ Q_DECLARE_TYPEINFO(XImportItem, Q_RELOCATABLE_TYPE);
 // The records of one statement, in the order of the file.
 typedef QList<XImportItem> XImportList;
 
+// What a reader left out of a statement, by reason, so that the user is told. Lines that
+// are no transaction at all (a header, a total, a note without digits) are not counted.
+struct StatementSkips
+{
+    int noDate = 0;       // no date that could be read
+    int outlyingDate = 0; // dated before 1950 or more than a year after today
+    int badAmount = 0;    // no amount that could be read
+    int total() const { return noDate + outlyingDate + badAmount; }
+};
+
 #endif // XIMPORTITEM_H

@@ -76,9 +76,10 @@ namespace {
 // The day the whole story happens on, in both starts; the statements are older.
 const QDate storyDay(2019, 1, 20);
 
-QString samplePath(const QString& name)
+// One of the story's own statements, under data/.
+QString statementPath(const QString& name)
 {
-    return QStringLiteral(VELMORA_SAMPLES_DIR "/") + name;
+    return QStringLiteral(VELMORA_TEST_DATA_DIR "/") + name;
 }
 
 // A cell's text as the view shows it.
@@ -595,7 +596,7 @@ void TestEndToEnd::allocationPlanAndPay()
     STEP_ENDS();
 }
 
-// File > Import Transactions of a real OFX and a real QIF statement into Checking: the
+// File > Import Transactions of an OFX and a QIF statement into Checking: the
 // transaction entered by hand pairs with its statement line, the rest are created, and the
 // ledger opens showing what is still to be cleared.
 void TestEndToEnd::importStatements()
@@ -643,13 +644,13 @@ void TestEndToEnd::importStatements()
         return chosen ? seen : QStringList{QStringLiteral("no file dialog")};
     };
 
-    const QStringList ofx = importOne(samplePath(QStringLiteral("ofx/ofxparse-checking.ofx")));
+    const QStringList ofx = importOne(statementPath(QStringLiteral("checking-spring-2011.ofx")));
     QCOMPARE(ofx.value(0), QStringLiteral("Options"));
     QVERIFY2(ofx.contains(QStringLiteral("Import Checkpoint")), qPrintable(ofx.join('|')));
     QVERIFY(!window->checkpointPath().isEmpty());
 
     // The ledger shows uncleared and pending transactions: the paired bill is pending, the
-    // dividend and the fee are new, in the default envelope.
+    // interest and the fee are new, in the default envelope.
     ledger = currentAccountLedger(*window);
     QVERIFY(ledger);
     QCOMPARE(ledger->filterMode(), XViewFilterMode::ViewPending);
@@ -668,16 +669,14 @@ void TestEndToEnd::importStatements()
     checking.sort();
     QCOMPARE(checking,
              (QStringList{
-                 "2011-03-31|DIVIDEND EARNED FOR PERIOD OF 03|Miscellaneous|1|2|DIVIDEND EARNED FOR "
-                 "PERIOD OF 03",
+                 "2011-03-31|INTEREST EARNED MARCH|Miscellaneous|1|2|INTEREST EARNED MARCH",
                  "2011-04-05|Electric Bill|Utilities|-3451|2|AUTOMATIC WITHDRAWAL, ELECTRIC BILL",
-                 "2011-04-07|RETURNED CHECK FEE, CHECK # 319|Miscellaneous|-2500|2|RETURNED CHECK "
-                 "FEE, CHECK # 319",
+                 "2011-04-07|RETURNED ITEM FEE, CHECK 319|Miscellaneous|-2500|2|RETURNED ITEM FEE, CHECK 319",
              }));
     QCOMPARE(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,441.00"));
     checkRoots();
 
-    const QStringList qif = importOne(samplePath(QStringLiteral("qif/actual-data-with-categories.qif")));
+    const QStringList qif = importOne(statementPath(QStringLiteral("checking-december-2018.qif")));
     QCOMPARE(qif.value(0), QStringLiteral("Options"));
     // 100.58 + 20.15 + 40.60 out of Checking and of the default envelope.
     QCOMPARE(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,279.67"));
@@ -686,7 +685,7 @@ void TestEndToEnd::importStatements()
     QCOMPARE(cellOf(accountModel(), QStringLiteral("Checking"), 2), QStringLiteral("-220.83"));
     QCOMPARE(currentAccountLedger(*window)->filterMode(), XViewFilterMode::ViewPending);
     const QStringList rows = ledgerRows(currentAccountLedger(*window));
-    for (const char* payee : {"Outlet", "GroceriesYou", "RestaurantExample", "Electric Bill"})
+    for (const char* payee : {"LUMBER YARD", "FRUIT MARKET", "NOODLE HOUSE", "Electric Bill"})
         QVERIFY2(rows.filter(QLatin1String(payee)).size() == 1, qPrintable(rows.join('\n')));
     checkRoots();
     // The default envelope went further below its limit: the next tick warns again. Waited

@@ -14,8 +14,10 @@
 #include <memory>
 
 #include "model/xitem.h"
+#include "model/xtemplate.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
+#include "tests/support/notastatement.h"
 #include "tests/support/testshell.h"
 #include "tests/import/importanswerer.h"
 
@@ -55,6 +57,10 @@ private slots:
     void nothingToImport();
     void problemsAreShownAndKeepTheFile_data();
     void problemsAreShownAndKeepTheFile();
+    void hostileStatements_data();
+    void hostileStatements();
+    void leftOutLinesAreTold_data();
+    void leftOutLinesAreTold();
     void deletion_data();
     void deletion();
     void dayFirstReadsCsvAndQif_data();
@@ -63,8 +69,13 @@ private slots:
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
-    // The account's transactions, "date|payee|amount", oldest first.
-    QStringList transactions() const;
+    // The account's transactions, "date|payee|amount", or with clearedState
+    // "date|payee|state", in order.
+    QStringList accountRows(bool clearedState) const;
+    QStringList transactions() const { return accountRows(false); }
+    QStringList clearedStates() const { return accountRows(true); }
+    // A cleared transaction of the account, entered before the import.
+    void addCleared(const QDate& date, const QString& payee, qint64 amount);
 
     std::unique_ptr<TestShell> window;
     std::unique_ptr<testsupport::FixedClock> clock;
@@ -100,7 +111,7 @@ QString TestImportDriver::write(const QString& name, const QByteArray& bytes)
     return path;
 }
 
-QStringList TestImportDriver::transactions() const
+QStringList TestImportDriver::accountRows(bool clearedState) const
 {
     QStringList rows;
     const XManager& manager = window->document.manager;
@@ -109,10 +120,23 @@ QStringList TestImportDriver::transactions() const
         if (record.type != 0 && record.account == account)
             rows << QStringLiteral("%1|%2|%3")
                         .arg(record.date.toString(Qt::ISODate), XData::text(record.pyto))
-                        .arg(record.amount);
+                        .arg(clearedState ? qint64(record.actCleared) : qint64(record.amount));
     }
     rows.sort();
     return rows;
+}
+
+void TestImportDriver::addCleared(const QDate& date, const QString& payee, qint64 amount)
+{
+    XTemplate t;
+    t.type = Simple;
+    t.account = account;
+    t.envelope = 0;
+    t.date = date;
+    t.pyto = payee;
+    t.amount = amount;
+    t.actCleared = Cleared;
+    window->document.manager.createItem(t);
 }
 
 void TestImportDriver::importsAStatementIntoTheAccount()
@@ -156,27 +180,65 @@ void TestImportDriver::nothingToImport_data()
 {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes"); // null: no file at all
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QString>("leftOut"); // what the box says after its first sentence
 
-    QTest::newRow("missing file") << "gone.csv" << QByteArray();
-    QTest::newRow("empty file") << "empty.qif" << QByteArray("");
-    QTest::newRow("no valid line") << "words.csv" << QByteArray("Date,Payee,Amount\nsoon,SHOP,-1.00\n");
-    QTest::newRow("only dateless records") << "dateless.ofx"
-                                           << QByteArray("<OFX><STMTTRN><TRNAMT>-1.00<NAME>A</STMTTRN>"
-                                                         "<STMTTRN><TRNAMT>2.00<NAME>B</STMTTRN></OFX>");
+    const QString dayFirstHint = QStringLiteral(
+        "\n\nIf the statement writes its dates day first (31/01/2024), import it again with \"Use dd/mm/yyyy "
+        "Date Format\" ticked.");
+    QTest::newRow("missing file") << "gone.csv" << QByteArray() << false << QString();
+    QTest::newRow("empty file") << "empty.qif" << QByteArray("") << false << QString();
+    QTest::newRow("no valid line") << "words.csv" << QByteArray("Date,Payee,Amount\nsoon,SHOP,-1.00\n")
+                                   << false << QString();
+    // Day and month the other way round: the option is named.
+    QTest::newRow("csv dates day first")
+        << "days.csv" << QByteArray("Date,Payee,Amount\n13/06/2024,SHOP,-1.00\n24/06/2024,CAFE,-2.00\n")
+        << false
+        << QStringLiteral(
+               "\n\n2 lines of the statement were not imported:\n\u2013 2 without a date that could be "
+               "read")
+               + dayFirstHint;
+    QTest::newRow("qif dates day first")
+        << "days.qif" << QByteArray("!Type:Bank\nD13/06/2024\nT-1.00\nPSHOP\n^\n") << false
+        << QStringLiteral(
+               "\n\n1 line of the statement was not imported:\n\u2013 1 without a date that could be read")
+               + dayFirstHint;
+    // With the option ticked, or for OFX, which does not read it, it is not named.
+    QTest::newRow("unreadable dates with the option ticked")
+        << "days.csv" << QByteArray("Date,Payee,Amount\n13/13/2024,SHOP,-1.00\n") << true
+        << QStringLiteral(
+               "\n\n1 line of the statement was not imported:\n\u2013 1 without a date that could be read");
+    QTest::newRow("only dateless records")
+        << "dateless.ofx"
+        << QByteArray(
+               "<OFX><STMTTRN><TRNAMT>-1.00<NAME>A</STMTTRN><STMTTRN><TRNAMT>2.00<NAME>B</STMTTRN></OFX>")
+        << false
+        << QStringLiteral(
+               "\n\n2 lines of the statement were not imported:\n\u2013 2 without a date that could be "
+               "read");
+    QTest::newRow("only placeholders and unreadable amounts")
+        << "odd.csv" << QByteArray("Date,Payee,Amount\n01/05/1900,OPENING,0.00\n06/03/2024,SHOP,n/a\n")
+        << false
+        << QStringLiteral(
+               "\n\n2 lines of the statement were not imported:\n\u2013 1 dated before 1950 or more "
+               "than a year from today\n\u2013 1 whose amount could not be read");
 }
 
 void TestImportDriver::nothingToImport()
 {
     QFETCH(QString, name);
     QFETCH(QByteArray, bytes);
+    QFETCH(bool, dayFirst);
+    QFETCH(QString, leftOut);
     const QString path = bytes.isNull() ? files->filePath(name) : write(name, bytes);
     {
-        Answerer answers(chooseAccount(true));
+        Answerer answers(chooseAccount(true, dayFirst));
         importFile(path);
         QCOMPARE(answers.seen(),
                  (QStringList{"Options", "Importing File",
                               QStringLiteral("No valid transactions in File \"%1.\"")
-                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))}));
+                                      .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
+                                  + leftOut}));
     }
     QVERIFY(transactions().isEmpty());
     QVERIFY(window->testTabs()->accountViews.isEmpty());
@@ -221,6 +283,147 @@ void TestImportDriver::problemsAreShownAndKeepTheFile()
     }
     QCOMPARE(this->transactions().size(), transactions);
     QVERIFY(QFile::exists(path));
+}
+
+// What a path may lead to instead of a statement, and statements that must not be
+// imported as they stand.
+enum class Statement { Bytes, Pipe, LinkToDevice };
+Q_DECLARE_METATYPE(Statement)
+
+void TestImportDriver::hostileStatements_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Statement>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("seen");  // after the options; "%1" stands for the path
+    QTest::addColumn<QStringList>("added"); // transactions the import adds, "date|payee|amount"
+
+    const QString notAFile = QStringLiteral(
+        "\"%1\" is not a file but a folder, a device or a pipe, so it cannot be read as a statement.");
+    QTest::newRow("a pipe named like a statement")
+        << "pipe.csv" << Statement::Pipe << QByteArray() << QStringList{"Problem Importing File", notAFile}
+        << QStringList{};
+    QTest::newRow("a link to /dev/zero") << "zero.ofx" << Statement::LinkToDevice << QByteArray()
+                                         << QStringList{"Problem Importing File", notAFile} << QStringList{};
+    QTest::newRow("an amount no record may hold")
+        << "wire.csv" << Statement::Bytes
+        << QByteArray(
+               "Date,Payee,Amount\n06/03/24,COFFEE SHOP,-4.50\n06/04/24,WIRE,\"45,035,996,273,704.97\"\n")
+        << QStringList{"Problem Importing File",
+                       "Line 3 of the statement holds the amount 45,035,996,273,704.97, beyond the largest "
+                       "amount "
+                       "Velmora can keep (9,999,999,999,999.99 either way). Nothing was imported."}
+        << QStringList{};
+    // A placeholder date must not stretch the un-clearing over the account's history.
+    const QString outlying = QStringLiteral("1 line of the statement was not imported:\n\u2013 1 dated "
+                                            "before 1950 or more than a year from today");
+    QTest::newRow("a placeholder date long ago")
+        << "june.csv" << Statement::Bytes
+        << QByteArray("Date,Payee,Amount\n01/05/1900,OPENING BALANCE,0.00\n06/03/24,COFFEE SHOP,-4.50\n"
+                      "06/04/24,PAYROLL,1200.00\n")
+        << QStringList{"Import Checkpoint", "", "Importing File", outlying}
+        << QStringList{"2024-06-03|COFFEE SHOP|-450", "2024-06-04|PAYROLL|120000"};
+    QTest::newRow("a placeholder date far ahead")
+        << "june.ofx" << Statement::Bytes
+        << QByteArray("<OFX><STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<NAME>COFFEE SHOP</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>99991231<TRNAMT>-20.00<NAME>HOLD</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240604<TRNAMT>1200.00<NAME>PAYROLL</STMTTRN></OFX>")
+        << QStringList{"Import Checkpoint", "", "Importing File", outlying}
+        << QStringList{"2024-06-03|COFFEE SHOP|-450", "2024-06-04|PAYROLL|120000"};
+}
+
+// Each is refused with its message, or imported as stated, and the budget keeps what it
+// had: the cleared marks of a transaction years before and of one after the statement
+// stay, and a refused file is not removed.
+void TestImportDriver::hostileStatements()
+{
+    QFETCH(QString, name);
+    QFETCH(Statement, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, seen);
+    QFETCH(QStringList, added);
+    addCleared(QDate(2010, 3, 1), QStringLiteral("OLD RENT"), -77700);
+    addCleared(QDate(2024, 6, 20), QStringLiteral("LATER"), -777);
+    const QStringList before = transactions();
+    const QStringList states = clearedStates();
+
+    const QString path = files->filePath(name);
+    switch (kind) {
+    case Statement::Bytes:
+        write(name, bytes);
+        break;
+    case Statement::Pipe:
+        PLACE_NOT_A_STATEMENT(testsupport::NotAStatement::Pipe, path);
+        break;
+    case Statement::LinkToDevice:
+        PLACE_NOT_A_STATEMENT(testsupport::NotAStatement::LinkToEndlessDevice, path);
+        break;
+    }
+    QStringList shown;
+    {
+        Answerer answers(chooseAccount(true));
+        importFile(path);
+        shown = answers.seen();
+    }
+    QCOMPARE(shown.value(0), QStringLiteral("Options"));
+    shown.removeFirst();
+    // The checkpoint notice's text is the matching's own.
+    if (shown.value(0) == u"Import Checkpoint")
+        shown[1].clear();
+    for (QString& text : seen)
+        text = text.arg(QDir::toNativeSeparators(path));
+    QCOMPARE(shown, seen);
+
+    QStringList expected = before + added;
+    expected.sort();
+    QCOMPARE(transactions(), expected);
+    for (const QString& state : states)
+        QVERIFY2(clearedStates().contains(state), qPrintable(state));
+    // A refused file stays; an imported one goes as asked.
+    QCOMPARE(QFileInfo(path).isSymLink() || QFileInfo::exists(path), added.isEmpty());
+}
+
+void TestImportDriver::leftOutLinesAreTold_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("notice");
+
+    QTest::newRow("a date day first and an amount that is no number")
+        << "june.csv"
+        << QByteArray("Date,Payee,Amount\n06/03/24,COFFEE SHOP,-4.50\n13/06/24,BAKERY,-2.00\n"
+                      "06/05/24,BOOKSHOP,1e3\n")
+        << QStringList{"2024-06-03|COFFEE SHOP|-450"}
+        << QStringLiteral(
+               "2 lines of the statement were not imported:\n\u2013 1 without a date that could be "
+               "read\n\u2013 1 whose amount could not be read\n\nIf the statement writes its dates day "
+               "first (31/01/2024), import it again with \"Use dd/mm/yyyy Date Format\" ticked.");
+    QTest::newRow("an OFX amount that is no number")
+        << "june.ofx"
+        << QByteArray("<OFX><STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<NAME>COFFEE SHOP</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240604<TRNAMT>1e3<NAME>BONUS</STMTTRN></OFX>")
+        << QStringList{"2024-06-03|COFFEE SHOP|-450"}
+        << QStringLiteral(
+               "1 line of the statement was not imported:\n\u2013 1 whose amount could not be read");
+}
+
+// After an import the user learns which lines did not come in, and why.
+void TestImportDriver::leftOutLinesAreTold()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, added);
+    QFETCH(QString, notice);
+    const QString path = write(name, bytes);
+    QStringList shown;
+    {
+        Answerer answers(chooseAccount());
+        importFile(path);
+        shown = answers.seen();
+    }
+    QCOMPARE(transactions(), added);
+    QCOMPARE(shown.mid(shown.size() - 2), (QStringList{"Importing File", notice}));
 }
 
 void TestImportDriver::deletion_data()

@@ -1,7 +1,9 @@
 // The CSV, OFX/QFX and QIF statement readers: tables of lines in and records out for
 // each reading rule and each guard against damaged or hostile text, the real sample
-// statements, own fixtures for line ends, byte-order marks and code pages, and every truncation of
-// each OFX and QIF sample.
+// statements (skipped where they are absent), own fixtures for line ends, byte-order marks
+// and code pages and for the messy and hostile files banks and users hand over (under
+// data/), what each reader leaves out and why, and every truncation of each OFX and QIF
+// sample.
 
 #include "foundation/ovdate.h"
 #include "import/csvreader.h"
@@ -19,6 +21,10 @@
 #include <QtTest>
 
 #include <functional>
+#include <limits>
+#include <optional>
+
+#include "tests/support/notastatement.h"
 
 namespace {
 
@@ -39,20 +45,70 @@ QStringList describeAll(const XImportList& items)
     return out;
 }
 
-// Runs a reader: the records, or "throws: <message>".
-QStringList outcome(const std::function<XImportList()>& read)
+// The line of an outcome that tells what the reader left out.
+QString leftOut(int undated, int outlying, int unreadableAmounts)
 {
+    return QStringLiteral("left out: %1 undated, %2 outlying, %3 unreadable amounts")
+        .arg(undated)
+        .arg(outlying)
+        .arg(unreadableAmounts);
+}
+
+// Runs a reader: the records and, when it left any out, what it left out; or
+// "throws: <message>".
+QStringList outcome(const std::function<XImportList(StatementSkips*)>& read)
+{
+    StatementSkips skips;
     try {
-        return describeAll(read());
+        QStringList out = describeAll(read(&skips));
+        if (skips.total() > 0)
+            out << leftOut(skips.noDate, skips.outlyingDate, skips.badAmount);
+        return out;
     } catch (const QString& message) {
         return {QStringLiteral("throws: ") + message};
     }
 }
 
+// The file reader of a kind ("csv", "ofx" or "qif") on a path.
+QStringList readFile(const QString& kind, const QString& path, bool dayFirst)
+{
+    if (kind == u"csv")
+        return outcome([&](StatementSkips* skips) { return readCsvFile(path, dayFirst, skips); });
+    if (kind == u"ofx")
+        return outcome([&](StatementSkips* skips) { return readOfxFile(path, skips); });
+    return outcome([&](StatementSkips* skips) { return readQifFile(path, dayFirst, skips); });
+}
+
+// The shared sample statements: the folder VELMORA_SAMPLES_DIR names in the environment,
+// else the one beside the source tree, which a bare clone lacks.
+QString samplesDir()
+{
+    const QString chosen = qEnvironmentVariable("VELMORA_SAMPLES_DIR");
+    return chosen.isEmpty() ? QStringLiteral(VELMORA_SAMPLES_DIR) : chosen;
+}
+
 QString sample(const QString& name)
 {
-    return QStringLiteral(VELMORA_SAMPLES_DIR "/") + name;
+    return samplesDir() + QLatin1Char('/') + name;
 }
+
+// Skips the test that reads the samples when they are not there.
+#define SKIP_WITHOUT_SAMPLES()                                                                               \
+    do {                                                                                                     \
+        if (!QFileInfo(samplesDir()).isDir())                                                                \
+            QSKIP(qPrintable(QStringLiteral("the shared sample statements are not in %1; set "               \
+                                            "VELMORA_SAMPLES_DIR to their folder to read them")              \
+                                 .arg(samplesDir())));                                                       \
+    } while (false)
+
+// One of our own statements under data/.
+QString fixture(const QString& name)
+{
+    return QStringLiteral(VELMORA_TEST_DATA_DIR "/") + name;
+}
+
+// A reader's result for an amount it could not read.
+constexpr qlonglong kUnreadable = std::numeric_limits<qlonglong>::min();
 
 QByteArray utf16(const QString& text, QStringConverter::Encoding encoding)
 {
@@ -86,12 +142,16 @@ private slots:
     void csvLines();
     void csvSamples_data();
     void csvSamples();
+    void csvFixtures_data();
+    void csvFixtures();
 
     void ofxHelpers();
     void ofxBlocks_data();
     void ofxBlocks();
     void ofxSamples_data();
     void ofxSamples();
+    void ofxFixtures_data();
+    void ofxFixtures();
 
     void qifHelpers_data();
     void qifHelpers();
@@ -101,21 +161,30 @@ private slots:
     void qifLines();
     void qifSamples_data();
     void qifSamples();
+    void qifFixtures_data();
+    void qifFixtures();
 
     void ownFixtureFiles_data();
     void ownFixtureFiles();
     void missingFiles();
+    void fileGuards_data();
+    void fileGuards();
+    void byteBound();
     void everyTruncation_data();
     void everyTruncation();
 
 private:
+    // Reads a fixture of data/ by its kind, its suffix ("qfx" is read as OFX).
+    void checkFixture();
+
     QTemporaryDir m_dir;
 };
 
 void TestStatementReaders::initTestCase()
 {
-    // The inferred year of "M/d" and the locale's date forms are parseDate's; fix both.
-    setOvToday(QDate(2024, 6, 15));
+    // The inferred year of "M/d", the locale's date forms and the latest date a statement
+    // line may carry (a year ahead; the samples reach late 2026) depend on the day; fix it.
+    setOvToday(QDate(2026, 6, 15));
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QVERIFY(m_dir.isValid());
 }
@@ -143,29 +212,46 @@ void TestStatementReaders::amounts_data()
     QTest::newRow("three decimals round up") << "-12.345" << false << -1235LL;
     QTest::newRow("three decimals round down") << "12.344" << false << 1234LL;
     QTest::newRow("many decimals") << "0.99999" << false << 100LL;
-    QTest::newRow("formula product") << "2*3" << false << 0LL;
-    QTest::newRow("formula sum") << "1+2" << false << 0LL;
-    QTest::newRow("formula function") << "sqrt(4)" << false << 0LL;
-    QTest::newRow("two signs") << "--5" << false << 0LL;
-    QTest::newRow("sign and parentheses") << "(-5)" << false << 0LL;
-    QTest::newRow("both minus") << "-5-" << false << 0LL;
-    QTest::newRow("two points") << "1.2.3" << false << 0LL;
-    QTest::newRow("comma at start") << ",5" << false << 0LL;
-    QTest::newRow("comma before point") << "1,.5" << false << 0LL;
-    QTest::newRow("letters") << "12 EUR" << false << 0LL;
-    QTest::newRow("empty") << "" << false << 0LL;
-    QTest::newRow("sign only") << "-" << false << 0LL;
-    QTest::newRow("point only") << "." << false << 0LL;
-    QTest::newRow("too big") << "92233720368547758.08" << false << 0LL;
+    QTest::newRow("formula product") << "2*3" << false << kUnreadable;
+    QTest::newRow("formula sum") << "1+2" << false << kUnreadable;
+    QTest::newRow("formula function") << "sqrt(4)" << false << kUnreadable;
+    QTest::newRow("two signs") << "--5" << false << kUnreadable;
+    QTest::newRow("sign and parentheses") << "(-5)" << false << kUnreadable;
+    QTest::newRow("both minus") << "-5-" << false << kUnreadable;
+    QTest::newRow("two points") << "1.2.3" << false << kUnreadable;
+    QTest::newRow("comma at start") << ",5" << false << kUnreadable;
+    QTest::newRow("comma before point") << "1,.5" << false << kUnreadable;
+    QTest::newRow("code after") << "12 EUR" << false << 1200LL;
+    QTest::newRow("code after, no space") << "4.50EUR" << false << 450LL;
+    QTest::newRow("code before") << "USD 4.50" << false << 450LL;
+    QTest::newRow("code before a minus") << "USD -4.50" << false << -450LL;
+    QTest::newRow("euro sign before a minus") << "\u20ac-4.50" << false << -450LL;
+    QTest::newRow("pound sign") << "\u00a312.00" << false << 1200LL;
+    QTest::newRow("sign in parentheses") << "(\u20ac4.50)" << false << -450LL;
+    QTest::newRow("two codes") << "USD 4.50 EUR" << false << kUnreadable;
+    QTest::newRow("lower-case code") << "4.50 eur" << false << kUnreadable;
+    QTest::newRow("four letters") << "4.50 EURO" << false << kUnreadable;
+    QTest::newRow("two letters") << "12.00 CR" << false << kUnreadable;
+    QTest::newRow("letters inside") << "12X34" << false << kUnreadable;
+    QTest::newRow("code only") << "EUR" << false << kUnreadable;
+    QTest::newRow("exponent") << "1e3" << true << kUnreadable;
+    QTest::newRow("not a number") << "n/a" << false << kUnreadable;
+    QTest::newRow("empty") << "" << false << kUnreadable;
+    QTest::newRow("sign only") << "-" << false << kUnreadable;
+    QTest::newRow("point only") << "." << false << kUnreadable;
+    QTest::newRow("too big") << "92233720368547758.08" << false << kUnreadable;
     QTest::newRow("largest") << "92233720368547758.07" << false << 9223372036854775807LL;
     QTest::newRow("comma groups without decimal comma") << "19,78" << false << 197800LL;
     QTest::newRow("decimal comma two digits") << "-19,78" << true << -1978LL;
     QTest::newRow("decimal comma plus") << "+150,00" << true << 15000LL;
     QTest::newRow("decimal comma one digit") << "12,5" << true << 1250LL;
     QTest::newRow("decimal comma with point groups") << "1.234,56" << true << 123456LL;
+    QTest::newRow("decimal comma with point groups, negative") << "-1.234,56" << true << -123456LL;
+    QTest::newRow("decimal comma with space groups") << "1 234,56" << true << 123456LL;
+    QTest::newRow("decimal comma and a code") << "-12,50 EUR" << true << -1250LL;
     QTest::newRow("three digits after comma are a group") << "1,234" << true << 123400LL;
     QTest::newRow("groups and point with decimal comma on") << "1,234.56" << true << 123456LL;
-    QTest::newRow("decimal comma three decimals impossible") << "1,234,5" << true << 0LL;
+    QTest::newRow("decimal comma three decimals impossible") << "1,234,5" << true << kUnreadable;
 }
 
 void TestStatementReaders::amounts()
@@ -173,7 +259,8 @@ void TestStatementReaders::amounts()
     QFETCH(QString, text);
     QFETCH(bool, decimalComma);
     QFETCH(qlonglong, hundredths);
-    QCOMPARE(qlonglong(parseStatementAmount(text, decimalComma)), hundredths);
+    const std::optional<StatementAmount> amount = readStatementAmount(text, decimalComma);
+    QCOMPARE(amount ? qlonglong(amount->hundredths) : kUnreadable, hundredths);
 }
 
 void TestStatementReaders::entities_data()
@@ -185,7 +272,21 @@ void TestStatementReaders::entities_data()
     QTest::newRow("all five") << QStringLiteral("&lt;&gt;&quot;&apos;&amp;") << QStringLiteral("<>\"'&");
     QTest::newRow("amp first") << QStringLiteral("&amp;lt;") << QStringLiteral("<");
     QTest::newRow("case counts") << QStringLiteral("&AMP;&Lt;") << QStringLiteral("&AMP;&Lt;");
-    QTest::newRow("unknown") << QStringLiteral("&nbsp;&#233;") << QStringLiteral("&nbsp;&#233;");
+    QTest::newRow("unknown name") << QStringLiteral("&nbsp;&#233;") << QStringLiteral("&nbsp;\u00e9");
+    QTest::newRow("decimal reference") << QStringLiteral("MCDONALD&#39;S") << QStringLiteral("MCDONALD'S");
+    QTest::newRow("accented letter") << QStringLiteral("caf&#233;") << QStringLiteral("caf\u00e9");
+    QTest::newRow("hex reference") << QStringLiteral("&#x20AC;5 &#x20ac;6")
+                                   << QStringLiteral("\u20ac5 \u20ac6");
+    QTest::newRow("beyond the basic plane")
+        << QStringLiteral("&#x1F950;&#129360;") << QStringLiteral("\U0001F950\U0001F950");
+    QTest::newRow("leading zeros") << QStringLiteral("&#00039;") << QStringLiteral("'");
+    QTest::newRow("amp first, then a reference") << QStringLiteral("&amp;#39;") << QStringLiteral("'");
+    QTest::newRow("control character") << QStringLiteral("A&#10;B&#x9;C") << QStringLiteral("A B C");
+    QTest::newRow("references to no character")
+        << QStringLiteral("&#0;&#xD800;&#1114112;&#x110000;&#123456789;")
+        << QStringLiteral("&#0;&#xD800;&#1114112;&#x110000;&#123456789;");
+    QTest::newRow("not references") << QStringLiteral("&#;&#x;&#X41;&#39 &#3a;&#x4G;")
+                                    << QStringLiteral("&#;&#x;&#X41;&#39 &#3a;&#x4G;");
 }
 
 void TestStatementReaders::entities()
@@ -239,7 +340,7 @@ void TestStatementReaders::numericDates_data()
     QTest::newRow("an amount is no date") << "1.05" << false << QDate();
     QTest::newRow("negative amount is no date") << "-4.50" << false << QDate();
     QTest::newRow("dots at end") << "1.5." << false << QDate();
-    QTest::newRow("year inferred") << "1/5" << false << QDate(2024, 1, 5);
+    QTest::newRow("year inferred") << "1/5" << false << QDate(2026, 1, 5);
     QTest::newRow("words") << "Jan 5" << false << QDate();
     QTest::newRow("empty") << "" << false << QDate();
 }
@@ -278,6 +379,11 @@ void TestStatementReaders::csvHelpers()
     QCOMPARE(csvAmountScore(QStringLiteral(".5"), 0), 0);
     QCOMPARE(csvAmountScore(QStringLiteral("2*3"), 0), 0);
     QCOMPARE(csvAmountScore(QStringLiteral("SHOP"), 0), 0);
+    QCOMPARE(csvAmountScore(QStringLiteral("-1.234,56"), 0), 40);
+    QCOMPARE(csvAmountScore(QStringLiteral("-12,50"), 1), 39);
+    QCOMPARE(csvAmountScore(QStringLiteral("12,5"), 0), 20);
+    QCOMPARE(csvAmountScore(QStringLiteral("\u20ac-4.50"), 0), 40);
+    QCOMPARE(csvAmountScore(QStringLiteral("4.50 EUR"), 0), 0);
 
     QCOMPARE(extractCheckNumber(QStringLiteral("CHECK 123")), QStringLiteral("123"));
     QCOMPARE(extractCheckNumber(QStringLiteral("Check #0456")), QString());
@@ -295,7 +401,8 @@ void TestStatementReaders::csvLines_data()
     QTest::addColumn<QStringList>("records");
 
     const QByteArray coffee = "Date,Description,Amount\n01/05/24,COFFEE SHOP,-4.50\n13/01/24,BAKERY,-2.00\n";
-    QTest::newRow("header and lines") << coffee << false << QStringList{"2024-01-05|||COFFEE SHOP|-450"};
+    QTest::newRow("header and lines")
+        << coffee << false << QStringList{"2024-01-05|||COFFEE SHOP|-450", leftOut(1, 0, 0)};
     QTest::newRow("day first") << coffee << true
                                << QStringList{"2024-05-01|||COFFEE SHOP|-450", "2024-01-13|||BAKERY|-200"};
     QTest::newRow("no header: roles from the values")
@@ -309,6 +416,33 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("quoted comma after a digit goes")
         << QByteArray("01/05/24,\"UNIT 4, MAIN ST\",-1.00\n") << false
         << QStringList{"2024-01-05|||UNIT 4 MAIN ST|-100"};
+    QTest::newRow("a quote inside a field is a character")
+        << QByteArray("Date,Payee,Amount\n01/05/24,5\" PIPE, -1.00\n01/06/24,SHOP,-2.00\n") << false
+        << QStringList{"2024-01-05|||5 PIPE|-100", "2024-01-06|||SHOP|-200"};
+    QTest::newRow("dollar comma inside quotes is text")
+        << QByteArray("01/05/24,\"PAID $, THANKS\",-1.00\n") << false
+        << QStringList{"2024-01-05|||PAID $ THANKS|-100"};
+    QTest::newRow("quoted field never closed throws")
+        << QByteArray("Date,Payee,Amount\n01/05/24,\"SHOP,-1.00\n01/06/24,SHOP,-2.00\n") << false
+        << QStringList{kThrowsCsv};
+    QTest::newRow("lines without digits in the date column are not counted")
+        << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00\nTotal,,-1.00\n,,\nPending,CAFE,-3.00\n")
+        << false << QStringList{"2024-01-05|||SHOP|-100"};
+    QTest::newRow("a line whose amount is missing is left out, not booked as 0.00")
+        << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,\n01/06/24,CAFE,-3.00\n") << false
+        << QStringList{"2024-01-06|||CAFE|-300", leftOut(0, 0, 1)};
+    QTest::newRow("debit and credit: one may be empty, not both")
+        << QByteArray("Date,Payee,Debit,Credit\n01/05/24,SHOP,4.00,\n01/06/24,PAY,,10.00\n01/07/24,NONE,,\n")
+        << false << QStringList{"2024-01-05|||SHOP|-400", "2024-01-06|||PAY|1000", leftOut(0, 0, 1)};
+    QTest::newRow("debit too large")
+        << QByteArray("Date,Payee,Debit,Credit\n01/05/24,SHOP,10000000000000.00,\n") << false
+        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(2, "10000000000000.00")};
+    QTest::newRow("the largest amount a record may hold")
+        << QByteArray("Date,Payee,Amount\n01/05/24,A,-9999999999999.99\n01/06/24,B,9999999999999.99\n")
+        << false << QStringList{"2024-01-05|||A|-999999999999999", "2024-01-06|||B|999999999999999"};
+    QTest::newRow("a line number counts the lines of quoted fields")
+        << QByteArray("Date,Payee,Amount\r\n01/05/24,\"TWO\r\nLINES\",1.00\r\n01/06/24,B,-10000000000000\r\n")
+        << false << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(4, "-10000000000000")};
     QTest::newRow("cleaning: dashes, spaces, tildes, entities")
         << QByteArray("01/05/24,  AT&amp;T  --  MOBILE~ ,-1.00\n") << false
         << QStringList{"2024-01-05|||AT&T MOBILE|-100"};
@@ -336,7 +470,7 @@ void TestStatementReaders::csvLines_data()
         << QStringList{"2024-01-05|||A|-1234", "2024-01-05|||B|-1234"};
     QTest::newRow("no formula reaches the evaluator")
         << QByteArray("Date,Payee,Amount\n01/05/24,A,2*3\n01/05/24,B,=5\n") << false
-        << QStringList{"2024-01-05|||A|0", "2024-01-05|||B|0"};
+        << QStringList{leftOut(0, 0, 2)};
     QTest::newRow("payee CHECK 123 gives the code")
         << QByteArray("Date,Description,Amount\n01/05/24,CHECK 123,-10.00\n") << false
         << QStringList{"2024-01-05|123||CHECK 123|-1000"};
@@ -390,7 +524,7 @@ void TestStatementReaders::csvLines()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, dayFirst);
     QFETCH(QStringList, records);
-    QCOMPARE(outcome([&] { return readCsvData(bytes, dayFirst); }), records);
+    QCOMPARE(outcome([&](StatementSkips* skips) { return readCsvData(bytes, dayFirst, skips); }), records);
 }
 
 void TestStatementReaders::csvSamples_data()
@@ -423,8 +557,72 @@ void TestStatementReaders::csvSamples()
     QFETCH(QString, file);
     QFETCH(bool, dayFirst);
     QFETCH(QStringList, records);
+    SKIP_WITHOUT_SAMPLES();
     QVERIFY(QFile::exists(sample(file)));
-    QCOMPARE(outcome([&] { return readCsvFile(sample(file), dayFirst); }), records);
+    QCOMPARE(readFile("csv", sample(file), dayFirst), records);
+}
+
+void TestStatementReaders::checkFixture()
+{
+    QFETCH(QString, file);
+    QFETCH(bool, dayFirst);
+    QFETCH(QStringList, records);
+    const QString path = fixture(file);
+    QVERIFY2(QFile::exists(path), qPrintable(path));
+    const QString suffix = QFileInfo(file).suffix();
+    QCOMPARE(readFile(suffix == u"qfx" ? QStringLiteral("ofx") : suffix, path, dayFirst), records);
+}
+
+// Our own statements of the kinds banks write: one file for each way a CSV statement went
+// wrong in use.
+void TestStatementReaders::csvFixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QStringList>("records");
+
+    // Quoted amounts with a decimal comma lost it while the line was split.
+    QTest::newRow("decimal comma") << "csv/decimal-comma.csv" << false
+                                   << QStringList{"2024-01-08|||HARDWARE STORE|-123456",
+                                                  "2024-01-09|||BAKERY|-1250", "2024-01-10|||SALARY|123456",
+                                                  "2024-01-11|||FURNITURE|-123456", "2024-01-12|||REFUND|50"};
+    // Marks of the currency are read as "$" is; anything else is left out, never 0.00.
+    QTest::newRow("currency marks") << "csv/currency-marks.csv" << false
+                                    << QStringList{"2024-01-08|||CAFE|-450", "2024-01-09|||BOOKSHOP|450",
+                                                   "2024-01-10|||ONLINE SHOP|450",
+                                                   "2024-01-11|||TEA ROOM|1200", leftOut(0, 0, 4)};
+    // A memo over two lines, and quotation marks doubled inside quotes.
+    QTest::newRow("quoted fields over lines")
+        << "csv/multiline-memo.csv" << false
+        << QStringList{"2024-01-08|101|Rent for January flat 2|LANDLORD|-95000",
+                       "2024-01-09||two line breaks here|THE CORNER SHOP|-320",
+                       "2024-01-10||plain memo|GROCER|-1200"};
+    // Placeholders before 1950 and beyond a year ahead are no posting dates.
+    QTest::newRow("outlying dates") << "csv/outlying-date.csv" << false
+                                    << QStringList{"2024-06-03|||COFFEE SHOP|-450",
+                                                   "2024-06-04|||PAYROLL|120000", leftOut(0, 2, 0)};
+    QTest::newRow("an amount no record may hold")
+        << "csv/huge-amount.csv" << false
+        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(3, "45,035,996,273,704.97")};
+
+    // A month of dates written day first: read month first, the first twelve days land in
+    // other months (there is no telling) and the other nineteen are left out and counted.
+    QStringList monthFirst;
+    QStringList dayFirst;
+    for (int day = 1; day <= 31; ++day) {
+        const QString rest = QStringLiteral("|||SHOP %1|-%2").arg(day).arg(day * 100);
+        if (day <= 12)
+            monthFirst << QDate(2024, day, 1).toString(Qt::ISODate) + rest;
+        dayFirst << QDate(2024, 1, day).toString(Qt::ISODate) + rest;
+    }
+    monthFirst << leftOut(19, 0, 0);
+    QTest::newRow("day-first dates read month first") << "csv/day-first-january.csv" << false << monthFirst;
+    QTest::newRow("day-first dates read day first") << "csv/day-first-january.csv" << true << dayFirst;
+}
+
+void TestStatementReaders::csvFixtures()
+{
+    checkFixture();
 }
 
 // ---- OFX -------------------------------------------------------------------------------
@@ -469,44 +667,73 @@ void TestStatementReaders::ofxBlocks_data()
         "<TRNAMT>4.50</TRNAMT><NAME>COFFEE SHOP</NAME></STMTTRN></OFX>")
                               << QStringList{"2024-01-05|||COFFEE SHOP|-450"};
     QTest::newRow("debit in another case is not negated")
-        << QByteArray("<STMTTRN><TRNTYPE>Debit<TRNAMT>4.50<NAME>A</STMTTRN>") << QStringList{"|||A|450"};
+        << QByteArray("<STMTTRN><TRNTYPE>Debit<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>")
+        << QStringList{"2024-01-05|||A|450"};
     QTest::newRow("memo becomes the payee")
-        << QByteArray("<STMTTRN><TRNAMT>1<MEMO> SOME MEMO </STMTTRN>") << QStringList{"|||SOME MEMO|100"};
+        << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>1<MEMO> SOME MEMO </STMTTRN>")
+        << QStringList{"2024-01-05|||SOME MEMO|100"};
     QTest::newRow("all fields") << QByteArray(
         "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240105<TRNAMT>-25.00<CHECKNUM> 319 <NAME>CHECK 319"
         "<MEMO>RETURNED</STMTTRN>")
                                 << QStringList{"2024-01-05|319|RETURNED|CHECK 319|-2500"};
     QTest::newRow("entities in a value")
-        << QByteArray("<STMTTRN><NAME>AT&amp;T<TRNAMT>1</STMTTRN>") << QStringList{"|||AT&T|100"};
+        << QByteArray("<STMTTRN><DTPOSTED>20240105<NAME>AT&amp;T<TRNAMT>1</STMTTRN>")
+        << QStringList{"2024-01-05|||AT&T|100"};
     QTest::newRow("lt entity does not end a value")
-        << QByteArray("<STMTTRN><NAME>A &lt;B&gt; C<TRNAMT>1</STMTTRN>") << QStringList{"|||A <B> C|100"};
+        << QByteArray("<STMTTRN><DTPOSTED>20240105<NAME>A &lt;B&gt; C<TRNAMT>1</STMTTRN>")
+        << QStringList{"2024-01-05|||A <B> C|100"};
     QTest::newRow("cdata value") << QByteArray(
-        "<STMTTRN><NAME><![CDATA[x < y &amp; z]]></NAME><TRNAMT>1</TRNAMT></STMTTRN>")
-                                 << QStringList{"|||x < y &amp; z|100"};
-    QTest::newRow("cdata and text") << QByteArray("<STMTTRN><NAME>A <![CDATA[<B>]]> C<TRNAMT>1</STMTTRN>")
-                                    << QStringList{"|||A <B> C|100"};
+        "<STMTTRN><DTPOSTED>20240105</DTPOSTED><NAME><![CDATA[x < y &amp; z]]></NAME><TRNAMT>1</TRNAMT>"
+        "</STMTTRN>") << QStringList{"2024-01-05|||x < y &amp; z|100"};
+    QTest::newRow("cdata and text") << QByteArray(
+        "<STMTTRN><DTPOSTED>20240105<NAME>A <![CDATA[<B>]]> C<TRNAMT>1</STMTTRN>")
+                                    << QStringList{"2024-01-05|||A <B> C|100"};
     QTest::newRow("value over lines")
-        << QByteArray("<STMTTRN>\r\n<NAME>COFFEE\r\n SHOP\r\n<TRNAMT>1\r\n</STMTTRN>")
-        << QStringList{"|||COFFEE SHOP|100"};
+        << QByteArray("<STMTTRN>\r\n<DTPOSTED>20240105\r\n<NAME>COFFEE\r\n SHOP\r\n<TRNAMT>1\r\n</STMTTRN>")
+        << QStringList{"2024-01-05|||COFFEE SHOP|100"};
+    // A file with a negative amount writes its signs: its DEBIT of +150,00 stays positive.
     QTest::newRow("comma decimal") << QByteArray(
-        "<STMTTRN><TRNTYPE>DEBIT<TRNAMT>+150,00<NAME>A</STMTTRN><STMTTRN><TRNAMT>-19,78<NAME>B"
-        "</STMTTRN>") << QStringList{"|||A|-15000", "|||B|-1978"};
+        "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>+150,00<NAME>A</STMTTRN><STMTTRN>"
+        "<DTPOSTED>20240105<TRNAMT>-19,78<NAME>B</STMTTRN>")
+                                   << QStringList{"2024-01-05|||A|15000", "2024-01-05|||B|-1978"};
+    QTest::newRow("without a negative amount DEBIT gives the sign")
+        << QByteArray("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>+150,00<NAME>A</STMTTRN><STMTTRN>"
+                      "<TRNTYPE>CREDIT<DTPOSTED>20240105<TRNAMT>19,78<NAME>B</STMTTRN>")
+        << QStringList{"2024-01-05|||A|-15000", "2024-01-05|||B|1978"};
+    QTest::newRow("a negative amount of a line left out counts too")
+        << QByteArray("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN><STMTTRN>"
+                      "<TRNTYPE>DEBIT<DTPOSTED>18991231<TRNAMT>-1.00<NAME>B</STMTTRN>")
+        << QStringList{"2024-01-05|||A|450", leftOut(0, 1, 0)};
     QTest::newRow("strict amounts") << QByteArray(
-        "<STMTTRN><TRNAMT>2*3<NAME>A</STMTTRN><STMTTRN><TRNAMT>$120<NAME>B</STMTTRN>"
-        "<STMTTRN><TRNAMT>(5.00)<NAME>C</STMTTRN><STMTTRN><TRNAMT>-12.345<NAME>D</STMTTRN>")
-                                    << QStringList{"|||A|0", "|||B|12000", "|||C|-500", "|||D|-1235"};
-    QTest::newRow("dateless records are kept")
+        "<STMTTRN><DTPOSTED>20240105<TRNAMT>2*3<NAME>A</STMTTRN><STMTTRN><DTPOSTED>20240105<TRNAMT>$120"
+        "<NAME>B</STMTTRN><STMTTRN><DTPOSTED>20240105<TRNAMT>(5.00)<NAME>C</STMTTRN><STMTTRN>"
+        "<DTPOSTED>20240105<TRNAMT>-12.345<NAME>D</STMTTRN>")
+                                    << QStringList{"2024-01-05|||B|12000", "2024-01-05|||C|-500",
+                                                   "2024-01-05|||D|-1235", leftOut(0, 0, 1)};
+    QTest::newRow("dateless records are left out and counted")
         << QByteArray("<STMTTRN><DTPOSTED><TRNAMT>1<NAME>A</STMTTRN><STMTTRN><DTPOSTED>20120231<TRNAMT>2"
                       "<NAME>B</STMTTRN>")
-        << QStringList{"|||A|100", "|||B|200"};
-    QTest::newRow("missing tags") << QByteArray("<STMTTRN></STMTTRN>") << QStringList{"||||0"};
-    QTest::newRow("windows-1252 name") << QByteArray("<STMTTRN><NAME>Caf\xE9<TRNAMT>1</STMTTRN>")
-                                       << QStringList{QStringLiteral("|||Caf\u00e9|100")};
-    QTest::newRow("utf-8 name") << QByteArray("<STMTTRN><NAME>Caf\xC3\xA9<TRNAMT>1</STMTTRN>")
-                                << QStringList{QStringLiteral("|||Caf\u00e9|100")};
-    QTest::newRow("utf-16 file") << utf16(QStringLiteral("<STMTTRN><NAME>Caf\u00e9<TRNAMT>1</STMTTRN>"),
-                                          QStringConverter::Utf16BE)
-                                 << QStringList{QStringLiteral("|||Caf\u00e9|100")};
+        << QStringList{leftOut(2, 0, 0)};
+    QTest::newRow("missing tags") << QByteArray("<STMTTRN></STMTTRN>") << QStringList{leftOut(1, 0, 0)};
+    QTest::newRow("the latest date a line may carry")
+        << QByteArray("<STMTTRN><DTPOSTED>20270615<TRNAMT>1<NAME>A</STMTTRN><STMTTRN><DTPOSTED>20270616"
+                      "<TRNAMT>2<NAME>B</STMTTRN><STMTTRN><DTPOSTED>19500101<TRNAMT>3<NAME>C</STMTTRN>")
+        << QStringList{"2027-06-15|||A|100", "1950-01-01|||C|300", leftOut(0, 1, 0)};
+    QTest::newRow("a huge amount names its line")
+        << QByteArray("<STMTTRN>\r\n<DTPOSTED>20240105\r\n<TRNAMT>1\r\n</STMTTRN>\r\n<STMTTRN>\r"
+                      "<DTPOSTED>20240105\r<TRNAMT>-1e3\r</STMTTRN>\n<STMTTRN>\n<TRNAMT> -10000000000000.00 "
+                      "\n</STMTTRN>")
+        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(10, "-10000000000000.00")};
+    QTest::newRow("windows-1252 name")
+        << QByteArray("<STMTTRN><DTPOSTED>20240105<NAME>Caf\xE9<TRNAMT>1</STMTTRN>")
+        << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|100")};
+    QTest::newRow("utf-8 name") << QByteArray(
+        "<STMTTRN><DTPOSTED>20240105<NAME>Caf\xC3\xA9<TRNAMT>1</STMTTRN>")
+                                << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|100")};
+    QTest::newRow("utf-16 file") << utf16(
+        QStringLiteral("<STMTTRN><DTPOSTED>20240105<NAME>Caf\u00e9<TRNAMT>1</STMTTRN>"),
+        QStringConverter::Utf16BE)
+                                 << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|100")};
     QTest::newRow("no block") << QByteArray("<OFX><STMTRS></STMTRS></OFX>") << QStringList{};
     QTest::newRow("lookalike tags") << QByteArray("<STMTTRNRS></STMTTRNRS><CCSTMTTRNRS>") << QStringList{};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
@@ -527,7 +754,7 @@ void TestStatementReaders::ofxBlocks()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, records);
-    QCOMPARE(outcome([&] { return readOfxData(bytes); }), records);
+    QCOMPARE(outcome([&](StatementSkips* skips) { return readOfxData(bytes, skips); }), records);
 }
 
 void TestStatementReaders::ofxSamples_data()
@@ -564,12 +791,11 @@ void TestStatementReaders::ofxSamples_data()
     QTest::newRow("actual-data-comma-decimal")
         << "ofx/actual-data-comma-decimal.ofx"
         << QStringList{"2019-01-23|||PATIENT FIRST TOKEN 01/22 PURCHA|-1978",
-                       "2019-01-23|||STARBUCKS STORE 07604 01/21 PURC|-15000"};
+                       "2019-01-23|||STARBUCKS STORE 07604 01/21 PURC|15000"};
     QTest::newRow("ofxparse-failnice-date_missing")
-        << "ofx/ofxparse-failnice-date_missing.ofx"
-        << QStringList{"|||TestFail1|-8000", "|||TestFail2|20000", "|||TestFail2|20000"};
+        << "ofx/ofxparse-failnice-date_missing.ofx" << QStringList{leftOut(3, 0, 0)};
     QTest::newRow("ofxparse-failnice-decimal_error")
-        << "ofx/ofxparse-failnice-decimal_error.ofx" << QStringList{"|||Fail1|12000"};
+        << "ofx/ofxparse-failnice-decimal_error.ofx" << QStringList{leftOut(1, 0, 0)};
     QTest::newRow("ofxparse-multiple_accounts") << "ofx/ofxparse-multiple_accounts.ofx" << QStringList{};
     QTest::newRow("libofx-heap-buffer-overflow-1")
         << "ofx/libofx-heap-buffer-overflow-1.ofx" << QStringList{};
@@ -581,8 +807,44 @@ void TestStatementReaders::ofxSamples()
 {
     QFETCH(QString, file);
     QFETCH(QStringList, records);
+    SKIP_WITHOUT_SAMPLES();
     QVERIFY(QFile::exists(sample(file)));
-    QCOMPARE(outcome([&] { return readOfxFile(sample(file)); }), records);
+    QCOMPARE(readFile("ofx", sample(file), false), records);
+}
+
+// Our own OFX and QFX statements, one for each way one went wrong in use.
+void TestStatementReaders::ofxFixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QStringList>("records");
+
+    // The card's payments are marked DEBIT with the right sign: the file has negative
+    // amounts, so no DEBIT is turned round.
+    QTest::newRow("credit card with signs")
+        << "ofx/credit-card.qfx" << false
+        << QStringList{"2024-05-03|||PETROL STATION 12|-4500", "2024-05-10|||PAYMENT THANK YOU|8000",
+                       "2024-05-12|||AIRLINE TICKETS|-157022", "2024-05-20|||RETURNED GOODS|1500",
+                       "2024-05-28|||PAYMENT THANK YOU|157022"};
+    QTest::newRow("numeric character references")
+        << "ofx/numeric-references.ofx" << false
+        << QStringList{QStringLiteral("2024-05-03||caf\u00e9 & bar \u20ac8,40|MCDONALD'S 1044|-840"),
+                       QStringLiteral("2024-05-04||&#0; &#xD800; &#99999999; kept as written|BAKER'S & SONS "
+                                      "\U0001F950|-200")};
+    QTest::newRow("unreadable and missing amounts")
+        << "ofx/exponent-amount.ofx" << false
+        << QStringList{"2024-06-04|||COFFEE SHOP|-450", leftOut(0, 0, 3)};
+    QTest::newRow("outlying dates") << "ofx/outlying-date.ofx" << false
+                                    << QStringList{"2024-06-03|||COFFEE SHOP|-450",
+                                                   "2024-06-04|||PAYROLL|120000", leftOut(0, 2, 0)};
+    QTest::newRow("an amount no record may hold")
+        << "ofx/huge-amount.ofx" << false
+        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(12, "45035996273704.97")};
+}
+
+void TestStatementReaders::ofxFixtures()
+{
+    checkFixture();
 }
 
 // ---- QIF -------------------------------------------------------------------------------
@@ -603,15 +865,21 @@ void TestStatementReaders::qifHelpers_data()
     QTest::newRow("parentheses") << "T(5.00)" << -500LL;
     QTest::newRow("trailing minus") << "T5.00-" << -500LL;
     QTest::newRow("three decimals") << "T-12.345" << -1235LL;
-    QTest::newRow("formula") << "T2*3" << 0LL;
-    QTest::newRow("account type") << "TBank" << 0LL;
+    QTest::newRow("formula") << "T2*3" << kUnreadable;
+    QTest::newRow("account type") << "TBank" << kUnreadable;
+    QTest::newRow("exponent") << "T1e3" << kUnreadable;
+    QTest::newRow("empty") << "T" << kUnreadable;
+    QTest::newRow("letters among the digits") << "T12A.00" << kUnreadable;
+    QTest::newRow("cr") << "T45.00 Cr" << 4500LL;
+    QTest::newRow("code before") << "TUSD -4.50" << -450LL;
 }
 
 void TestStatementReaders::qifHelpers()
 {
     QFETCH(QString, line);
     QFETCH(qlonglong, amount);
-    QCOMPARE(qlonglong(parseQifAmount(line)), amount);
+    const std::optional<qint64> read = parseQifAmount(line);
+    QCOMPARE(read ? qlonglong(*read) : kUnreadable, amount);
 
     QCOMPARE(qifCheckDigits(QStringLiteral("PCheck 1 2 3")), QStringLiteral("123"));
     QCOMPARE(qifCheckDigits(QStringLiteral("MCHECK")), QStringLiteral(""));
@@ -676,13 +944,21 @@ void TestStatementReaders::qifLines_data()
         << QByteArray("D1/5/24\nT-1\nPSAME\nMSAME\n^\n") << false << QStringList{"2024-01-05|||SAME|-100"};
     QTest::newRow("quotation marks go") << QByteArray("D1/5/24\nT-1\nP\"QUOTED\" NAME\n^\n") << false
                                         << QStringList{"2024-01-05|||QUOTED NAME|-100"};
-    QTest::newRow("no T line: dropped")
-        << QByteArray("D1/5/24\nPA\n^\nD1/6/24\nT2\nPB\n^\n") << false << QStringList{"2024-01-06|||B|200"};
-    QTest::newRow("no D line: dropped") << QByteArray("T1\nPA\n^\n") << false << QStringList{};
+    QTest::newRow("no T line: dropped") << QByteArray("D1/5/24\nPA\n^\nD1/6/24\nT2\nPB\n^\n") << false
+                                        << QStringList{"2024-01-06|||B|200", leftOut(0, 0, 1)};
+    QTest::newRow("no D line: dropped")
+        << QByteArray("T1\nPA\n^\n") << false << QStringList{leftOut(1, 0, 0)};
+    QTest::newRow("neither D nor T: not counted")
+        << QByteArray("!Option:AutoSwitch\nXjunk\n^\nD1/5/24\nT1\n^\n") << false
+        << QStringList{"2024-01-05||||100"};
     QTest::newRow("first T only") << QByteArray("D1/5/24\nT-1\nT-2\nPA\n^\n") << false
                                   << QStringList{"2024-01-05|||A|-100"};
-    QTest::newRow("unreadable date kept")
-        << QByteArray("Dsoon\nT-1\nPA\n^\n") << false << QStringList{"|||A|-100"};
+    QTest::newRow("unreadable date left out and counted")
+        << QByteArray("Dsoon\nT-1\nPA\n^\n") << false << QStringList{leftOut(1, 0, 0)};
+    QTest::newRow("a huge amount of an undated record names its line")
+        << QByteArray("!Type:Bank\r\nD1/5/24\r\nT1\r\n^\r\nDsoon\r\nT-99,999,999,999,999.00\r\n^\r\n")
+        << false
+        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(6, "-99,999,999,999,999.00")};
     QTest::newRow("blank lines between records are skipped")
         << QByteArray("!Type:Bank\n\nD1/5/24\nT-1\nPA\n^\n\n\nD1/6/24\nT-2\nPB\n^\n\n") << false
         << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200"};
@@ -694,10 +970,10 @@ void TestStatementReaders::qifLines_data()
                                    << false << QStringList{"2024-01-05|||A|-100"};
     QTest::newRow("later account block is a record")
         << QByteArray("!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNSavings\nTBank\nD1/6/24\n^\n") << false
-        << QStringList{"2024-01-05|||A|-100", "2024-01-06|Savings|||0"};
+        << QStringList{"2024-01-05|||A|-100", leftOut(0, 0, 1)};
     QTest::newRow("strict amounts")
         << QByteArray("D1/5/24\nT2*3\n^\nD1/5/24\nT1,234.56\n^\nD1/5/24\nT12,50\n^\n") << false
-        << QStringList{"2024-01-05||||0", "2024-01-05||||123456", "2024-01-05||||1250"};
+        << QStringList{"2024-01-05||||123456", "2024-01-05||||1250", leftOut(0, 0, 1)};
     QTest::newRow("crlf") << QByteArray("!Type:Bank\r\nD1/5/24\r\nT-1\r\nPA\r\n^\r\n") << false
                           << QStringList{"2024-01-05|||A|-100"};
     QTest::newRow("utf-8 bom") << QByteArray("\xEF\xBB\xBF!Type:Bank\nD1/5/24\nT-1\nPCaf\xC3\xA9\n^\n")
@@ -717,7 +993,7 @@ void TestStatementReaders::qifLines()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, dayFirst);
     QFETCH(QStringList, records);
-    QCOMPARE(outcome([&] { return readQifData(bytes, dayFirst); }), records);
+    QCOMPARE(outcome([&](StatementSkips* skips) { return readQifData(bytes, dayFirst, skips); }), records);
 }
 
 void TestStatementReaders::qifSamples_data()
@@ -757,8 +1033,39 @@ void TestStatementReaders::qifSamples()
     QFETCH(QString, file);
     QFETCH(bool, dayFirst);
     QFETCH(QStringList, records);
+    SKIP_WITHOUT_SAMPLES();
     QVERIFY(QFile::exists(sample(file)));
-    QCOMPARE(outcome([&] { return readQifFile(sample(file), dayFirst); }), records);
+    QCOMPARE(readFile("qif", sample(file), dayFirst), records);
+}
+
+// Our own QIF statements, one for each way one went wrong in use.
+void TestStatementReaders::qifFixtures_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QStringList>("records");
+
+    QTest::newRow("outlying dates") << "qif/outlying-date.qif" << false
+                                    << QStringList{"2024-06-03|||COFFEE SHOP|-450",
+                                                   "2024-06-04|||PAYROLL|120000", leftOut(0, 2, 0)};
+    // An exponent, an empty T line and a record without one; a record without a D line.
+    QTest::newRow("unreadable and missing amounts")
+        << "qif/unreadable-amount.qif" << false
+        << QStringList{"2024-06-04|||COFFEE SHOP|-450", leftOut(1, 0, 3)};
+    QTest::newRow("day-first dates read month first")
+        << "qif/day-first.qif" << false << QStringList{"2024-03-01|||SHOP 3|-300", leftOut(2, 0, 0)};
+    QTest::newRow("day-first dates read day first")
+        << "qif/day-first.qif" << true
+        << QStringList{"2024-01-03|||SHOP 3|-300", "2024-01-13|||SHOP 13|-1300",
+                       "2024-01-31|||SHOP 31|-3100"};
+    QTest::newRow("an amount no record may hold")
+        << "qif/huge-amount.qif" << false
+        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(7, "45,035,996,273,704.97")};
+}
+
+void TestStatementReaders::qifFixtures()
+{
+    checkFixture();
 }
 
 // ---- files -----------------------------------------------------------------------------
@@ -810,12 +1117,7 @@ void TestStatementReaders::ownFixtureFiles()
     QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
     QCOMPARE(file.write(bytes), bytes.size());
     file.close();
-    if (kind == u"csv")
-        QCOMPARE(outcome([&] { return readCsvFile(path, false); }), records);
-    else if (kind == u"ofx")
-        QCOMPARE(outcome([&] { return readOfxFile(path); }), records);
-    else
-        QCOMPARE(outcome([&] { return readQifFile(path, false); }), records);
+    QCOMPARE(readFile(kind, path, false), records);
 }
 
 void TestStatementReaders::missingFiles()
@@ -824,8 +1126,6 @@ void TestStatementReaders::missingFiles()
     QVERIFY(readCsvFile(missing, false).isEmpty());
     QVERIFY(readOfxFile(missing).isEmpty());
     QVERIFY(readQifFile(missing, true).isEmpty());
-    // A folder cannot be read as a file either.
-    QVERIFY(readOfxFile(m_dir.path()).isEmpty());
     const QString empty = m_dir.filePath(QStringLiteral("empty.ofx"));
     QFile file(empty);
     QVERIFY(file.open(QIODevice::WriteOnly));
@@ -835,9 +1135,100 @@ void TestStatementReaders::missingFiles()
     QVERIFY(readCsvFile(empty, false).isEmpty());
 }
 
+// What a path may lead to instead of a statement. Each reader refuses it with a message
+// before it reads a byte: nothing waits on a pipe or reads a device without end.
+enum class Hostile { Pipe, LinkToDevice, Folder, LinkToFolder, TooLarge, LinkToStatement };
+Q_DECLARE_METATYPE(Hostile)
+
+void TestStatementReaders::fileGuards_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<Hostile>("hostile");
+    const struct
+    {
+        const char* name;
+        Hostile hostile;
+    } cases[] = {{"pipe", Hostile::Pipe},
+                 {"link to /dev/zero", Hostile::LinkToDevice},
+                 {"folder", Hostile::Folder},
+                 {"link to a folder", Hostile::LinkToFolder},
+                 {"one byte too large", Hostile::TooLarge},
+                 {"link to a statement", Hostile::LinkToStatement}};
+    for (const char* kind : {"csv", "ofx", "qif"}) {
+        for (const auto& c : cases)
+            QTest::addRow("%s, %s", kind, c.name) << QString::fromLatin1(kind) << c.hostile;
+    }
+}
+
+void TestStatementReaders::fileGuards()
+{
+    QFETCH(QString, kind);
+    QFETCH(Hostile, hostile);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("statement.") + kind);
+    QStringList expected{QStringLiteral("throws: ") + statementNotAFileMessage(path)};
+    switch (hostile) {
+    case Hostile::Pipe:
+        PLACE_NOT_A_STATEMENT(testsupport::NotAStatement::Pipe, path);
+        break;
+    case Hostile::LinkToDevice:
+        PLACE_NOT_A_STATEMENT(testsupport::NotAStatement::LinkToEndlessDevice, path);
+        break;
+    case Hostile::Folder:
+        QVERIFY(QDir().mkdir(path));
+        break;
+    case Hostile::LinkToFolder:
+        QVERIFY(QFile::link(dir.path(), path));
+        break;
+    case Hostile::TooLarge: {
+        // Sparse: no disk is used for the zeros.
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(maxStatementBytes + 1));
+        expected = QStringList{QStringLiteral("throws: ") + statementTooLargeMessage(path)};
+        break;
+    }
+    case Hostile::LinkToStatement: {
+        const QString statement = dir.filePath(QStringLiteral("real.txt"));
+        QFile file(statement);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QByteArray bytes =
+            kind == u"csv"   ? QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00\n")
+            : kind == u"ofx" ? QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>-1.00<NAME>SHOP</STMTTRN>")
+                             : QByteArray("D1/5/24\nT-1.00\nPSHOP\n^\n");
+        QCOMPARE(file.write(bytes), bytes.size());
+        file.close();
+        QVERIFY(QFile::link(statement, path));
+        expected = QStringList{"2024-01-05|||SHOP|-100"};
+        break;
+    }
+    }
+    QCOMPARE(readFile(kind, path, false), expected);
+}
+
+// The bound is the size of the file, not a little less: a file of exactly that size is
+// read whole.
+void TestStatementReaders::byteBound()
+{
+    const QString path = m_dir.filePath(QStringLiteral("bound.csv"));
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.resize(maxStatementBytes));
+    }
+    QByteArray bytes;
+    QVERIFY(readStatementBytes(path, &bytes));
+    QCOMPARE(bytes.size(), maxStatementBytes);
+    bytes.clear();
+    QVERIFY(!readStatementBytes(m_dir.filePath(QStringLiteral("missing.csv")), &bytes));
+    QVERIFY(QFile::remove(path));
+}
+
 void TestStatementReaders::everyTruncation_data()
 {
     QTest::addColumn<QString>("file");
+    SKIP_WITHOUT_SAMPLES();
     for (const char* folder : {"ofx", "qif"}) {
         const QDir dir(sample(QString::fromLatin1(folder)));
         const QStringList names = dir.entryList(QDir::Files, QDir::Name);
