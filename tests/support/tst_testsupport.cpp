@@ -1,20 +1,27 @@
+#include "tests/support/fifoguard.h"
 #include "tests/support/updatestub.h"
 
+#include <QFile>
 #include <QTcpSocket>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <thread>
+
+#include <sys/stat.h>
 
 using testsupport::UpdateStub;
 
-// The loopback endpoint the update tests talk to must itself be sound: a stub that goes while
-// connections are still open (a test that ends before the program's request does) ends them
-// without touching anything it has already destroyed.
-class TestUpdateStub : public QObject
+// The helpers other tests lean on must themselves be sound, or they make those tests fail
+// now and then, or pass over a fault.
+class TestSupport : public QObject
 {
     Q_OBJECT
 
 private slots:
+    // A stub that goes while connections are still open (a test that ends before the
+    // program's request does) ends them without touching anything it has already destroyed.
     void goesWithConnectionsOpen_data()
     {
         QTest::addColumn<QString>("how");
@@ -46,7 +53,35 @@ private slots:
             QVERIFY(client.waitForDisconnected(30000));
         QCOMPARE(client.readAll().startsWith("HTTP/1.1 "), how != QLatin1String("held"));
     }
+
+    // A read that opens the watched FIFO is let go at once and noted; one that only looks at
+    // it is not.
+    void fifoGuard_data()
+    {
+        QTest::addColumn<bool>("open");
+        QTest::newRow("opened to read") << true;
+        QTest::newRow("only looked at") << false;
+    }
+
+    void fifoGuard()
+    {
+        QFETCH(bool, open);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("pipe"));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        bool read = false;
+        {
+            testsupport::FifoGuard guard(path);
+            std::thread reader([&] {
+                QFile fifo(path);
+                read = open ? fifo.open(QIODevice::ReadOnly) : QFileInfo(path).exists();
+            });
+            reader.join();
+            QCOMPARE(guard.opened(), open);
+        }
+        QVERIFY(read);
+    }
 };
 
-QTEST_GUILESS_MAIN(TestUpdateStub)
-#include "tst_updatestub.moc"
+QTEST_GUILESS_MAIN(TestSupport)
+#include "tst_testsupport.moc"
