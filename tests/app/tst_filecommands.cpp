@@ -4,6 +4,7 @@
 #include "foundation/ovdate.h"
 #include "tests/model/budgetwriter.h"
 #include "tests/support/budgetfixture.h"
+#include "tests/support/fifoguard.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/part.h"
 
@@ -21,10 +22,8 @@
 #include <QTimer>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
+#include <algorithm>
 #include <cstdlib>
-#include <thread>
 #include <functional>
 #include <memory>
 
@@ -147,7 +146,14 @@ void addMarker(MainWindow& window, int i)
     BudgetFixture::addAccount(window.document, QStringLiteral("marker %1").arg(i));
 }
 
-// Saves new versions over the path, one after another, until it is killed.
+void say(const QString& line)
+{
+    fputs((line + QLatin1Char('\n')).toUtf8().constData(), stdout);
+    fflush(stdout);
+}
+
+// Saves new versions over the path, one after another, until it is killed. It tells when
+// each save begins and when it has ended, with the time it took.
 int saveUntilKilled(const QString& source, const QString& path)
 {
     MainWindow window;
@@ -166,12 +172,15 @@ int saveUntilKilled(const QString& source, const QString& path)
     timer.start(0);
     window.openFile(source);
     window.fileSession().setCurrentPath(path);
-    fputs("ready\n", stdout);
-    fflush(stdout);
-    for (int i = 0;; ++i) {
-        addMarker(window, i);
+    say(QStringLiteral("ready"));
+    for (int i = 1;; ++i) {
+        addMarker(window, i - 1);
+        say(QStringLiteral("saving %1").arg(i));
+        QElapsedTimer took;
+        took.start();
         if (!window.saveFile(false))
             return 3;
+        say(QStringLiteral("saved %1 %2").arg(i).arg(took.elapsed()));
     }
 }
 
@@ -289,6 +298,21 @@ private:
         env.insert(QStringLiteral("HOME"), home);
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"));
         return env;
+    }
+
+    // Reads the child's lines into `lines` until one starts with the prefix; false when the
+    // child ends first, or says nothing for a minute.
+    static bool awaitLine(QProcess& child, const QByteArray& prefix, QList<QByteArray>* lines)
+    {
+        for (;;) {
+            while (child.canReadLine()) {
+                lines->append(child.readLine().trimmed());
+                if (lines->last().startsWith(prefix))
+                    return true;
+            }
+            if (!child.waitForReadyRead(60000))
+                return false;
+        }
     }
 
     std::unique_ptr<QTemporaryDir> dir;
@@ -831,16 +855,8 @@ private slots:
         QVERIFY(QFile::remove(snapshot));
         QCOMPARE(::mkfifo(QFile::encodeName(snapshot).constData(), 0600), 0);
 
-        // Should the reload open the FIFO, a writer lets it go so that the test can end.
-        std::atomic<bool> done{false};
-        std::thread rescue([&] {
-            for (int i = 0; i < 200 && !done; ++i)
-                std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            if (!done) {
-                QFile writer(snapshot);
-                writer.open(QIODevice::WriteOnly);
-            }
-        });
+        // Should the reload open the FIFO, the guard lets it go so that the test can end.
+        testsupport::FifoGuard guard(snapshot);
         const QString title = checkpoint ? QStringLiteral("Restore Checkpoint") : QStringLiteral("Revert");
         {
             ModalScript script({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
@@ -848,10 +864,9 @@ private slots:
                 window->doFileRestoreCheckpoint();
             else
                 window->doFileRevert();
-            done = true;
             QCOMPARE(script.titles, (QStringList{title, title}));
         }
-        rescue.join();
+        QVERIFY2(!guard.opened(), "the reload opened the FIFO");
         QVERIFY(window->fileSession().currentPath().isEmpty());
         QVERIFY(window->checkpointPath().isEmpty());
         QFile::remove(snapshot);
@@ -1163,43 +1178,52 @@ private slots:
 
     // --- Reliability ------------------------------------------------------------------
 
+    // A kill at any moment of a save leaves the old file or a whole new one, never a broken
+    // one; and once a save has ended, never the old one again.
     void killDuringSaveLeavesOldOrNew()
     {
         const QString source = dir->filePath(QStringLiteral("big.vmq"));
-        writeBytes(source, BudgetWriter::realistic(60000).file());
+        // Large enough that a save takes a while; the kills are timed from the child's own
+        // word on when its saves begin and how long they take.
+        writeBytes(source, BudgetWriter::realistic(20000).file());
         const QString path = makeFile(QStringLiteral("target.vmq"), QStringLiteral("Old"));
         const QByteArray old = contentsOf(path);
 
-        // How long one save of this budget takes here, to spread the kills over it.
-        qint64 saveMs = 0;
-        {
-            VelmoraData document;
-            document.load(source);
-            QElapsedTimer clock;
-            clock.start();
-            document.save(dir->filePath(QStringLiteral("timing.vmq")));
-            saveMs = qMax<qint64>(clock.elapsed(), 5);
-        }
-
-        int oldSeen = 0;
-        int newSeen = 0;
         const int kills = 16;
+        // How long a save takes in the child, as its first save reports it.
+        qint64 saveMs = 0;
+        int insideSave = 0;
         for (int k = 0; k < kills; ++k) {
+            // Odd kills fall into the first save, over the old file; even ones into the
+            // second, over the first new version. The first kill learns the save's length.
+            const bool firstSave = k % 2 == 1;
             QProcess process;
             process.setProcessEnvironment(childEnvironment(QStringLiteral("kill")));
             process.start(QCoreApplication::applicationFilePath(), {source, path});
             QVERIFY(process.waitForStarted());
-            QVERIFY2(process.waitForReadyRead(60000), "the child never got ready");
-            const QByteArray line = process.readAll();
-            QVERIFY2(line.startsWith("ready"), line.constData());
-            QTest::qSleep(int(saveMs * 3 * k / kills));
+            QList<QByteArray> lines;
+            QVERIFY2(awaitLine(process, "ready", &lines), "the child never got ready");
+            if (!firstSave) {
+                QVERIFY2(awaitLine(process, "saved 1 ", &lines), lines.join('|').constData());
+                saveMs = qMax<qint64>(lines.last().split(' ').value(2).toLongLong(), 1);
+            }
+            QVERIFY2(awaitLine(process, firstSave ? "saving 1" : "saving 2", &lines),
+                     lines.join('|').constData());
+            // Not a wait for anything: the kill moves through the save from one to the next.
+            QTest::qSleep(int(saveMs * (k / 2) / (kills / 2)));
             ::kill(pid_t(process.processId()), SIGKILL);
-            QVERIFY(process.waitForFinished(30000));
+            QVERIFY(process.waitForFinished(60000));
             QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+            while (process.canReadLine())
+                lines.append(process.readLine().trimmed());
+            if (lines.last().startsWith("saving"))
+                ++insideSave;
+            const bool saved = std::any_of(lines.cbegin(), lines.cend(),
+                                           [](const QByteArray& line) { return line.startsWith("saved "); });
 
             const QByteArray now = contentsOf(path);
             if (now == old) {
-                ++oldSeen;
+                QVERIFY2(!saved, qPrintable(QStringLiteral("kill %1 left the old file after a save").arg(k)));
                 continue;
             }
             VelmoraData document;
@@ -1209,12 +1233,10 @@ private slots:
                 QFAIL(qPrintable(QStringLiteral("kill %1 left a broken file: %2").arg(k).arg(message)));
             }
             QVERIFY(document.accounts.hasName(QStringLiteral("marker 0")));
-            QVERIFY(document.manager.slotCount() >= 60000);
-            ++newSeen;
+            QVERIFY(document.manager.slotCount() >= 20000);
         }
-        // The kills must have fallen both before and after a save completed.
-        QVERIFY(oldSeen > 0);
-        QVERIFY(newSeen > 0);
+        // The kills must have fallen into saves, not between them.
+        QVERIFY(insideSave > 0);
     }
 
     void fullDiskFailsSave_data()

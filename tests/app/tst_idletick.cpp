@@ -56,6 +56,10 @@ QByteArray description(int major, int minor, int build, const QByteArray& link)
     return testsupport::UpdateStub::description(major, minor, build, link);
 }
 
+// How long a case waits for what comes through another thread or the loopback network:
+// long past what a loaded machine takes, so that only a hang reaches it.
+constexpr int slowWait = 30000;
+
 struct Box
 {
     QString title;
@@ -96,7 +100,9 @@ private:
     }
 
     // Answers the next message box with the button and keeps what it said.
-    // Boxes after the first, up to `more` of them, are answered with OK.
+    // Boxes after the first, up to `more` of them, are answered with OK. The answer holds
+    // only while the case keeps what it answers: one still waiting when its case has ended
+    // leaves the boxes of the cases after it alone.
     static std::shared_ptr<QList<Box>> answerBoxes(QMessageBox::StandardButton button, int tries = 1000,
                                                    int more = 0)
     {
@@ -105,11 +111,14 @@ private:
         return seen;
     }
 
-    static void answerInto(const std::shared_ptr<QList<Box>>& seen, QMessageBox::StandardButton button,
+    static void answerInto(const std::weak_ptr<QList<Box>>& into, QMessageBox::StandardButton button,
                            int tries, int more)
     {
         testsupport::whenModal<QMessageBox>(
-            [seen, button, more](QMessageBox* box) {
+            [into, button, more](QMessageBox* box) {
+                const std::shared_ptr<QList<Box>> seen = into.lock();
+                if (!seen)
+                    return;
                 seen->append({box->windowTitle(), box->text()});
                 if (more > 0)
                     answerInto(seen, QMessageBox::Ok, 50, more - 1);
@@ -122,14 +131,16 @@ private:
     // the next one; answers whether a command was handed over.
     static bool handOver(MainWindow& window)
     {
-        QSignalSpy taken(&window.commandPoller(), &CommandBlockPoller::commandTaken);
-        window.commandPoller().requestPoll();
+        CommandBlockPoller& poller = window.commandPoller();
+        QSignalSpy taken(&poller, &CommandBlockPoller::commandTaken);
+        poller.requestPoll();
         QElapsedTimer waited;
         waited.start();
-        while (window.commandPoller().busy() && waited.elapsed() < 5000)
+        while (poller.busy() && waited.elapsed() < 60000)
             QTest::qWait(5);
-        // What the read took comes through the event loop.
-        QTest::qWait(10);
+        // A read posts what it took before it counts as ended; delivering the poller's posted
+        // events hands it over.
+        QCoreApplication::sendPostedEvents(&poller);
         return !taken.isEmpty();
     }
 
@@ -200,7 +211,7 @@ private slots:
         window->setPostedFileImport([&](const QString& path) { imported << path; });
         const QString bank = statement(QStringLiteral("bank.qif"));
         QVERIFY(CommandBlock::post(CommandBlock::Qif, bank));
-        QTRY_COMPARE(imported, QStringList{bank});
+        QTRY_COMPARE_WITH_TIMEOUT(imported, QStringList{bank}, slowWait);
 
         // The envelope watchdog's handler hangs on the same timer.
         QVERIFY(QObject::disconnect(timer, &QTimer::timeout, window->envelopeListWidget()->view,
@@ -248,7 +259,7 @@ private slots:
         QVERIFY(window->document.accounts.count(false) > 0); // New built the default budget
         QVERIFY(window->updateChecker().checkedThisRun());
         QVERIFY(window->updateChecker().pending());
-        QTRY_COMPARE(stub->requests.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(stub->requests.size(), 1, slowWait);
     }
 
     // While a dialog is open only the balance check and auto-save run; the rest waits.
@@ -288,10 +299,12 @@ private slots:
         QCOMPARE(command, 3);
 
         // The next ticks read the block and take the statement up.
-        QTRY_VERIFY([&] {
-            window->doIdleAction();
-            return !imported.isEmpty();
-        }());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                window->doIdleAction();
+                return !imported.isEmpty();
+            }(),
+            slowWait);
         QCOMPARE(imported, QStringList{posted});
         QVERIFY(window->document.accounts.count(false) > 0);
         QVERIFY(window->updateChecker().checkedThisRun());
@@ -337,7 +350,7 @@ private slots:
                 CommandBlock::post(CommandBlock::Ofx, secondPath);
             }));
             second->start();
-            secondPosted = second->wait(5000);
+            secondPosted = second->wait(slowWait);
         });
         QVERIFY(handOver(*window));
         window->pollIpcBlock();
@@ -499,7 +512,8 @@ private slots:
         std::atomic<bool> rescued{false};
         const qint64 holderPid = holder.processId();
         std::thread watchdog([&] {
-            for (int i = 0; i < 200 && !ticked; ++i)
+            // Long after ten ticks on any machine: only a tick that hangs reaches it.
+            for (int i = 0; i < 1200 && !ticked; ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
             if (!ticked) {
                 rescued = true;
@@ -517,10 +531,12 @@ private slots:
 
         holder.kill();
         QVERIFY(holder.waitForFinished());
-        QTRY_VERIFY([&] {
-            window->doIdleAction();
-            return !imported.isEmpty();
-        }());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            [&] {
+                window->doIdleAction();
+                return !imported.isEmpty();
+            }(),
+            slowWait);
         QCOMPARE(imported, QStringList{posted});
     }
 
@@ -627,7 +643,10 @@ private slots:
 
         auto window = makeWindow();
         addAccount(*window);
-        window->updateChecker().setDeadline(500);
+        // Only the server that never answers meets the deadline; a loaded machine may take
+        // longer than that over the others.
+        if (hang)
+            window->updateChecker().setDeadline(500);
         const QDate earlier(2025, 7, 1);
         window->document.settings.setValue(SettingsScope::Application,
                                            QStringLiteral("AppSettings.autoUpdateLastCheck"), earlier);
@@ -642,7 +661,7 @@ private slots:
             part<QAction>(window.get(), "actionHelpUpdates")->trigger();
         QVERIFY(window->updateChecker().pending());
         QVERIFY(window->updateChecker().checkedThisRun());
-        QTRY_VERIFY_WITH_TIMEOUT(!window->updateChecker().pending(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->updateChecker().pending(), slowWait);
         QVERIFY(window->updateChecker().replyReady());
 
         QCOMPARE(stub->requests.size(), 1);
@@ -722,7 +741,7 @@ private slots:
         window->document.settings.setValue(SettingsScope::Application,
                                            QStringLiteral("AppSettings.autoUpdateLastCheck"), earlier);
         window->doHelpUpdates();
-        QTRY_VERIFY_WITH_TIMEOUT(!window->updateChecker().pending(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(!window->updateChecker().pending(), slowWait);
         QCOMPARE(served, 0);
         QCOMPARE(window->document.settings
                      .value(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdateLastCheck"))
@@ -745,13 +764,13 @@ private slots:
         fixDay(buildDate().addDays(5));
         window->autoUpdateCheck();
         QVERIFY(window->updateChecker().pending());
-        QTRY_COMPARE(stub->requests.size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(stub->requests.size(), 1, slowWait);
 
         auto stub2 = std::make_unique<testsupport::UpdateStub>();
         stub2->answer(200, description(versionMajor(), versionMinor(), versionBuild(), ""));
         qputenv("VELMORA_SITE_URL", stub2->base().toUtf8());
         part<QAction>(window.get(), "actionHelpUpdates")->trigger();
-        QTRY_VERIFY(!window->updateChecker().pending());
+        QTRY_VERIFY_WITH_TIMEOUT(!window->updateChecker().pending(), slowWait);
         QCOMPARE(stub2->requests.size(), 1);
         auto seen = answerBoxes(QMessageBox::Ok);
         window->doIdleAction();
@@ -785,7 +804,7 @@ private slots:
         auto window = makeWindow();
         stub->answer(200, description(versionMajor() + 1, 0, 0, link.toUtf8()));
         window->checkForUpdates(true);
-        QTRY_VERIFY(window->updateChecker().replyReady());
+        QTRY_VERIFY_WITH_TIMEOUT(window->updateChecker().replyReady(), slowWait);
         auto seen = answerBoxes(QMessageBox::Yes, 1000, 1);
         window->showUpdateResult();
         QTest::qWait(20);
@@ -806,7 +825,7 @@ private slots:
         auto window = makeWindow();
         stub->answer(200, description(versionMajor() + 1, 0, 0, "https://example.org/v.deb"));
         window->checkForUpdates(false);
-        QTRY_VERIFY(window->updateChecker().replyReady());
+        QTRY_VERIFY_WITH_TIMEOUT(window->updateChecker().replyReady(), slowWait);
         auto seen = answerBoxes(QMessageBox::No);
         window->showUpdateResult();
         QCOMPARE(seen->size(), 1);

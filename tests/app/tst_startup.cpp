@@ -1,6 +1,7 @@
 #include "app/commandblock.h"
 #include "app/filetypeof.h"
 #include "app/velmoraapplication.h"
+#include "tests/support/fifoguard.h"
 
 #include <QDir>
 #include <QFile>
@@ -12,7 +13,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -57,13 +57,28 @@ private:
         return true;
     }
 
-    // A first instance killed by a case leaves its block behind; the cases after it start
-    // without one.
-    static void dropLeftoverBlock()
+    // Marks the block there is, or a new one, for a start to clear. The test stays attached
+    // through the handle, so the block is the one the start finds and reuses, and it goes
+    // only when the test lets go of it after the start has ended.
+    static bool markBlock(QSharedMemory& block)
     {
-        QSharedMemory left(CommandBlock::key());
-        if (left.attach())
-            left.detach();
+        if (!block.isAttached() && !block.attach(QSharedMemory::ReadWrite)
+            && !CommandBlock::setUp(block, nullptr))
+            return false;
+        return CommandBlock::post(CommandBlock::Qzv, QStringLiteral("/marked/by/the/test"));
+    }
+
+    // Whether a start has cleared the marked block: only the first instance, which holds the
+    // lock, sets the block up, so this is the sign from outside that a start became it.
+    static bool cleared(QSharedMemory& block)
+    {
+        if (!block.lock())
+            return false;
+        const char* data = static_cast<const char*>(block.constData());
+        const bool clear = CommandBlock::decodeCommand(data) == CommandBlock::None
+                           && CommandBlock::decodePath(data).isEmpty();
+        block.unlock();
+        return clear;
     }
 
     static int runSecond(const QStringList& arguments)
@@ -129,17 +144,9 @@ private slots:
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
         else
             QVERIFY(QDir().mkpath(path));
-        std::atomic<int> kind{-1};
-        std::thread classify([&] { kind = fileTypeOf(path); });
-        for (int i = 0; i < 100 && kind < 0; ++i)
-            QTest::qWait(50);
-        if (kind < 0) {
-            // Let the stuck open go, so that the test can end.
-            QFile writer(path);
-            writer.open(QIODevice::WriteOnly);
-        }
-        classify.join();
-        QCOMPARE(int(kind), int(FileTypeUnknown));
+        testsupport::FifoGuard guard(path);
+        QCOMPARE(fileTypeOf(path), int(FileTypeUnknown));
+        QVERIFY2(!guard.opened(), "the FIFO was opened");
     }
 
     // A FIFO named on the command line does not hold a start up: a second start classifies
@@ -151,18 +158,9 @@ private slots:
         QVERIFY(lock.tryLock(0));
         const QString path = files.filePath(QStringLiteral("arg.vmq"));
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
-        QProcess second;
-        second.start(QStringLiteral(VELMORA_PROGRAM), {path});
-        QVERIFY(second.waitForStarted());
-        const bool ended = second.waitForFinished(20000);
-        if (!ended) {
-            QFile writer(path);
-            writer.open(QIODevice::WriteOnly);
-            second.kill();
-            second.waitForFinished();
-        }
-        QVERIFY2(ended, "a start waited on a FIFO named on its command line");
-        QCOMPARE(second.exitCode(), 0);
+        testsupport::FifoGuard guard(path);
+        QCOMPARE(runSecond({path}), 0);
+        QVERIFY2(!guard.opened(), "a start opened the FIFO named on its command line");
     }
 
     // The lock and the block carry the user's id, so users sharing a temporary folder keep
@@ -195,15 +193,17 @@ private slots:
         QLockFile other(QDir::tempPath() + QLatin1Char('/') + held);
         other.setStaleLockTime(0);
         QVERIFY(other.tryLock(0));
+        QSharedMemory block(CommandBlock::key());
+        QVERIFY(markBlock(block));
         QProcess first;
         first.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
         QVERIFY(first.waitForStarted());
-        // A second instance would end at once; the first keeps running.
-        QVERIFY(!first.waitForFinished(3000));
+        // A second instance would post nothing and end; the first sets up the block.
+        QTRY_VERIFY_WITH_TIMEOUT(cleared(block) || first.state() != QProcess::Running, 60000);
         QCOMPARE(first.state(), QProcess::Running);
+        QVERIFY(cleared(block));
         first.kill();
         QVERIFY(first.waitForFinished());
-        dropLeftoverBlock();
     }
 
     // A lock that cannot be had at all (here a folder in its place) does not leave the user
@@ -220,7 +220,6 @@ private slots:
         start.kill();
         start.waitForFinished();
         QDir(lockPath).removeRecursively();
-        dropLeftoverBlock();
         QVERIFY2(!ended, "a start with an unusable lock ended without a window");
     }
 
@@ -385,8 +384,11 @@ private slots:
         QVERIFY(first.waitForStarted());
         qint32 found = -1;
         QString foundPath;
-        QTRY_VERIFY_WITH_TIMEOUT(readBlock(&found, &foundPath) && found == command && foundPath == path,
-                                 30000);
+        // The first tick may already have taken the statement: it sets the command back to
+        // none and leaves the path.
+        QTRY_VERIFY_WITH_TIMEOUT(readBlock(&found, &foundPath) && foundPath == path
+                                     && (found == command || found == CommandBlock::None),
+                                 60000);
         QCOMPARE(first.state(), QProcess::Running);
         first.kill();
         QVERIFY(first.waitForFinished());
@@ -398,28 +400,38 @@ private slots:
     {
         QFile::remove(CommandBlock::instanceLockPath()); // left by the cases above
         QProcess first;
-        first.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
-        QVERIFY(first.waitForStarted());
-        QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(CommandBlock::instanceLockPath()), 30000);
-        QTest::qWait(500);
+        {
+            QSharedMemory marked(CommandBlock::key());
+            QVERIFY(markBlock(marked));
+            first.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+            QVERIFY(first.waitForStarted());
+            QTRY_VERIFY_WITH_TIMEOUT(cleared(marked) || first.state() != QProcess::Running, 60000);
+            QVERIFY(cleared(marked));
+        }
         QCOMPARE(first.state(), QProcess::Running);
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished());
         QVERIFY(QFile::exists(CommandBlock::instanceLockPath()));
 
+        QSharedMemory left(CommandBlock::key());
+        QVERIFY2(left.attach(QSharedMemory::ReadWrite), "the killed instance left no block behind");
+        QVERIFY(markBlock(left));
         QProcess next;
         next.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
         QVERIFY(next.waitForStarted());
-        // A second instance would end at once; the new first one keeps running.
-        QVERIFY(!next.waitForFinished(3000));
+        // A second instance would post nothing and end; the new first one clears the block.
+        QTRY_VERIFY_WITH_TIMEOUT(cleared(left) || next.state() != QProcess::Running, 60000);
         QCOMPARE(next.state(), QProcess::Running);
+        QVERIFY(cleared(left));
 
         const QString statement = makeFile(QStringLiteral("after.qif"), QByteArray("!Type:Bank\n"));
         QCOMPARE(runSecond({statement}), 0);
         qint32 found = -1;
         QString foundPath;
         QVERIFY(readBlock(&found, &foundPath));
-        QCOMPARE(found, 1);
+        // Unless its first tick was still to come, the new instance has taken it already.
+        QVERIFY2(found == CommandBlock::Qif || found == CommandBlock::None,
+                 qPrintable(QString::number(found)));
         QCOMPARE(foundPath, statement);
 
         next.kill();

@@ -9,7 +9,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <QUrl>
 
 #include <functional>
@@ -107,26 +106,29 @@ private slots:
     void addIncomeCancelled();
     void help();
 
+protected:
+    // Leaving the income page opens the allocation plan; the tests close it unchanged as soon
+    // as it shows, from its own event loop, and count how often it came.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* plan = qobject_cast<QDialog*>(watched);
+        if (event->type() == QEvent::Show && plan
+            && qstrcmp(plan->metaObject()->className(), "APlanDialog") == 0) {
+            ++plansShown;
+            QMetaObject::invokeMethod(plan, &QDialog::reject, Qt::QueuedConnection);
+        }
+        return false;
+    }
+
 private:
     std::unique_ptr<MainWindow> mainWindow;
-    // Leaving the income page opens the allocation plan; the tests close it unchanged and
-    // count how often it came.
-    QTimer planCloser;
     int plansShown = 0;
 };
 
 void TestStartWizardDialog::initTestCase()
 {
     mainWindow = std::make_unique<MainWindow>();
-    planCloser.setInterval(5);
-    connect(&planCloser, &QTimer::timeout, this, [this]() {
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (modal && qstrcmp(modal->metaObject()->className(), "APlanDialog") == 0) {
-            ++plansShown;
-            modal->reject();
-        }
-    });
-    planCloser.start();
+    qApp->installEventFilter(this);
 }
 
 void TestStartWizardDialog::init()

@@ -3,6 +3,8 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <memory>
+
 namespace testsupport {
 
 UpdateStub::UpdateStub()
@@ -55,13 +57,16 @@ QByteArray UpdateStub::description(int major, int minor, int build, const QByteA
 void UpdateStub::onConnection()
 {
     while (QTcpSocket* socket = server.nextPendingConnection()) {
-        connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
-            QByteArray& seen = buffered[socket];
-            seen += socket->readAll();
-            if (!seen.contains("\r\n\r\n"))
+        // What the connection sent so far lives with the connection's own handler, so that
+        // nothing of it outlasts the socket or depends on the order in which the stub's
+        // members go: a socket still open when the stub goes dies with the server.
+        auto seen = std::make_shared<QByteArray>();
+        connect(socket, &QTcpSocket::readyRead, this, [this, socket, seen] {
+            *seen += socket->readAll();
+            if (!seen->contains("\r\n\r\n"))
                 return;
-            const QByteArray line = seen.left(seen.indexOf("\r\n"));
-            seen.clear();
+            const QByteArray line = seen->left(seen->indexOf("\r\n"));
+            seen->clear();
             requests << QString::fromLatin1(line);
             if (silent)
                 waiting << socket;
@@ -69,7 +74,6 @@ void UpdateStub::onConnection()
                 reply(socket, line);
         });
         connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QObject::destroyed, this, [this, socket] { buffered.remove(socket); });
     }
 }
 

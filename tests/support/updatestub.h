@@ -2,7 +2,6 @@
 #define UPDATESTUB_H
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -54,7 +53,6 @@ private:
     QString redirectPath;
     bool trickling = false;
     QList<QPointer<QTcpSocket>> waiting;
-    QHash<QTcpSocket*, QByteArray> buffered;
 };
 
 } // namespace testsupport
