@@ -76,6 +76,11 @@ namespace {
 // The day the whole story happens on, in both starts; the statements are older.
 const QDate storyDay(2019, 1, 20);
 
+// How long the story waits for what comes by itself (a tick's alert, a ledger that opens, a
+// row that goes), and how long a dialog may stay open before it counts as unanswered: long
+// past what a loaded machine takes, so that only a hang reaches it.
+constexpr int slowWait = 30000;
+
 // One of the story's own statements, under data/.
 QString statementPath(const QString& name)
 {
@@ -262,8 +267,9 @@ public:
             if (!dialog)
                 return;
             if (dialog->windowTitle() != QLatin1String("Watchdog Alert")) {
-                // A dialog nobody answers would hang the story; it is told and closed.
-                if (since.elapsed() > 5000) {
+                // A dialog nobody answers would hang the story; it is told and closed. One
+                // that is being answered may stay a while: printing under it takes time.
+                if (since.elapsed() > slowWait) {
                     auto* box = qobject_cast<QMessageBox*>(dialog);
                     stray << dialog->windowTitle() + QStringLiteral(": ") + (box ? box->text() : QString());
                     qWarning("unanswered dialog: %s", qPrintable(stray.last()));
@@ -404,7 +410,7 @@ void TestEndToEnd::openAccountLedger(const QString& name)
     showList(QStringLiteral("Accounts"));
     AccountListView* view = window->accountListWidget()->listView;
     doubleClickRow(view, findRow(view->model(), name));
-    QTRY_VERIFY_WITH_TIMEOUT(currentAccountLedger(*window), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(currentAccountLedger(*window), slowWait);
     QCOMPARE(currentAccountLedger(*window)->labelAccountName->text(), name);
 }
 
@@ -617,7 +623,7 @@ void TestEndToEnd::importStatements()
     QCOMPARE(envelopeBalance(QStringLiteral("Utilities")), QStringLiteral("-34.51"));
     // Utilities had nothing in it: the next tick warns.
     QTRY_VERIFY2_WITH_TIMEOUT(alerts->named(QStringLiteral("Utilities")),
-                              qPrintable(alerts->texts.join(QLatin1Char('|'))), 2000);
+                              qPrintable(alerts->texts.join(QLatin1Char('|'))), slowWait);
     QCOMPARE(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,465.99"));
     checkRoots();
 
@@ -694,7 +700,7 @@ void TestEndToEnd::importStatements()
         !alerts->texts
              .filter(QStringLiteral("Miscellaneous has triggered a watchdog. The new balance is -186.32."))
              .isEmpty(),
-        qPrintable(alerts->texts.join(QLatin1Char('|'))), 2000);
+        qPrintable(alerts->texts.join(QLatin1Char('|'))), slowWait);
     STEP_ENDS();
 }
 
@@ -723,7 +729,7 @@ void TestEndToEnd::reportsAndZeroOut()
         });
     });
     QTest::mouseClick(window->envelopeListWidget()->buttonEnvPrintMenu, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(picked && !QApplication::activeModalWidget(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(picked && !QApplication::activeModalWidget(), slowWait);
     QVERIFY(printed);
     QVERIFY(exported);
     QCOMPARE(testsupport::pdfPageCount(activityPdf), 1);
@@ -837,7 +843,7 @@ void TestEndToEnd::ledgerEntries()
     QTest::keyClicks(editor, QStringLiteral("or"));
     QAbstractItemView* popup = editor->completer() ? editor->completer()->popup() : nullptr;
     QVERIFY(popup);
-    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(popup->isVisible(), slowWait);
     const QModelIndexList offered = popup->model()->match(
         popup->model()->index(0, 0), Qt::DisplayRole, QStringLiteral("Corner Grocer"), 1, Qt::MatchExactly);
     QCOMPARE(offered.size(), 1);
@@ -850,7 +856,7 @@ void TestEndToEnd::ledgerEntries()
     });
     QTest::mouseClick(popup->viewport(), Qt::LeftButton, Qt::NoModifier,
                       popup->visualRect(offered.first()).center());
-    QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("Weekly shop")) < 0, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("Weekly shop")) < 0, slowWait);
     QVERIFY(asked);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
@@ -870,7 +876,8 @@ void TestEndToEnd::ledgerEntries()
     QTest::keyClicks(editor, QStringLiteral("35+5"));
     QTest::keyClick(editor, Qt::Key_Return);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QTRY_COMPARE_WITH_TIMEOUT(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,227.67"), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,227.67"),
+                              slowWait);
     QCOMPARE(envelopeBalance(QStringLiteral("Housing")), QStringLiteral("1,148.00"));
     checkRoots();
 
@@ -885,10 +892,10 @@ void TestEndToEnd::ledgerEntries()
     const int all = shown();
     QCOMPARE(all, 10);
     QTest::keyClicks(ledger->editQuickFilter, QStringLiteral("Corner"));
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), 2, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), 2, slowWait);
     ledger->editQuickFilter->selectAll();
     QTest::keyClick(ledger->editQuickFilter, Qt::Key_Backspace);
-    QTRY_COMPARE_WITH_TIMEOUT(shown(), all, 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(shown(), all, slowWait);
 
     // Toggle Cleared from the context menu's key on the first grocer payment.
     const QString clearedBefore = cellOf(accountModel(), QStringLiteral("Checking"), 2);
@@ -962,7 +969,7 @@ void TestEndToEnd::ledgerEntries()
     // The envelope's own ledger shows the balance the pane shows.
     showList(QStringLiteral("Envelopes"));
     doubleClickRow(window->envelopeListWidget()->view, findRow(envelopeModel(), QStringLiteral("Housing")));
-    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<XEnvelopeView*>(window->tabView()->currentWidget()), 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(qobject_cast<XEnvelopeView*>(window->tabView()->currentWidget()), slowWait);
     auto* housing = qobject_cast<XEnvelopeView*>(window->tabView()->currentWidget());
     QVERIFY2(housing->balanceAmount->text().contains(QLatin1String("1,123.00")),
              qPrintable(housing->balanceAmount->text()));
