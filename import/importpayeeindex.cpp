@@ -1,6 +1,6 @@
 #include "import/importpayeeindex.h"
 
-#include <QHashFunctions>
+#include <algorithm>
 
 #include "import/pytosimilarity.h"
 #include "import/ximportfilter.h"
@@ -8,29 +8,8 @@
 
 namespace {
 
-// The sets of word places, as bit masks over the four places; 0 stands for the whole text.
-constexpr int placeSets = 16;
-
-quint64 textKey(QStringView text)
-{
-    return quint64(qHash(text, size_t(0x5bd1e995)));
-}
-
-quint64 wordsKey(int placeSet, const PytoWords& words)
-{
-    size_t hash = size_t(placeSet) * size_t(0x9e3779b97f4a7c15ull);
-    for (int place = 0; place < words.count; ++place) {
-        if (placeSet & (1 << place))
-            hash = qHash(words.words[size_t(place)], hash ^ (hash >> 17) ^ size_t(place + 1));
-    }
-    return quint64(hash);
-}
-
-// Whether the text has a word at every place of the set.
-bool hasPlaces(int placeSet, const PytoWords& words)
-{
-    return placeSet < (1 << words.count);
-}
+// The sets of word places, as bit masks over the four places.
+constexpr int placeSetCount = 16;
 
 int placeSetWeight(int placeSet)
 {
@@ -56,101 +35,191 @@ bool decidesAlone(int placeSet, qint32 threshold)
     return true;
 }
 
+// Whether the text has a word at every place of the set.
+bool hasPlaces(int placeSet, const PytoWords& words)
+{
+    return placeSet < (1 << words.count);
+}
+
+// The keys are the texts themselves, so no two payees ever share one by chance. A key of a
+// whole text starts with the unit 0, a key of words with the number of its place set, and
+// words hold no blank, which ends each of them.
+QString textKey(QStringView text)
+{
+    QString key;
+    key.reserve(text.size() + 1);
+    key.append(QChar(u'\0'));
+    key.append(text);
+    return key;
+}
+
+QString wordsKey(int placeSet, const PytoWords& words)
+{
+    QString key;
+    key.append(QChar(char16_t(placeSet)));
+    for (int place = 0; place < words.count; ++place) {
+        if (placeSet & (1 << place)) {
+            key.append(words.words[size_t(place)]);
+            key.append(QLatin1Char(' '));
+        }
+    }
+    return key;
+}
+
+// A bank payee as a record's array keeps it: up to the first zero unit, at most 63 units.
+QStringView keptText(QStringView text)
+{
+    const qsizetype zero = text.indexOf(QChar(u'\0'));
+    return text.first(std::min<qsizetype>(zero < 0 ? text.size() : zero, XData::textSize - 1));
+}
+
 } // namespace
 
-ImportPayeeIndex::ImportPayeeIndex(const XManager& manager, qint32 accountId, const QDate& cutoff)
+ImportPayeeIndex::ImportPayeeIndex(const XManager& manager, qint32 accountId, const QDate& cutoff,
+                                   qint32 threshold)
     : manager(manager)
     , account(accountId)
     , cutoff(cutoff)
+    , threshold(threshold)
 {
+    for (int placeSet = 1; placeSet < placeSetCount; ++placeSet) {
+        if (decidesAlone(placeSet, threshold))
+            placeSets.push_back(placeSet);
+    }
     XImportFilter filter(accountId, cutoff);
     const XIndex rows = manager.query(XTotalKind::NoTotal, filter, XSortSpec(), XNameMaps());
-    everyRecord.reserve(size_t(rows.size()));
+    listings.resize(size_t(manager.slotCount()));
     for (const XIndexItem& row : rows)
-        add(row.xid, manager.data(row.xid));
-}
-
-bool ImportPayeeIndex::takesPart(const XData& record) const
-{
-    return record.type != 0 && !record.deleting && record.account == account && record.date >= cutoff;
-}
-
-void ImportPayeeIndex::add(qint32 xid, const XData& record)
-{
-    const QStringView bankPyto = recordText(record.bankPyto);
-    const PytoWords words = pytoWords(bankPyto);
-    lists[textKey(bankPyto)].push_back(xid);
-    for (int placeSet = 1; placeSet < placeSets && hasPlaces(placeSet, words); ++placeSet)
-        lists[wordsKey(placeSet, words)].push_back(xid);
-    everyRecord.push_back(xid);
+        noteRecord(row.xid);
 }
 
 void ImportPayeeIndex::noteRecord(qint32 xid)
 {
     const XData& record = manager.data(xid);
-    if (takesPart(record))
-        add(xid, record);
+    if (record.type != 0 && !record.deleting && record.account == account)
+        note(xid, recordText(record.bankPyto), record.envelope, record.date);
 }
 
-qint32 ImportPayeeIndex::guess(const QString& payee, qint32 threshold, qint32 defaultEnvelope)
+std::vector<QString> ImportPayeeIndex::keysOf(QStringView text) const
+{
+    std::vector<QString> keys{textKey(text)};
+    if (placeSets.empty())
+        return keys;
+    const PytoWords words = pytoWords(text);
+    for (const int placeSet : placeSets) {
+        if (hasPlaces(placeSet, words))
+            keys.push_back(wordsKey(placeSet, words));
+    }
+    return keys;
+}
+
+void ImportPayeeIndex::note(qint32 id, QStringView bankPyto, qint32 envelope, const QDate& date)
+{
+    if (id < 0 || date < cutoff)
+        return;
+    const QStringView text = keptText(bankPyto);
+    if (size_t(id) >= listings.size())
+        listings.resize(size_t(id) + 1);
+    Listing& listing = listings[size_t(id)];
+    const bool listed = listing.generation != 0;
+    if (listed) {
+        if (listing.bankPyto == text)
+            return;
+        for (const QString& key : keysOf(listing.bankPyto))
+            withdraw(lists[key], listing.envelope);
+    }
+    listing.bankPyto = text.toString();
+    listing.envelope = envelope;
+    listing.generation = ++generations;
+    // Every record is 0 alike or more, whatever its bank payee.
+    if (!listed)
+        enter(everyRecord, id, envelope);
+    for (const QString& key : keysOf(text))
+        enter(lists[key], id, envelope);
+}
+
+void ImportPayeeIndex::enter(List& list, qint32 id, qint32 envelope)
+{
+    list.members.emplace_back(id, listings[size_t(id)].generation);
+    if (list.count == 0 && list.others == 0) {
+        list.envelope = envelope;
+        list.count = 1;
+    } else if (envelope == list.envelope) {
+        ++list.count;
+    } else {
+        ++list.others;
+    }
+}
+
+void ImportPayeeIndex::withdraw(List& list, qint32 envelope)
+{
+    if (envelope == list.envelope && list.count > 0)
+        --list.count;
+    else
+        --list.others;
+    if (list.count == 0 && list.others > 0)
+        recount(list);
+}
+
+void ImportPayeeIndex::recount(List& list)
+{
+    // Only the members entered under the record's present listing still count.
+    list.members.erase(std::remove_if(list.members.begin(), list.members.end(),
+                                      [this](const std::pair<qint32, quint32>& member) {
+                                          return listings[size_t(member.first)].generation != member.second;
+                                      }),
+                       list.members.end());
+    list.count = 0;
+    list.others = 0;
+    for (const auto& member : list.members) {
+        const qint32 envelope = listings[size_t(member.first)].envelope;
+        if (list.count == 0) {
+            list.envelope = envelope;
+            list.count = 1;
+        } else if (envelope == list.envelope) {
+            ++list.count;
+        } else {
+            ++list.others;
+        }
+    }
+}
+
+void ImportPayeeIndex::combine(const List& list, bool& found, bool& mixed, qint32& envelope) const
+{
+    if (list.count == 0)
+        return;
+    if (list.others > 0) {
+        mixed = true;
+    } else if (!found) {
+        found = true;
+        envelope = list.envelope;
+    } else if (list.envelope != envelope) {
+        mixed = true;
+    }
+}
+
+qint32 ImportPayeeIndex::guess(const QString& payee, qint32 defaultEnvelope) const
 {
     // Not even an equal text is more alike than this.
     if (threshold >= 100)
         return defaultEnvelope;
 
-    if (seen.size() < size_t(manager.slotCount()))
-        seen.resize(size_t(manager.slotCount()), 0);
-    if (++stamp == 0) {
-        std::fill(seen.begin(), seen.end(), 0);
-        stamp = 1;
-    }
-
-    const PytoWords words = pytoWords(payee);
     bool found = false;
+    bool mixed = false;
     qint32 envelope = -1;
-    // Looks at one record; false once two records of different envelopes were found.
-    const auto look = [&](qint32 xid) {
-        if (seen[size_t(xid)] == stamp)
-            return true;
-        seen[size_t(xid)] = stamp;
-        const XData& record = manager.data(xid);
-        if (!takesPart(record))
-            return true;
-        const QStringView bankPyto = recordText(record.bankPyto);
-        if (pytoSimilarity(payee, words, bankPyto, pytoWords(bankPyto)) <= threshold)
-            return true;
-        if (!found) {
-            found = true;
-            envelope = record.envelope;
-            return true;
-        }
-        return record.envelope == envelope;
-    };
-    const auto lookAll = [&](const std::vector<qint32>& xids) {
-        for (const qint32 xid : xids) {
-            if (!look(xid))
-                return false;
-        }
-        return true;
-    };
-    const auto lookUnder = [&](quint64 key) {
-        const auto list = lists.find(key);
-        return list == lists.end() || lookAll(list->second);
-    };
-
-    bool oneEnvelope = true;
     if (threshold < 0) {
         // Every record is at least 0 alike.
-        oneEnvelope = lookAll(everyRecord);
+        combine(everyRecord, found, mixed, envelope);
     } else {
-        oneEnvelope = lookUnder(textKey(payee));
-        for (int placeSet = 1; oneEnvelope && placeSet < placeSets && hasPlaces(placeSet, words);
-             ++placeSet) {
-            if (decidesAlone(placeSet, threshold))
-                oneEnvelope = lookUnder(wordsKey(placeSet, words));
+        for (const QString& key : keysOf(payee)) {
+            const auto list = lists.constFind(key);
+            if (list != lists.cend())
+                combine(*list, found, mixed, envelope);
+            if (mixed)
+                break;
         }
     }
-    if (!found || !oneEnvelope || envelope == -1)
+    if (!found || mixed || envelope == -1)
         return defaultEnvelope;
     return envelope;
 }

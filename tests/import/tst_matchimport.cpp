@@ -727,9 +727,9 @@ void TestMatchImport::guess()
     const int threshold = dialog->editEnvThreshold->text().toInt();
     const qint32 defaultEnvelope =
         window->document.envelopes.envelopeByName(dialog->comboEnv->currentText())->id;
-    ImportPayeeIndex index(window->document.manager, accountA, cutoff);
+    ImportPayeeIndex index(window->document.manager, accountA, cutoff, threshold);
     for (const XImportItem& item : imported)
-        QCOMPARE(index.guess(item.pyto, threshold, defaultEnvelope),
+        QCOMPARE(index.guess(item.pyto, defaultEnvelope),
                  guessEnvelope(item, accountA, cutoff, threshold, defaultEnvelope));
 
     run(imported, *dialog);
