@@ -61,7 +61,8 @@ private:
 QString namedRecord(const XImportItem& item)
 {
     return QString("%1 for \"%2\" (%3)")
-        .arg(item.date.toString(Qt::ISODate), item.pyto, OvMoney::fromRaw(item.amount).formatMoney(Separators));
+        .arg(item.date.toString(Qt::ISODate), item.pyto,
+             OvMoney::fromRaw(item.amount).formatMoney(Separators));
 }
 
 // What the import will do to the account's and the envelopes' balances, followed record
@@ -280,8 +281,9 @@ void processImport(XImportList& items, XImportDialog& dialog)
     for (qint64 i = 0; i < items.size(); ++i) {
         const XImportItem& item = items[i];
         if (!isStorableHundredths(item.amount))
-            throw QString("The statement cannot be imported: its record of %1 is larger than Velmora can hold, at "
-                          "most %2 either way.")
+            throw QString(
+                "The statement cannot be imported: its record of %1 is larger than Velmora can hold, at "
+                "most %2 either way.")
                 .arg(namedRecord(item), boundText());
         if (partnerOf[size_t(i)] >= 0) {
             const XData& partner = manager.data(existing[partnerOf[size_t(i)]].xid);

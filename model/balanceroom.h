@@ -16,12 +16,14 @@ inline QString boundText()
 
 inline QString amountBeyondBoundMessage()
 {
-    return QString("The amount is too large: Velmora holds amounts of at most %1 either way.").arg(boundText());
+    return QString("The amount is too large: Velmora holds amounts of at most %1 either way.")
+        .arg(boundText());
 }
 
 inline QString balanceBeyondBoundMessage(const QString& what)
 {
-    return QString("This would take %1 beyond %2 either way, the most Velmora can hold.").arg(what, boundText());
+    return QString("This would take %1 beyond %2 either way, the most Velmora can hold.")
+        .arg(what, boundText());
 }
 
 // Follows what a run of bookings does to the balances and cleared balances of tree nodes

@@ -105,7 +105,8 @@ public:
     // The document tells the store how to ask the trees whether records fit: the check
     // throws its message when putting the added records in place of the removed ones would
     // take a balance beyond what the budget may hold. Without a check only amounts count.
-    using BookingCheck = std::function<void(const std::vector<XData>& removed, const std::vector<XData>& added)>;
+    using BookingCheck =
+        std::function<void(const std::vector<XData>& removed, const std::vector<XData>& added)>;
     void setBookingCheck(BookingCheck check);
     // Throws, changing nothing, when an added record holds an amount beyond the bound or the
     // trees refuse the change.

@@ -115,7 +115,8 @@ void XManager::checkBookings(const std::vector<XData>& removed, const std::vecto
 
 namespace {
 
-XData booking(qint32 type, qint32 account, qint32 envelope, qint32 actCleared, qint32 envCleared, qint64 amount)
+XData booking(qint32 type, qint32 account, qint32 envelope, qint32 actCleared, qint32 envCleared,
+              qint64 amount)
 {
     XData record = makeRecord(-1, type, account, envelope, -1, -1);
     record.actCleared = actCleared;
@@ -160,7 +161,8 @@ std::vector<XData> XManager::plannedRecords(const XTemplate& t, bool updating) c
         planned.push_back(XData());
         OvExactSum total;
         for (const XTemplate& l : linesOf(t)) {
-            const bool taken = t.type == ActMult ? takesLine(ActMult, l.type) : !updating || l.type == EnvMultKidXfer;
+            const bool taken =
+                t.type == ActMult ? takesLine(ActMult, l.type) : !updating || l.type == EnvMultKidXfer;
             if (!taken)
                 continue;
             refuseBeyondBound(l.amount);
@@ -168,9 +170,11 @@ std::vector<XData> XManager::plannedRecords(const XTemplate& t, bool updating) c
             if (l.type == ActMultKid)
                 planned.push_back(booking(ActMultKid, -1, l.envelope, NotCleared, l.envCleared, l.amount));
             else if (t.type == ActMult)
-                planned.push_back(booking(ActMultKidXfer, l.account, -1, l.actCleared, NotCleared, -l.amount));
+                planned.push_back(
+                    booking(ActMultKidXfer, l.account, -1, l.actCleared, NotCleared, -l.amount));
             else
-                planned.push_back(booking(EnvMultKidXfer, -1, l.envelope, NotCleared, l.envCleared, -l.amount));
+                planned.push_back(
+                    booking(EnvMultKidXfer, -1, l.envelope, NotCleared, l.envCleared, -l.amount));
         }
         if (!total.storable())
             throw amountBeyondBoundMessage();

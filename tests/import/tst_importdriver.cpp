@@ -328,9 +328,9 @@ void TestImportDriver::hugeAmountsLeaveTheBudgetUnchanged_data()
         << QStringLiteral("The statement cannot be imported: its record of 2024-06-04 for \"BONUS AGAIN\" "
                           "(9,000,000,000,000.00) would take the balance of \"Checking\" beyond "
                           "9,999,999,999,999.99 either way, the most Velmora can hold.");
-    QTest::newRow("a line beyond 2^53 hundredths")
-        << QByteArray("Date,Description,Amount\n06/03/24,COFFEE SHOP,-4.50\n06/04/24,HUGE,45035996273704.97\n")
-        << QString();
+    QTest::newRow("a line beyond 2^53 hundredths") << QByteArray(
+        "Date,Description,Amount\n06/03/24,COFFEE SHOP,-4.50\n06/04/24,HUGE,45035996273704.97\n")
+                                                   << QString();
 }
 
 void TestImportDriver::hugeAmountsLeaveTheBudgetUnchanged()

@@ -177,7 +177,8 @@ QString heldBeyondTheBound(const VelmoraData& doc)
         if (!isStorableHundredths(doc.manager.data(xid).amount))
             return QStringLiteral("record %1 holds %2").arg(xid).arg(doc.manager.data(xid).amount);
     }
-    if (!isStorableHundredths(doc.accounts.root.balance()) || !isStorableHundredths(doc.envelopes.root.balance()))
+    if (!isStorableHundredths(doc.accounts.root.balance())
+        || !isStorableHundredths(doc.envelopes.root.balance()))
         return QStringLiteral("a root holds %1").arg(doc.accounts.root.balance());
     return QString();
 }
@@ -1346,7 +1347,8 @@ void TestDataFile::checkIsExact_data()
     QTest::newRow("beyond 2^53 hundredths") << QList<qint64>{4'503'599'627'370'497LL} << 0LL << false;
     QTest::newRow("a total past the bound") << QList<qint64>{max, 1} << 0LL << false;
     const qint64 huge = qint64(1) << 62;
-    QTest::newRow("sums that wrap to a small total") << QList<qint64>{huge, huge, huge, huge, 100} << 0LL << false;
+    QTest::newRow("sums that wrap to a small total")
+        << QList<qint64>{huge, huge, huge, huge, 100} << 0LL << false;
     QTest::newRow("the lowest 64-bit amount") << QList<qint64>{LLONG_MIN} << 0LL << false;
 }
 
@@ -1416,10 +1418,12 @@ void TestDataFile::commandsNearTheBoundReadBack()
     const qint32 e = doc.envelopes.insertEnvelope(0, 0);
     const QList<qint32> envelopes = {0, e};
     const qint64 max = maxStorableHundredths;
-    const QList<qint64> amounts = {max,     -max,    max / 2, -max / 2, 1, -1, max + 1, -(max + 1),
-                                   4'503'599'627'370'497LL, LLONG_MAX, 0};
+    const QList<qint64> amounts = {
+        max, -max, max / 2, -max / 2, 1, -1, max + 1, -(max + 1), 4'503'599'627'370'497LL, LLONG_MAX, 0};
     QRandomGenerator random(4303);
-    const auto pick = [&random](const auto& list) { return list.at(qsizetype(random.bounded(int(list.size())))); };
+    const auto pick = [&random](const auto& list) {
+        return list.at(qsizetype(random.bounded(int(list.size()))));
+    };
     const auto liveXid = [&doc, &random]() {
         QList<qint32> live;
         for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid)

@@ -107,7 +107,6 @@ QDataStream::Status readSection(XManager& store, const QByteArray& bytes)
     return in.status();
 }
 
-
 // A budget of three accounts A, B, C and two envelopes E, F for the bound of amounts and
 // balances, with the commands the cases book through.
 struct BoundBudget
@@ -178,12 +177,14 @@ using BoundStep = std::function<void(BoundBudget&)>;
 
 QString amountTooLarge()
 {
-    return QStringLiteral("The amount is too large: Velmora holds amounts of at most 9,999,999,999,999.99 either way.");
+    return QStringLiteral(
+        "The amount is too large: Velmora holds amounts of at most 9,999,999,999,999.99 either way.");
 }
 
 QString balanceTooLarge(const QString& what)
 {
-    return QStringLiteral("This would take %1 beyond 9,999,999,999,999.99 either way, the most Velmora can hold.")
+    return QStringLiteral(
+               "This would take %1 beyond 9,999,999,999,999.99 either way, the most Velmora can hold.")
         .arg(what);
 }
 
@@ -191,8 +192,7 @@ QString balanceTooLarge(const QString& what)
 
 Q_DECLARE_METATYPE(BoundStep)
 
-namespace {
-} // namespace
+namespace {} // namespace
 
 class TstXManager : public QObject
 {
@@ -717,31 +717,30 @@ void TstXManager::refusesWhatTheBudgetCannotHold_data()
         << nothing << BoundStep([](BoundBudget& x) { x.simple(x.a, x.e, 4'503'599'627'370'497LL); })
         << amountTooLarge();
     QTest::newRow("a transfer past the bound")
-        << nothing << BoundStep([max](BoundBudget& x) { x.transfer(x.a, x.b, -(max + 1)); }) << amountTooLarge();
-    QTest::newRow("split lines whose total is past the bound")
-        << nothing << BoundStep([max](BoundBudget& x) { x.split(x.a, x.e, {max, 1}); }) << amountTooLarge();
-    QTest::newRow("an account past the bound")
-        << BoundStep([max](BoundBudget& x) {
-               x.simple(x.a, x.e, max);
-               x.simple(x.b, x.f, -max);
-           })
-        << BoundStep([](BoundBudget& x) { x.simple(x.a, x.f, 1); }) << balance("A");
-    QTest::newRow("an envelope past the bound")
-        << BoundStep([max](BoundBudget& x) {
-               x.simple(x.a, x.e, max);
-               x.simple(x.b, x.f, -max);
-           })
-        << BoundStep([](BoundBudget& x) { x.simple(x.b, x.e, 1); }) << balance("E");
+        << nothing << BoundStep([max](BoundBudget& x) { x.transfer(x.a, x.b, -(max + 1)); })
+        << amountTooLarge();
+    QTest::newRow("split lines whose total is past the bound") << nothing << BoundStep([max](BoundBudget& x) {
+        x.split(x.a, x.e, {max, 1});
+    }) << amountTooLarge();
+    QTest::newRow("an account past the bound") << BoundStep([max](BoundBudget& x) {
+        x.simple(x.a, x.e, max);
+        x.simple(x.b, x.f, -max);
+    }) << BoundStep([](BoundBudget& x) { x.simple(x.a, x.f, 1); })
+                                               << balance("A");
+    QTest::newRow("an envelope past the bound") << BoundStep([max](BoundBudget& x) {
+        x.simple(x.a, x.e, max);
+        x.simple(x.b, x.f, -max);
+    }) << BoundStep([](BoundBudget& x) { x.simple(x.b, x.e, 1); })
+                                                << balance("E");
     QTest::newRow("the roots past the bound")
         << BoundStep([max](BoundBudget& x) { x.simple(x.a, x.e, max); })
         << BoundStep([](BoundBudget& x) { x.simple(x.b, x.f, 1); }) << balance("Accounts");
-    QTest::newRow("a cleared balance past the bound")
-        << BoundStep([max](BoundBudget& x) {
-               x.simple(x.a, x.e, max, Cleared);
-               x.simple(x.a, x.f, -max);
-           })
-        << BoundStep([](BoundBudget& x) { x.simple(x.a, x.f, 1, Cleared); })
-        << balanceTooLarge(QStringLiteral("the cleared balance of \"A\""));
+    QTest::newRow("a cleared balance past the bound") << BoundStep([max](BoundBudget& x) {
+        x.simple(x.a, x.e, max, Cleared);
+        x.simple(x.a, x.f, -max);
+    }) << BoundStep([](BoundBudget& x) {
+        x.simple(x.a, x.f, 1, Cleared);
+    }) << balanceTooLarge(QStringLiteral("the cleared balance of \"A\""));
     const BoundStep oneRecord = [keep](BoundBudget& x) { keep(x.simple(x.a, x.e, 100)); };
     QTest::newRow("an amount typed as a formula")
         << oneRecord << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("1e20")); })
@@ -749,47 +748,39 @@ void TstXManager::refusesWhatTheBudgetCannotHold_data()
     QTest::newRow("a formula without end")
         << oneRecord << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("1/0")); })
         << amountTooLarge();
-    QTest::newRow("a payment typed past the bound")
-        << oneRecord
-        << BoundStep([held](BoundBudget&) { (*held)->setField(8, QStringLiteral("10,000,000,000,000")); })
-        << amountTooLarge();
-    QTest::newRow("an update from a template")
-        << oneRecord
-        << BoundStep([held, max](BoundBudget& x) {
-               XTemplate t(**held);
-               t.amount = max + 1;
-               x.doc.manager.updateFromTemplate(t);
-           })
-        << amountTooLarge();
-    QTest::newRow("the other side of a transfer")
-        << BoundStep([keep, max](BoundBudget& x) {
-               x.simple(x.b, x.e, max - 1);
-               x.simple(x.c, x.f, -(max - 1));
-               keep(x.transfer(x.a, x.b, -1));
-           })
-        << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("-0.02")); }) << balance("B");
-    QTest::newRow("a line of a split")
-        << BoundStep([keep, max](BoundBudget& x) {
-               x.simple(x.a, x.e, max - 10);
-               x.simple(x.b, x.e, -(max - 10));
-               XItem* mom = x.split(x.a, x.f, {10});
-               keep(x.doc.manager.item(mom->kids().first().xid));
-           })
-        << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("0.11")); }) << balance("A");
-    QTest::newRow("deleting a record")
-        << BoundStep([keep, max](BoundBudget& x) {
-               x.simple(x.a, x.e, max);
-               keep(x.simple(x.a, x.e, -max));
-               x.simple(x.b, x.f, max);
-           })
-        << BoundStep([held](BoundBudget& x) { x.doc.manager.deleteItem(*held); }) << balance("Accounts");
-    QTest::newRow("deleting an account")
-        << BoundStep([max](BoundBudget& x) {
-               x.simple(x.a, x.e, -max);
-               x.simple(x.b, x.e, max);
-               x.simple(x.c, x.f, max);
-           })
-        << BoundStep([](BoundBudget& x) { x.doc.accounts.deleteAccount(x.a); }) << balance("Accounts");
+    QTest::newRow("a payment typed past the bound") << oneRecord << BoundStep([held](BoundBudget&) {
+        (*held)->setField(8, QStringLiteral("10,000,000,000,000"));
+    }) << amountTooLarge();
+    QTest::newRow("an update from a template") << oneRecord << BoundStep([held, max](BoundBudget& x) {
+        XTemplate t(**held);
+        t.amount = max + 1;
+        x.doc.manager.updateFromTemplate(t);
+    }) << amountTooLarge();
+    QTest::newRow("the other side of a transfer") << BoundStep([keep, max](BoundBudget& x) {
+        x.simple(x.b, x.e, max - 1);
+        x.simple(x.c, x.f, -(max - 1));
+        keep(x.transfer(x.a, x.b, -1));
+    }) << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("-0.02")); })
+                                                  << balance("B");
+    QTest::newRow("a line of a split") << BoundStep([keep, max](BoundBudget& x) {
+        x.simple(x.a, x.e, max - 10);
+        x.simple(x.b, x.e, -(max - 10));
+        XItem* mom = x.split(x.a, x.f, {10});
+        keep(x.doc.manager.item(mom->kids().first().xid));
+    }) << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("0.11")); })
+                                       << balance("A");
+    QTest::newRow("deleting a record") << BoundStep([keep, max](BoundBudget& x) {
+        x.simple(x.a, x.e, max);
+        keep(x.simple(x.a, x.e, -max));
+        x.simple(x.b, x.f, max);
+    }) << BoundStep([held](BoundBudget& x) { x.doc.manager.deleteItem(*held); })
+                                       << balance("Accounts");
+    QTest::newRow("deleting an account") << BoundStep([max](BoundBudget& x) {
+        x.simple(x.a, x.e, -max);
+        x.simple(x.b, x.e, max);
+        x.simple(x.c, x.f, max);
+    }) << BoundStep([](BoundBudget& x) { x.doc.accounts.deleteAccount(x.a); })
+                                         << balance("Accounts");
 }
 
 void TstXManager::refusesWhatTheBudgetCannotHold()
