@@ -239,20 +239,12 @@ void processImport(XImportList& items, XImportDialog& dialog)
     const QString paymentCode = dialog.editTypeMinus->text();
     const qint32 plannedIds = manager.slotCount();
 
-    std::vector<XTemplate> planned(size_t(items.size()));
-    for (qint64 i = 0; i < items.size(); ++i) {
-        const XImportItem& item = items[i];
-        if (partnerOf[size_t(i)] >= 0) {
-            const qint32 xid = existing[partnerOf[size_t(i)]].xid;
-            const XData& partner = manager.data(xid);
-            if (payees && partner.actCleared == NotCleared)
-                payees->note(xid, item.pyto, partner.envelope, partner.date);
-            continue;
-        }
-        XTemplate& t = planned[size_t(i)];
+    // The new transaction of a statement record, in the envelope settled for it.
+    const auto newTransaction = [&](const XImportItem& item, qint32 envelope) {
+        XTemplate t;
         t.type = Simple;
         t.account = accountId;
-        t.envelope = payees ? payees->guess(item.pyto, defaultEnvelope) : defaultEnvelope;
+        t.envelope = envelope;
         t.date = item.date;
         t.actCleared = item.cleared ? Pending : NotCleared;
         t.code = item.code;
@@ -267,12 +259,28 @@ void processImport(XImportList& items, XImportDialog& dialog)
         memoFilter.apply(t.memo);
         if (swapTexts)
             std::swap(t.pyto, t.memo);
+        return t;
+    };
+
+    std::vector<qint32> envelopeOf(size_t(items.size()), -1);
+    for (qint64 i = 0; i < items.size(); ++i) {
+        const XImportItem& item = items[i];
+        if (partnerOf[size_t(i)] >= 0) {
+            const qint32 xid = existing[partnerOf[size_t(i)]].xid;
+            const XData& partner = manager.data(xid);
+            if (payees && partner.actCleared == NotCleared)
+                payees->note(xid, item.pyto, partner.envelope, partner.date);
+            continue;
+        }
+        const qint32 envelope = payees ? payees->guess(item.pyto, defaultEnvelope) : defaultEnvelope;
+        envelopeOf[size_t(i)] = envelope;
         if (payees)
-            payees->note(plannedIds + qint32(i), item.pyto, t.envelope, item.date);
+            payees->note(plannedIds + qint32(i), item.pyto, envelope, item.date);
     }
 
     // Then the whole statement is measured against what the budget may hold.
     ImportRoom room(document);
+    const qint32 newEnvelopeCleared = XTemplate().envCleared;
     for (const qint32 xid : unclearing) {
         XData after = manager.data(xid);
         after.actCleared = NotCleared;
@@ -293,14 +301,13 @@ void processImport(XImportList& items, XImportDialog& dialog)
                 room.change(partner, after);
             }
         } else {
-            const XTemplate& t = planned[size_t(i)];
             XData record;
             record.type = Simple;
-            record.account = t.account;
-            record.envelope = t.envelope;
-            record.actCleared = t.actCleared;
-            record.envCleared = t.envCleared;
-            record.amount = t.amount;
+            record.account = accountId;
+            record.envelope = envelopeOf[size_t(i)];
+            record.actCleared = item.cleared ? Pending : NotCleared;
+            record.envCleared = newEnvelopeCleared;
+            record.amount = item.amount;
             room.change(XData(), record);
         }
         room.refuseBeyond(item);
@@ -328,7 +335,7 @@ void processImport(XImportList& items, XImportDialog& dialog)
                 partner->markImported();
                 continue;
             }
-            XItem* created = manager.createItem(planned[size_t(i)]);
+            XItem* created = manager.createItem(newTransaction(item, envelopeOf[size_t(i)]));
             created->markImported();
             created->setBankDate(item.date);
             created->setBankPyto(item.pyto);

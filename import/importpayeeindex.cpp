@@ -41,31 +41,6 @@ bool hasPlaces(int placeSet, const PytoWords& words)
     return placeSet < (1 << words.count);
 }
 
-// The keys are the texts themselves, so no two payees ever share one by chance. A key of a
-// whole text starts with the unit 0, a key of words with the number of its place set, and
-// words hold no blank, which ends each of them.
-QString textKey(QStringView text)
-{
-    QString key;
-    key.reserve(text.size() + 1);
-    key.append(QChar(u'\0'));
-    key.append(text);
-    return key;
-}
-
-QString wordsKey(int placeSet, const PytoWords& words)
-{
-    QString key;
-    key.append(QChar(char16_t(placeSet)));
-    for (int place = 0; place < words.count; ++place) {
-        if (placeSet & (1 << place)) {
-            key.append(words.words[size_t(place)]);
-            key.append(QLatin1Char(' '));
-        }
-    }
-    return key;
-}
-
 // A bank payee as a record's array keeps it: up to the first zero unit, at most 63 units.
 QStringView keptText(QStringView text)
 {
@@ -73,7 +48,14 @@ QStringView keptText(QStringView text)
     return text.first(std::min<qsizetype>(zero < 0 ? text.size() : zero, XData::textSize - 1));
 }
 
+constexpr quint32 unused = 0xFFFFFFFFu;
+
 } // namespace
+
+size_t qHash(const ImportPayeeIndex::Key& key, size_t seed) noexcept
+{
+    return qHashRange(key.parts.begin(), key.parts.end(), seed);
+}
 
 ImportPayeeIndex::ImportPayeeIndex(const XManager& manager, qint32 accountId, const QDate& cutoff,
                                    qint32 threshold)
@@ -100,17 +82,56 @@ void ImportPayeeIndex::noteRecord(qint32 xid)
         note(xid, recordText(record.bankPyto), record.envelope, record.date);
 }
 
-std::vector<QString> ImportPayeeIndex::keysOf(QStringView text) const
+qint32 ImportPayeeIndex::numberOf(QHash<QStringView, qint32>& numbers, QStringView text, bool add)
 {
-    std::vector<QString> keys{textKey(text)};
-    if (placeSets.empty())
-        return keys;
-    const PytoWords words = pytoWords(text);
-    for (const int placeSet : placeSets) {
-        if (hasPlaces(placeSet, words))
-            keys.push_back(wordsKey(placeSet, words));
+    const auto found = numbers.constFind(text);
+    if (found != numbers.cend())
+        return found.value();
+    if (!add)
+        return -1;
+    constexpr qsizetype blockUnits = 64 * 1024;
+    if (blocks.empty() || blockUsed + text.size() > blockUnits) {
+        blocks.push_back(std::make_unique<char16_t[]>(size_t(std::max(blockUnits, text.size()))));
+        blockUsed = 0;
     }
-    return keys;
+    char16_t* copy = blocks.back().get() + blockUsed;
+    std::copy(text.utf16(), text.utf16() + text.size(), copy);
+    blockUsed += text.size();
+    const QStringView kept(copy, text.size());
+    const qint32 number = qint32(numbers.size());
+    numbers.insert(kept, number);
+    if (&numbers == &textNumbers)
+        textOfNumber.push_back(kept);
+    return number;
+}
+
+void ImportPayeeIndex::keysOf(QStringView text, bool add, std::vector<Key>& keys)
+{
+    keys.clear();
+    const qint32 whole = numberOf(textNumbers, text, add);
+    if (whole >= 0)
+        keys.push_back(Key{{0, quint32(whole), unused, unused, unused}});
+    if (placeSets.empty())
+        return;
+    const PytoWords words = pytoWords(text);
+    std::array<qint32, 4> numbers = {-1, -1, -1, -1};
+    for (int place = 0; place < words.count; ++place)
+        numbers[size_t(place)] = numberOf(wordNumbers, words.words[size_t(place)], add);
+    for (const int placeSet : placeSets) {
+        if (!hasPlaces(placeSet, words))
+            continue;
+        Key key{{quint32(placeSet), unused, unused, unused, unused}};
+        bool known = true;
+        for (int place = 0; place < 4; ++place) {
+            if (placeSet & (1 << place)) {
+                known = known && numbers[size_t(place)] >= 0;
+                key.parts[size_t(place) + 1] = quint32(numbers[size_t(place)]);
+            }
+        }
+        // A word never seen is in no record's bank payee: nothing is listed under the key.
+        if (known)
+            keys.push_back(key);
+    }
 }
 
 void ImportPayeeIndex::note(qint32 id, QStringView bankPyto, qint32 envelope, const QDate& date)
@@ -120,75 +141,60 @@ void ImportPayeeIndex::note(qint32 id, QStringView bankPyto, qint32 envelope, co
     const QStringView text = keptText(bankPyto);
     if (size_t(id) >= listings.size())
         listings.resize(size_t(id) + 1);
-    Listing& listing = listings[size_t(id)];
-    const bool listed = listing.generation != 0;
+    const bool listed = listings[size_t(id)].text >= 0;
     if (listed) {
-        if (listing.bankPyto == text)
+        const Listing old = listings[size_t(id)];
+        if (textOfNumber[size_t(old.text)] == text)
             return;
-        for (const QString& key : keysOf(listing.bankPyto))
-            withdraw(lists[key], listing.envelope);
+        keysOf(textOfNumber[size_t(old.text)], false, scratch);
+        for (const Key& key : scratch)
+            withdraw(lists[key], old.envelope);
+    } else {
+        // Every record is 0 alike or more, whatever its bank payee.
+        enter(everyRecord, envelope);
     }
-    listing.bankPyto = text.toString();
-    listing.envelope = envelope;
-    listing.generation = ++generations;
-    // Every record is 0 alike or more, whatever its bank payee.
-    if (!listed)
-        enter(everyRecord, id, envelope);
-    for (const QString& key : keysOf(text))
-        enter(lists[key], id, envelope);
+    keysOf(text, true, scratch);
+    // The first key is that of the whole text, numbered just now if it was new.
+    listings[size_t(id)] = Listing{qint32(scratch.front().parts[1]), envelope};
+    for (const Key& key : scratch)
+        enter(lists[key], envelope);
 }
 
-void ImportPayeeIndex::enter(List& list, qint32 id, qint32 envelope)
+void ImportPayeeIndex::enter(List& list, qint32 envelope)
 {
-    list.members.emplace_back(id, listings[size_t(id)].generation);
-    if (list.count == 0 && list.others == 0) {
+    if (list.count == 0 && list.others.isEmpty()) {
         list.envelope = envelope;
         list.count = 1;
     } else if (envelope == list.envelope) {
         ++list.count;
     } else {
-        ++list.others;
+        ++list.others[envelope];
     }
 }
 
 void ImportPayeeIndex::withdraw(List& list, qint32 envelope)
 {
-    if (envelope == list.envelope && list.count > 0)
+    if (envelope == list.envelope && list.count > 0) {
         --list.count;
-    else
-        --list.others;
-    if (list.count == 0 && list.others > 0)
-        recount(list);
-}
-
-void ImportPayeeIndex::recount(List& list)
-{
-    // Only the members entered under the record's present listing still count.
-    list.members.erase(std::remove_if(list.members.begin(), list.members.end(),
-                                      [this](const std::pair<qint32, quint32>& member) {
-                                          return listings[size_t(member.first)].generation != member.second;
-                                      }),
-                       list.members.end());
-    list.count = 0;
-    list.others = 0;
-    for (const auto& member : list.members) {
-        const qint32 envelope = listings[size_t(member.first)].envelope;
-        if (list.count == 0) {
-            list.envelope = envelope;
-            list.count = 1;
-        } else if (envelope == list.envelope) {
-            ++list.count;
-        } else {
-            ++list.others;
-        }
+    } else {
+        const auto found = list.others.find(envelope);
+        if (found != list.others.end() && --found.value() == 0)
+            list.others.erase(found);
+    }
+    if (list.count == 0 && !list.others.isEmpty()) {
+        // The first envelope's share ran out: one of the others takes its place.
+        const auto next = list.others.begin();
+        list.envelope = next.key();
+        list.count = next.value();
+        list.others.erase(next);
     }
 }
 
-void ImportPayeeIndex::combine(const List& list, bool& found, bool& mixed, qint32& envelope) const
+void ImportPayeeIndex::combine(const List& list, bool& found, bool& mixed, qint32& envelope)
 {
     if (list.count == 0)
         return;
-    if (list.others > 0) {
+    if (!list.others.isEmpty()) {
         mixed = true;
     } else if (!found) {
         found = true;
@@ -198,7 +204,7 @@ void ImportPayeeIndex::combine(const List& list, bool& found, bool& mixed, qint3
     }
 }
 
-qint32 ImportPayeeIndex::guess(const QString& payee, qint32 defaultEnvelope) const
+qint32 ImportPayeeIndex::guess(const QString& payee, qint32 defaultEnvelope)
 {
     // Not even an equal text is more alike than this.
     if (threshold >= 100)
@@ -211,10 +217,11 @@ qint32 ImportPayeeIndex::guess(const QString& payee, qint32 defaultEnvelope) con
         // Every record is at least 0 alike.
         combine(everyRecord, found, mixed, envelope);
     } else {
-        for (const QString& key : keysOf(payee)) {
+        keysOf(payee, false, scratch);
+        for (const Key& key : scratch) {
             const auto list = lists.constFind(key);
             if (list != lists.cend())
-                combine(*list, found, mixed, envelope);
+                combine(list.value(), found, mixed, envelope);
             if (mixed)
                 break;
         }

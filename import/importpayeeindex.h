@@ -7,6 +7,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include <array>
+#include <memory>
 #include <vector>
 
 struct XData;
@@ -33,43 +35,60 @@ public:
 
     // The one envelope of every record whose bank payee is more alike the payee than the
     // threshold, or the default envelope when there is none, they differ or it is -1.
-    qint32 guess(const QString& payee, qint32 defaultEnvelope) const;
+    qint32 guess(const QString& payee, qint32 defaultEnvelope);
 
 private:
-    // How the records of one list are spread over envelopes: the envelope of the first
-    // one and how many share it, and how many lie elsewhere. The members of a list are
-    // kept, so the spread can be counted again when the first envelope's share runs out.
+    // A list of records found by one key, by how they spread over envelopes: the envelope
+    // that most of them were entered with and how many, and the rest by envelope (made only
+    // when a list mixes envelopes, which decides a guess at once).
     struct List
     {
-        std::vector<std::pair<qint32, quint32>> members; // id and the listing it came from
         qint32 envelope = -1;
         qint32 count = 0;
-        qint32 others = 0;
+        QHash<qint32, qint32> others;
     };
+    // A key: the place set (0 for the whole text) and the numbers of the words at its places
+    // (of the whole text for set 0), the rest unused.
+    struct Key
+    {
+        std::array<quint32, 5> parts;
+        bool operator==(const Key& other) const { return parts == other.parts; }
+    };
+    friend size_t qHash(const Key& key, size_t seed) noexcept;
+    // What a record is listed under: the number of its bank payee, -1 when not listed.
     struct Listing
     {
-        QString bankPyto;
+        qint32 text = -1;
         qint32 envelope = -1;
-        quint32 generation = 0; // 0: not listed
     };
 
-    // The keys a bank payee is listed under: the whole text, and the words at each set of
-    // places that alone decides the threshold.
-    std::vector<QString> keysOf(QStringView text) const;
-    void enter(List& list, qint32 id, qint32 envelope);
-    void withdraw(List& list, qint32 envelope);
-    void recount(List& list);
-    void combine(const List& list, bool& found, bool& mixed, qint32& envelope) const;
+    // The number of a text or word seen before; with add, a new one is numbered. -1 for
+    // one never seen, under which nothing is listed.
+    qint32 numberOf(QHash<QStringView, qint32>& numbers, QStringView text, bool add);
+    // The keys of a text: the whole text, and the words at each set of places that alone
+    // decides the threshold. Without add, a key that holds a text or word never seen is left
+    // out: nothing is listed under it.
+    void keysOf(QStringView text, bool add, std::vector<Key>& keys);
+    static void enter(List& list, qint32 envelope);
+    static void withdraw(List& list, qint32 envelope);
+    static void combine(const List& list, bool& found, bool& mixed, qint32& envelope);
 
     const XManager& manager;
     qint32 account;
     QDate cutoff;
     qint32 threshold;
     std::vector<int> placeSets;
-    QHash<QString, List> lists;
+    // The texts and words seen, numbered; the views point into blocks of copies that never
+    // move.
+    std::vector<std::unique_ptr<char16_t[]>> blocks;
+    qsizetype blockUsed = 0;
+    QHash<QStringView, qint32> textNumbers;
+    QHash<QStringView, qint32> wordNumbers;
+    std::vector<QStringView> textOfNumber;
+    QHash<Key, List> lists;
     List everyRecord; // the list a negative threshold reads
     std::vector<Listing> listings;
-    quint32 generations = 0;
+    std::vector<Key> scratch;
 };
 
 #endif // IMPORTPAYEEINDEX_H
