@@ -199,8 +199,84 @@ void BM_ProcessImportLedgerOpen(benchmark::State& state)
     runImport(state, true);
 }
 
+// A first import into an account with a single earlier transaction: every statement line
+// is new, and all of them are alike (the bank writes "POS PURCHASE <merchant> #<n>"), so
+// every guess finds the earlier transaction and every line before it, all in one envelope.
+// With guessing the statement of 100,000 lines must take under 1 s, and 10 times the lines
+// at most 12 times the time; without guessing is the floor.
+void runFirstImport(benchmark::State& state, bool guessing)
+{
+    setOvToday(today);
+    static const char* const merchants[] = {"KROGER",    "SAFEWAY", "SHELL",  "STARBUCKS", "TARGET",
+                                            "WALGREENS", "CHEVRON", "COSTCO", "SUBWAY",    "AMAZON"};
+    const int lineCount = int(state.range(0));
+    XImportList lines;
+    lines.reserve(lineCount);
+    for (int i = 0; i < lineCount; ++i) {
+        XImportItem item;
+        item.date = today.addDays(-(i % 60));
+        item.amount = -qint64(100 + i % 5000);
+        item.pyto = QStringLiteral("POS PURCHASE %1 #%2").arg(QLatin1String(merchants[i % 10])).arg(1000 + i);
+        lines << item;
+    }
+    qint64 inGroceries = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shell = std::make_unique<BenchShell>();
+        VelmoraData& document = shell->document;
+        const qint32 account = document.accounts.insertAccount(0, 0, 0);
+        document.accounts.accountById(account)->setData(0, QStringLiteral("Checking"));
+        const qint32 groceries = document.envelopes.insertEnvelope(0, 0);
+        document.envelopes.envelopeById(groceries)->setData(0, QStringLiteral("Groceries"));
+        XTemplate earlier;
+        earlier.type = Simple;
+        earlier.account = account;
+        earlier.envelope = groceries;
+        earlier.date = today.addDays(-70);
+        earlier.amount = -2500;
+        earlier.actCleared = Cleared;
+        XItem* item = document.manager.createItem(earlier);
+        item->setBankDate(earlier.date);
+        item->setBankPyto(QStringLiteral("POS PURCHASE KROGER #999"));
+        auto dialog = std::make_unique<XImportDialog>(shell.get());
+        dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+        dialog->checkboxSetEnvelopes->setChecked(guessing);
+        XImportList items = lines;
+        state.ResumeTiming();
+
+        processImport(items, *dialog);
+
+        state.PauseTiming();
+        if (document.manager.slotCount() != lineCount + 1)
+            state.SkipWithError("not every line became a transaction");
+        inGroceries = document.envelopes.envelopeById(groceries)->itemCount();
+        dialog.reset();
+        shell.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lineCount);
+    // With guessing, every new transaction follows the earlier one into its envelope.
+    state.counters["guessed"] = double(inGroceries - 1);
+    state.counters["per_line"] = benchmark::Counter(
+        double(lineCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_FirstImportGuessing(benchmark::State& state)
+{
+    runFirstImport(state, true);
+}
+
+void BM_FirstImportNoGuess(benchmark::State& state)
+{
+    runFirstImport(state, false);
+}
+
 BENCHMARK(BM_ProcessImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProcessImportLedgerOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_FirstImportGuessing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstImportGuessing)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstImportNoGuess)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_FirstImportNoGuess)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -280,3 +280,17 @@ OvMoney variantToMoney(const QVariant& value)
 {
     return toMoney(evaluateFormula(cleanFormulaText(value.toString())));
 }
+
+std::optional<OvMoney> variantToStorableMoney(const QVariant& value)
+{
+    const double units = evaluateFormula(cleanFormulaText(value.toString()));
+    if (std::isnan(units))
+        return OvMoney();
+    // Far beyond the bound, and before the rounding's own range ends.
+    if (!(std::fabs(units) < 1e15))
+        return std::nullopt;
+    const OvMoney amount = toMoney(units);
+    if (!isStorableHundredths(amount.raw()))
+        return std::nullopt;
+    return amount;
+}

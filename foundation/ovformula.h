@@ -6,6 +6,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
+
 // Typed amounts may be formulas with a leading "=", "$" signs and thousands
 // separators; these helpers are the only place where such text becomes a number.
 
@@ -20,5 +22,10 @@ bool isValidFormula(const QString& formula);
 
 // The variant's text, cleaned and evaluated, rounded with toMoney; 0 when invalid.
 OvMoney variantToMoney(const QVariant& value);
+
+// The same for an amount that is to be stored: nothing when the formula's value lies
+// beyond what a record may hold (an infinity included), where the rounding would silently
+// give 0; text that is no valid formula still gives 0.
+std::optional<OvMoney> variantToStorableMoney(const QVariant& value);
 
 #endif // OVFORMULA_H

@@ -25,6 +25,42 @@ inline bool isStorableHundredths(qint64 hundredths)
     return hundredths >= -maxStorableHundredths && hundredths <= maxStorableHundredths;
 }
 
+// The size of an amount without its sign, also for the lowest 64-bit value.
+inline quint64 magnitudeOf(qint64 hundredths)
+{
+    return hundredths < 0 ? 0 - quint64(hundredths) : quint64(hundredths);
+}
+
+// A sum of 64-bit amounts that is exact in any order of its terms: every time the running
+// value wraps, the wrap is counted, so the sum tells whether it fits in 64 bits at all.
+class OvExactSum
+{
+public:
+    void add(qint64 term)
+    {
+        if (__builtin_add_overflow(value, term, &value))
+            wraps += term < 0 ? -1 : 1;
+    }
+    void subtract(qint64 term)
+    {
+        if (__builtin_sub_overflow(value, term, &value))
+            wraps += term < 0 ? 1 : -1;
+    }
+    void add(const OvExactSum& other)
+    {
+        add(other.value);
+        wraps += other.wraps;
+    }
+    // Whether the sum lies in the 64-bit range; only then is result() the sum.
+    bool fits() const { return wraps == 0; }
+    bool storable() const { return fits() && isStorableHundredths(value); }
+    qint64 result() const { return value; }
+
+private:
+    qint64 value = 0;
+    qint64 wraps = 0;
+};
+
 // Registers OvMoney with the meta-type system under both of its names. Also done
 // once at start-up of any program that links this file; calling it again is harmless.
 void registerOvMoneyMetaType();

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 
+#include <new>
+
 namespace {
 
 const char* const importDirKey = "XImport.Dir";
@@ -135,6 +137,13 @@ void importFile(const QString& givenPath)
     } catch (const QString& message) {
         // A malformed file or a failed lookup: the user is told, and the file stays.
         QMessageBox::warning(window, QObject::tr("Problem Importing File"), message, QMessageBox::Ok);
+        return;
+    } catch (const std::bad_alloc&) {
+        // Left to the start-up handler, this would end the program and lose unsaved work.
+        QMessageBox::warning(window, QObject::tr("Problem Importing File"),
+                             QObject::tr("There is not enough memory to import \"%1\".")
+                                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
+                             QMessageBox::Ok);
         return;
     }
 

@@ -7,6 +7,7 @@
 #include "import/xfilterpytomatch.h"
 #include "import/ximportdialog.h"
 #include "import/ximportfilter.h"
+#include "model/balanceroom.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
 #include "shell/maintabviewface.h"
@@ -54,6 +55,52 @@ public:
 private:
     QRegularExpression expression;
     bool active = false;
+};
+
+// A statement record as a refusal names it: date, payee and amount.
+QString namedRecord(const XImportItem& item)
+{
+    return QString("%1 for \"%2\" (%3)")
+        .arg(item.date.toString(Qt::ISODate), item.pyto,
+             OvMoney::fromRaw(item.amount).formatMoney(Separators));
+}
+
+// What the import will do to the account's and the envelopes' balances, followed record
+// by record before anything is changed; the first record that would take a balance beyond
+// what the budget may hold refuses the whole statement.
+class ImportRoom
+{
+public:
+    explicit ImportRoom(const VelmoraData& document)
+        : accounts(document.accounts)
+        , envelopes(document.envelopes)
+    {}
+
+    void change(const XData& before, const XData& after)
+    {
+        for (const XData* record : {&before, &after}) {
+            const int sign = record == &before ? -1 : 1;
+            accounts.book(*record, sign);
+            envelopes.book(*record, sign);
+        }
+    }
+
+    void refuseBeyond(const XImportItem& item)
+    {
+        QString what = accounts.beyond();
+        if (what.isEmpty())
+            what = envelopes.beyond();
+        if (!what.isEmpty())
+            throw QString("The statement cannot be imported: its record of %1 would take %2 beyond %3 either "
+                          "way, the most Velmora can hold.")
+                .arg(namedRecord(item), what, boundText());
+        accounts.commit();
+        envelopes.commit();
+    }
+
+private:
+    AccountList::Room accounts;
+    EnvelopeList::Room envelopes;
 };
 
 } // namespace
@@ -148,98 +195,151 @@ void processImport(XImportList& items, XImportDialog& dialog)
 
     // Whether the import changed anything the user would see.
     int changes = 0;
+    XIndex existing;
+    std::vector<qint64> partnerOf(size_t(items.size()), -1);
+    std::vector<qint32> unclearing;
+    if (dialog.groupboxAutomatic->isChecked()) {
+        XImportFilter recent(accountId, first.addDays(-matchWindowDays));
+        manager.queryInto(existing, XTotalKind::NoTotal, recent, XSortSpec(4, 0), XNameMaps());
+        const qint32 dayLimit = dialog.editThreshold->text().toInt();
+        const ScoreFunctor score(dialog, first, dayLimit, maxCheck);
+
+        std::vector<bool> paired(size_t(existing.size()), false);
+        for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {
+            partnerOf[size_t(pair.imported)] = pair.existing;
+            paired[size_t(pair.existing)] = true;
+        }
+
+        if (dialog.checkboxUnclear->isChecked()) {
+            // Only what this statement covers: a cleared transaction after its last day
+            // belongs to a later statement and keeps its mark.
+            const QDate from = first.addDays(1);
+            for (qint64 e = 0; e < existing.size(); ++e) {
+                if (paired[size_t(e)])
+                    continue;
+                const XData& record = manager.data(existing[e].xid);
+                const QDate date = record.bankDate.isValid() ? record.bankDate : record.date;
+                if (record.actCleared != NotCleared && date >= from && date <= last)
+                    unclearing.push_back(existing[e].xid);
+            }
+        }
+    }
+
+    // Every new transaction, with its guessed envelope, is settled before anything changes.
+    // A guess sees the records that earlier statement records pair or create, with the bank
+    // payee the import gives them; those not yet created take numbers past the store's slots.
+    const QDate cutoff = today.addDays(-dialog.editEnvCutoff->text().toInt());
+    std::optional<ImportPayeeIndex> payees;
+    if (dialog.checkboxSetEnvelopes->isChecked())
+        payees.emplace(manager, accountId, cutoff, dialog.editEnvThreshold->text().toInt());
+    const TextFilter payeeFilter(dialog.editPayToFilter->text());
+    const TextFilter memoFilter(dialog.editMemoFilter->text());
+    const bool swapTexts = dialog.checkboxSwapPaytoMemo->isChecked();
+    const QString depositCode = dialog.editTypePlus->text();
+    const QString paymentCode = dialog.editTypeMinus->text();
+    const qint32 plannedIds = manager.slotCount();
+
+    // The new transaction of a statement record, in the envelope settled for it.
+    const auto newTransaction = [&](const XImportItem& item, qint32 envelope) {
+        XTemplate t;
+        t.type = Simple;
+        t.account = accountId;
+        t.envelope = envelope;
+        t.date = item.date;
+        t.actCleared = item.cleared ? Pending : NotCleared;
+        t.code = item.code;
+        if (maxCheck > 0 && t.code.toLongLong() > maxCheck)
+            t.code.clear();
+        if (t.code.isEmpty())
+            t.code = item.amount < 0 ? paymentCode : depositCode;
+        t.memo = item.memo;
+        t.pyto = item.pyto;
+        t.amount = item.amount;
+        payeeFilter.apply(t.pyto);
+        memoFilter.apply(t.memo);
+        if (swapTexts)
+            std::swap(t.pyto, t.memo);
+        return t;
+    };
+
+    std::vector<qint32> envelopeOf(size_t(items.size()), -1);
+    for (qint64 i = 0; i < items.size(); ++i) {
+        const XImportItem& item = items[i];
+        if (partnerOf[size_t(i)] >= 0) {
+            const qint32 xid = existing[partnerOf[size_t(i)]].xid;
+            const XData& partner = manager.data(xid);
+            if (payees && partner.actCleared == NotCleared)
+                payees->note(xid, item.pyto, partner.envelope, partner.date);
+            continue;
+        }
+        const qint32 envelope = payees ? payees->guess(item.pyto, defaultEnvelope) : defaultEnvelope;
+        envelopeOf[size_t(i)] = envelope;
+        if (payees)
+            payees->note(plannedIds + qint32(i), item.pyto, envelope, item.date);
+    }
+
+    // Then the whole statement is measured against what the budget may hold.
+    ImportRoom room(document);
+    const qint32 newEnvelopeCleared = XTemplate().envCleared;
+    for (const qint32 xid : unclearing) {
+        XData after = manager.data(xid);
+        after.actCleared = NotCleared;
+        room.change(manager.data(xid), after);
+    }
+    for (qint64 i = 0; i < items.size(); ++i) {
+        const XImportItem& item = items[i];
+        if (!isStorableHundredths(item.amount))
+            throw QString(
+                "The statement cannot be imported: its record of %1 is larger than Velmora can hold, at "
+                "most %2 either way.")
+                .arg(namedRecord(item), boundText());
+        if (partnerOf[size_t(i)] >= 0) {
+            const XData& partner = manager.data(existing[partnerOf[size_t(i)]].xid);
+            if (partner.actCleared == NotCleared) {
+                XData after = partner;
+                after.actCleared = Pending;
+                room.change(partner, after);
+            }
+        } else {
+            XData record;
+            record.type = Simple;
+            record.account = accountId;
+            record.envelope = envelopeOf[size_t(i)];
+            record.actCleared = item.cleared ? Pending : NotCleared;
+            record.envCleared = newEnvelopeCleared;
+            record.amount = item.amount;
+            room.change(XData(), record);
+        }
+        room.refuseBeyond(item);
+    }
+
     {
         // Each record paired, un-cleared or created is announced on its own, and an open
         // ledger would query the whole store for each; they catch up once when this block
         // ends, also when a message ends it early, before the account's ledger is shown.
         XManager::BulkChange bulk(manager);
-        XIndex existing;
-        std::vector<qint64> partnerOf(size_t(items.size()), -1);
-
-        if (dialog.groupboxAutomatic->isChecked()) {
-            XImportFilter recent(accountId, first.addDays(-matchWindowDays));
-            manager.queryInto(existing, XTotalKind::NoTotal, recent, XSortSpec(4, 0), XNameMaps());
-            const qint32 dayLimit = dialog.editThreshold->text().toInt();
-            const ScoreFunctor score(dialog, first, dayLimit, maxCheck);
-
-            std::vector<bool> paired(size_t(existing.size()), false);
-            for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {
-                partnerOf[size_t(pair.imported)] = pair.existing;
-                paired[size_t(pair.existing)] = true;
-            }
-
-            if (dialog.checkboxUnclear->isChecked()) {
-                // Only what this statement covers: a cleared transaction after its last day
-                // belongs to a later statement and keeps its mark.
-                const QDate from = first.addDays(1);
-                for (qint64 e = 0; e < existing.size(); ++e) {
-                    if (paired[size_t(e)])
-                        continue;
-                    const qint32 xid = existing[e].xid;
-                    const XData& record = manager.data(xid);
-                    const QDate date = record.bankDate.isValid() ? record.bankDate : record.date;
-                    if (record.actCleared != NotCleared && date >= from && date <= last) {
-                        manager.item(xid)->setField(accountClearedField, qint32(NotCleared));
-                        ++changes;
-                    }
-                }
-            }
+        for (const qint32 xid : unclearing) {
+            manager.item(xid)->setField(accountClearedField, qint32(NotCleared));
+            ++changes;
         }
-
-        const QDate cutoff = today.addDays(-dialog.editEnvCutoff->text().toInt());
-        const qint32 similarity = dialog.editEnvThreshold->text().toInt();
-        std::optional<ImportPayeeIndex> payees;
-        if (dialog.checkboxSetEnvelopes->isChecked())
-            payees.emplace(manager, accountId, cutoff);
-        const TextFilter payeeFilter(dialog.editPayToFilter->text());
-        const TextFilter memoFilter(dialog.editMemoFilter->text());
-        const bool swapTexts = dialog.checkboxSwapPaytoMemo->isChecked();
-        const QString depositCode = dialog.editTypePlus->text();
-        const QString paymentCode = dialog.editTypeMinus->text();
-
         for (qint64 i = 0; i < items.size(); ++i) {
             const XImportItem& item = items[i];
             if (partnerOf[size_t(i)] >= 0) {
-                const qint32 xid = existing[partnerOf[size_t(i)]].xid;
-                XItem* partner = manager.item(xid);
+                XItem* partner = manager.item(existing[partnerOf[size_t(i)]].xid);
                 if (partner->data().actCleared == NotCleared) {
                     partner->setField(accountClearedField, qint32(Pending));
                     partner->setBankDate(item.date);
                     partner->setBankPyto(item.pyto);
                     ++changes;
-                    if (payees)
-                        payees->noteRecord(xid);
                 }
                 partner->markImported();
                 continue;
             }
-
-            XTemplate t;
-            t.type = Simple;
-            t.account = accountId;
-            t.envelope = payees ? payees->guess(item.pyto, similarity, defaultEnvelope) : defaultEnvelope;
-            t.date = item.date;
-            t.actCleared = item.cleared ? Pending : NotCleared;
-            t.code = item.code;
-            if (maxCheck > 0 && t.code.toLongLong() > maxCheck)
-                t.code.clear();
-            if (t.code.isEmpty())
-                t.code = item.amount < 0 ? paymentCode : depositCode;
-            t.memo = item.memo;
-            t.pyto = item.pyto;
-            t.amount = item.amount;
-            payeeFilter.apply(t.pyto);
-            memoFilter.apply(t.memo);
-            if (swapTexts)
-                std::swap(t.pyto, t.memo);
-
-            XItem* created = manager.createItem(t);
+            XItem* created = manager.createItem(newTransaction(item, envelopeOf[size_t(i)]));
             created->markImported();
             created->setBankDate(item.date);
             created->setBankPyto(item.pyto);
             ++changes;
-            if (payees)
-                payees->noteRecord(created->xid());
         }
     }
 

@@ -306,6 +306,13 @@ void AccountList::deleteAccount(qint32 id)
         throw QString("Attempt to delete root account");
     if (!node->isGroup() && count(false) == 1)
         throw QString("Attempt to delete last account");
+    // Its transactions leave both roots (the other sides of its transfers stay): the root's
+    // balance must stay one the budget can hold.
+    BalanceRoom<AccountNode> room;
+    room.move(node, node->balance(), node->clearedBalance(), -1);
+    const QString what = room.beyond();
+    if (!what.isEmpty())
+        throw balanceBeyondBoundMessage(what);
 
     emit accountDeleted(id);
     dropNode(id, true);

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "model/balanceroom.h"
 #include "model/treenode.h"
 #include "model/xdata.h"
 
@@ -91,6 +92,44 @@ void write(QDataStream& stream, const Node& node)
 template <typename Node, typename List>
 class TreeCore
 {
+public:
+    // What booking records on the tree would do to its balances, followed without booking
+    // them: records taken away count with sign -1, records added with sign 1.
+    class Room
+    {
+    public:
+        explicit Room(const TreeCore& tree)
+            : tree(tree)
+        {}
+        void book(const XData& record, int sign)
+        {
+            if (record.type == 0)
+                return;
+            if (const Node* node = tree.lookup(record.*rules().bookedId))
+                balances.move(node, record.amount, isCleared(record) ? record.amount : 0, sign);
+        }
+        QString beyond() const { return balances.beyond(); }
+        void commit() { balances.commit(); }
+
+    private:
+        const TreeCore& tree;
+        BalanceRoom<Node> balances;
+    };
+
+    // Throws when putting the added records in place of the removed ones would take a
+    // balance of the tree beyond what the budget may hold.
+    void checkRoom(const std::vector<XData>& removed, const std::vector<XData>& added) const
+    {
+        Room room(*this);
+        for (const XData& record : removed)
+            room.book(record, -1);
+        for (const XData& record : added)
+            room.book(record, 1);
+        const QString what = room.beyond();
+        if (!what.isEmpty())
+            throw balanceBeyondBoundMessage(what);
+    }
+
 protected:
     TreeCore() = default;
     ~TreeCore() = default;

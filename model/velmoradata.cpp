@@ -214,11 +214,13 @@ bool isSectionVersionMessage(const QString& message)
            || message == QLatin1String("Account version too big");
 }
 
-// The amount the integrity check compares: a balance in currency units brought back
-// to hundredths by the program's one rounding rule.
-qint64 hundredthsOf(double units)
+// The stored balances of a tree, summed exactly.
+template <typename Node>
+void addOwnBalances(const Node& node, OvExactSum& total)
 {
-    return toMoney(units).raw();
+    total.add(node.ownBalance);
+    for (const Node* child : node.children)
+        addOwnBalances(*child, total);
 }
 
 } // namespace
@@ -237,6 +239,11 @@ VelmoraData::VelmoraData()
     // A transaction may not name a group; the store asks the account tree through this
     // seam so that it needs no knowledge of the tree itself.
     manager.setAccountGroupCheck([this](qint32 id) { return accounts.isGroup(id); });
+    // Likewise how to ask both trees whether a change keeps every balance one they can hold.
+    manager.setBookingCheck([this](const std::vector<XData>& removed, const std::vector<XData>& added) {
+        accounts.checkRoom(removed, added);
+        envelopes.checkRoom(removed, added);
+    });
 
     // Order matters: the document is marked modified first, then envelope balances move,
     // then account balances; deleted envelopes re-home their transactions before the
@@ -327,15 +334,36 @@ bool VelmoraData::checkIntegrity()
     // Several item checks answer a bad record by throwing; here that simply means the
     // budget does not hold together.
     try {
-        const qint64 accountTotal = hundredthsOf(accounts.root.data(AccountColumn::Balance).toDouble());
-        const qint64 envelopeTotal = hundredthsOf(envelopes.root.balance() / 100.0);
+        // Exact integer sums: no record may hold, and no total reach, more than the bound,
+        // which everything the program stores keeps to; a sum that leaves the 64-bit range
+        // on the way is counted, not wrapped.
+        OvExactSum accountTotal;
+        OvExactSum envelopeTotal;
+        addOwnBalances(accounts.root, accountTotal);
+        addOwnBalances(envelopes.root, envelopeTotal);
 
         XFilterAccountDesc accountFilter(&accounts.root);
         XFilterEnvelopeDesc envelopeFilter(&envelopes.root);
-        const qint64 accountSum = manager.sum(accountFilter);
-        const qint64 envelopeSum = manager.sum(envelopeFilter);
+        OvExactSum accountSum;
+        OvExactSum envelopeSum;
+        for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+            const XData& record = manager.data(xid);
+            if (record.deleting)
+                continue;
+            if (record.type != 0 && !isStorableHundredths(record.amount))
+                return false;
+            if (accountFilter.test(record))
+                accountSum.add(record.amount);
+            if (envelopeFilter.test(record))
+                envelopeSum.add(record.amount);
+        }
 
-        if (envelopeTotal != envelopeSum || accountTotal != accountSum || accountTotal != envelopeTotal)
+        for (const OvExactSum* sum : {&accountTotal, &envelopeTotal, &accountSum, &envelopeSum}) {
+            if (!sum->storable())
+                return false;
+        }
+        if (envelopeTotal.result() != envelopeSum.result() || accountTotal.result() != accountSum.result()
+            || accountTotal.result() != envelopeTotal.result())
             return false;
         if (!manager.validateAll())
             return false;

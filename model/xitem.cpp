@@ -3,6 +3,7 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
+#include "model/balanceroom.h"
 #include "model/envelopelist.h"
 #include "model/xdata.h"
 #include "model/xfilter.h"
@@ -93,8 +94,10 @@ void XItem::setField(XDataField field, const QVariant& value)
     if (field == 9) {
         field = 7;
     } else if (field == 8) {
-        const OvMoney m = variantToMoney(value);
-        const OvMoney n = toMoney(-m.toDouble());
+        const std::optional<OvMoney> m = variantToStorableMoney(value);
+        if (!m)
+            throw amountBeyondBoundMessage();
+        const OvMoney n = toMoney(-m->toDouble());
         newValue = n.toDouble();
         field = 7;
     }
@@ -132,9 +135,13 @@ void XItem::changeField(XDataField field, const QVariant& value)
             state = Pending;
         break;
     }
-    case 7:
-        after.amount = variantToMoney(value).raw();
+    case 7: {
+        const std::optional<OvMoney> amount = variantToStorableMoney(value);
+        if (!amount)
+            throw amountBeyondBoundMessage();
+        after.amount = amount->raw();
         break;
+    }
     case 10:
         XData::setText(after.code, value.toString());
         break;
@@ -149,6 +156,9 @@ void XItem::changeField(XDataField field, const QVariant& value)
     }
 
     refuseAccountGroups(field, before, after);
+    if (manager->checksBookings() && field != 4 && field < 10)
+        checkBookings(before, after);
+    XManager::BookingScope booking(*manager);
 
     writableData() = after;
     syncLinked();
@@ -173,6 +183,27 @@ void XItem::refuseAccountGroups(XDataField field, const XData& before, const XDa
     }
     if (refused)
         throw QString("XItem cannot be in Account Group");
+}
+
+void XItem::checkBookings(const XData& before, const XData& after) const
+{
+    // The linked records that the syncing moves with a new amount: the other side of a
+    // transfer takes its negation, a multiple's total follows its line.
+    std::vector<XData> removed{before};
+    std::vector<XData> added{after};
+    if (before.amount != after.amount) {
+        if (after.type == Xfer && after.counterpart >= 0 && after.counterpart < manager->slotCount()) {
+            const XData& other = manager->data(after.counterpart);
+            if (other.type == Xfer) {
+                removed.push_back(other);
+                added.push_back(other);
+                added.back().amount = -after.amount;
+            }
+        } else {
+            manager->plannedMomChange(before, after.amount, removed, added);
+        }
+    }
+    manager->checkBookings(removed, added);
 }
 
 bool XItem::isGroup(qint32 accountId) const

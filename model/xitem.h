@@ -108,5 +108,7 @@ protected:
 
 private:
     void refuseAccountGroups(XDataField field, const XData& before, const XData& after) const;
+    // Throws when the change, with what it moves in linked records, does not fit the budget.
+    void checkBookings(const XData& before, const XData& after) const;
     bool isGroup(qint32 accountId) const;
 };

@@ -953,6 +953,8 @@ void XManager::accountDeleted(int id)
     // One scope over the whole loop: item objects dropped on the way stay valid until the
     // loop is done.
     CommandScope scope(*this);
+    // The account's deletion was checked as a whole before it began.
+    BookingScope booking(*this);
     FlagSetter flag(inAccountDelete);
     for (const XIndexItem& row : rows) {
         // A record deleted earlier in the loop as a linked record is passed over; so is a
@@ -973,6 +975,9 @@ void XManager::envelopeDeleted(int id, int newId)
     if (rows.isEmpty())
         return;
     CommandScope scope(*this);
+    // Moving records between envelopes leaves the roots as they are; the envelope going
+    // away cannot refuse its records half-way.
+    BookingScope booking(*this);
     FlagSetter flag(inEnvelopeMove);
     for (const XIndexItem& row : rows) {
         const XData& record = data(row.xid);
@@ -1152,6 +1157,8 @@ QDataStream& operator>>(QDataStream& stream, XManager& manager)
     }
 
     if (version <= 4) {
+        // The trees are still those of the document before; the document checks the whole.
+        XManager::BookingScope booking(manager);
         for (qint32 xid = 0; xid < count; ++xid) {
             const qint32 type = manager.records[size_t(xid)].type;
             if (type == ActMult || type == EnvMult)

@@ -102,6 +102,40 @@ public:
     void setAccountGroupCheck(std::function<bool(qint32)> isGroup);
     bool isAccountGroup(qint32 accountId) const;
 
+    // The document tells the store how to ask the trees whether records fit: the check
+    // throws its message when putting the added records in place of the removed ones would
+    // take a balance beyond what the budget may hold. Without a check only amounts count.
+    using BookingCheck =
+        std::function<void(const std::vector<XData>& removed, const std::vector<XData>& added)>;
+    void setBookingCheck(BookingCheck check);
+    // Throws, changing nothing, when an added record holds an amount beyond the bound or the
+    // trees refuse the change.
+    void checkBookings(const std::vector<XData>& removed, const std::vector<XData>& added) const;
+    // Whether a change starting now is checked as a whole; the changes it makes on its way
+    // (linked records, lines, syncing, what its receivers do) are not checked again.
+    bool checksBookings() const { return bookingDepth == 0; }
+    // What a line's new amount does to its multiple's total: the multiple as it is (removed)
+    // and with the new total (added); nothing for a record that is no line of a live one.
+    void plannedMomChange(const XData& line, qint64 newAmount, std::vector<XData>& removed,
+                          std::vector<XData>& added) const;
+
+    // Held while one change books its records.
+    class BookingScope
+    {
+    public:
+        explicit BookingScope(XManager& store)
+            : store(store)
+        {
+            ++store.bookingDepth;
+        }
+        ~BookingScope() { --store.bookingDepth; }
+        BookingScope(const BookingScope&) = delete;
+        BookingScope& operator=(const BookingScope&) = delete;
+
+    private:
+        XManager& store;
+    };
+
     // Queries, sums and orderings.
     qint64 sum(XFilter& filter) const;
     XIndex query(XTotalKind kind, XFilter& filter, const XSortSpec& spec, const XNameMaps& names) const;
@@ -179,6 +213,12 @@ private:
     void eraseForTypeChange(qint32 xid, qint32 newType);
     // The rewrite shared by both kinds of multiple.
     XItem* updateMult(const XTemplate& t);
+    // The records a template becomes, as far as the trees book them, with each multiple's
+    // total as its lines make it; throws when an amount lies beyond the bound.
+    std::vector<XData> plannedRecords(const XTemplate& t, bool updating) const;
+    // What taking a transaction's records away does: the record, its other side or lines,
+    // and for a line the multiple's total before (removed) and after (added).
+    void plannedRemoval(qint32 xid, std::vector<XData>& removed, std::vector<XData>& added) const;
     // --- end of the helpers of the transaction commands ---
 
     OvChunkyVector<XData> records;
@@ -187,7 +227,9 @@ private:
 
     std::vector<XItem*> retiredItems;
     int commandDepth = 0;
+    int bookingDepth = 0;
     std::function<bool(qint32)> accountGroupCheck;
+    BookingCheck bookingCheck;
 
     // The index of multiples' lines. Writes reach records through references, so the store
     // notes which slots were handed out for writing and looks at them at the next line

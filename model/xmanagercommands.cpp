@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "model/balanceroom.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
 
@@ -95,6 +96,135 @@ void XManager::refuseGroupAccounts(const XTemplate& t) const
 }
 
 // ---------------------------------------------------------------------------------------
+// The bound of amounts and balances
+
+void XManager::setBookingCheck(BookingCheck check)
+{
+    bookingCheck = std::move(check);
+}
+
+void XManager::checkBookings(const std::vector<XData>& removed, const std::vector<XData>& added) const
+{
+    for (const XData& record : added) {
+        if (record.type != 0 && !isStorableHundredths(record.amount))
+            throw amountBeyondBoundMessage();
+    }
+    if (bookingCheck)
+        bookingCheck(removed, added);
+}
+
+namespace {
+
+XData booking(qint32 type, qint32 account, qint32 envelope, qint32 actCleared, qint32 envCleared,
+              qint64 amount)
+{
+    XData record = makeRecord(-1, type, account, envelope, -1, -1);
+    record.actCleared = actCleared;
+    record.envCleared = envCleared;
+    record.amount = amount;
+    return record;
+}
+
+bool isLineType(qint32 type)
+{
+    return type >= ActMultKid && type <= EnvMultKidXfer;
+}
+
+// What a line adds to its multiple's total.
+qint64 shareOf(qint32 lineType, qint64 amount)
+{
+    return lineType == ActMultKid ? amount : -amount;
+}
+
+void refuseBeyondBound(qint64 amount)
+{
+    if (!isStorableHundredths(amount))
+        throw amountBeyondBoundMessage();
+}
+
+} // namespace
+
+std::vector<XData> XManager::plannedRecords(const XTemplate& t, bool updating) const
+{
+    refuseBeyondBound(t.amount);
+    std::vector<XData> planned;
+    switch (t.type) {
+    case Simple:
+        planned.push_back(booking(Simple, t.account, t.envelope, t.actCleared, t.envCleared, t.amount));
+        break;
+    case Xfer:
+        planned.push_back(booking(Xfer, t.account, t.envelope, t.actCleared, t.envCleared, t.amount));
+        planned.push_back(booking(Xfer, t.account2, t.envelope2, t.actCleared2, t.envCleared2, -t.amount));
+        break;
+    default: {
+        // The lines come first; the multiple's total is what they add up to.
+        planned.push_back(XData());
+        OvExactSum total;
+        for (const XTemplate& l : linesOf(t)) {
+            const bool taken =
+                t.type == ActMult ? takesLine(ActMult, l.type) : !updating || l.type == EnvMultKidXfer;
+            if (!taken)
+                continue;
+            refuseBeyondBound(l.amount);
+            total.add(l.amount);
+            if (l.type == ActMultKid)
+                planned.push_back(booking(ActMultKid, -1, l.envelope, NotCleared, l.envCleared, l.amount));
+            else if (t.type == ActMult)
+                planned.push_back(
+                    booking(ActMultKidXfer, l.account, -1, l.actCleared, NotCleared, -l.amount));
+            else
+                planned.push_back(
+                    booking(EnvMultKidXfer, -1, l.envelope, NotCleared, l.envCleared, -l.amount));
+        }
+        if (!total.storable())
+            throw amountBeyondBoundMessage();
+        planned.front() = t.type == ActMult
+                              ? booking(ActMult, t.account, -1, t.actCleared, NotCleared, total.result())
+                              : booking(EnvMult, -1, t.envelope, NotCleared, t.envCleared, total.result());
+        break;
+    }
+    }
+    return planned;
+}
+
+void XManager::plannedMomChange(const XData& line, qint64 newAmount, std::vector<XData>& removed,
+                                std::vector<XData>& added) const
+{
+    if (!isLineType(line.type) || line.mom < 0 || line.mom >= slotCount())
+        return;
+    const XData& mom = records[size_t(line.mom)];
+    if (mom.type != ActMult && mom.type != EnvMult)
+        return;
+    OvExactSum total;
+    total.add(mom.amount);
+    total.subtract(shareOf(line.type, line.amount));
+    total.add(shareOf(line.type, newAmount));
+    if (!total.storable())
+        throw amountBeyondBoundMessage();
+    removed.push_back(mom);
+    added.push_back(mom);
+    added.back().amount = total.result();
+}
+
+void XManager::plannedRemoval(qint32 xid, std::vector<XData>& removed, std::vector<XData>& added) const
+{
+    const XData& record = data(xid);
+    removed.push_back(record);
+    if (isLineType(record.type)) {
+        plannedMomChange(record, 0, removed, added);
+    } else if (record.type == Xfer) {
+        if (record.counterpart >= 0 && record.counterpart < slotCount()
+            && records[size_t(record.counterpart)].type == Xfer)
+            removed.push_back(records[size_t(record.counterpart)]);
+    } else if (record.type == ActMult || record.type == EnvMult) {
+        XIndex lines;
+        kidsInto(lines, xid);
+        for (const XIndexItem& row : lines)
+            removed.push_back(records[size_t(row.xid)]);
+    }
+}
+
+// ---------------------------------------------------------------------------------------
 // Creating
 
 XItem* XManager::createItem(const XTemplate& t)
@@ -102,8 +232,11 @@ XItem* XManager::createItem(const XTemplate& t)
     if (t.type < Xfer || t.type > EnvMult)
         throw QString("Attempt to create invalid XItem type from template.");
     refuseGroupAccounts(t);
+    if (checksBookings())
+        checkBookings({}, plannedRecords(t, false));
 
     CommandScope scope(*this);
+    BookingScope booking(*this);
     XItem* made = nullptr;
     switch (t.type) {
     case Simple: {
@@ -244,8 +377,17 @@ XItem* XManager::updateFromTemplate(const XTemplate& t)
     // The record must exist and be live: rewriting a free slot would leave it on the free
     // list, and a later transaction would share it.
     item(t.xid);
+    if (checksBookings()) {
+        std::vector<XData> removed;
+        std::vector<XData> added;
+        plannedRemoval(t.xid, removed, added);
+        const std::vector<XData> planned = plannedRecords(t, true);
+        added.insert(added.end(), planned.begin(), planned.end());
+        checkBookings(removed, added);
+    }
 
     CommandScope scope(*this);
+    BookingScope booking(*this);
     XItem* updated = nullptr;
     switch (t.type) {
     case Xfer:
@@ -475,8 +617,15 @@ void XManager::deleteItem(XItem* doomed)
     // the slot on the free list twice, and two later transactions would share it.
     if (record.type == 0)
         throw QString("Attempt to access unused XItem.");
+    if (checksBookings()) {
+        std::vector<XData> removed;
+        std::vector<XData> added;
+        plannedRemoval(xid, removed, added);
+        checkBookings(removed, added);
+    }
 
     CommandScope scope(*this);
+    BookingScope booking(*this);
     // An object an earlier command dropped from the cache is released as this command
     // begins; the record's present object does the work.
     XItem* target = item(xid);

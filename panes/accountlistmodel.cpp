@@ -120,7 +120,13 @@ bool AccountListModel::newAccount(qint32 parentId, qint32 type)
         opening.pyto = start.note;
         opening.date = start.date;
         opening.amount = start.amount.raw();
-        gMainWindow->document.manager.createItem(opening);
+        try {
+            gMainWindow->document.manager.createItem(opening);
+        } catch (const QString& message) {
+            // The account stays; its opening transaction would take a balance past what the
+            // budget may hold.
+            QMessageBox::warning(gMainWindow, tr("Starting Balance"), message);
+        }
     }
     return true;
 }

@@ -130,6 +130,12 @@ void AccountListView::onDeleteAccount()
     try {
         for (qint32 id : ids)
             accounts().deleteAccount(id);
+    } catch (const QString& message) {
+        // An account whose transactions would leave the other balances past what the budget
+        // may hold stays, and so do those after it.
+        tree->onReloaded();
+        QMessageBox::warning(this, tr("Delete Account"), message);
+        return;
     } catch (...) {
         tree->onReloaded();
         throw;

@@ -5,8 +5,11 @@
 #include "foundation/ovdatevalidator.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovmoneyvalidator.h"
+#include "model/balanceroom.h"
 #include "panes/nodenamecheck.h"
 #include "shell/mainwindowface.h"
+
+#include <QMessageBox>
 
 AccountPropertiesDialog::AccountPropertiesDialog(AccountProperties* p, bool newAccount, QWidget* parent)
     : QDialog(parent)
@@ -61,6 +64,18 @@ void AccountPropertiesDialog::accept()
             [](const QString& n) { return gMainWindow->document.accounts.hasName(n); }, texts, &checked))
         return;
 
+    // A starting balance the budget cannot hold is refused where it was typed, rather than
+    // rounded to 0 or refused once the account exists.
+    std::optional<OvMoney> start;
+    if (properties->type != Group && isNew) {
+        start = variantToStorableMoney(startBal->text());
+        if (!start) {
+            QMessageBox::warning(this, tr("Bad Starting Balance"), amountBeyondBoundMessage());
+            startBal->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
+
     properties->name = checked;
     properties->description = description->toPlainText();
     if (properties->type != Group) {
@@ -68,7 +83,7 @@ void AccountPropertiesDialog::accept()
         properties->url = editURL->text();
         if (isNew) {
             startBalance.note = startNote->text();
-            startBalance.amount = toMoney(evaluateFormula(cleanFormulaText(startBal->text())));
+            startBalance.amount = *start;
             // Read as the field shows it, in the locale's order of day and month.
             startBalance.date = readDateField(startDate->text());
         }

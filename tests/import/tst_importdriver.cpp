@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <new>
 
 #include "model/xitem.h"
 #include "model/xtemplate.h"
@@ -66,6 +67,8 @@ private slots:
     void dayFirstReadsCsvAndQif_data();
     void dayFirstReadsCsvAndQif();
     void reimportLeavesTheDocumentUnmodified();
+    void hugeAmountsLeaveTheBudgetUnchanged_data();
+    void hugeAmountsLeaveTheBudgetUnchanged();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -262,6 +265,8 @@ void TestImportDriver::problemsAreShownAndKeepTheFile_data()
     // A receiver of the second new transaction throws after the store took it: what was
     // done until then stays.
     QTest::newRow("thrown by the document") << "june.csv" << csvStatement << "Refused by a receiver" << 2;
+    QTest::newRow("out of memory") << "june.csv" << csvStatement
+                                   << QStringLiteral("There is not enough memory to import \"%1\".") << 2;
 }
 
 void TestImportDriver::problemsAreShownAndKeepTheFile()
@@ -271,10 +276,16 @@ void TestImportDriver::problemsAreShownAndKeepTheFile()
     QFETCH(QString, message);
     QFETCH(int, transactions);
     const QString path = write(name, bytes);
+    const bool outOfMemory = QByteArray(QTest::currentDataTag()) == "out of memory";
+    if (outOfMemory)
+        message = message.arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
     int created = 0;
-    connect(&window->document.manager, &XManager::xItemCreated, this, [&created](XItem&) {
-        if (++created == 2)
+    connect(&window->document.manager, &XManager::xItemCreated, this, [&created, outOfMemory](XItem&) {
+        if (++created == 2) {
+            if (outOfMemory)
+                throw std::bad_alloc();
             throw QStringLiteral("Refused by a receiver");
+        }
     });
     {
         Answerer answers(chooseAccount(true));
@@ -507,6 +518,49 @@ void TestImportDriver::reimportLeavesTheDocumentUnmodified()
     QCOMPARE(transactions(), first);
     QCOMPARE(window->document.payload(), payload);
     QVERIFY(!window->document.modified);
+}
+
+void TestImportDriver::hugeAmountsLeaveTheBudgetUnchanged_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message"); // empty: any text
+
+    QTest::newRow("two lines past the bound together")
+        << QByteArray("Date,Description,Amount\n06/03/24,BONUS,9000000000000.00\n"
+                      "06/04/24,BONUS AGAIN,9000000000000.00\n")
+        << QStringLiteral("The statement cannot be imported: its record of 2024-06-04 for \"BONUS AGAIN\" "
+                          "(9,000,000,000,000.00) would take the balance of \"Checking\" beyond "
+                          "9,999,999,999,999.99 either way, the most Velmora can hold.");
+    QTest::newRow("a line beyond 2^53 hundredths") << QByteArray(
+        "Date,Description,Amount\n06/03/24,COFFEE SHOP,-4.50\n06/04/24,HUGE,45035996273704.97\n")
+                                                   << QString();
+}
+
+void TestImportDriver::hugeAmountsLeaveTheBudgetUnchanged()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    BudgetFixture::addAccount(window->document, QStringLiteral("Savings"));
+    const QString path = write("huge.csv", bytes);
+    {
+        Answerer answers(chooseAccount(true));
+        importFile(path);
+        QCOMPARE(answers.seen().value(1), QStringLiteral("Problem Importing File"));
+        if (!message.isEmpty())
+            QCOMPARE(answers.seen().value(2), message);
+        QCOMPARE(answers.seen().size(), 3);
+    }
+    // Only the accepted options were stored; no transaction, no balance.
+    QCOMPARE(window->document.manager.slotCount(), 0);
+    QCOMPARE(window->document.accounts.root.balance(), 0);
+    QCOMPARE(window->document.envelopes.root.balance(), 0);
+    QVERIFY(window->testTabs()->accountViews.isEmpty());
+    const QString saved = files->filePath("saved.vmq");
+    window->document.save(saved);
+    VelmoraData other;
+    other.load(saved);
+    QCOMPARE(other.payload(), window->document.payload());
+    QVERIFY(QFile::exists(path));
 }
 
 QTEST_MAIN(TestImportDriver)

@@ -149,6 +149,8 @@ private slots:
     void datelessRecordsAreLeftOut();
     void openLedgersCatchUpOnce_data();
     void openLedgersCatchUpOnce();
+    void refusedBeyondTheBound_data();
+    void refusedBeyondTheBound();
 
 private:
     qint32 add(const Rec& r);
@@ -692,6 +694,21 @@ void TestMatchImport::guess_data()
         << QList<Rec>{before(-5, "NEW SHOP", "Food"), rec(0, -1000).in("Fuel")}
         << QList<XImportItem>{imp(0, -1000, "NEW SHOP"), imp(1, -2000, "NEW SHOP")} << none
         << QStringList{"root"};
+    // The pair's bank payee was like the second record's; once the statement's payee
+    // replaces it, only the Food record is alike.
+    QTest::newRow("a pair's old bank payee no longer counts")
+        << QList<Rec>{before(-5, "ACME CORP 1", "Food"), rec(0, -1000).in("Fuel").withBank(-3, "ACME CORP 5")}
+        << QList<XImportItem>{imp(0, -1000, "NEW SHOP"), imp(1, -2000, "ACME CORP 9")} << none
+        << QStringList{"Food"};
+    QList<Rec> run;
+    for (int n = 0; n < 40; ++n)
+        run << before(-5 - n % 20, QStringLiteral("POS PURCHASE SHOP #%1").arg(n), "Food");
+    const QList<XImportItem> purchases = {imp(0, -1000, "POS PURCHASE SHOP #100"),
+                                          imp(1, -2000, "POS PURCHASE CAFE #7")};
+    QTest::newRow("a long run in one envelope") << run << purchases << none << QStringList{"Food", "Food"};
+    QTest::newRow("a long run in one envelope but for its last record")
+        << (QList<Rec>(run) << before(-30, "POS PURCHASE CAFE #1", "Fuel")) << purchases << none
+        << QStringList{"root", "root"};
 }
 
 void TestMatchImport::guess()
@@ -710,9 +727,9 @@ void TestMatchImport::guess()
     const int threshold = dialog->editEnvThreshold->text().toInt();
     const qint32 defaultEnvelope =
         window->document.envelopes.envelopeByName(dialog->comboEnv->currentText())->id;
-    ImportPayeeIndex index(window->document.manager, accountA, cutoff);
+    ImportPayeeIndex index(window->document.manager, accountA, cutoff, threshold);
     for (const XImportItem& item : imported)
-        QCOMPARE(index.guess(item.pyto, threshold, defaultEnvelope),
+        QCOMPARE(index.guess(item.pyto, defaultEnvelope),
                  guessEnvelope(item, accountA, cutoff, threshold, defaultEnvelope));
 
     run(imported, *dialog);
@@ -858,6 +875,65 @@ void TestMatchImport::openLedgersCatchUpOnce()
     QCOMPARE(ledgerRows(rootLedger), ledgerRows(freshRoot));
     QCOMPARE(rootLedger.rows.size(), qsizetype(5));
     QCOMPARE(document.envelopes.envelopeById(food)->balance(), qint64(-70 - 2000 + 300));
+}
+
+void TestMatchImport::refusedBeyondTheBound_data()
+{
+    QTest::addColumn<QList<Rec>>("earlier");
+    QTest::addColumn<QList<XImportItem>>("imported");
+    QTest::addColumn<QString>("message");
+
+    const qint64 max = maxStorableHundredths;
+    const auto beyond = [](const char* line, const char* what) {
+        return QStringLiteral("The statement cannot be imported: its record of %1 would take %2 beyond "
+                              "9,999,999,999,999.99 either way, the most Velmora can hold.")
+            .arg(QLatin1String(line), QLatin1String(what));
+    };
+    // Kept out of the matching window, so that nothing pairs.
+    // The cleared record of day 1 would lose its mark before anything is created.
+    const QList<Rec> nearTheBound = {rec(-40, max).withState(Cleared), rec(-40, -max).ofAccount("B"),
+                                     rec(1, -3).withState(Cleared)};
+    QTest::newRow("a deposit past the bound")
+        << nearTheBound << QList<XImportItem>{imp(0, 500, "PAYROLL"), imp(1, 1, "INTEREST")}
+        << beyond("2024-06-01 for \"PAYROLL\" (5.00)", "the balance of \"A\"");
+    QTest::newRow("two records that pass the bound together")
+        << QList<Rec>{} << QList<XImportItem>{imp(0, max, "ONE"), imp(1, max, "TWO")}
+        << beyond("2024-06-02 for \"TWO\" (9,999,999,999,999.99)", "the balance of \"A\"");
+    QTest::newRow("a payment past the bound")
+        << QList<Rec>{} << QList<XImportItem>{imp(0, -max, "ONE"), imp(1, -1, "TWO")}
+        << beyond("2024-06-02 for \"TWO\" (-0.01)", "the balance of \"A\"");
+    QTest::newRow("a cleared balance past the bound")
+        << QList<Rec>{rec(-40, max).withState(Cleared), rec(-40, -max).in("Fuel")}
+        << QList<XImportItem>{imp(0, 1, "INTEREST")}
+        << beyond("2024-06-01 for \"INTEREST\" (0.01)", "the cleared balance of \"A\"");
+    QTest::newRow("the guessed envelope past the bound")
+        << QList<Rec>{rec(-5, -7).withState(Cleared).withBank(-5, "ACME CORP 1").in("Food"),
+                      rec(-40, max).ofAccount("B").in("Food"), rec(-40, -max).ofAccount("B").in("Fuel")}
+        << QList<XImportItem>{imp(0, 100, "ACME CORP 2")}
+        << beyond("2024-06-01 for \"ACME CORP 2\" (1.00)", "the balance of \"Food\"");
+    QTest::newRow("a record past the bound")
+        << QList<Rec>{} << QList<XImportItem>{imp(0, -5, "SMALL"), imp(2, max + 1, "HUGE")}
+        << QStringLiteral("The statement cannot be imported: its record of 2024-06-03 for \"HUGE\" "
+                          "(10,000,000,000,000.00) is larger than Velmora can hold, at most "
+                          "9,999,999,999,999.99 either way.");
+}
+
+void TestMatchImport::refusedBeyondTheBound()
+{
+    QFETCH(QList<Rec>, earlier);
+    QFETCH(QList<XImportItem>, imported);
+    QFETCH(QString, message);
+    for (const Rec& r : earlier)
+        add(r);
+    window->document.setModified(false);
+    const QByteArray before = window->document.payload();
+    auto dialog = options();
+
+    QCOMPARE(testsupport::thrown([&]() { run(imported, *dialog); }), message);
+    QTest::qWait(50);
+    QCOMPARE(window->document.payload(), before);
+    QVERIFY(!window->document.modified);
+    QVERIFY(window->testTabs()->accountViews.isEmpty());
 }
 
 QTEST_MAIN(TestMatchImport)

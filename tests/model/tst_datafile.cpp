@@ -36,7 +36,9 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+#include "foundation/ovmoney.h"
 #include "model/velmoradata.h"
+#include "model/xitem.h"
 #include "model/xtemplate.h"
 #include "budgetwriter.h"
 
@@ -122,6 +124,63 @@ W::Template simpleTemplate(const QString& name, qint32 account, qint32 envelope,
     t.period = 3;
     t.span = 1;
     return t;
+}
+
+// A budget of one account and the root envelope whose records hold the amounts, with the
+// stored balances the records give, summed as the 64-bit words of the file wrap.
+W budgetHolding(const QList<qint64>& amounts)
+{
+    W w;
+    W::Account checking;
+    checking.id = 1;
+    checking.name = QStringLiteral("Checking");
+    w.accountRoot.children << checking;
+    w.accountNextId = 2;
+    qint64 total = 0;
+    for (const qint64 amount : amounts) {
+        W::Record r = W::record(2, 1, 0, amount);
+        r.date = QDate(2024, 5, 1);
+        w.records << r;
+        total = qint64(quint64(total) + quint64(amount));
+    }
+    w.accountRoot.children[0].count = qint32(amounts.size());
+    w.accountRoot.children[0].balance = total;
+    w.accountRoot.children[0].cleared = total;
+    w.envelopeRoot.count = qint32(amounts.size());
+    w.envelopeRoot.balance = total;
+    w.envelopeRoot.cleared = total;
+    return w;
+}
+
+// Saves the document and loads the file into a fresh one: the message that loading threw,
+// or what differs between the two budgets, or an empty text.
+QString reloadProblem(VelmoraData& doc)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("saved.vmq"));
+    try {
+        doc.save(path);
+        VelmoraData other;
+        other.load(path);
+        if (other.payload() != doc.payload())
+            return QStringLiteral("the budget read back differs from the one saved");
+    } catch (const QString& message) {
+        return message;
+    }
+    return QString();
+}
+
+// What the store holds stays within what a record and a balance may hold.
+QString heldBeyondTheBound(const VelmoraData& doc)
+{
+    for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid) {
+        if (!isStorableHundredths(doc.manager.data(xid).amount))
+            return QStringLiteral("record %1 holds %2").arg(xid).arg(doc.manager.data(xid).amount);
+    }
+    if (!isStorableHundredths(doc.accounts.root.balance())
+        || !isStorableHundredths(doc.envelopes.root.balance()))
+        return QStringLiteral("a root holds %1").arg(doc.accounts.root.balance());
+    return QString();
 }
 
 // A small budget with every kind of record, nested groups of both trees with display flags
@@ -591,6 +650,11 @@ private slots:
     void saveSyncsFolder_data();
     void saveSyncsFolder();
     void smallBudgetHoldsLittle();
+    void checkIsExact_data();
+    void checkIsExact();
+    void storedBudgetsReadBack_data();
+    void storedBudgetsReadBack();
+    void commandsNearTheBoundReadBack();
 };
 
 void TestDataFile::headerOfNewFile()
@@ -1264,6 +1328,171 @@ void TestDataFile::smallBudgetHoldsLittle()
     QCOMPARE(loadBytes(doc, sampleBudget().file()), QString());
     const qint64 grown = heapInUse() - before;
     QVERIFY2(grown < (qint64(2) << 20), qPrintable(QStringLiteral("%1 bytes").arg(grown)));
+}
+
+void TestDataFile::checkIsExact_data()
+{
+    QTest::addColumn<QList<qint64>>("amounts");
+    QTest::addColumn<qint64>("envelopeShift"); // added to the stored envelope total
+    QTest::addColumn<bool>("loads");
+
+    const qint64 max = maxStorableHundredths;
+    const qint64 quarter = 250'000'000'000'000LL;
+    QTest::newRow("at the bound") << QList<qint64>{max} << 0LL << true;
+    QTest::newRow("at both bounds") << QList<qint64>{max, -max} << 0LL << true;
+    QTest::newRow("a total at the bound from several records")
+        << QList<qint64>{quarter, quarter, quarter, quarter - 1} << 0LL << true;
+    QTest::newRow("totals off by one hundredth at the bound") << QList<qint64>{max} << -1LL << false;
+    QTest::newRow("one past the bound") << QList<qint64>{max + 1} << 0LL << false;
+    QTest::newRow("beyond 2^53 hundredths") << QList<qint64>{4'503'599'627'370'497LL} << 0LL << false;
+    QTest::newRow("a total past the bound") << QList<qint64>{max, 1} << 0LL << false;
+    const qint64 huge = qint64(1) << 62;
+    QTest::newRow("sums that wrap to a small total")
+        << QList<qint64>{huge, huge, huge, huge, 100} << 0LL << false;
+    QTest::newRow("the lowest 64-bit amount") << QList<qint64>{LLONG_MIN} << 0LL << false;
+}
+
+void TestDataFile::checkIsExact()
+{
+    QFETCH(QList<qint64>, amounts);
+    QFETCH(qint64, envelopeShift);
+    QFETCH(bool, loads);
+    W w = budgetHolding(amounts);
+    w.envelopeRoot.balance += envelopeShift;
+    VelmoraData doc;
+    QCOMPARE(loadBytes(doc, w.file()), loads ? QString() : corrupt().arg(QLatin1String(displayPath)));
+    if (loads) {
+        QCOMPARE(doc.accounts.root.balance(), w.envelopeRoot.balance);
+        QCOMPARE(doc.manager.slotCount(), amounts.size());
+    } else {
+        QCOMPARE(doc.manager.slotCount(), 0);
+    }
+}
+
+void TestDataFile::storedBudgetsReadBack_data()
+{
+    QTest::addColumn<QList<qint64>>("amounts"); // deposits into one account, in this order
+    QTest::addColumn<int>("kept");
+
+    const qint64 max = maxStorableHundredths;
+    QTest::newRow("at the bound, both ways") << QList<qint64>{max, -max, -max, max} << 4;
+    QTest::newRow("one past the bound") << QList<qint64>{max + 1, -(max + 1)} << 0;
+    QTest::newRow("beyond 2^53 hundredths") << QList<qint64>{4'503'599'627'370'497LL} << 0;
+    QTest::newRow("a balance past the bound") << QList<qint64>{max, 1, -1} << 2;
+    QTest::newRow("sums that would wrap") << QList<qint64>{LLONG_MAX, LLONG_MAX, 2} << 1;
+}
+
+void TestDataFile::storedBudgetsReadBack()
+{
+    QFETCH(QList<qint64>, amounts);
+    QFETCH(int, kept);
+    VelmoraData doc;
+    const qint32 account = doc.accounts.insertAccount(0, Checking, 0);
+    int stored = 0;
+    for (const qint64 amount : amounts) {
+        XTemplate t;
+        t.type = Simple;
+        t.account = account;
+        t.envelope = 0;
+        t.date = QDate(2024, 5, 1);
+        t.amount = amount;
+        try {
+            doc.manager.createItem(t);
+            ++stored;
+        } catch (const QString&) {
+            // refused: the budget stays as it was
+        }
+    }
+    QCOMPARE(stored, kept);
+    QCOMPARE(heldBeyondTheBound(doc), QString());
+    QCOMPARE(reloadProblem(doc), QString());
+}
+
+void TestDataFile::commandsNearTheBoundReadBack()
+{
+    // Whatever a long run of commands near the bound leaves in the budget, refused or not,
+    // is saved and read back as it was.
+    VelmoraData doc;
+    const qint32 a = doc.accounts.insertAccount(0, Checking, 0);
+    const qint32 b = doc.accounts.insertAccount(0, Savings, 1);
+    const qint32 e = doc.envelopes.insertEnvelope(0, 0);
+    const QList<qint32> envelopes = {0, e};
+    const qint64 max = maxStorableHundredths;
+    const QList<qint64> amounts = {
+        max, -max, max / 2, -max / 2, 1, -1, max + 1, -(max + 1), 4'503'599'627'370'497LL, LLONG_MAX, 0};
+    QRandomGenerator random(4303);
+    const auto pick = [&random](const auto& list) {
+        return list.at(qsizetype(random.bounded(int(list.size()))));
+    };
+    const auto liveXid = [&doc, &random]() {
+        QList<qint32> live;
+        for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid)
+            if (doc.manager.data(xid).type != 0)
+                live << xid;
+        return live.isEmpty() ? -1 : live.at(qsizetype(random.bounded(int(live.size()))));
+    };
+    int refused = 0;
+    int done = 0;
+    for (int step = 0; step < 400; ++step) {
+        XTemplate t;
+        t.date = QDate(2024, 5, 1).addDays(step % 30);
+        t.date2 = t.date;
+        t.amount = pick(amounts);
+        try {
+            const qint32 xid = liveXid();
+            switch (random.bounded(6)) {
+            case 0:
+                t.type = Simple;
+                t.account = random.bounded(2) ? a : b;
+                t.envelope = pick(envelopes);
+                doc.manager.createItem(t);
+                break;
+            case 1:
+                t.type = Xfer;
+                t.account = a;
+                t.account2 = b;
+                t.envelope = t.envelope2 = -1;
+                doc.manager.createItem(t);
+                break;
+            case 2: {
+                t.type = ActMult;
+                t.account = a;
+                for (int n = 0; n < 2; ++n) {
+                    XTemplate line;
+                    line.type = ActMultKid;
+                    line.envelope = pick(envelopes);
+                    line.amount = pick(amounts);
+                    t.actKidList << line;
+                }
+                doc.manager.createItem(t);
+                break;
+            }
+            case 3:
+                if (xid < 0)
+                    continue;
+                doc.manager.item(xid)->setField(7, OvMoney::fromRaw(pick(amounts)).formatMoney(0));
+                break;
+            case 4:
+                if (xid < 0)
+                    continue;
+                doc.manager.deleteItem(doc.manager.item(xid));
+                break;
+            default:
+                if (xid < 0)
+                    continue;
+                doc.manager.item(xid)->setField(5, random.bounded(2) ? Cleared : NotCleared);
+                break;
+            }
+            ++done;
+        } catch (const QString&) {
+            ++refused;
+        }
+        QVERIFY2(heldBeyondTheBound(doc).isEmpty(), qPrintable(heldBeyondTheBound(doc)));
+    }
+    QVERIFY(refused > 0);
+    QVERIFY(done > 0);
+    QVERIFY(doc.checkIntegrity());
+    QCOMPARE(reloadProblem(doc), QString());
 }
 
 QTEST_GUILESS_MAIN(TestDataFile)

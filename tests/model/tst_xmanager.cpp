@@ -7,10 +7,14 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <functional>
 #include <vector>
 
+#include "foundation/ovmoney.h"
+#include "model/velmoradata.h"
 #include "model/xitem.h"
 #include "model/xmanager.h"
+#include "model/xtemplate.h"
 
 namespace {
 
@@ -103,7 +107,92 @@ QDataStream::Status readSection(XManager& store, const QByteArray& bytes)
     return in.status();
 }
 
+// A budget of three accounts A, B, C and two envelopes E, F for the bound of amounts and
+// balances, with the commands the cases book through.
+struct BoundBudget
+{
+    VelmoraData doc;
+    qint32 a = 0, b = 0, c = 0, e = 0, f = 0;
+
+    BoundBudget()
+    {
+        const auto account = [this](const char* name, int row) {
+            const qint32 id = doc.accounts.insertAccount(0, Checking, row);
+            doc.accounts.accountById(id)->setData(0, QString::fromLatin1(name));
+            return id;
+        };
+        a = account("A", 0);
+        b = account("B", 1);
+        c = account("C", 2);
+        e = doc.envelopes.insertEnvelope(0, 0);
+        doc.envelopes.envelopeById(e)->setData(0, QStringLiteral("E"));
+        f = doc.envelopes.insertEnvelope(0, 1);
+        doc.envelopes.envelopeById(f)->setData(0, QStringLiteral("F"));
+    }
+
+    XItem* simple(qint32 account, qint32 envelope, qint64 amount, qint32 cleared = NotCleared)
+    {
+        XTemplate t;
+        t.type = Simple;
+        t.account = account;
+        t.envelope = envelope;
+        t.date = QDate(2024, 5, 1);
+        t.actCleared = cleared;
+        t.amount = amount;
+        return doc.manager.createItem(t);
+    }
+
+    // amount on the first account's side, its negation on the second's
+    XItem* transfer(qint32 account, qint32 account2, qint64 amount)
+    {
+        XTemplate t;
+        t.type = Xfer;
+        t.account = account;
+        t.account2 = account2;
+        t.envelope = t.envelope2 = -1;
+        t.date = t.date2 = QDate(2024, 5, 1);
+        t.amount = amount;
+        return doc.manager.createItem(t);
+    }
+
+    XItem* split(qint32 account, qint32 envelope, const QList<qint64>& lines)
+    {
+        XTemplate t;
+        t.type = ActMult;
+        t.account = account;
+        t.date = QDate(2024, 5, 1);
+        for (const qint64 amount : lines) {
+            XTemplate line;
+            line.type = ActMultKid;
+            line.envelope = envelope;
+            line.amount = amount;
+            t.actKidList << line;
+            t.amount += amount;
+        }
+        return doc.manager.createItem(t);
+    }
+};
+
+using BoundStep = std::function<void(BoundBudget&)>;
+
+QString amountTooLarge()
+{
+    return QStringLiteral(
+        "The amount is too large: Velmora holds amounts of at most 9,999,999,999,999.99 either way.");
+}
+
+QString balanceTooLarge(const QString& what)
+{
+    return QStringLiteral(
+               "This would take %1 beyond 9,999,999,999,999.99 either way, the most Velmora can hold.")
+        .arg(what);
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(BoundStep)
+
+namespace {} // namespace
 
 class TstXManager : public QObject
 {
@@ -133,6 +222,9 @@ private slots:
     void refusesCorruptSection_data();
     void refusesCorruptSection();
     void version4BringsMultiplesInStep();
+
+    void refusesWhatTheBudgetCannotHold_data();
+    void refusesWhatTheBudgetCannotHold();
 };
 
 void TstXManager::newXidCountsUpAndOpensSecondChunk()
@@ -602,6 +694,118 @@ void TstXManager::version4BringsMultiplesInStep()
     QCOMPARE(readSection(current, section(5, {mom, kid, kid2}, &none)), QDataStream::Ok);
     QCOMPARE(current.data(0).amount, qint64(999));
     QCOMPARE(changes, 0);
+}
+
+void TstXManager::refusesWhatTheBudgetCannotHold_data()
+{
+    QTest::addColumn<BoundStep>("setup");
+    QTest::addColumn<BoundStep>("action");
+    QTest::addColumn<QString>("message");
+
+    const qint64 max = maxStorableHundredths;
+    const BoundStep nothing = [](BoundBudget&) {};
+    const auto balance = [](const char* name) {
+        return balanceTooLarge(QStringLiteral("the balance of \"%1\"").arg(QLatin1String(name)));
+    };
+    // The record a case's action works on, kept by its setup.
+    auto held = std::make_shared<XItem*>(nullptr);
+    const auto keep = [held](XItem* item) { *held = item; };
+
+    QTest::newRow("a record past the bound")
+        << nothing << BoundStep([max](BoundBudget& x) { x.simple(x.a, x.e, max + 1); }) << amountTooLarge();
+    QTest::newRow("a record beyond 2^53 hundredths")
+        << nothing << BoundStep([](BoundBudget& x) { x.simple(x.a, x.e, 4'503'599'627'370'497LL); })
+        << amountTooLarge();
+    QTest::newRow("a transfer past the bound")
+        << nothing << BoundStep([max](BoundBudget& x) { x.transfer(x.a, x.b, -(max + 1)); })
+        << amountTooLarge();
+    QTest::newRow("split lines whose total is past the bound") << nothing << BoundStep([max](BoundBudget& x) {
+        x.split(x.a, x.e, {max, 1});
+    }) << amountTooLarge();
+    QTest::newRow("an account past the bound") << BoundStep([max](BoundBudget& x) {
+        x.simple(x.a, x.e, max);
+        x.simple(x.b, x.f, -max);
+    }) << BoundStep([](BoundBudget& x) { x.simple(x.a, x.f, 1); })
+                                               << balance("A");
+    QTest::newRow("an envelope past the bound") << BoundStep([max](BoundBudget& x) {
+        x.simple(x.a, x.e, max);
+        x.simple(x.b, x.f, -max);
+    }) << BoundStep([](BoundBudget& x) { x.simple(x.b, x.e, 1); })
+                                                << balance("E");
+    QTest::newRow("the roots past the bound")
+        << BoundStep([max](BoundBudget& x) { x.simple(x.a, x.e, max); })
+        << BoundStep([](BoundBudget& x) { x.simple(x.b, x.f, 1); }) << balance("Accounts");
+    QTest::newRow("a cleared balance past the bound") << BoundStep([max](BoundBudget& x) {
+        x.simple(x.a, x.e, max, Cleared);
+        x.simple(x.a, x.f, -max);
+    }) << BoundStep([](BoundBudget& x) {
+        x.simple(x.a, x.f, 1, Cleared);
+    }) << balanceTooLarge(QStringLiteral("the cleared balance of \"A\""));
+    const BoundStep oneRecord = [keep](BoundBudget& x) { keep(x.simple(x.a, x.e, 100)); };
+    QTest::newRow("an amount typed as a formula")
+        << oneRecord << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("1e20")); })
+        << amountTooLarge();
+    QTest::newRow("a formula without end")
+        << oneRecord << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("1/0")); })
+        << amountTooLarge();
+    QTest::newRow("a payment typed past the bound") << oneRecord << BoundStep([held](BoundBudget&) {
+        (*held)->setField(8, QStringLiteral("10,000,000,000,000"));
+    }) << amountTooLarge();
+    QTest::newRow("an update from a template") << oneRecord << BoundStep([held, max](BoundBudget& x) {
+        XTemplate t(**held);
+        t.amount = max + 1;
+        x.doc.manager.updateFromTemplate(t);
+    }) << amountTooLarge();
+    QTest::newRow("the other side of a transfer") << BoundStep([keep, max](BoundBudget& x) {
+        x.simple(x.b, x.e, max - 1);
+        x.simple(x.c, x.f, -(max - 1));
+        keep(x.transfer(x.a, x.b, -1));
+    }) << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("-0.02")); })
+                                                  << balance("B");
+    QTest::newRow("a line of a split") << BoundStep([keep, max](BoundBudget& x) {
+        x.simple(x.a, x.e, max - 10);
+        x.simple(x.b, x.e, -(max - 10));
+        XItem* mom = x.split(x.a, x.f, {10});
+        keep(x.doc.manager.item(mom->kids().first().xid));
+    }) << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("0.11")); })
+                                       << balance("A");
+    QTest::newRow("deleting a record") << BoundStep([keep, max](BoundBudget& x) {
+        x.simple(x.a, x.e, max);
+        keep(x.simple(x.a, x.e, -max));
+        x.simple(x.b, x.f, max);
+    }) << BoundStep([held](BoundBudget& x) { x.doc.manager.deleteItem(*held); })
+                                       << balance("Accounts");
+    QTest::newRow("deleting an account") << BoundStep([max](BoundBudget& x) {
+        x.simple(x.a, x.e, -max);
+        x.simple(x.b, x.e, max);
+        x.simple(x.c, x.f, max);
+    }) << BoundStep([](BoundBudget& x) { x.doc.accounts.deleteAccount(x.a); })
+                                         << balance("Accounts");
+}
+
+void TstXManager::refusesWhatTheBudgetCannotHold()
+{
+    QFETCH(BoundStep, setup);
+    QFETCH(BoundStep, action);
+    QFETCH(QString, message);
+    BoundBudget budget;
+    setup(budget);
+    const QByteArray before = budget.doc.payload();
+    QSignalSpy created(&budget.doc.manager, &XManager::xItemCreated);
+    QSignalSpy changed(&budget.doc.manager, &XManager::xItemChanged);
+    QSignalSpy deleted(&budget.doc.manager, &XManager::xItemDeleted);
+
+    QString thrown;
+    try {
+        action(budget);
+    } catch (const QString& text) {
+        thrown = text;
+    }
+    QCOMPARE(thrown, message);
+    // Refused before anything was written or announced.
+    QCOMPARE(budget.doc.payload(), before);
+    QCOMPARE(created.count() + changed.count() + deleted.count(), 0);
+    QVERIFY(budget.doc.checkIntegrity());
 }
 
 int main(int argc, char** argv)

@@ -66,6 +66,8 @@ private slots:
     void newAccountFields();
     void startBalance_data();
     void startBalance();
+    void startBalanceBeyondTheBound_data();
+    void startBalanceBeyondTheBound();
     void names_data();
     void names();
     void cancelAndHelp();
@@ -260,6 +262,45 @@ void TestAccountPropertiesDialog::startBalance()
     QCOMPARE(dialog.startBalance.amount.raw(), amount);
     QCOMPARE(dialog.startBalance.date, day);
     QCOMPARE(dialog.startBalance.note, note);
+}
+
+void TestAccountPropertiesDialog::startBalanceBeyondTheBound_data()
+{
+    QTest::addColumn<QString>("balance");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("at the bound") << "9,999,999,999,999.99" << false;
+    QTest::newRow("one hundredth past it") << "10,000,000,000,000.00" << true;
+    QTest::newRow("a payment past it") << "-10000000000000" << true;
+    QTest::newRow("a formula past it") << "2*9999999999999" << true;
+}
+
+void TestAccountPropertiesDialog::startBalanceBeyondTheBound()
+{
+    QFETCH(QString, balance);
+    QFETCH(bool, refused);
+    AccountProperties properties;
+    properties.name = "Brokerage";
+    AccountPropertiesDialog dialog(&properties, true, shell.get());
+    type(dialog.startBal, balance);
+    QStringList seen;
+    if (refused)
+        whenModal<QMessageBox>([&seen](QMessageBox* box) {
+            seen << box->windowTitle() << box->text();
+            box->button(QMessageBox::Ok)->click();
+        });
+    click(dialog, QDialogButtonBox::Ok);
+    if (!refused) {
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        QCOMPARE(dialog.startBalance.amount.raw(), maxStorableHundredths);
+        return;
+    }
+    // Told where it was typed, and the dialog stays open with the text as it is.
+    QCOMPARE(seen,
+             (QStringList{"Bad Starting Balance",
+                          "The amount is too large: Velmora holds amounts of at most 9,999,999,999,999.99 "
+                          "either way."}));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(properties.name, QString("Brokerage"));
 }
 
 void TestAccountPropertiesDialog::names_data()
