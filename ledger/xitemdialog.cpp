@@ -4,13 +4,10 @@
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatepopup.h"
 #include "foundation/ovdatevalidator.h"
-#include "foundation/ovformula.h"
-#include "foundation/ovmoneyvalidator.h"
 #include "ledger/autofilldialog.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
-#include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
 #include "ledger/xtemplatescale.h"
 #include "ledger/xviewconfig.h"
@@ -25,62 +22,9 @@
 
 namespace {
 
-const QString zeroText = QStringLiteral("0.00");
-
 VelmoraData& document()
 {
     return gMainWindow->document;
-}
-
-OvMoney fieldMoney(const QLineEdit* field)
-{
-    return toMoney(evaluateFormula(cleanFormulaText(field->text())));
-}
-
-// The field shows the transaction's amount on its own side: payments without their sign.
-QString sideText(qint64 amount, bool paymentSide)
-{
-    if (paymentSide ? amount < 0 : amount > 0)
-        return OvMoney::fromRaw(amount).formatMoney(Separators | Unsigned);
-    return zeroText;
-}
-
-// A payment wins over a deposit; a negative payment counts as none.
-qint64 amountOf(const QLineEdit* payment, const QLineEdit* deposit)
-{
-    const OvMoney p = fieldMoney(payment);
-    if (p.raw() <= 0)
-        return fieldMoney(deposit).raw();
-    return -p.raw();
-}
-
-// A budget whose accounts are all groups has no name for "any account": the field stays empty.
-QString accountName(qint32 id)
-{
-    const AccountList& accounts = document().accounts;
-    if (id == -1) {
-        const QStringList names = accounts.names(false, false);
-        return names.isEmpty() ? QString() : names.first();
-    }
-    try {
-        return accounts.accountById(id)->name;
-    } catch (const QString&) {
-        return QString();
-    }
-}
-
-QString envelopeName(qint32 id)
-{
-    const EnvelopeList& envelopes = document().envelopes;
-    if (id == -1) {
-        const QStringList names = envelopes.names(false);
-        return names.isEmpty() ? QString() : names.first();
-    }
-    try {
-        return envelopes.envelopeById(id)->name;
-    } catch (const QString&) {
-        return QString();
-    }
 }
 
 qint32 accountId(const QLineEdit* field)
@@ -93,17 +37,16 @@ qint32 envelopeId(const QLineEdit* field)
     return document().envelopes.envelopeByName(field->text())->id;
 }
 
-int typeIndex(qint32 type)
+// A multiple is what its lines add up to, and every line takes its date; neither has a
+// bank record's date.
+void takeLines(XTemplate& t, QList<XTemplate>& lines)
 {
-    switch (type) {
-    case Xfer:
-        return 1;
-    case ActMult:
-        return 2;
-    case EnvMult:
-        return 3;
-    default:
-        return 0;
+    t.bankDate = QDate();
+    t.amount = 0;
+    for (XTemplate& line : lines) {
+        t.amount += line.amount;
+        line.date = t.date;
+        line.bankDate = QDate();
     }
 }
 
@@ -182,18 +125,19 @@ void XItemDialog::init()
     // The validators connect first, so every reaction below sees the rewritten text.
     new OvDateValidator(date, dateFieldFormat(), false);
     new OvDateValidator(xferDateTo, dateFieldFormat(), false);
-    for (QLineEdit* field : {payment, deposit, xferDepositTo, xferPaymentTo})
-        new OvMoneyValidator(field, Separators);
+    sharedForm =
+        std::make_unique<XTemplateForm>(static_cast<Ui::XItemDialog*>(this), this, &actKidList, &envKidList);
+    sharedForm->setUp();
+    actMultView = sharedForm->actMultView;
+    envMultView = sharedForm->envMultView;
+    // From each line table the tab goes on to its first add button.
+    setTabOrder(actMultView, btnAddActMultEnvItem);
+    setTabOrder(envMultView, btnAddEnvMultItem);
 
     connect(buttonNextCheck, &QToolButton::clicked, this, &XItemDialog::onNextCheck);
     connect(buttonCalendar, &QToolButton::clicked, this, &XItemDialog::onCalendar);
     connect(buttonCalendarXfer, &QToolButton::clicked, this, &XItemDialog::onCalendarXfer);
     connect(xType, &QComboBox::currentIndexChanged, this, &XItemDialog::onTypeChanged);
-    connect(pyto, &QLineEdit::editingFinished, this, &XItemDialog::updatePyto);
-    connect(payment, &QLineEdit::editingFinished, this, &XItemDialog::updatePayment);
-    connect(deposit, &QLineEdit::editingFinished, this, &XItemDialog::updateDeposit);
-    connect(xferPaymentTo, &QLineEdit::editingFinished, this, &XItemDialog::updatePaymentTo);
-    connect(xferDepositTo, &QLineEdit::editingFinished, this, &XItemDialog::updateDepositTo);
     connect(date, &QLineEdit::editingFinished, this, &XItemDialog::onDateChange);
 
     QPushButton* ok = buttonBox->button(QDialogButtonBox::Ok);
@@ -214,20 +158,7 @@ void XItemDialog::init()
     connect(buttonBox, &QDialogButtonBox::helpRequested, this, &XItemDialog::onHelpRequested);
     connect(reset, &QPushButton::clicked, this, &XItemDialog::onReset);
 
-    VelmoraData& doc = document();
-    const bool sorted =
-        doc.settings.value(SettingsScope::Application, QStringLiteral("AppSettings.sortAutocompletes"), false)
-            .toBool();
-    const QStringList accountNames = doc.accounts.names(sorted, false);
-    const QStringList envelopeNames = doc.envelopes.names(sorted);
-    for (OvLineEdit* field : {simpleAccount, xferAccountFrom, xferAccountTo, actMultAccount})
-        field->setNameList(accountNames);
-    for (OvLineEdit* field : {simpleEnvelope, xferEnvelopeFrom, xferEnvelopeTo, envMultEnvelope})
-        field->setNameList(envelopeNames);
-
-    completer = new XCompleter(pyto);
-    pyto->setCompleter(completer);
-    connect(completer, &XCompleter::onSelected, this, &XItemDialog::onCompleterSelected);
+    connect(sharedForm->completer, &XCompleter::onSelected, this, &XItemDialog::onCompleterSelected);
 
     connect(buttonNew, &QToolButton::clicked, this, &XItemDialog::onNew);
     connect(buttonDelete, &QToolButton::clicked, this, &XItemDialog::onDelete);
@@ -249,35 +180,6 @@ void XItemDialog::init()
         ok->setAutoDefault(false);
         close->setDefault(true);
     }
-
-    actMultModel = new XTemplateMultModel(ActMult, &actKidList, this);
-    envMultModel = new XTemplateMultModel(EnvMult, &envKidList, this);
-    actMultView = new XTemplateMultView(actMultModel, ActMult, this);
-    envMultView = new XTemplateMultView(envMultModel, EnvMult, this);
-    connect(actMultModel, &XTemplateMultModel::updateMultTotal, this, &XItemDialog::updateMultTotal);
-    connect(envMultModel, &XTemplateMultModel::updateMultTotal, this, &XItemDialog::updateMultTotal);
-    connect(btnAddActMultItem, &QToolButton::clicked, this, &XItemDialog::onAddMultAct);
-    connect(btnAddActMultEnvItem, &QToolButton::clicked, this, &XItemDialog::onAddMultAct);
-    connect(btnAddActMultActItem, &QToolButton::clicked, this, &XItemDialog::onAddMultActXfr);
-    connect(btnAddEnvMultItem, &QToolButton::clicked, this, &XItemDialog::onAddMultEnvXfr);
-    connect(btnDelActMultItem, &QToolButton::clicked, actMultView, &XTemplateMultView::onDelMultItem);
-    connect(btnDelEnvMultItem, &QToolButton::clicked, envMultView, &XTemplateMultView::onDelMultItem);
-    multAccountLayout->addWidget(actMultView);
-    multEnvelopeLayout->addWidget(envMultView);
-    setTabOrder(actMultAccount, actMultView);
-    setTabOrder(actMultView, btnAddActMultEnvItem);
-    setTabOrder(envMultEnvelope, envMultView);
-    setTabOrder(envMultView, btnAddEnvMultItem);
-
-    // Without account-transfer lines an account multiple only gets envelope lines, through
-    // the one plain add button.
-    const bool actXfer =
-        doc.settings
-            .value(SettingsScope::Application, QStringLiteral("AccountSettings.enableMultActXfer"), false)
-            .toBool();
-    btnAddActMultItem->setVisible(!actXfer);
-    btnAddActMultEnvItem->setVisible(actXfer);
-    btnAddActMultActItem->setVisible(actXfer);
 
     // Starting from the last kind makes loading any other kind switch the frames.
     xType->setCurrentIndex(3);
@@ -327,44 +229,22 @@ void XItemDialog::loadTemplate(XTemplate& t)
         completerId = model->config->getId();
     }
 
-    const bool isNew = xid == -1;
-    if (t.type == Xfer)
-        labelTitle->setText(isNew ? tr("New Transfer") : tr("Edit Transfer"));
-    else if (t.type == ActMult || t.type == EnvMult)
-        labelTitle->setText(isNew ? tr("New Multiple") : tr("Edit Multiple"));
-    else
-        labelTitle->setText(isNew ? tr("New Simple") : tr("Edit Simple"));
-
-    xType->setCurrentIndex(typeIndex(t.type));
+    const int kind = XTemplateForm::typeIndex(t.type);
+    labelTitle->setText(kindTitle(kind));
+    xType->setCurrentIndex(kind);
 
     code->setText(t.code);
     date->setText(writeDateField(t.date));
     pyto->setText(t.pyto);
     memo->setText(t.memo);
-    payment->setText(sideText(t.amount, true));
-    deposit->setText(sideText(t.amount, false));
+    sharedForm->loadAmount(t);
 
     loadSimple(t);
     loadXfer(t);
     loadActMult(t);
     loadEnvMult(t);
 
-    completer->reload(completerMode, completerId);
-}
-
-void XItemDialog::clearLines()
-{
-    actKidList.clear();
-    envKidList.clear();
-    refreshLines();
-    updateMultTotal(ActMult, OvMoney());
-    updateMultTotal(EnvMult, OvMoney());
-}
-
-void XItemDialog::refreshLines()
-{
-    actMultModel->refresh(true, true);
-    envMultModel->refresh(true, true);
+    sharedForm->completer->reload(completerMode, completerId);
 }
 
 void XItemDialog::focusField(QLineEdit* field)
@@ -375,77 +255,33 @@ void XItemDialog::focusField(QLineEdit* field)
 
 void XItemDialog::loadSimple(const XTemplate& t)
 {
-    simpleAccount->setText(accountName(t.account));
-    simpleEnvelope->setText(envelopeName(t.envelope));
-    if (t.type != Simple)
-        return;
-    clearLines();
-    focusByHint(simpleAccount, simpleEnvelope, true);
+    sharedForm->loadSimple(t);
+    if (t.type == Simple)
+        focusByHint(simpleAccount, simpleEnvelope, true);
 }
 
 void XItemDialog::loadXfer(const XTemplate& t)
 {
-    xferAccountFrom->setText(accountName(t.account));
-    xferAccountTo->setText(accountName(t.account2));
-    xferEnvelopeFrom->setText(envelopeName(t.envelope));
-    xferEnvelopeTo->setText(envelopeName(t.envelope2));
-    const bool accountXfer = t.account2 != -1;
-    const bool envelopeXfer = t.envelope2 != -1;
-    cbAccountXfer->setChecked(accountXfer);
-    xferAccountFrom->setEnabled(accountXfer);
-    xferAccountTo->setEnabled(accountXfer);
-    cbEnvelopeXfer->setChecked(envelopeXfer);
-    xferEnvelopeFrom->setEnabled(envelopeXfer);
-    xferEnvelopeTo->setEnabled(envelopeXfer);
-
-    xferPaymentTo->setText(deposit->text());
-    xferDepositTo->setText(payment->text());
-    updateArrows();
-
-    if (t.type != Xfer) {
-        // Ready for a switch to a transfer.
-        xferCodeTo->setText(QStringLiteral("xfer"));
-        xferDateTo->setText(date->text());
-        xferPaytoTo->clear();
-        xferMemoTo->clear();
-        return;
-    }
-    clearLines();
-    xferCodeTo->setText(t.code2);
-    xferPaytoTo->setText(t.pyto2);
-    xferMemoTo->setText(t.memo2);
-    xferDateTo->setText(writeDateField(t.date2));
-    focusByHint(xferAccountFrom, xferEnvelopeFrom, true);
+    sharedForm->loadXfer(t);
+    // Otherwise ready for a switch to a transfer.
+    xferDateTo->setText(t.type == Xfer ? writeDateField(t.date2) : date->text());
+    if (t.type == Xfer)
+        focusByHint(xferAccountFrom, xferEnvelopeFrom, true);
 }
 
+// A multiple's amounts live in its lines: an amount hint lands on Code.
 void XItemDialog::loadActMult(const XTemplate& t)
 {
-    actMultAccount->setText(accountName(t.account));
+    sharedForm->loadActMult(t);
     if (t.type == ActMult)
-        loadMultLines(t, ActMult, actMultAccount, 2);
+        focusByHint(actMultAccount, nullptr, false);
 }
 
 void XItemDialog::loadEnvMult(const XTemplate& t)
 {
-    envMultEnvelope->setText(envelopeName(t.envelope));
+    sharedForm->loadEnvMult(t);
     if (t.type == EnvMult)
-        loadMultLines(t, EnvMult, envMultEnvelope, 3);
-}
-
-void XItemDialog::loadMultLines(const XTemplate& t, XTemplateType ownType, QLineEdit* nameField, int nameHint)
-{
-    actKidList = t.actKids();
-    envKidList = t.envKids();
-    refreshLines();
-    // The other kind's lines are derived from this one's; both totals are shown.
-    const XTemplateType otherType = ownType == ActMult ? EnvMult : ActMult;
-    qint64 otherTotal = 0;
-    for (const XTemplate& line : ownType == ActMult ? envKidList : actKidList)
-        otherTotal += line.amount;
-    updateMultTotal(otherType, OvMoney::fromRaw(otherTotal));
-    updateMultTotal(ownType, OvMoney::fromRaw(t.amount));
-    // A multiple's amounts live in its lines: an amount hint lands on Code.
-    focusByHint(nameHint == 2 ? nameField : nullptr, nameHint == 3 ? nameField : nullptr, false);
+        focusByHint(nullptr, envMultEnvelope, false);
 }
 
 void XItemDialog::focusByHint(QLineEdit* accountField, QLineEdit* envelopeField, bool amounts)
@@ -509,7 +345,7 @@ void XItemDialog::toSimple(XTemplate& t)
     t.type = Simple;
     t.account = accountId(simpleAccount);
     t.envelope = envelopeId(simpleEnvelope);
-    t.amount = amountOf(payment, deposit);
+    t.amount = sharedForm->amount();
 }
 
 void XItemDialog::toXfer(XTemplate& t)
@@ -528,35 +364,23 @@ void XItemDialog::toXfer(XTemplate& t)
         t.envelope = envelopeId(xferEnvelopeFrom);
         t.envelope2 = envelopeId(xferEnvelopeTo);
     }
-    t.amount = amountOf(payment, deposit);
+    t.amount = sharedForm->amount();
 }
 
 void XItemDialog::toActMult(XTemplate& t)
 {
     t.type = ActMult;
     t.account = accountId(actMultAccount);
-    t.bankDate = QDate();
     t.actKidList = actKidList;
-    t.amount = 0;
-    for (XTemplate& line : t.actKidList) {
-        t.amount += line.amount;
-        line.date = t.date;
-        line.bankDate = QDate();
-    }
+    takeLines(t, t.actKidList);
 }
 
 void XItemDialog::toEnvMult(XTemplate& t)
 {
     t.type = EnvMult;
     t.envelope = envelopeId(envMultEnvelope);
-    t.bankDate = QDate();
     t.envKidList = envKidList;
-    t.amount = 0;
-    for (XTemplate& line : t.envKidList) {
-        t.amount += line.amount;
-        line.date = t.date;
-        line.bankDate = QDate();
-    }
+    takeLines(t, t.envKidList);
 }
 
 bool XItemDialog::readForm(XTemplate& into)
@@ -936,126 +760,26 @@ void XItemDialog::onReset()
     loadTemplate(itemTemplate);
 }
 
-void XItemDialog::updateMultTotal(XTemplateType viewType, OvMoney amount)
+QString XItemDialog::kindTitle(int index) const
 {
-    const QString text = QStringLiteral("<font color='")
-                         + (amount.raw() < 0 ? QStringLiteral("red") : QStringLiteral("black"))
-                         + QStringLiteral("'>") + amount.formatMoney(Separators) + QStringLiteral("</font>");
-    if (viewType == ActMult)
-        actMultTotal->setText(text);
-    else if (viewType == EnvMult)
-        envMultTotal->setText(text);
-}
-
-void XItemDialog::updatePyto()
-{
-    if (xferPaytoTo->text().isEmpty())
-        xferPaytoTo->setText(pyto->text());
-}
-
-void XItemDialog::updatePayment()
-{
-    if (!payment->isModified())
-        return;
-    deposit->setText(zeroText);
-    xferPaymentTo->setText(zeroText);
-    xferDepositTo->setText(payment->text());
-    payment->setText(payment->text());
-    updateArrows();
-}
-
-void XItemDialog::updateDeposit()
-{
-    if (!deposit->isModified())
-        return;
-    payment->setText(zeroText);
-    xferPaymentTo->setText(deposit->text());
-    xferDepositTo->setText(zeroText);
-    deposit->setText(deposit->text());
-    updateArrows();
-}
-
-void XItemDialog::updatePaymentTo()
-{
-    if (!xferPaymentTo->isModified())
-        return;
-    payment->setText(zeroText);
-    deposit->setText(xferPaymentTo->text());
-    xferDepositTo->setText(zeroText);
-    xferPaymentTo->setText(xferPaymentTo->text());
-    updateArrows();
-}
-
-void XItemDialog::updateDepositTo()
-{
-    if (!xferDepositTo->isModified())
-        return;
-    payment->setText(xferDepositTo->text());
-    deposit->setText(zeroText);
-    xferPaymentTo->setText(zeroText);
-    xferDepositTo->setText(xferDepositTo->text());
-    updateArrows();
-}
-
-void XItemDialog::updateArrows()
-{
-    const QString arrow = deposit->text() != zeroText ? QStringLiteral("<-") : QStringLiteral("->");
-    xferAccountArrow->setText(arrow);
-    xferEnvelopeArrow->setText(arrow);
+    const bool isNew = xid == -1;
+    switch (index) {
+    case 1:
+        return isNew ? tr("New Transfer") : tr("Edit Transfer");
+    case 2:
+    case 3:
+        return isNew ? tr("New Multiple") : tr("Edit Multiple");
+    default:
+        return isNew ? tr("New Simple") : tr("Edit Simple");
+    }
 }
 
 void XItemDialog::onTypeChanged()
 {
-    for (QFrame* frame : {frameSimple, frameXfer, frameXferDetails, frameActMom, frameEnvMom})
-        frame->hide();
-    const bool isNew = xid == -1;
-    switch (xType->currentIndex()) {
-    case 1:
-        labelTitle->setText(isNew ? tr("New Transfer") : tr("Edit Transfer"));
-        frameXferDetails->show();
-        frameXfer->show();
-        break;
-    case 2:
-        labelTitle->setText(isNew ? tr("New Multiple") : tr("Edit Multiple"));
-        frameActMom->show();
-        break;
-    case 3:
-        labelTitle->setText(isNew ? tr("New Multiple") : tr("Edit Multiple"));
-        frameEnvMom->show();
-        break;
-    default:
-        labelTitle->setText(isNew ? tr("New Simple") : tr("Edit Simple"));
-        frameSimple->show();
-        break;
-    }
+    labelTitle->setText(kindTitle(sharedForm->showKind()));
     onDateChange();
     focusField(code);
     adjustSize();
-}
-
-OvMoney XItemDialog::wantedTotal()
-{
-    updatePayment();
-    updateDeposit();
-    const OvMoney p = fieldMoney(payment);
-    if (!p.isZero())
-        return OvMoney::fromRaw(-p.raw());
-    return fieldMoney(deposit);
-}
-
-void XItemDialog::onAddMultAct()
-{
-    actMultView->addMultItem(wantedTotal());
-}
-
-void XItemDialog::onAddMultActXfr()
-{
-    actMultView->addMultActXfrItem(wantedTotal());
-}
-
-void XItemDialog::onAddMultEnvXfr()
-{
-    envMultView->addMultItem(wantedTotal());
 }
 
 void XItemDialog::onNextCheck()
@@ -1083,8 +807,8 @@ void XItemDialog::onCalendarXfer()
 
 void XItemDialog::onDateChange()
 {
-    const qint64 d = fieldMoney(deposit).raw();
-    const qint64 e = fieldMoney(xferDepositTo).raw();
+    const qint64 d = XTemplateForm::fieldMoney(deposit).raw();
+    const qint64 e = XTemplateForm::fieldMoney(xferDepositTo).raw();
     const QDate d1 = readDateField(date->text());
     const QDate d2 = readDateField(xferDateTo->text());
     if ((d > 0 && d1 < d2) || (e > 0 && d2 < d1))

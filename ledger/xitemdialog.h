@@ -4,7 +4,10 @@
 #include <QDialog>
 #include <QList>
 
+#include <memory>
+
 #include "foundation/ovmoney.h"
+#include "ledger/xtemplateform.h"
 #include "model/xdata.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
@@ -12,10 +15,8 @@
 
 class QAction;
 class QLineEdit;
-class XCompleter;
 class XModel;
 class XTableView;
-class XTemplateMultModel;
 class XTemplateMultView;
 
 // The editor of one whole transaction of any of the four kinds. The form is filled from a
@@ -65,16 +66,19 @@ public slots:
     void onHelpRequested();
     void onReset();
     void onTemplateMenuAction(QAction* action);
-    void updateMultTotal(XTemplateType viewType, OvMoney amount);
-    void updatePyto();
-    void updatePayment();
-    void updateDeposit();
-    void updatePaymentTo();
-    void updateDepositTo();
+    void updateMultTotal(XTemplateType viewType, OvMoney amount)
+    {
+        sharedForm->updateMultTotal(viewType, amount);
+    }
+    void updatePyto() { sharedForm->updatePyto(); }
+    void updatePayment() { sharedForm->updatePayment(); }
+    void updateDeposit() { sharedForm->updateDeposit(); }
+    void updatePaymentTo() { sharedForm->updatePaymentTo(); }
+    void updateDepositTo() { sharedForm->updateDepositTo(); }
     void onTypeChanged();
-    void onAddMultAct();
-    void onAddMultActXfr();
-    void onAddMultEnvXfr();
+    void onAddMultAct() { sharedForm->onAddMultAct(); }
+    void onAddMultActXfr() { sharedForm->onAddMultActXfr(); }
+    void onAddMultEnvXfr() { sharedForm->onAddMultEnvXfr(); }
     void onCompleterSelected(int from);
     void onCalendar();
     void onCalendarXfer();
@@ -106,25 +110,18 @@ private:
     void loadXfer(const XTemplate& t);
     void loadActMult(const XTemplate& t);
     void loadEnvMult(const XTemplate& t);
-    // What both multiples load alike: the two line lists, both totals and the focus.
-    void loadMultLines(const XTemplate& t, XTemplateType ownType, QLineEdit* nameField, int nameHint);
     void toSimple(XTemplate& t);
     void toXfer(XTemplate& t);
     void toActMult(XTemplate& t);
     void toEnvMult(XTemplate& t);
-    void updateArrows();
-    void clearLines();
-    void refreshLines();
+    // The heading of a kind by its index in the type combo.
+    QString kindTitle(int index) const;
     void focusField(QLineEdit* field);
     // Focuses the field that fieldHint names; a null name field or, without amounts, an
     // amount hint falls back to Code.
     void focusByHint(QLineEdit* accountField, QLineEdit* envelopeField, bool amounts);
-    // The whole wanted amount of a split, once a pending edit of Payment or Deposit is applied.
-    OvMoney wantedTotal();
 
-    XTemplateMultModel* actMultModel = nullptr;
-    XTemplateMultModel* envMultModel = nullptr;
-    XCompleter* completer = nullptr;
+    std::unique_ptr<XTemplateForm> sharedForm;
     // Set once the user was told that a changed amount unclears the transaction: the next
     // store writes the account sides as not cleared.
     bool unclearOnStore = false;

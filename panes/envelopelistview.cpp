@@ -8,7 +8,6 @@
 #include "panes/envelopelistwidget.h"
 #include "panes/envelopepropertiesdialog.h"
 #include "panes/envelopeselectdialog.h"
-#include "panes/treelistview.h"
 #include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
 #include "shell/messageboxdialog.h"
@@ -29,12 +28,6 @@ namespace {
 
 const int watchdogColumnWidth = 31;
 
-const QString keyDisplayBalance = QStringLiteral("EnvelopeListView.displayBalance");
-const QString keyDisplayRecBalance = QStringLiteral("EnvelopeListView.displayRecBalance");
-const QString keyDisplayWatchdogs = QStringLiteral("EnvelopeListView.displayWatchdogs");
-const QString keyColWidthLabel = QStringLiteral("EnvelopeListView.colWidthLabel");
-const QString keyColWidthMoney = QStringLiteral("EnvelopeListView.colWidthMoney");
-const QString keyAlternateColors = QStringLiteral("EnvelopeListView.alternateColors");
 const QString keyWatchdogWarnings = QStringLiteral("EnvelopeListView.watchdogWarnings");
 
 EnvelopeList& envelopeTree()
@@ -45,36 +38,9 @@ EnvelopeList& envelopeTree()
 } // namespace
 
 EnvelopeListView::EnvelopeListView(QWidget* parent)
-    : QTreeView(parent)
+    : TreeListView(QStringLiteral("EnvelopeListView"), 2, parent)
 {
-    resizing = false;
-    loadSettings();
-    setAlternatingRowColors(alternateColors);
-    applyColumnWidths();
-    setObjectName(QStringLiteral("envelopeView"));
-    setAcceptDrops(true);
-    setEditTriggers(QAbstractItemView::SelectedClicked);
-    setDragEnabled(true);
-    setDragDropOverwriteMode(false);
-    setDragDropMode(QAbstractItemView::InternalMove);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setIconSize(QSize(25, 25));
-    setUniformRowHeights(true);
-    setSortingEnabled(false);
-    setAnimated(false);
-    setAllColumnsShowFocus(true);
-    // A double click opens the ledger instead.
-    setExpandsOnDoubleClick(false);
-    setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContents);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    header()->setSectionsMovable(false);
-    header()->setMinimumSectionSize(watchdogColumnWidth);
-    header()->setStretchLastSection(false);
-
-    connect(header(), &QHeaderView::sectionResized, this, &EnvelopeListView::sectionResized);
-    connect(gMainWindow, &MainWindowFace::updateSettings, this, &EnvelopeListView::updateSettings);
+    setUpView(QStringLiteral("envelopeView"));
     connect(&envelopeTree(), &EnvelopeList::reloaded, this, [this]() { treeReloaded = true; });
 }
 
@@ -87,35 +53,17 @@ EnvelopeListModel* EnvelopeListView::paneModel() const
 
 void EnvelopeListView::loadSettings()
 {
-    const VelmoraSettings& settings = gMainWindow->document.settings;
-    const int app = SettingsScope::Application;
-    displayBalance = settings.value(app, keyDisplayBalance, true).toBool();
-    displayRecBalance = settings.value(app, keyDisplayRecBalance, false).toBool();
-    displayWatchdogs = settings.value(app, keyDisplayWatchdogs, true).toBool();
-    // Older settings may hold the widths as whole numbers; the account pane's check keeps
-    // a damaged weight from breaking the layout.
-    colWidthLabel = TreeListView::weightFrom(settings.value(app, keyColWidthLabel, 600.0), 600.0);
-    colWidthMoney = TreeListView::weightFrom(settings.value(app, keyColWidthMoney, 250.0), 250.0);
-    alternateColors = settings.value(app, keyAlternateColors, false).toBool();
+    TreeListView::loadSettings();
+    displayWatchdogs =
+        gMainWindow->document.settings.value(SettingsScope::Application, key("displayWatchdogs"), true)
+            .toBool();
 }
 
 void EnvelopeListView::saveSettings()
 {
-    VelmoraSettings& settings = gMainWindow->document.settings;
-    const int app = SettingsScope::Application;
-    settings.setValue(app, keyDisplayBalance, displayBalance);
-    settings.setValue(app, keyDisplayRecBalance, displayRecBalance);
-    settings.setValue(app, keyDisplayWatchdogs, displayWatchdogs);
-    settings.setValue(app, keyColWidthLabel, colWidthLabel);
-    settings.setValue(app, keyColWidthMoney, colWidthMoney);
-    settings.setValue(app, keyAlternateColors, alternateColors);
-}
-
-void EnvelopeListView::updateSettings()
-{
-    loadSettings();
-    setAlternatingRowColors(alternateColors);
-    applyColumnWidths();
+    TreeListView::saveSettings();
+    gMainWindow->document.settings.setValue(SettingsScope::Application, key("displayWatchdogs"),
+                                            displayWatchdogs);
 }
 
 // The visible columns fill the viewport exactly: the watchdog column keeps its fixed width,
@@ -147,55 +95,13 @@ void EnvelopeListView::applyColumnWidths()
     resizing = false;
 }
 
-void EnvelopeListView::sectionResized(int column, int oldSize, int newSize)
-{
-    if (resizing || oldSize == 0 || newSize == 0)
-        return;
-    const double factor = (displayBalance || displayRecBalance) ? double(newSize) / double(oldSize) : 1.0;
-    if (column == 0)
-        colWidthLabel *= factor;
-    else if (column == 2 || column == 3)
-        colWidthMoney *= factor;
-    // Any drag, the watchdog column's too, snaps the columns back into the viewport.
-    applyColumnWidths();
-    saveSettings();
-}
-
-void EnvelopeListView::resizeEvent(QResizeEvent* event)
-{
-    QTreeView::resizeEvent(event);
-    applyColumnWidths();
-}
-
-void EnvelopeListView::showEvent(QShowEvent* event)
-{
-    QTreeView::showEvent(event);
-    applyColumnWidths();
-}
-
 void EnvelopeListView::reset()
 {
+    // Past the pane views' own reset, which has the model sort.
     QTreeView::reset();
     if (EnvelopeListModel* envelopes = paneModel())
         envelopes->restoreExpanded(this);
-    // Clears the header's sort indicator. Only the indicator: asking the model to sort here
-    // would announce a layout change while its reset is still being delivered.
     header()->setSortIndicator(-1, Qt::AscendingOrder);
-}
-
-QList<qint32> EnvelopeListView::selectedIds() const
-{
-    QList<qint32> ids;
-    if (!selectionModel())
-        return ids;
-    for (const QModelIndex& index : selectionModel()->selectedIndexes()) {
-        if (!index.isValid())
-            continue;
-        const qint32 id = TreeListModel::idOf(index);
-        if (!ids.contains(id))
-            ids.append(id);
-    }
-    return ids;
 }
 
 void EnvelopeListView::contextMenuEvent(QContextMenuEvent* event)
@@ -258,14 +164,15 @@ void EnvelopeListView::onDeleteEnvelope()
 void EnvelopeListView::doEditProperties()
 {
     setFocus(Qt::OtherFocusReason);
-    for (const qint32 id : selectedIds()) {
+    forEachSelectedUntilCancel([](qint32 id) {
         EnvelopeProperties properties = envelopeTree().envelopeById(id)->properties();
         EnvelopePropertiesDialog dialog(&properties, false, gMainWindow);
         if (dialog.exec() != QDialog::Accepted)
-            break;
+            return false;
         // The dialog may have run for long; look the envelope up again.
         envelopeTree().envelopeById(id)->setProperties(properties);
-    }
+        return true;
+    });
 }
 
 void EnvelopeListView::sortSelected(Qt::SortOrder order)
@@ -299,7 +206,7 @@ void EnvelopeListView::onPrint()
     QWidget* button = this;
     if (EnvelopeListWidget* pane = gMainWindow->envelopeListWidget())
         button = pane->buttonEnvPrintMenu;
-    menu.exec(button->mapToGlobal(QPoint(button->width() - 1, button->height() - 1)));
+    execMenuAtCorner(&menu, button);
 }
 
 void EnvelopeListView::doPrintAction(QAction* action)

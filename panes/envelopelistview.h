@@ -1,9 +1,10 @@
 #ifndef ENVELOPELISTVIEW_H
 #define ENVELOPELISTVIEW_H
 
+#include "panes/treelistview.h"
+
 #include <QDate>
 #include <QList>
-#include <QTreeView>
 
 class EnvelopeListModel;
 class QAction;
@@ -12,8 +13,9 @@ class XTemplate;
 // The tree view of the envelope pane: the envelope tree with its watchdog, balance and
 // cleared balance columns laid out in proportions kept in the application settings, the
 // pane's commands (insert, delete, sort, properties, reports, zero-out), a double click that
-// opens the envelope's ledger, and the watchdog alerts raised on the idle tick.
-class EnvelopeListView : public QTreeView
+// opens the envelope's ledger, and the watchdog alerts raised on the idle tick. Besides what
+// every pane view keeps, it shows or hides the fixed-width watchdog column 1.
+class EnvelopeListView : public TreeListView
 {
     Q_OBJECT
 
@@ -27,6 +29,10 @@ public:
     // envelope is one of the selected envelopes or lies below one (the refusal is shown).
     bool prepareZeroOut(XTemplate* zeroOut);
 
+    // Clears only the header's sort indicator: asking the model to sort here would announce
+    // a layout change while its reset is still being delivered.
+    void reset() override;
+
 public slots:
     void doIdleAction();
     void onInsertEnvelope();
@@ -37,32 +43,20 @@ public slots:
     void doSortAscending();
     void doSortDescending();
     void doEditProperties();
-    void sectionResized(int column, int oldSize, int newSize);
-    void updateSettings();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void resizeEvent(QResizeEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void reset() override;
+
+    void loadSettings() override;
+    void saveSettings() override;
+    void applyColumnWidths() override;
 
 private:
-    void loadSettings();
-    void saveSettings();
-    void applyColumnWidths();
-    // The envelope ids of the selected indexes, in their order, each once.
-    QList<qint32> selectedIds() const;
     EnvelopeListModel* paneModel() const;
     void sortSelected(Qt::SortOrder order);
 
-    bool resizing = false;
-    bool displayBalance = true;
-    bool displayRecBalance = false;
     bool displayWatchdogs = true;
-    double colWidthLabel = 600;
-    double colWidthMoney = 250;
-    bool alternateColors = false;
     // Set when the envelope tree is reloaded, so that a tick whose alert was open while a
     // budget was read stops instead of walking positions of the old tree.
     bool treeReloaded = false;

@@ -1,8 +1,6 @@
 #include "templates/xtemplatedialog.h"
 
-#include "foundation/ovformula.h"
 #include "foundation/ovintvalidator.h"
-#include "foundation/ovmoneyvalidator.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
@@ -15,34 +13,12 @@
 
 namespace {
 
-const QString zeroText = QStringLiteral("0.00");
-
 // A count or period field as a number; anything that is not a 32-bit decimal integer is 0.
 qint32 fieldNumber(const QLineEdit* field)
 {
     bool ok = false;
     const int value = field->text().toInt(&ok, 10);
     return ok ? value : 0;
-}
-
-OvMoney fieldMoney(const QLineEdit* field)
-{
-    return toMoney(evaluateFormula(cleanFormulaText(field->text())));
-}
-
-// The combo index of a template type: simple, transfer, account multiple, envelope multiple.
-int typeIndex(qint32 type)
-{
-    switch (type) {
-    case Xfer:
-        return 1;
-    case ActMult:
-        return 2;
-    case EnvMult:
-        return 3;
-    default:
-        return 0;
-    }
 }
 
 } // namespace
@@ -62,65 +38,19 @@ void XTemplateDialog::init()
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     // The validators connect first, so every reaction below sees the rewritten text.
-    new OvMoneyValidator(payment, 1);
-    new OvMoneyValidator(deposit, 1);
-    new OvMoneyValidator(xferDepositTo, 1);
-    new OvMoneyValidator(xferPaymentTo, 1);
+    sharedForm =
+        std::make_unique<XTemplateForm>(static_cast<Ui::XTemplateDialog*>(this), this, &actLines, &envLines);
+    sharedForm->setUp();
+    actMultView = sharedForm->actMultView;
+    envMultView = sharedForm->envMultView;
     new OvIntValidator(editCount, 1, std::numeric_limits<qint32>::max());
     new OvIntValidator(editPeriod, 1, std::numeric_limits<qint32>::max());
 
     connect(buttonBox, SIGNAL(helpRequested()), this, SLOT(onHelpRequested()));
     connect(xType, &QComboBox::currentIndexChanged, this, &XTemplateDialog::onTypeChanged);
-    connect(pyto, &QLineEdit::editingFinished, this, &XTemplateDialog::updatePyto);
-    connect(payment, &QLineEdit::editingFinished, this, &XTemplateDialog::updatePayment);
-    connect(deposit, &QLineEdit::editingFinished, this, &XTemplateDialog::updateDeposit);
-    connect(xferPaymentTo, &QLineEdit::editingFinished, this, &XTemplateDialog::updatePaymentTo);
-    connect(xferDepositTo, &QLineEdit::editingFinished, this, &XTemplateDialog::updateDepositTo);
     connect(editCount, &QLineEdit::editingFinished, this, &XTemplateDialog::updateFrequency);
     connect(editPeriod, &QLineEdit::editingFinished, this, &XTemplateDialog::updateFrequency);
-
-    VelmoraData& document = gMainWindow->document;
-    const bool sorted =
-        document.settings
-            .value(SettingsScope::Application, QStringLiteral("AppSettings.sortAutocompletes"), false)
-            .toBool();
-    const QStringList accountNames = document.accounts.names(sorted, false);
-    const QStringList envelopeNames = document.envelopes.names(sorted);
-    for (OvLineEdit* field : {simpleAccount, xferAccountFrom, xferAccountTo, actMultAccount})
-        field->setNameList(accountNames);
-    for (OvLineEdit* field : {simpleEnvelope, xferEnvelopeFrom, xferEnvelopeTo, envMultEnvelope})
-        field->setNameList(envelopeNames);
-
-    completer = new XCompleter(pyto);
-    pyto->setCompleter(completer);
-    connect(completer, &XCompleter::onSelected, this, &XTemplateDialog::onCompleterSelected);
-
-    auto* actModel = new XTemplateMultModel(ActMult, &actLines, this);
-    auto* envModel = new XTemplateMultModel(EnvMult, &envLines, this);
-    actMultView = new XTemplateMultView(actModel, ActMult, this);
-    envMultView = new XTemplateMultView(envModel, EnvMult, this);
-    connect(actModel, &XTemplateMultModel::updateMultTotal, this, &XTemplateDialog::updateMultTotal);
-    connect(envModel, &XTemplateMultModel::updateMultTotal, this, &XTemplateDialog::updateMultTotal);
-    connect(btnAddActMultItem, &QToolButton::clicked, this, &XTemplateDialog::onAddMultAct);
-    connect(btnAddActMultEnvItem, &QToolButton::clicked, this, &XTemplateDialog::onAddMultAct);
-    connect(btnAddActMultActItem, &QToolButton::clicked, this, &XTemplateDialog::onAddMultActXfr);
-    connect(btnAddEnvMultItem, &QToolButton::clicked, this, &XTemplateDialog::onAddMultEnvXfr);
-    connect(btnDelActMultItem, &QToolButton::clicked, actMultView, &XTemplateMultView::onDelMultItem);
-    connect(btnDelEnvMultItem, &QToolButton::clicked, envMultView, &XTemplateMultView::onDelMultItem);
-    multAccountLayout->addWidget(actMultView);
-    multEnvelopeLayout->addWidget(envMultView);
-    setTabOrder(actMultAccount, actMultView);
-    setTabOrder(envMultEnvelope, envMultView);
-
-    // Without account-transfer lines an account multiple only gets envelope lines, through
-    // the one plain add button.
-    const bool actXfer =
-        document.settings
-            .value(SettingsScope::Application, QStringLiteral("AccountSettings.enableMultActXfer"), false)
-            .toBool();
-    btnAddActMultItem->setVisible(!actXfer);
-    btnAddActMultEnvItem->setVisible(actXfer);
-    btnAddActMultActItem->setVisible(actXfer);
+    connect(sharedForm->completer, &XCompleter::onSelected, this, &XTemplateDialog::onCompleterSelected);
 
     // Starting from the last kind makes loading any other kind switch the frames.
     xType->setCurrentIndex(3);
@@ -180,7 +110,7 @@ void XTemplateDialog::accept()
 void XTemplateDialog::loadTemplate(const XTemplate& t)
 {
     // Selecting another index switches the frames at once.
-    xType->setCurrentIndex(typeIndex(t.type));
+    xType->setCurrentIndex(XTemplateForm::typeIndex(t.type));
     name->setText(t.name);
     code->setText(t.code);
     pyto->setText(t.pyto);
@@ -193,7 +123,7 @@ void XTemplateDialog::loadTemplate(const XTemplate& t)
     updateFrequency();
     cbAllocationPlan->setChecked(t.inPlan);
 
-    writeAmount(t);
+    sharedForm->loadAmount(t);
 
     loadSimple(t);
     loadXfer(t);
@@ -202,74 +132,27 @@ void XTemplateDialog::loadTemplate(const XTemplate& t)
 
     name->setFocus();
     name->selectAll();
-    completer->reload(2, 0);
+    sharedForm->completer->reload(2, 0);
 }
 
 void XTemplateDialog::loadSimple(const XTemplate& t)
 {
-    simpleAccount->setText(accountText(t.account));
-    simpleEnvelope->setText(envelopeText(t.envelope));
-    if (t.type == Simple)
-        clearLines();
+    sharedForm->loadSimple(t);
 }
 
 void XTemplateDialog::loadXfer(const XTemplate& t)
 {
-    xferAccountFrom->setText(accountText(t.account));
-    xferAccountTo->setText(accountText(t.account2));
-    xferEnvelopeFrom->setText(envelopeText(t.envelope));
-    xferEnvelopeTo->setText(envelopeText(t.envelope2));
-
-    // The boxes' own connections only follow a change of state, so the fields are set too.
-    const bool accountPair = t.account2 != -1;
-    cbAccountXfer->setChecked(accountPair);
-    xferAccountFrom->setEnabled(accountPair);
-    xferAccountTo->setEnabled(accountPair);
-    const bool envelopePair = t.envelope2 != -1;
-    cbEnvelopeXfer->setChecked(envelopePair);
-    xferEnvelopeFrom->setEnabled(envelopePair);
-    xferEnvelopeTo->setEnabled(envelopePair);
-
-    xferPaymentTo->setText(deposit->text());
-    xferDepositTo->setText(payment->text());
-    updateArrows();
-
-    if (t.type == Xfer) {
-        clearLines();
-        xferCodeTo->setText(t.code2);
-        xferPaytoTo->setText(t.pyto2);
-        xferMemoTo->setText(t.memo2);
-    } else {
-        xferCodeTo->setText(tr("xfer"));
-        xferPaytoTo->clear();
-        xferMemoTo->clear();
-    }
+    sharedForm->loadXfer(t);
 }
 
 void XTemplateDialog::loadActMult(const XTemplate& t)
 {
-    actMultAccount->setText(accountText(t.account));
-    if (t.type != ActMult)
-        return;
-    actLines = t.actKids();
-    envLines = t.envKids();
-    actMultView->model->refresh(true, true);
-    envMultView->model->refresh(true, true);
-    updateMultTotal(EnvMult, envMultView->model->total());
-    updateMultTotal(ActMult, OvMoney::fromRaw(t.amount));
+    sharedForm->loadActMult(t);
 }
 
 void XTemplateDialog::loadEnvMult(const XTemplate& t)
 {
-    envMultEnvelope->setText(envelopeText(t.envelope));
-    if (t.type != EnvMult)
-        return;
-    actLines = t.actKids();
-    envLines = t.envKids();
-    actMultView->model->refresh(true, true);
-    envMultView->model->refresh(true, true);
-    updateMultTotal(ActMult, actMultView->model->total());
-    updateMultTotal(EnvMult, OvMoney::fromRaw(t.amount));
+    sharedForm->loadEnvMult(t);
 }
 
 void XTemplateDialog::storeSimple(XTemplate& t)
@@ -280,7 +163,7 @@ void XTemplateDialog::storeSimple(XTemplate& t)
     t.memo = memo->text();
     t.account = accountId(simpleAccount->text());
     t.envelope = envelopeId(simpleEnvelope->text());
-    t.amount = storedAmount();
+    t.amount = sharedForm->amount();
 }
 
 void XTemplateDialog::storeXfer(XTemplate& t)
@@ -305,12 +188,12 @@ void XTemplateDialog::storeXfer(XTemplate& t)
     t.code2 = xferCodeTo->text();
     t.pyto2 = xferPaytoTo->text();
     t.memo2 = xferMemoTo->text();
-    t.amount = storedAmount();
+    t.amount = sharedForm->amount();
 }
 
-void XTemplateDialog::storeActMult(XTemplate& t)
+void XTemplateDialog::storeMultFields(XTemplate& t, XTemplateType type)
 {
-    t.type = ActMult;
+    t.type = type;
     t.inPlan = cbAllocationPlan->isChecked();
     t.count = fieldNumber(editCount);
     t.period = fieldNumber(editPeriod);
@@ -318,6 +201,11 @@ void XTemplateDialog::storeActMult(XTemplate& t)
     t.code = code->text();
     t.pyto = pyto->text();
     t.memo = memo->text();
+}
+
+void XTemplateDialog::storeActMult(XTemplate& t)
+{
+    storeMultFields(t, ActMult);
     t.account = accountId(actMultAccount->text());
     t.actKidList = actLines;
     // A multiple is what its lines add up to; the amount fields only aim new lines.
@@ -326,80 +214,15 @@ void XTemplateDialog::storeActMult(XTemplate& t)
 
 void XTemplateDialog::storeEnvMult(XTemplate& t)
 {
-    t.type = EnvMult;
-    t.inPlan = cbAllocationPlan->isChecked();
-    t.count = fieldNumber(editCount);
-    t.period = fieldNumber(editPeriod);
-    t.span = cbSpan->currentIndex();
-    t.code = code->text();
-    t.pyto = pyto->text();
-    t.memo = memo->text();
+    storeMultFields(t, EnvMult);
     t.envelope = envelopeId(envMultEnvelope->text());
     t.envKidList = envLines;
     t.amount = envMultView->model->total().raw();
 }
 
-void XTemplateDialog::updateArrows()
-{
-    const QString arrow = deposit->text() == zeroText ? QStringLiteral("->") : QStringLiteral("<-");
-    xferAccountArrow->setText(arrow);
-    xferEnvelopeArrow->setText(arrow);
-}
-
 void XTemplateDialog::onHelpRequested()
 {
     gMainWindow->openHelpTopic(QStringLiteral("Edit_Template"));
-}
-
-void XTemplateDialog::updateMultTotal(XTemplateType viewType, OvMoney amount)
-{
-    const QString text =
-        QStringLiteral("<font color='%1'>%2</font>")
-            .arg(amount.raw() < 0 ? QStringLiteral("red") : QStringLiteral("black"), amount.formatMoney(1));
-    if (viewType == ActMult)
-        actMultTotal->setText(text);
-    else if (viewType == EnvMult)
-        envMultTotal->setText(text);
-}
-
-void XTemplateDialog::updatePyto()
-{
-    if (xferPaytoTo->text().isEmpty())
-        xferPaytoTo->setText(pyto->text());
-}
-
-void XTemplateDialog::updatePayment()
-{
-    mirror(payment, xferDepositTo, xferPaymentTo, deposit);
-}
-
-void XTemplateDialog::updateDeposit()
-{
-    mirror(deposit, xferPaymentTo, payment, xferDepositTo);
-}
-
-void XTemplateDialog::updatePaymentTo()
-{
-    mirror(xferPaymentTo, deposit, payment, xferDepositTo);
-}
-
-void XTemplateDialog::updateDepositTo()
-{
-    mirror(xferDepositTo, payment, xferPaymentTo, deposit);
-}
-
-void XTemplateDialog::mirror(QLineEdit* edited, QLineEdit* partner, QLineEdit* otherPayment,
-                             QLineEdit* otherDeposit)
-{
-    // Leaving a field again without a new edit must not undo an edit of another field.
-    if (!edited->isModified())
-        return;
-    const QString text = edited->text();
-    edited->setText(text);
-    partner->setText(text);
-    otherPayment->setText(zeroText);
-    otherDeposit->setText(zeroText);
-    updateArrows();
 }
 
 void XTemplateDialog::updateFrequency()
@@ -416,35 +239,11 @@ void XTemplateDialog::updateFrequency()
 
 void XTemplateDialog::onTypeChanged()
 {
-    frameSimple->hide();
-    frameXfer->hide();
-    frameXferDetails->hide();
-    frameActMom->hide();
-    frameEnvMom->hide();
-    switch (xType->currentIndex()) {
-    case 1:
-        labelTitle->setText(tr("Transfer"));
-        frameXferDetails->show();
-        frameXfer->show();
-        cbAllocationPlan->setEnabled(false);
-        break;
-    case 2:
-        labelTitle->setText(tr("Multiple"));
-        frameActMom->show();
-        cbAllocationPlan->setEnabled(true);
-        break;
-    case 3:
-        labelTitle->setText(tr("Multiple"));
-        frameEnvMom->show();
-        cbAllocationPlan->setEnabled(true);
-        break;
-    default:
-        labelTitle->setText(tr("Simple"));
-        frameSimple->show();
-        cbAllocationPlan->setEnabled(false);
-        break;
-    }
-    // The box's own connection follows only its tick; this follows the kind as well.
+    const int kind = sharedForm->showKind();
+    labelTitle->setText(kind == 1 ? tr("Transfer") : kind == 2 || kind == 3 ? tr("Multiple") : tr("Simple"));
+    // Only a multiple goes into the plan. The box's own connection follows only its tick;
+    // this follows the kind as well.
+    cbAllocationPlan->setEnabled(kind == 2 || kind == 3);
     const bool frequency = cbAllocationPlan->isEnabled() && cbAllocationPlan->isChecked();
     cbSpan->setEnabled(frequency);
     editCount->setEnabled(frequency);
@@ -453,21 +252,6 @@ void XTemplateDialog::onTypeChanged()
     name->setFocus();
     name->selectAll();
     adjustSize();
-}
-
-void XTemplateDialog::onAddMultAct()
-{
-    actMultView->addMultItem(lineTarget());
-}
-
-void XTemplateDialog::onAddMultActXfr()
-{
-    actMultView->addMultActXfrItem(lineTarget());
-}
-
-void XTemplateDialog::onAddMultEnvXfr()
-{
-    envMultView->addMultItem(lineTarget());
 }
 
 void XTemplateDialog::onCompleterSelected(int xid)
@@ -483,63 +267,6 @@ void XTemplateDialog::onCompleterSelected(int xid)
     const QString kept = name->text();
     loadTemplate(picked);
     name->setText(kept);
-}
-
-void XTemplateDialog::clearLines()
-{
-    actLines.clear();
-    envLines.clear();
-    actMultView->model->refresh(true, false);
-    envMultView->model->refresh(true, false);
-    updateMultTotal(ActMult, OvMoney());
-    updateMultTotal(EnvMult, OvMoney());
-}
-
-OvMoney XTemplateDialog::lineTarget()
-{
-    // An amount still being typed counts before the new line is aimed at it.
-    updatePayment();
-    updateDeposit();
-    const OvMoney paid = fieldMoney(payment);
-    return paid.raw() != 0 ? -paid : fieldMoney(deposit);
-}
-
-void XTemplateDialog::writeAmount(const XTemplate& t)
-{
-    const QString shown = OvMoney::fromRaw(t.amount).formatMoney(5);
-    payment->setText(t.amount < 0 ? shown : zeroText);
-    deposit->setText(t.amount > 0 ? shown : zeroText);
-}
-
-qint64 XTemplateDialog::storedAmount() const
-{
-    const OvMoney paid = fieldMoney(payment);
-    return paid.raw() > 0 ? (-paid).raw() : fieldMoney(deposit).raw();
-}
-
-QString XTemplateDialog::accountText(qint32 id) const
-{
-    AccountList& accounts = gMainWindow->document.accounts;
-    if (id == -1)
-        return accounts.names(false, false).value(0);
-    try {
-        return accounts.accountById(id)->name;
-    } catch (const QString&) {
-        // An account that is gone shows nothing, and OK then asks for one.
-        return QString();
-    }
-}
-
-QString XTemplateDialog::envelopeText(qint32 id) const
-{
-    EnvelopeList& envelopes = gMainWindow->document.envelopes;
-    if (id == -1)
-        return envelopes.names(false).value(0);
-    try {
-        return envelopes.envelopeById(id)->name;
-    } catch (const QString&) {
-        return QString();
-    }
 }
 
 qint32 XTemplateDialog::accountId(const QString& text) const

@@ -5,13 +5,14 @@
 #include <QList>
 #include <QString>
 
+#include <memory>
+
 #include "foundation/ovmoney.h"
+#include "ledger/xtemplateform.h"
 #include "model/xdata.h"
 #include "model/xtemplate.h"
 #include "ui_xtemplatedialog.h"
 
-class QLineEdit;
-class XCompleter;
 class XTemplateMultView;
 
 // Edits one template of any of the four kinds: its name, the plan flag and frequency of a
@@ -44,7 +45,7 @@ public:
     void storeActMult(XTemplate& t);
     void storeEnvMult(XTemplate& t);
 
-    void updateArrows();
+    void updateArrows() { sharedForm->updateArrows(); }
 
     QList<XTemplate> actLines;
     QList<XTemplate> envLines;
@@ -54,34 +55,30 @@ public:
 
 public slots:
     void onHelpRequested();
-    void updateMultTotal(XTemplateType viewType, OvMoney amount);
-    void updatePyto();
-    void updatePayment();
-    void updateDeposit();
-    void updatePaymentTo();
-    void updateDepositTo();
+    void updateMultTotal(XTemplateType viewType, OvMoney amount)
+    {
+        sharedForm->updateMultTotal(viewType, amount);
+    }
+    void updatePyto() { sharedForm->updatePyto(); }
+    void updatePayment() { sharedForm->updatePayment(); }
+    void updateDeposit() { sharedForm->updateDeposit(); }
+    void updatePaymentTo() { sharedForm->updatePaymentTo(); }
+    void updateDepositTo() { sharedForm->updateDepositTo(); }
     void updateFrequency();
     void onTypeChanged();
-    void onAddMultAct();
-    void onAddMultActXfr();
-    void onAddMultEnvXfr();
+    void onAddMultAct() { sharedForm->onAddMultAct(); }
+    void onAddMultActXfr() { sharedForm->onAddMultActXfr(); }
+    void onAddMultEnvXfr() { sharedForm->onAddMultEnvXfr(); }
     void onCompleterSelected(int xid);
 
 private:
     void init();
-    // The edited amount and its partner on the other side take the edited text, the other
-    // pair "0.00"; only after a change by the user.
-    void mirror(QLineEdit* edited, QLineEdit* partner, QLineEdit* otherPayment, QLineEdit* otherDeposit);
-    void clearLines();
-    OvMoney lineTarget();
-    void writeAmount(const XTemplate& t);
-    qint64 storedAmount() const;
-    QString accountText(qint32 id) const;
-    QString envelopeText(qint32 id) const;
+    // What both multiples store alike: the kind, the plan flag, the frequency and the texts.
+    void storeMultFields(XTemplate& t, XTemplateType type);
     qint32 accountId(const QString& text) const;
     qint32 envelopeId(const QString& text) const;
 
-    XCompleter* completer = nullptr;
+    std::unique_ptr<XTemplateForm> sharedForm;
 };
 
 #endif // XTEMPLATEDIALOG_H

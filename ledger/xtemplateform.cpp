@@ -1,0 +1,339 @@
+#include "ledger/xtemplateform.h"
+
+#include "foundation/ovformula.h"
+#include "foundation/ovlineedit.h"
+#include "foundation/ovmoneyvalidator.h"
+#include "ledger/xcompleter.h"
+#include "ledger/xtemplatemultmodel.h"
+#include "ledger/xtemplatemultview.h"
+#include "shell/mainwindowface.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString zeroText = QStringLiteral("0.00");
+
+VelmoraData& document()
+{
+    return gMainWindow->document;
+}
+
+bool applicationFlag(const char* key)
+{
+    return document().settings.value(SettingsScope::Application, QLatin1String(key), false).toBool();
+}
+
+// A budget whose accounts are all groups has no name for "any account": the field stays
+// empty. An account that is gone shows nothing, and storing then asks for one.
+QString accountName(qint32 id)
+{
+    const AccountList& accounts = document().accounts;
+    if (id == -1)
+        return accounts.names(false, false).value(0);
+    try {
+        return accounts.accountById(id)->name;
+    } catch (const QString&) {
+        return QString();
+    }
+}
+
+QString envelopeName(qint32 id)
+{
+    const EnvelopeList& envelopes = document().envelopes;
+    if (id == -1)
+        return envelopes.names(false).value(0);
+    try {
+        return envelopes.envelopeById(id)->name;
+    } catch (const QString&) {
+        return QString();
+    }
+}
+
+// The field shows the amount on its own side: payments without their sign.
+QString sideText(qint64 amount, bool paymentSide)
+{
+    if (paymentSide ? amount < 0 : amount > 0)
+        return OvMoney::fromRaw(amount).formatMoney(Separators | Unsigned);
+    return zeroText;
+}
+
+} // namespace
+
+XTemplateForm::XTemplateForm(QDialog* dialog, QList<XTemplate>* actLines, QList<XTemplate>* envLines)
+    : dialog(dialog)
+    , actLines(actLines)
+    , envLines(envLines)
+{}
+
+XTemplateForm::~XTemplateForm() = default;
+
+void XTemplateForm::setUp()
+{
+    for (QLineEdit* field : {payment, deposit, xferDepositTo, xferPaymentTo})
+        new OvMoneyValidator(field, Separators);
+    connect(pyto, &QLineEdit::editingFinished, this, &XTemplateForm::updatePyto);
+    connect(payment, &QLineEdit::editingFinished, this, &XTemplateForm::updatePayment);
+    connect(deposit, &QLineEdit::editingFinished, this, &XTemplateForm::updateDeposit);
+    connect(xferPaymentTo, &QLineEdit::editingFinished, this, &XTemplateForm::updatePaymentTo);
+    connect(xferDepositTo, &QLineEdit::editingFinished, this, &XTemplateForm::updateDepositTo);
+
+    VelmoraData& doc = document();
+    const bool sorted = applicationFlag("AppSettings.sortAutocompletes");
+    const QStringList accountNames = doc.accounts.names(sorted, false);
+    const QStringList envelopeNames = doc.envelopes.names(sorted);
+    for (OvLineEdit* field : {simpleAccount, xferAccountFrom, xferAccountTo, actMultAccount})
+        field->setNameList(accountNames);
+    for (OvLineEdit* field : {simpleEnvelope, xferEnvelopeFrom, xferEnvelopeTo, envMultEnvelope})
+        field->setNameList(envelopeNames);
+
+    completer = new XCompleter(pyto);
+    pyto->setCompleter(completer);
+
+    actMultModel = new XTemplateMultModel(ActMult, actLines, dialog);
+    envMultModel = new XTemplateMultModel(EnvMult, envLines, dialog);
+    actMultView = new XTemplateMultView(actMultModel, ActMult, dialog);
+    envMultView = new XTemplateMultView(envMultModel, EnvMult, dialog);
+    connect(actMultModel, &XTemplateMultModel::updateMultTotal, this, &XTemplateForm::updateMultTotal);
+    connect(envMultModel, &XTemplateMultModel::updateMultTotal, this, &XTemplateForm::updateMultTotal);
+    connect(btnAddActMultItem, &QToolButton::clicked, this, &XTemplateForm::onAddMultAct);
+    connect(btnAddActMultEnvItem, &QToolButton::clicked, this, &XTemplateForm::onAddMultAct);
+    connect(btnAddActMultActItem, &QToolButton::clicked, this, &XTemplateForm::onAddMultActXfr);
+    connect(btnAddEnvMultItem, &QToolButton::clicked, this, &XTemplateForm::onAddMultEnvXfr);
+    connect(btnDelActMultItem, &QToolButton::clicked, actMultView, &XTemplateMultView::onDelMultItem);
+    connect(btnDelEnvMultItem, &QToolButton::clicked, envMultView, &XTemplateMultView::onDelMultItem);
+    multAccountLayout->addWidget(actMultView);
+    multEnvelopeLayout->addWidget(envMultView);
+    QWidget::setTabOrder(actMultAccount, actMultView);
+    QWidget::setTabOrder(envMultEnvelope, envMultView);
+
+    // Without account-transfer lines an account multiple only gets envelope lines, through
+    // the one plain add button.
+    const bool actXfer = applicationFlag("AccountSettings.enableMultActXfer");
+    btnAddActMultItem->setVisible(!actXfer);
+    btnAddActMultEnvItem->setVisible(actXfer);
+    btnAddActMultActItem->setVisible(actXfer);
+}
+
+int XTemplateForm::typeIndex(qint32 type)
+{
+    switch (type) {
+    case Xfer:
+        return 1;
+    case ActMult:
+        return 2;
+    case EnvMult:
+        return 3;
+    default:
+        return 0;
+    }
+}
+
+OvMoney XTemplateForm::fieldMoney(const QLineEdit* field)
+{
+    return toMoney(evaluateFormula(cleanFormulaText(field->text())));
+}
+
+int XTemplateForm::showKind()
+{
+    for (QFrame* frame : {frameSimple, frameXfer, frameXferDetails, frameActMom, frameEnvMom})
+        frame->hide();
+    const int index = xType->currentIndex();
+    switch (index) {
+    case 1:
+        frameXferDetails->show();
+        frameXfer->show();
+        break;
+    case 2:
+        frameActMom->show();
+        break;
+    case 3:
+        frameEnvMom->show();
+        break;
+    default:
+        frameSimple->show();
+        break;
+    }
+    return index;
+}
+
+void XTemplateForm::loadAmount(const XTemplate& t)
+{
+    payment->setText(sideText(t.amount, true));
+    deposit->setText(sideText(t.amount, false));
+}
+
+void XTemplateForm::loadSimple(const XTemplate& t)
+{
+    simpleAccount->setText(accountName(t.account));
+    simpleEnvelope->setText(envelopeName(t.envelope));
+    if (t.type == Simple)
+        clearLines();
+}
+
+void XTemplateForm::loadXfer(const XTemplate& t)
+{
+    xferAccountFrom->setText(accountName(t.account));
+    xferAccountTo->setText(accountName(t.account2));
+    xferEnvelopeFrom->setText(envelopeName(t.envelope));
+    xferEnvelopeTo->setText(envelopeName(t.envelope2));
+
+    // The boxes' own connections only follow a change of state, so the fields are set too.
+    const bool accountPair = t.account2 != -1;
+    cbAccountXfer->setChecked(accountPair);
+    xferAccountFrom->setEnabled(accountPair);
+    xferAccountTo->setEnabled(accountPair);
+    const bool envelopePair = t.envelope2 != -1;
+    cbEnvelopeXfer->setChecked(envelopePair);
+    xferEnvelopeFrom->setEnabled(envelopePair);
+    xferEnvelopeTo->setEnabled(envelopePair);
+
+    // The second side mirrors the amount of the first, already loaded.
+    xferPaymentTo->setText(deposit->text());
+    xferDepositTo->setText(payment->text());
+    updateArrows();
+
+    if (t.type != Xfer) {
+        // Ready for a switch to a transfer.
+        xferCodeTo->setText(QStringLiteral("xfer"));
+        xferPaytoTo->clear();
+        xferMemoTo->clear();
+        return;
+    }
+    clearLines();
+    xferCodeTo->setText(t.code2);
+    xferPaytoTo->setText(t.pyto2);
+    xferMemoTo->setText(t.memo2);
+}
+
+void XTemplateForm::loadActMult(const XTemplate& t)
+{
+    actMultAccount->setText(accountName(t.account));
+    if (t.type == ActMult)
+        loadLines(t, ActMult);
+}
+
+void XTemplateForm::loadEnvMult(const XTemplate& t)
+{
+    envMultEnvelope->setText(envelopeName(t.envelope));
+    if (t.type == EnvMult)
+        loadLines(t, EnvMult);
+}
+
+void XTemplateForm::loadLines(const XTemplate& t, XTemplateType ownType)
+{
+    *actLines = t.actKids();
+    *envLines = t.envKids();
+    actMultModel->refresh(true, true);
+    envMultModel->refresh(true, true);
+    if (ownType == ActMult)
+        updateMultTotal(EnvMult, envMultModel->total());
+    else
+        updateMultTotal(ActMult, actMultModel->total());
+    updateMultTotal(ownType, OvMoney::fromRaw(t.amount));
+}
+
+void XTemplateForm::clearLines()
+{
+    actLines->clear();
+    envLines->clear();
+    actMultModel->refresh(true, true);
+    envMultModel->refresh(true, true);
+    updateMultTotal(ActMult, OvMoney());
+    updateMultTotal(EnvMult, OvMoney());
+}
+
+qint64 XTemplateForm::amount() const
+{
+    const OvMoney paid = fieldMoney(payment);
+    if (paid.raw() <= 0)
+        return fieldMoney(deposit).raw();
+    return -paid.raw();
+}
+
+void XTemplateForm::updateArrows()
+{
+    const QString arrow = deposit->text() != zeroText ? QStringLiteral("<-") : QStringLiteral("->");
+    xferAccountArrow->setText(arrow);
+    xferEnvelopeArrow->setText(arrow);
+}
+
+void XTemplateForm::updateMultTotal(XTemplateType viewType, OvMoney amount)
+{
+    const QString text = QStringLiteral("<font color='%1'>%2</font>")
+                             .arg(amount.raw() < 0 ? QStringLiteral("red") : QStringLiteral("black"),
+                                  amount.formatMoney(Separators));
+    if (viewType == ActMult)
+        actMultTotal->setText(text);
+    else if (viewType == EnvMult)
+        envMultTotal->setText(text);
+}
+
+void XTemplateForm::updatePyto()
+{
+    if (xferPaytoTo->text().isEmpty())
+        xferPaytoTo->setText(pyto->text());
+}
+
+void XTemplateForm::updatePayment()
+{
+    mirror(payment, xferDepositTo, xferPaymentTo, deposit);
+}
+
+void XTemplateForm::updateDeposit()
+{
+    mirror(deposit, xferPaymentTo, payment, xferDepositTo);
+}
+
+void XTemplateForm::updatePaymentTo()
+{
+    mirror(xferPaymentTo, deposit, payment, xferDepositTo);
+}
+
+void XTemplateForm::updateDepositTo()
+{
+    mirror(xferDepositTo, payment, xferPaymentTo, deposit);
+}
+
+void XTemplateForm::mirror(QLineEdit* edited, QLineEdit* partner, QLineEdit* otherPayment,
+                           QLineEdit* otherDeposit)
+{
+    if (!edited->isModified())
+        return;
+    const QString text = edited->text();
+    edited->setText(text);
+    partner->setText(text);
+    otherPayment->setText(zeroText);
+    otherDeposit->setText(zeroText);
+    updateArrows();
+}
+
+OvMoney XTemplateForm::wantedTotal()
+{
+    updatePayment();
+    updateDeposit();
+    const OvMoney paid = fieldMoney(payment);
+    return paid.isZero() ? fieldMoney(deposit) : -paid;
+}
+
+void XTemplateForm::onAddMultAct()
+{
+    actMultView->addMultItem(wantedTotal());
+}
+
+void XTemplateForm::onAddMultActXfr()
+{
+    actMultView->addMultActXfrItem(wantedTotal());
+}
+
+void XTemplateForm::onAddMultEnvXfr()
+{
+    envMultView->addMultItem(wantedTotal());
+}
