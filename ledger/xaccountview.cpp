@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovtextwidth.h"
 #include "ledger/xledgerpage.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableprint.h"
@@ -46,6 +47,7 @@ XAccountView::XAccountView(qint32 accountId, XViewFilterMode filterMode, QWidget
     // Taken before any layout pass has sized the button, as the tool row expects.
     frQuickFilter->setMinimumHeight(btnHelp->height() - 2);
     frQuickFilter->setMaximumHeight(btnHelp->height() - 2);
+    editQuickFilter->setMinimumWidth(ovLineEditWidthFor(editQuickFilter, editQuickFilter->placeholderText()));
 
     setFilterMode(filterMode);
     setFocusProxy(tableView);
