@@ -4,6 +4,7 @@
 #include "panes/accountlistmodel.h"
 #include "reports/accountbalancedialog.h"
 #include "reports/reportframe.h"
+#include "shell/filedialogfolder.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -453,7 +454,8 @@ void TestAccountBalanceDialog::exportStoresDirectoryKeys()
         fileDialog->reject();
     });
     dialog.onExport();
-    QCOMPARE(startedAt, QStringLiteral("/|accounts.csv"));
+    // Nothing stored: where file dialogs start without a folder of their own, not "/".
+    QCOMPARE(startedAt, QDir(fileDialogFolder()).absolutePath() + QStringLiteral("|accounts.csv"));
     QVERIFY(
         settings.value(SettingsScope::Application, QStringLiteral("Default.ExportDir")).toString().isEmpty());
 
