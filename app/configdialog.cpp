@@ -2,10 +2,12 @@
 
 #include "app/shellsettings.h"
 #include "foundation/ovintvalidator.h"
+#include "shell/filedialogfolder.h"
 #include "shell/mainwindowface.h"
 
 #include <QDir>
 #include <QFileDialog>
+#include <QLayout>
 
 #include <vector>
 
@@ -108,6 +110,9 @@ ConfigDialog::ConfigDialog(int page, QWidget* parent)
     setupUi(this);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // Check boxes and short fields have no use for more room; a dialog of one size is
+    // offered neither resizing nor maximising by the window manager.
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
 
     if (page >= 0 && page < tabWidget->count())
         tabWidget->setCurrentIndex(page);
@@ -183,8 +188,9 @@ void ConfigDialog::envDefaults()
 
 void ConfigDialog::backupDirectory()
 {
-    const QString chosen = QFileDialog::getExistingDirectory(
-        this, tr("Backup Directory"), editBackupDirectory->text(), QFileDialog::ShowDirsOnly);
+    const QString chosen = QFileDialog::getExistingDirectory(this, tr("Backup Directory"),
+                                                             fileDialogFolder(editBackupDirectory->text()),
+                                                             QFileDialog::ShowDirsOnly);
     if (!chosen.isEmpty())
         editBackupDirectory->setText(QDir::toNativeSeparators(chosen));
 }

@@ -25,6 +25,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QKeySequence>
 #include <QNetworkReply>
 #include <QScreen>
 #include <QTimer>
@@ -49,6 +50,16 @@ MainWindow::MainWindow(QWidget* parent)
     , poller(CommandBlock::key())
 {
     ui->setupUi(this);
+    // The platform's own keys for the commands that have no key of their own. Exit keeps
+    // none: the platform's Quit key is the ledgers' quick-filter key, and a slip there must
+    // not end the program.
+    ui->actionFileNew->setShortcuts(QKeySequence::New);
+    // Plain X11 desktops name no Save As key; Ctrl+Shift+S is the one the others use.
+    QList<QKeySequence> saveAs = QKeySequence::keyBindings(QKeySequence::SaveAs);
+    if (saveAs.isEmpty())
+        saveAs.append(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    ui->actionFileSaveAs->setShortcuts(saveAs);
+    ui->actionHelpContents->setShortcuts(QKeySequence::HelpContents);
     setStyleSheet(
         QStringLiteral("QScrollBar:vertical { width: 1.2em; } QScrollBar:horizontal { height: 1.2em; }"));
 

@@ -48,6 +48,7 @@ public:
     void autoSaveCheck();
     void importFileByPath(const QString& path);
     void runConfigDialog(int page) override;
+    QString currentPath() const override { return session.currentPath(); }
     QString checkpointPath() const override { return session.checkpointPath(); }
     bool editNewTemplate(XTemplate& tmpl, QWidget* parent) override;
     void editNewTransaction(const XTemplate& tmpl, QWidget* parent) override;

@@ -10,6 +10,7 @@
 #include "app/shellsettings.h"
 #include "app/startwizarddialog.h"
 #include "import/importfile.h"
+#include "shell/filedialogfolder.h"
 #include "templates/xtemplatelistview.h"
 #include "templates/xtemplatelistwidget.h"
 
@@ -18,6 +19,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace {
 
@@ -50,9 +52,14 @@ void MainWindow::discardAfterFailedLoad(const QString& title, const QString& mes
 
 bool MainWindow::askToSave(const QString& text)
 {
-    const int answer = QMessageBox::question(this, tr("Save File?"), text,
-                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                                             QMessageBox::NoButton);
+    QMessageBox box(QMessageBox::Question, tr("Save File?"), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    // As the question box of the toolkit does it: Save is the default, Escape is Cancel.
+    box.setDefaultButton(QMessageBox::Save);
+    // The toolkit's Discard has no key of its own on every desktop.
+    box.button(QMessageBox::Discard)->setText(tr("&Discard"));
+    box.exec();
+    const QMessageBox::StandardButton answer = box.standardButton(box.clickedButton());
     if (answer == QMessageBox::Save)
         return saveFile(true);
     return answer == QMessageBox::Discard;
@@ -91,7 +98,8 @@ void MainWindow::openFileWithPrompt(const QString& path)
 {
     QString chosen = path;
     if (chosen.isEmpty()) {
-        chosen = QFileDialog::getOpenFileName(this, tr("Open File"), QString(), tr("Velmora Files (*.vmq)"));
+        chosen = QFileDialog::getOpenFileName(this, tr("Open File"), fileDialogFolder(),
+                                              tr("Velmora Files (*.vmq)"));
         if (chosen.isEmpty())
             return;
     }
@@ -194,8 +202,8 @@ bool MainWindow::saveFile(bool withBackup)
 bool MainWindow::saveFileAs()
 {
     FileSession::SaveMark mark(session);
-    QString path = QFileDialog::getSaveFileName(this, tr("Save File"), session.currentPath(),
-                                                tr("Velmora Files (*.vmq)"));
+    QString path = QFileDialog::getSaveFileName(
+        this, tr("Save File"), fileDialogFolder(session.currentPath()), tr("Velmora Files (*.vmq)"));
     if (path.isEmpty())
         return false;
 

@@ -47,6 +47,19 @@ StartWizardDialog::StartWizardDialog(QWidget* parent)
     connect(btnHelp, &QPushButton::clicked, this, &StartWizardDialog::onHelp);
     connect(btnAddAccount, &QPushButton::clicked, this, &StartWizardDialog::onAddAccount);
     connect(btnAddIncome, &QPushButton::clicked, this, &StartWizardDialog::onAddIncome);
+
+    // One size for every page, the one the largest page needs. The pages have no use for
+    // more room; the window does not jump from page to page, and a window of one size is
+    // offered neither resizing nor maximising by the window manager.
+    ensurePolished();
+    QSize largest;
+    const QList<QFrame*> frames{frIntro, frAccount, frIncome, frFinal};
+    for (QFrame* shown : frames) {
+        for (QFrame* frame : frames)
+            frame->setVisible(frame == shown);
+        largest = largest.expandedTo(sizeHint());
+    }
+    setFixedSize(largest);
     showPage();
 }
 
@@ -60,8 +73,16 @@ void StartWizardDialog::showPage()
     frFinal->setVisible(page == FinalPage);
     if (page == FinalPage) {
         btnCancel->hide();
-        btnNext->setText(tr("Finish"));
+        btnNext->setText(tr("&Finish"));
     }
+    // The page's own button when it has one, else Next; Enter goes to Next (Finish) from
+    // either, since the page's buttons do not take Enter for themselves.
+    QPushButton* first = btnNext;
+    if (page == AccountPage)
+        first = btnAddAccount;
+    else if (page == IncomePage)
+        first = btnAddIncome;
+    first->setFocus(Qt::OtherFocusReason);
 }
 
 void StartWizardDialog::onNext()

@@ -249,7 +249,11 @@ void OvFormWeaver::paintText(const RectInfo& info, QPainter* painter)
     const QRectF inner(info.rect.x() + inset, info.rect.y() + inset, info.rect.width() - 2 * inset,
                        info.rect.height() - 2 * inset);
 
-    const QFontMetrics metrics(font, painter->device());
+    // Measured at the screen's resolution, not the printer's. At a printer's 72 dots per
+    // inch the default 12 points come to the same pixel size as a 9-point screen font, and
+    // Qt then shares that screen font's cached engine and writes the printer's point size
+    // into it: every menu and label drawn with it afterwards grows for the rest of the run.
+    const QFontMetrics metrics(font);
     // A font that reports no ascent gives no descent share to take off or add.
     const double share =
         metrics.ascent() > 0 ? static_cast<double>(metrics.descent()) / metrics.ascent() : 0.0;

@@ -5,6 +5,7 @@
 #include "import/ofxreader.h"
 #include "import/qifreader.h"
 #include "import/ximportdialog.h"
+#include "shell/filedialogfolder.h"
 #include "shell/mainwindowface.h"
 
 #include <QDir>
@@ -92,8 +93,8 @@ void importFile(const QString& givenPath)
 
     QString path = givenPath;
     if (path.isEmpty()) {
-        const QString startDir =
-            document.settings.value(SettingsScope::Application, importDirKey, QString()).toString();
+        const QString startDir = fileDialogFolder(
+            document.settings.value(SettingsScope::Application, importDirKey, QString()).toString());
         path = QFileDialog::getOpenFileName(window, QObject::tr("Import Data"), startDir,
                                             QObject::tr("Importable Files (*.csv *.qif *.ofx *.qfx)"));
         if (path.isEmpty())

@@ -10,6 +10,7 @@
 #include <functional>
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovtextwidth.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
@@ -57,6 +58,8 @@ void connectToolRow(Page& page)
     // Taken before any layout pass has sized the button, as the tool row expects.
     page.frQuickFilter->setMinimumHeight(page.btnHelp->height() - 2);
     page.frQuickFilter->setMaximumHeight(page.btnHelp->height() - 2);
+    page.editQuickFilter->setMinimumWidth(
+        ovLineEditWidthFor(page.editQuickFilter, page.editQuickFilter->placeholderText()));
 }
 
 // The node's balance, or its cleared balance when the config totals that, in red below

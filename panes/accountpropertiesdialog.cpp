@@ -5,6 +5,7 @@
 #include "foundation/ovdatevalidator.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovmoneyvalidator.h"
+#include "foundation/ovtextwidth.h"
 #include "model/balanceroom.h"
 #include "panes/nodenamecheck.h"
 #include "shell/mainwindowface.h"
@@ -19,6 +20,8 @@ AccountPropertiesDialog::AccountPropertiesDialog(AccountProperties* p, bool newA
     setupUi(this);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
+    // Room for a formula such as =1000+2*250.25, not only for an amount.
+    startBal->setFixedWidth(ovLineEditWidthFor(startBal, QStringLiteral("=1000+2*250.25")));
 
     name->setText(properties->name);
     const bool group = properties->type == Group;

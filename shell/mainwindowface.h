@@ -43,6 +43,8 @@ public:
     // Runs the settings dialog on page 0 (application), 1 (accounts) or 2 (envelopes);
     // when it is accepted, updateSettings is emitted.
     virtual void runConfigDialog(int page) = 0;
+    // The path of the budget's data file; empty while the budget has none.
+    virtual QString currentPath() const { return QString(); }
     // The temporary copy of the budget that a restore would go back to; empty when there is
     // no checkpoint.
     virtual QString checkpointPath() const = 0;

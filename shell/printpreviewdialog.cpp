@@ -94,6 +94,7 @@ PrintPreviewDialog::PrintPreviewDialog(OvFormWeaver* weaver, QPageLayout::Orient
     editPage->setText(QStringLiteral("1"));
     new OvIntValidator(editPage, 1, pageCount);
 
+    buttonPrint->setShortcut(QKeySequence::Print);
     connect(buttonClose, &QToolButton::clicked, this, &PrintPreviewDialog::close);
     connect(buttonPrint, &QToolButton::clicked, this, &PrintPreviewDialog::print);
     connect(buttonFirst, &QToolButton::clicked, this, &PrintPreviewDialog::first);

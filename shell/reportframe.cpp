@@ -1,6 +1,7 @@
 #include "shell/reportframe.h"
 
 #include "foundation/ovmoney.h"
+#include "shell/filedialogfolder.h"
 #include "shell/mainwindowface.h"
 
 #include <QApplication>
@@ -181,10 +182,10 @@ bool exportCsv(QWidget* parent, const QString& settingsClass, const QString& def
     const QString dirKey = QStringLiteral("Default.ExportDir");
     const QString fileKey = settingsClass + QStringLiteral(".ExportFileName");
     const QString exportDir = settings().value(SettingsScope::Application, dirKey, QString()).toString();
-    // An empty stored start is no place to start from.
+    // An empty stored start is no place to start from, nor is an empty export folder.
     QString start = settings().value(SettingsScope::Application, fileKey).toString();
     if (start.isEmpty())
-        start = exportDir + defaultFileName;
+        start = fileDialogFolder(exportDir) + defaultFileName;
     const QString path =
         QFileDialog::getSaveFileName(parent, tr("Open File for Export"), start, tr("CSV Text (*.csv)"));
     if (path.isEmpty())

@@ -469,7 +469,7 @@ void TestEndToEnd::firstStartWizard()
             });
             QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
             pages << QString::number(wizard->page);
-            finished = wizard->btnNext->text() == QLatin1String("Finish");
+            finished = wizard->btnNext->text() == QLatin1String("&Finish");
             QTest::mouseClick(wizard->btnNext, Qt::LeftButton);
         },
         1000000);

@@ -5,6 +5,7 @@
 #include "panes/envelopelistwidget.h"
 #include "shell/siteaddress.h"
 #include "templates/xtemplatelistwidget.h"
+#include "tests/support/offscreenscreen.h"
 #include "tests/support/part.h"
 #include "tests/support/urlrecorder.h"
 
@@ -96,11 +97,11 @@ private slots:
         QTest::newRow("file") << "&File"
                               << QStringList{"&Open...|Ctrl+O",
                                              "&Save|Ctrl+S",
-                                             "&New...|",
-                                             "Save &As...|",
+                                             "&New...|Ctrl+N",
+                                             "Save &As...|Ctrl+Shift+S",
                                              "Revert to Original|",
                                              "-",
-                                             "Import Transactions...|",
+                                             "&Import Transactions...|",
                                              "-",
                                              "Create &Checkpoint|",
                                              "&Restore Checkpoint|",
@@ -112,7 +113,7 @@ private slots:
                               << QStringList{"Open &Account Ledger|Ctrl+A", "Open &Envelope Ledger|Ctrl+E",
                                              "View Allocation Plan|"};
         QTest::newRow("help") << "&Help"
-                              << QStringList{"&Help Contents...|",
+                              << QStringList{"&Help Contents...|F1",
                                              "&Check for Updates...|",
                                              "Open Velmora &Website|",
                                              "-",
@@ -423,15 +424,8 @@ int main(int argc, char** argv)
     // A settings store and a screen of our own: 1920 x 1080 on the offscreen platform.
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    const QString screenFile = config.path() + QStringLiteral("/screen.json");
-    {
-        QFile file(screenFile);
-        if (!file.open(QIODevice::WriteOnly))
-            return 1;
-        file.write(R"({"screens": [{"name": "test", "x": 0, "y": 0, "width": 1920,
-                       "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
-    }
-    qputenv("QT_QPA_PLATFORM", QByteArray("offscreen:configfile=") + QFile::encodeName(screenFile));
+    if (!testsupport::useOffscreenScreen(config.path(), 1920, 1080))
+        return 1;
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(velmora);
     TestMainWindow test;

@@ -105,6 +105,7 @@ private slots:
     void quit();
     void addIncomeCancelled();
     void help();
+    void enterThroughEveryPage();
 
 protected:
     // Leaving the income page opens the allocation plan; the tests close it unchanged as soon
@@ -226,7 +227,7 @@ void TestStartWizardDialog::finishPath()
         QCOMPARE(w->page, int(StartWizardDialog::FinalPage));
         QVERIFY(!w->frFinal->isHidden());
         QVERIFY(w->btnCancel->isHidden());
-        QCOMPARE(w->btnNext->text(), QStringLiteral("Finish"));
+        QCOMPARE(w->btnNext->text(), QStringLiteral("&Finish"));
         finished = true;
         w->btnNext->click();
     });
@@ -445,6 +446,52 @@ void TestStartWizardDialog::help()
     QVERIFY2(recorder.urls.first().toString().endsWith(QStringLiteral("wiki/Start_Wizard")),
              qPrintable(recorder.urls.first().toString()));
     QCOMPARE(wizard.page, int(StartWizardDialog::IntroPage));
+}
+
+// With the keyboard alone: each page puts the focus on its first control, Next (Finish on
+// the last page) is the default button, and Enter moves on from every page to the end, also
+// while the focus is on a page's own button.
+void TestStartWizardDialog::enterThroughEveryPage()
+{
+    testsupport::UrlRecorder recorder;
+    addAccount(QStringLiteral("Checking"));
+    StartWizardDialog wizard(mainWindow.get());
+    QStringList seen;
+    bool otherDialog = false;
+    whenModal<StartWizardDialog>([&](StartWizardDialog* w) {
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w))
+            seen << QStringLiteral("not active");
+        for (int press = 0; press < 4 && w->isVisible(); ++press) {
+            QWidget* focus = w->focusWidget();
+            seen << QStringLiteral("%1 %2 %3")
+                        .arg(w->page)
+                        .arg(focus ? focus->objectName() : QStringLiteral("-"))
+                        .arg(w->btnNext->isDefault() ? QStringLiteral("default") : QString());
+            // Enter is not for the page's own buttons: a dialog they open is refused here.
+            whenModal<QDialog>(
+                [&](QDialog* opened) {
+                    if (qstrcmp(opened->metaObject()->className(), "APlanDialog") != 0) {
+                        otherDialog = true;
+                        opened->reject();
+                    }
+                },
+                20);
+            QTest::keyClick(focus ? focus : w, Qt::Key_Return);
+        }
+        if (w->isVisible())
+            w->reject();
+    });
+    const int result = wizard.exec();
+
+    QCOMPARE(seen, (QStringList{"0 btnNext default", "1 btnAddAccount default", "2 btnAddIncome default",
+                                "3 btnNext default"}));
+    QCOMPARE(result, int(QDialog::Accepted));
+    QVERIFY(!otherDialog);
+    QVERIFY(recorder.urls.isEmpty());
+    QCOMPARE(wizard.btnNext->text(), QStringLiteral("&Finish"));
+    QCOMPARE(rootAccountNames(), QStringList{"Checking"});
+    QCOMPARE(rootEnvelopeNames(), defaultNames);
 }
 
 QTEST_MAIN(TestStartWizardDialog)

@@ -1,6 +1,8 @@
 #include "foundation/ovformweaver.h"
 
 #include <QFile>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QImage>
 #include <QPaintEngine>
 #include <QPainter>
@@ -144,6 +146,8 @@ private slots:
     void printChosen_data();
     void printChosen();
     void letterForm();
+    void screenFontsAfterPrinting_data();
+    void screenFontsAfterPrinting();
 };
 
 void TestOvFormWeaver::initTestCase()
@@ -570,6 +574,46 @@ void TestOvFormWeaver::letterForm()
     QCOMPARE(image.pixelColor(20, 42), QColor(Qt::white));
     // The grey artwork at the bottom left is painted with the page.
     QCOMPARE(image.pixelColor(62, 808), QColor(0xB2, 0xB4, 0xB7));
+}
+
+void TestOvFormWeaver::screenFontsAfterPrinting_data()
+{
+    QTest::addColumn<QPrinter::PrinterMode>("mode");
+    QTest::newRow("printer resolution") << QPrinter::PrinterResolution;
+    QTest::newRow("high resolution") << QPrinter::HighResolution;
+}
+
+// Composing a page for a printer leaves the screen's fonts alone, also one whose pixel size
+// is the printer's pixel size of the text font at its default size, shown before the print
+// as the menus are.
+void TestOvFormWeaver::screenFontsAfterPrinting()
+{
+    QFETCH(QPrinter::PrinterMode, mode);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QPrinter printer(mode);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath(QStringLiteral("out.pdf")));
+
+    // The same typeface as the composer's default family, asked for by its own name.
+    const QFont textFont(QStringLiteral("sans-serif"));
+    const int printerPixels = qRound(textFont.pointSizeF() * printer.logicalDpiY() / 72.0);
+    QFont screenFont(QFontInfo(textFont).family());
+    screenFont.setPointSizeF(printerPixels * 72.0
+                             / qRound(QGuiApplication::primaryScreen()->logicalDotsPerInchY()));
+    QCOMPARE(QFontInfo(screenFont).pixelSize(), printerPixels);
+
+    OvFormWeaver weaver;
+    Client client(weaver, dataFile("goodviewbox.svg"));
+    client.answerRect = [](OvFormWeaver::RectInfo& info) {
+        info.type = OvFormWeaver::TypeText;
+        info.text = QStringLiteral("Checking");
+    };
+    QVERIFY(weaver.printPages(1, 1, &printer));
+
+    const QFontInfo after(screenFont);
+    QCOMPARE(after.pixelSize(), printerPixels);
+    QCOMPARE(after.pointSizeF(), screenFont.pointSizeF());
 }
 
 QTEST_MAIN(TestOvFormWeaver)

@@ -3,6 +3,7 @@
 #include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
+#include "shell/filedialogfolder.h"
 #include "shell/printpreviewdialog.h"
 
 #include <QAction>
@@ -378,7 +379,8 @@ private slots:
             fileDialog->reject();
         });
         XTablePrint(*view).exportCsv(nullptr);
-        QCOMPARE(startedAt, QStringLiteral("/|ledger.csv"));
+        // Nothing stored: where file dialogs start without a folder of their own, not "/".
+        QCOMPARE(startedAt, QDir(fileDialogFolder()).absolutePath() + QStringLiteral("|ledger.csv"));
         QVERIFY(setting(QStringLiteral("Default.ExportDir")).toString().isEmpty());
 
         QDir(dir->path()).mkdir(QStringLiteral("sub"));

@@ -3,6 +3,7 @@
 #include "model/xtemplate.h"
 #include "panes/accountlistmodel.h"
 #include "reports/accountbalancedialog.h"
+#include "shell/filedialogfolder.h"
 #include "shell/reportframe.h"
 
 #include <QApplication>
@@ -453,7 +454,8 @@ void TestAccountBalanceDialog::exportStoresDirectoryKeys()
         fileDialog->reject();
     });
     dialog.onExport();
-    QCOMPARE(startedAt, QStringLiteral("/|accounts.csv"));
+    // Nothing stored: where file dialogs start without a folder of their own, not "/".
+    QCOMPARE(startedAt, QDir(fileDialogFolder()).absolutePath() + QStringLiteral("|accounts.csv"));
     QVERIFY(
         settings.value(SettingsScope::Application, QStringLiteral("Default.ExportDir")).toString().isEmpty());
 

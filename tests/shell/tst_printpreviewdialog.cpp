@@ -21,6 +21,7 @@
 #include <functional>
 
 #include "tests/support/pdfpages.h"
+#include "tests/support/whenmodal.h"
 
 namespace {
 
@@ -109,6 +110,7 @@ private slots:
     void sizeStoredByCloseOnly();
     void help();
     void printToPdf();
+    void printKey();
 
 private:
     Recorder recorder;
@@ -423,6 +425,30 @@ void TestPrintPreviewDialog::printToPdf()
     QVERIFY(handled);
     QVERIFY(!seenTitle.isEmpty());
     QCOMPARE(pdfPageCount(pdf), 4);
+}
+
+// The platform's Print key does what the Print button does.
+void TestPrintPreviewDialog::printKey()
+{
+    OvFormWeaver weaver;
+    Client client(weaver, 2);
+    PrintPreviewDialog dialog(&weaver, QPageLayout::Portrait);
+    dialog.show();
+    dialog.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+
+    bool asked = false;
+    // A button's key presses it visibly and lets go a moment later; the print dialog comes
+    // when it is let go.
+    connect(button(dialog, "buttonPrint"), &QToolButton::released, &dialog, [&asked]() {
+        testsupport::whenModal<QPrintDialog>([&asked](QPrintDialog* printDialog) {
+            asked = true;
+            printDialog->reject();
+        });
+    });
+    QTest::keySequence(&dialog, QKeySequence(QKeySequence::Print));
+    QTRY_VERIFY(asked);
+    QCOMPARE(button(dialog, "buttonPrint")->shortcut(), QKeySequence(QKeySequence::Print));
 }
 
 QTEST_MAIN(TestPrintPreviewDialog)
