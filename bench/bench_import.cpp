@@ -155,7 +155,10 @@ void runImport(benchmark::State& state, bool ledgerOpen)
         shell.document.load(gBudget->path);
         auto dialog = std::make_unique<XImportDialog>(&shell);
         dialog->comboAct->setCurrentText(shell.document.accounts.accountById(gBudget->accountId)->name);
+        // The statement's own list, as the reader hands it over: a copy still shared with
+        // lines would be copied by the import's first write, on the clock.
         XImportList items = lines;
+        items.detach();
         std::unique_ptr<XViewConfig> config;
         std::unique_ptr<XModel> ledger;
         std::unique_ptr<XTableView> table;
@@ -241,7 +244,10 @@ void runFirstImport(benchmark::State& state, bool guessing)
         auto dialog = std::make_unique<XImportDialog>(shell.get());
         dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
         dialog->checkboxSetEnvelopes->setChecked(guessing);
+        // The statement's own list, as the reader hands it over: a copy still shared with
+        // lines would be copied by the import's first write, on the clock.
         XImportList items = lines;
+        items.detach();
         state.ResumeTiming();
 
         processImport(items, *dialog);

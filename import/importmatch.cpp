@@ -230,8 +230,10 @@ void processImport(XImportList& items, XImportDialog& dialog)
     // payee the import gives them; those not yet created take numbers past the store's slots.
     const QDate cutoff = today.addDays(-dialog.editEnvCutoff->text().toInt());
     std::optional<ImportPayeeIndex> payees;
-    if (dialog.checkboxSetEnvelopes->isChecked())
+    if (dialog.checkboxSetEnvelopes->isChecked()) {
         payees.emplace(manager, accountId, cutoff, dialog.editEnvThreshold->text().toInt());
+        payees->reserve(items.size());
+    }
     const TextFilter payeeFilter(dialog.editPayToFilter->text());
     const TextFilter memoFilter(dialog.editMemoFilter->text());
     const bool swapTexts = dialog.checkboxSwapPaytoMemo->isChecked();
@@ -272,10 +274,9 @@ void processImport(XImportList& items, XImportDialog& dialog)
                 payees->note(xid, item.pyto, partner.envelope, partner.date);
             continue;
         }
-        const qint32 envelope = payees ? payees->guess(item.pyto, defaultEnvelope) : defaultEnvelope;
-        envelopeOf[size_t(i)] = envelope;
-        if (payees)
-            payees->note(plannedIds + qint32(i), item.pyto, envelope, item.date);
+        envelopeOf[size_t(i)] =
+            payees ? payees->settle(plannedIds + qint32(i), item.pyto, item.date, defaultEnvelope)
+                   : defaultEnvelope;
     }
 
     // Then the whole statement is measured against what the budget may hold.

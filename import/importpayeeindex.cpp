@@ -50,12 +50,30 @@ QStringView keptText(QStringView text)
 
 constexpr quint32 unused = 0xFFFFFFFFu;
 
-} // namespace
-
-size_t qHash(const ImportPayeeIndex::Key& key, size_t seed) noexcept
+// A 64-bit value folded to 32 well-mixed bits, as the open-addressed tables need.
+quint32 mixed32(quint64 value)
 {
-    return qHashRange(key.parts.begin(), key.parts.end(), seed);
+    value ^= value >> 33;
+    value *= 0xff51afd7ed558ccdULL;
+    value ^= value >> 33;
+    value *= 0xc4ceb9fe1a85ec53ULL;
+    value ^= value >> 33;
+    return quint32(value);
 }
+
+quint32 keyHash(const std::array<quint32, 4>& parts, quint32 placeSet)
+{
+    const quint64 first = quint64(parts[0]) << 32 | parts[1];
+    const quint64 second = quint64(parts[2]) << 32 | parts[3];
+    return mixed32(mixed32(first ^ quint64(placeSet) << 60) ^ second * 0x9e3779b97f4a7c15ULL);
+}
+
+quint32 textHash(QStringView text)
+{
+    return mixed32(quint64(qHash(text, 0)));
+}
+
+} // namespace
 
 ImportPayeeIndex::ImportPayeeIndex(const XManager& manager, qint32 accountId, const QDate& cutoff,
                                    qint32 threshold)
@@ -71,8 +89,22 @@ ImportPayeeIndex::ImportPayeeIndex(const XManager& manager, qint32 accountId, co
     XImportFilter filter(accountId, cutoff);
     const XIndex rows = manager.query(XTotalKind::NoTotal, filter, XSortSpec(), XNameMaps());
     listings.resize(size_t(manager.slotCount()));
+    reserve(rows.size());
     for (const XIndexItem& row : rows)
         noteRecord(row.xid);
+}
+
+void ImportPayeeIndex::reserve(qsizetype records)
+{
+    // Room for a new text, a new word and a new key a record: a statement of repeated
+    // payees takes less, and the tables only grow as they would have.
+    const auto more = size_t(records);
+    textNumbers.reserve(size_t(textNumbers.size()) + more);
+    wordNumbers.reserve(size_t(wordNumbers.size()) + more);
+    keyNumbers.reserve(size_t(keyNumbers.size()) + more);
+    textLists.reserve(textLists.size() + more);
+    keyLists.reserve(keyLists.size() + more);
+    listings.reserve(listings.size() + more);
 }
 
 void ImportPayeeIndex::noteRecord(qint32 xid)
@@ -82,13 +114,18 @@ void ImportPayeeIndex::noteRecord(qint32 xid)
         note(xid, recordText(record.bankPyto), record.envelope, record.date);
 }
 
-qint32 ImportPayeeIndex::numberOf(QHash<QStringView, qint32>& numbers, QStringView text, bool add)
+qint32 ImportPayeeIndex::numberOf(DenseNumbering<QStringView>& numbers, QStringView text, bool add)
 {
-    const auto found = numbers.constFind(text);
-    if (found != numbers.cend())
-        return found.value();
-    if (!add)
-        return -1;
+    const quint32 hash = textHash(text);
+    const qint32 found = numbers.find(text, hash);
+    if (found >= 0 || !add)
+        return found;
+    return addNumber(numbers, text, hash);
+}
+
+// The text must not be numbered yet.
+qint32 ImportPayeeIndex::addNumber(DenseNumbering<QStringView>& numbers, QStringView text, quint32 hash)
+{
     constexpr qsizetype blockUnits = 64 * 1024;
     if (blocks.empty() || blockUsed + text.size() > blockUnits) {
         blocks.push_back(std::make_unique<char16_t[]>(size_t(std::max(blockUnits, text.size()))));
@@ -97,41 +134,68 @@ qint32 ImportPayeeIndex::numberOf(QHash<QStringView, qint32>& numbers, QStringVi
     char16_t* copy = blocks.back().get() + blockUsed;
     std::copy(text.utf16(), text.utf16() + text.size(), copy);
     blockUsed += text.size();
-    const QStringView kept(copy, text.size());
-    const qint32 number = qint32(numbers.size());
-    numbers.insert(kept, number);
+    const qint32 number = numbers.add(QStringView(copy, text.size()), hash);
     if (&numbers == &textNumbers)
-        textOfNumber.push_back(kept);
+        textLists.emplace_back();
     return number;
 }
 
-void ImportPayeeIndex::keysOf(QStringView text, bool add, std::vector<Key>& keys)
+ImportPayeeIndex::List& ImportPayeeIndex::listOf(const Key& key)
 {
-    keys.clear();
-    const qint32 whole = numberOf(textNumbers, text, add);
-    if (whole >= 0)
-        keys.push_back(Key{{0, quint32(whole), unused, unused, unused}});
+    const quint32 hash = keyHash(key.parts, key.placeSet);
+    qint32 number = keyNumbers.find(key, hash);
+    if (number < 0) {
+        number = keyNumbers.add(key, hash);
+        keyLists.emplace_back();
+    }
+    return keyLists[size_t(number)];
+}
+
+void ImportPayeeIndex::numberText(QStringView text, bool add, Numbers& numbers)
+{
+    numbers.whole = numberOf(textNumbers, text, add);
     if (placeSets.empty())
         return;
-    const PytoWords words = pytoWords(text);
-    std::array<qint32, 4> numbers = {-1, -1, -1, -1};
-    for (int place = 0; place < words.count; ++place)
-        numbers[size_t(place)] = numberOf(wordNumbers, words.words[size_t(place)], add);
+    numbers.words = pytoWords(text);
+    for (int place = 0; place < numbers.words.count; ++place)
+        numbers.word[size_t(place)] = numberOf(wordNumbers, numbers.words.words[size_t(place)], add);
+}
+
+void ImportPayeeIndex::keysOf(const Numbers& numbers, std::vector<Key>& keys) const
+{
+    keys.clear();
     for (const int placeSet : placeSets) {
-        if (!hasPlaces(placeSet, words))
+        if (!hasPlaces(placeSet, numbers.words))
             continue;
-        Key key{{quint32(placeSet), unused, unused, unused, unused}};
+        Key key{{unused, unused, unused, unused}, quint32(placeSet)};
         bool known = true;
         for (int place = 0; place < 4; ++place) {
             if (placeSet & (1 << place)) {
-                known = known && numbers[size_t(place)] >= 0;
-                key.parts[size_t(place) + 1] = quint32(numbers[size_t(place)]);
+                known = known && numbers.word[size_t(place)] >= 0;
+                key.parts[size_t(place)] = quint32(numbers.word[size_t(place)]);
             }
         }
         // A word never seen is in no record's bank payee: nothing is listed under the key.
         if (known)
             keys.push_back(key);
     }
+}
+
+void ImportPayeeIndex::list(qint32 id, const Numbers& numbers, qint32 envelope)
+{
+    listings[size_t(id)] = Listing{numbers.whole, envelope};
+    enter(textLists[size_t(numbers.whole)], envelope);
+    keysOf(numbers, scratch);
+    for (const Key& key : scratch)
+        enter(listOf(key), envelope);
+}
+
+void ImportPayeeIndex::unlist(const Numbers& numbers, qint32 envelope)
+{
+    withdraw(textLists[size_t(numbers.whole)], envelope);
+    keysOf(numbers, scratch);
+    for (const Key& key : scratch)
+        withdraw(listOf(key), envelope);
 }
 
 void ImportPayeeIndex::note(qint32 id, QStringView bankPyto, qint32 envelope, const QDate& date)
@@ -141,23 +205,21 @@ void ImportPayeeIndex::note(qint32 id, QStringView bankPyto, qint32 envelope, co
     const QStringView text = keptText(bankPyto);
     if (size_t(id) >= listings.size())
         listings.resize(size_t(id) + 1);
-    const bool listed = listings[size_t(id)].text >= 0;
-    if (listed) {
+    if (listings[size_t(id)].text >= 0) {
         const Listing old = listings[size_t(id)];
-        if (textOfNumber[size_t(old.text)] == text)
+        const QStringView oldText = textNumbers.key(old.text);
+        if (oldText == text)
             return;
-        keysOf(textOfNumber[size_t(old.text)], false, scratch);
-        for (const Key& key : scratch)
-            withdraw(lists[key], old.envelope);
+        Numbers numbers;
+        numberText(oldText, false, numbers);
+        unlist(numbers, old.envelope);
     } else {
         // Every record is 0 alike or more, whatever its bank payee.
         enter(everyRecord, envelope);
     }
-    keysOf(text, true, scratch);
-    // The first key is that of the whole text, numbered just now if it was new.
-    listings[size_t(id)] = Listing{qint32(scratch.front().parts[1]), envelope};
-    for (const Key& key : scratch)
-        enter(lists[key], envelope);
+    Numbers numbers;
+    numberText(text, true, numbers);
+    list(id, numbers, envelope);
 }
 
 void ImportPayeeIndex::enter(List& list, qint32 envelope)
@@ -204,6 +266,29 @@ void ImportPayeeIndex::combine(const List& list, bool& found, bool& mixed, qint3
     }
 }
 
+void ImportPayeeIndex::lookUp(const Numbers& numbers, bool& found, bool& mixed, qint32& envelope)
+{
+    if (numbers.whole >= 0)
+        combine(textLists[size_t(numbers.whole)], found, mixed, envelope);
+    if (mixed)
+        return;
+    keysOf(numbers, scratch);
+    for (const Key& key : scratch) {
+        const qint32 number = keyNumbers.find(key, keyHash(key.parts, key.placeSet));
+        if (number >= 0)
+            combine(keyLists[size_t(number)], found, mixed, envelope);
+        if (mixed)
+            return;
+    }
+}
+
+qint32 ImportPayeeIndex::guessed(bool found, bool mixed, qint32 envelope, qint32 defaultEnvelope) const
+{
+    if (!found || mixed || envelope == -1)
+        return defaultEnvelope;
+    return envelope;
+}
+
 qint32 ImportPayeeIndex::guess(const QString& payee, qint32 defaultEnvelope)
 {
     // Not even an equal text is more alike than this.
@@ -217,16 +302,44 @@ qint32 ImportPayeeIndex::guess(const QString& payee, qint32 defaultEnvelope)
         // Every record is at least 0 alike.
         combine(everyRecord, found, mixed, envelope);
     } else {
-        keysOf(payee, false, scratch);
-        for (const Key& key : scratch) {
-            const auto list = lists.constFind(key);
-            if (list != lists.cend())
-                combine(list.value(), found, mixed, envelope);
-            if (mixed)
-                break;
-        }
+        Numbers numbers;
+        numberText(payee, false, numbers);
+        lookUp(numbers, found, mixed, envelope);
     }
-    if (!found || mixed || envelope == -1)
-        return defaultEnvelope;
+    return guessed(found, mixed, envelope, defaultEnvelope);
+}
+
+qint32 ImportPayeeIndex::settle(qint32 id, const QString& payee, const QDate& date, qint32 defaultEnvelope)
+{
+    // The one lookup serves both only where the record is listed under the payee as it is
+    // (not cut short, not listed before) and the lists decide the guess.
+    const bool shared = threshold >= 0 && threshold < 100 && id >= 0 && date >= cutoff
+                        && keptText(payee).size() == payee.size()
+                        && (size_t(id) >= listings.size() || listings[size_t(id)].text < 0);
+    if (!shared) {
+        const qint32 envelope = guess(payee, defaultEnvelope);
+        note(id, payee, envelope, date);
+        return envelope;
+    }
+    Numbers numbers;
+    numberText(payee, false, numbers);
+    bool found = false;
+    bool mixed = false;
+    qint32 envelope = -1;
+    lookUp(numbers, found, mixed, envelope);
+    envelope = guessed(found, mixed, envelope, defaultEnvelope);
+
+    // The texts and words never seen are numbered now; a word that comes twice is
+    // numbered at its first place.
+    if (numbers.whole < 0)
+        numbers.whole = addNumber(textNumbers, payee, textHash(payee));
+    for (int place = 0; place < numbers.words.count; ++place) {
+        if (numbers.word[size_t(place)] < 0)
+            numbers.word[size_t(place)] = numberOf(wordNumbers, numbers.words.words[size_t(place)], true);
+    }
+    if (size_t(id) >= listings.size())
+        listings.resize(size_t(id) + 1);
+    enter(everyRecord, envelope);
+    list(id, numbers, envelope);
     return envelope;
 }

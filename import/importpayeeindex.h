@@ -11,6 +11,9 @@
 #include <memory>
 #include <vector>
 
+#include "import/densenumbering.h"
+#include "import/pytosimilarity.h"
+
 struct XData;
 class XManager;
 
@@ -37,6 +40,15 @@ public:
     // threshold, or the default envelope when there is none, they differ or it is -1.
     qint32 guess(const QString& payee, qint32 defaultEnvelope);
 
+    // A new record of the import: its guessed envelope, as guess gives it, and the record
+    // then noted with that envelope and the payee as its bank payee. The payee's words are
+    // looked up once for both.
+    qint32 settle(qint32 id, const QString& payee, const QDate& date, qint32 defaultEnvelope);
+
+    // Room for this many more records, so that a long statement does not grow the tables
+    // step by step.
+    void reserve(qsizetype records);
+
 private:
     // A list of records found by one key, by how they spread over envelopes: the envelope
     // that most of them were entered with and how many, and the rest by envelope (made only
@@ -47,14 +59,14 @@ private:
         qint32 count = 0;
         QHash<qint32, qint32> others;
     };
-    // A key: the place set (0 for the whole text) and the numbers of the words at its places
-    // (of the whole text for set 0), the rest unused.
+    // A key: the place set and the numbers of the words at its places, the rest unused.
+    // Records are found by their whole text through the text's number instead.
     struct Key
     {
-        std::array<quint32, 5> parts;
-        bool operator==(const Key& other) const { return parts == other.parts; }
+        std::array<quint32, 4> parts;
+        quint32 placeSet;
+        bool operator==(const Key& other) const { return placeSet == other.placeSet && parts == other.parts; }
     };
-    friend size_t qHash(const Key& key, size_t seed) noexcept;
     // What a record is listed under: the number of its bank payee, -1 when not listed.
     struct Listing
     {
@@ -62,13 +74,31 @@ private:
         qint32 envelope = -1;
     };
 
-    // The number of a text or word seen before; with add, a new one is numbered. -1 for
-    // one never seen, under which nothing is listed.
-    qint32 numberOf(QHash<QStringView, qint32>& numbers, QStringView text, bool add);
-    // The keys of a text: the whole text, and the words at each set of places that alone
-    // decides the threshold. Without add, a key that holds a text or word never seen is left
-    // out: nothing is listed under it.
-    void keysOf(QStringView text, bool add, std::vector<Key>& keys);
+    // A text's number and its words' numbers, -1 for one never seen, under which nothing
+    // is listed; the words point into the text.
+    struct Numbers
+    {
+        qint32 whole = -1;
+        PytoWords words;
+        std::array<qint32, 4> word = {-1, -1, -1, -1};
+    };
+
+    // The number of a text or word seen before; with add, a new one is numbered.
+    qint32 numberOf(DenseNumbering<QStringView>& numbers, QStringView text, bool add);
+    qint32 addNumber(DenseNumbering<QStringView>& numbers, QStringView text, quint32 hash);
+    // The list of a key, made empty when new.
+    List& listOf(const Key& key);
+    // The numbers of a text and of its words (only when some set of places decides).
+    void numberText(QStringView text, bool add, Numbers& numbers);
+    // The keys of the words at each set of places that alone decides the threshold; a key
+    // that holds a word never seen is left out.
+    void keysOf(const Numbers& numbers, std::vector<Key>& keys) const;
+    // What the lists of a numbered text say of a guess.
+    void lookUp(const Numbers& numbers, bool& found, bool& mixed, qint32& envelope);
+    // Lists a record under its text and its keys, or takes it out of them.
+    void list(qint32 id, const Numbers& numbers, qint32 envelope);
+    void unlist(const Numbers& numbers, qint32 envelope);
+    qint32 guessed(bool found, bool mixed, qint32 envelope, qint32 defaultEnvelope) const;
     static void enter(List& list, qint32 envelope);
     static void withdraw(List& list, qint32 envelope);
     static void combine(const List& list, bool& found, bool& mixed, qint32& envelope);
@@ -82,11 +112,12 @@ private:
     // move.
     std::vector<std::unique_ptr<char16_t[]>> blocks;
     qsizetype blockUsed = 0;
-    QHash<QStringView, qint32> textNumbers;
-    QHash<QStringView, qint32> wordNumbers;
-    std::vector<QStringView> textOfNumber;
-    QHash<Key, List> lists;
-    List everyRecord; // the list a negative threshold reads
+    DenseNumbering<QStringView> textNumbers;
+    DenseNumbering<QStringView> wordNumbers;
+    std::vector<List> textLists; // by the number of the whole text
+    DenseNumbering<Key> keyNumbers;
+    std::vector<List> keyLists; // by the number of the key
+    List everyRecord;           // the list a negative threshold reads
     std::vector<Listing> listings;
     std::vector<Key> scratch;
 };

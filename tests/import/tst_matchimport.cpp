@@ -16,6 +16,7 @@
 
 #include <climits>
 #include <memory>
+#include <random>
 
 #include "model/xitem.h"
 #include "model/xtemplate.h"
@@ -143,6 +144,8 @@ private slots:
     void unclearing();
     void guess_data();
     void guess();
+    void settleAgreesWithTheQuery_data();
+    void settleAgreesWithTheQuery();
     void messages_data();
     void messages();
     void reimportAddsNothing();
@@ -737,6 +740,55 @@ void TestMatchImport::guess()
     for (const qint32 xid : createdSince(firstNew))
         seen << envelopeName(window->document.manager.data(xid).envelope);
     QCOMPARE(seen, envelopes);
+}
+
+void TestMatchImport::settleAgreesWithTheQuery_data()
+{
+    QTest::addColumn<int>("threshold");
+    for (const int threshold : {-1, 0, 5, 10, 35, 45, 50, 55, 59, 60, 99, 100})
+        QTest::newRow(qPrintable(QStringLiteral("threshold %1").arg(threshold))) << threshold;
+}
+
+// A statement settled line by line through the index, each new record then created as
+// the import creates it, guesses what the store's query guesses over the records before
+// it: payees of few words from a small stock, repeated words, payees past the stored
+// length, records before the cutoff and without a bank payee.
+void TestMatchImport::settleAgreesWithTheQuery()
+{
+    QFETCH(int, threshold);
+    std::mt19937 random(quint32(threshold + 7));
+    const QStringList stock = {"POS", "ACME", "CORP", "SHOP", "#1", "#2", "CAFE", "A"};
+    const auto payee = [&] {
+        if (random() % 23 == 0)
+            return QStringLiteral("ACME CORP %1").arg(QString(70, u'x'));
+        QStringList words;
+        for (int n = int(random() % 6); n > 0; --n)
+            words << stock[qsizetype(random() % quint32(stock.size()))];
+        return words.join(u' ');
+    };
+    const QStringList envelopes = {"", "Food", "Fuel"};
+    for (int n = 0; n < 60; ++n) {
+        const int day = -int(random() % 80);
+        add(rec(day, -7)
+                .withBank(day, random() % 7 == 0 ? QString() : payee())
+                .in(envelopes[qsizetype(random() % 3)]));
+    }
+
+    VelmoraData& document = window->document;
+    const QDate cutoff = today.addDays(-90);
+    ImportPayeeIndex index(document.manager, accountA, cutoff, threshold);
+    for (int n = 0; n < 150; ++n) {
+        XImportItem item = imp(-int(random() % 75), -1000, payee());
+        const qint32 expected = guessEnvelope(item, accountA, cutoff, threshold, 0);
+        QCOMPARE(index.settle(document.manager.slotCount(), item.pyto, item.date, 0), expected);
+        XTemplate t;
+        t.type = Simple;
+        t.account = accountA;
+        t.envelope = expected;
+        t.date = item.date;
+        t.amount = item.amount;
+        document.manager.createItem(t)->setBankPyto(item.pyto);
+    }
 }
 
 void TestMatchImport::messages_data()
