@@ -5,7 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# The libraries from the bottom up: a folder, then the libraries built in it.
+# The libraries from the bottom up: a folder, then the libraries built in it, again from the
+# bottom up: one may link those of its folder listed before it.
 layers=(
   "resources velmora_resources"
   "foundation velmora_foundation"
@@ -15,17 +16,20 @@ layers=(
   "ledger velmora_ledger"
   "reports velmora_reports"
   "templates velmora_templates"
-  "import velmora_import velmora_statements"
+  "import velmora_statements velmora_import"
   "app velmora_app"
 )
 
-declare -A folderLevel libraryLevel libraryFolder
+declare -A folderLevel libraryLevel libraryFolder libraryRank
 for n in "${!layers[@]}"; do
   read -r folder libraries <<<"${layers[$n]}"
   folderLevel[$folder]=$n
+  rank=0
   for library in $libraries; do
     libraryLevel[$library]=$n
     libraryFolder[$library]=$folder
+    libraryRank[$library]=$rank
+    rank=$((rank + 1))
   done
 done
 # What the tests share is built on the shell. A helper compiled into velmora_testsupport
@@ -122,6 +126,12 @@ check_links() {
       fi
       local at=${libraryLevel[$link]}
       if [ "$strict" = 1 ]; then
+        if [ "${libraryFolder[$link]}" = "$own" ] && [ -n "${libraryRank[$target]+set}" ]; then
+          [ "${libraryRank[$link]}" -lt "${libraryRank[$target]}" ] && continue
+          fail "$file:$start: $target links $link, which is not below it in its folder"
+          continue
+        fi
+        # A program of the folder, such as velmora itself, may link its libraries.
         [ "${libraryFolder[$link]}" = "$own" ] && [ "$link" != "$target" ] && continue
         [ "$at" -lt "$level" ] && continue
         fail "$file:$start: $target links $link, which is not below its own layer"
