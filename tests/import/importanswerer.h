@@ -3,6 +3,7 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
@@ -38,8 +39,12 @@ public:
         QTest::qWait(20);
     }
 
-    // What was shown: "Options" for the options dialog, then title and text of each box.
+    // What was shown: "Options" for the options dialog, then title and text of each box;
+    // a file dialog by its title.
     QStringList seen() const { return state->seen; }
+
+    // A file dialog is answered with this file.
+    void chooseFile(const QString& path) { state->file = path; }
 
 private:
     struct State
@@ -48,6 +53,7 @@ private:
         bool acceptOptions = true;
         bool alive = true;
         QStringList seen;
+        QString file;
     };
 
     static void arm(const std::shared_ptr<State>& state)
@@ -63,6 +69,10 @@ private:
                     options->buttonBox
                         ->button(state->acceptOptions ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
                         ->click();
+                } else if (auto* files = qobject_cast<QFileDialog*>(dialog)) {
+                    state->seen << files->windowTitle();
+                    files->selectFile(state->file);
+                    static_cast<QDialog*>(files)->accept();
                 } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
                     state->seen << box->windowTitle() << box->text();
                     box->button(QMessageBox::Ok)->click();

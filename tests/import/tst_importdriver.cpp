@@ -20,6 +20,7 @@
 #include "tests/support/fixedclock.h"
 #include "tests/support/notastatement.h"
 #include "tests/support/testshell.h"
+#include "tests/import/hostilestatements.h"
 #include "tests/import/importanswerer.h"
 
 namespace {
@@ -296,51 +297,9 @@ void TestImportDriver::problemsAreShownAndKeepTheFile()
     QVERIFY(QFile::exists(path));
 }
 
-// What a path may lead to instead of a statement, and statements that must not be
-// imported as they stand.
-enum class Statement { Bytes, Pipe, LinkToDevice };
-Q_DECLARE_METATYPE(Statement)
-
 void TestImportDriver::hostileStatements_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<Statement>("kind");
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QStringList>("seen");  // after the options; "%1" stands for the path
-    QTest::addColumn<QStringList>("added"); // transactions the import adds, "date|payee|amount"
-
-    const QString notAFile = QStringLiteral(
-        "\"%1\" is not a file but a folder, a device or a pipe, so it cannot be read as a statement.");
-    QTest::newRow("a pipe named like a statement")
-        << "pipe.csv" << Statement::Pipe << QByteArray() << QStringList{"Problem Importing File", notAFile}
-        << QStringList{};
-    QTest::newRow("a link to /dev/zero") << "zero.ofx" << Statement::LinkToDevice << QByteArray()
-                                         << QStringList{"Problem Importing File", notAFile} << QStringList{};
-    QTest::newRow("an amount no record may hold")
-        << "wire.csv" << Statement::Bytes
-        << QByteArray(
-               "Date,Payee,Amount\n06/03/24,COFFEE SHOP,-4.50\n06/04/24,WIRE,\"45,035,996,273,704.97\"\n")
-        << QStringList{"Problem Importing File",
-                       "Line 3 of the statement holds the amount 45,035,996,273,704.97, beyond the largest "
-                       "amount "
-                       "Velmora can keep (9,999,999,999,999.99 either way). Nothing was imported."}
-        << QStringList{};
-    // A placeholder date must not stretch the un-clearing over the account's history.
-    const QString outlying = QStringLiteral("1 line of the statement was not imported:\n\u2013 1 dated "
-                                            "before 1950 or more than a year from today");
-    QTest::newRow("a placeholder date long ago")
-        << "june.csv" << Statement::Bytes
-        << QByteArray("Date,Payee,Amount\n01/05/1900,OPENING BALANCE,0.00\n06/03/24,COFFEE SHOP,-4.50\n"
-                      "06/04/24,PAYROLL,1200.00\n")
-        << QStringList{"Import Checkpoint", "", "Importing File", outlying}
-        << QStringList{"2024-06-03|COFFEE SHOP|-450", "2024-06-04|PAYROLL|120000"};
-    QTest::newRow("a placeholder date far ahead")
-        << "june.ofx" << Statement::Bytes
-        << QByteArray("<OFX><STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<NAME>COFFEE SHOP</STMTTRN>"
-                      "<STMTTRN><DTPOSTED>99991231<TRNAMT>-20.00<NAME>HOLD</STMTTRN>"
-                      "<STMTTRN><DTPOSTED>20240604<TRNAMT>1200.00<NAME>PAYROLL</STMTTRN></OFX>")
-        << QStringList{"Import Checkpoint", "", "Importing File", outlying}
-        << QStringList{"2024-06-03|COFFEE SHOP|-450", "2024-06-04|PAYROLL|120000"};
+    importtest::addHostileColumns();
 }
 
 // Each is refused with its message, or imported as stated, and the budget keeps what it
@@ -349,7 +308,7 @@ void TestImportDriver::hostileStatements_data()
 void TestImportDriver::hostileStatements()
 {
     QFETCH(QString, name);
-    QFETCH(Statement, kind);
+    QFETCH(int, kind);
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, seen);
     QFETCH(QStringList, added);
@@ -359,17 +318,7 @@ void TestImportDriver::hostileStatements()
     const QStringList states = clearedStates();
 
     const QString path = files->filePath(name);
-    switch (kind) {
-    case Statement::Bytes:
-        write(name, bytes);
-        break;
-    case Statement::Pipe:
-        PLACE_NOT_A_STATEMENT(testsupport::NotAStatement::Pipe, path);
-        break;
-    case Statement::LinkToDevice:
-        PLACE_NOT_A_STATEMENT(testsupport::NotAStatement::LinkToEndlessDevice, path);
-        break;
-    }
+    PLACE_HOSTILE_STATEMENT(kind, path, bytes);
     QStringList shown;
     {
         Answerer answers(chooseAccount(true));
@@ -377,13 +326,7 @@ void TestImportDriver::hostileStatements()
         shown = answers.seen();
     }
     QCOMPARE(shown.value(0), QStringLiteral("Options"));
-    shown.removeFirst();
-    // The checkpoint notice's text is the matching's own.
-    if (shown.value(0) == u"Import Checkpoint")
-        shown[1].clear();
-    for (QString& text : seen)
-        text = text.arg(QDir::toNativeSeparators(path));
-    QCOMPARE(shown, seen);
+    QCOMPARE(importtest::shownAfterOptions(shown), importtest::expectedBoxes(seen, path));
 
     QStringList expected = before + added;
     expected.sort();

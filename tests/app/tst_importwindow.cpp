@@ -1,0 +1,143 @@
+#include "app/mainwindow.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+#include "model/velmoradata.h"
+#include "model/xtemplate.h"
+#include "tests/import/hostilestatements.h"
+#include "tests/import/importanswerer.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/fixedclock.h"
+
+// Hostile statement files taken through the real main window's File > Import, on a budget
+// opened from its data file: each is refused with its message or imported as stated, the
+// budget keeps its cleared history, and what the window then saves opens again.
+class TestImportWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void hostileStatements_data();
+    void hostileStatements();
+
+private:
+    // The account's transactions, "date|payee|amount" or "date|payee|state", sorted.
+    static QStringList rows(VelmoraData& document, bool clearedState);
+    void addCleared(const QDate& date, const QString& payee, qint64 amount);
+
+    std::unique_ptr<testsupport::FixedClock> clock;
+    std::unique_ptr<QTemporaryDir> files;
+    std::unique_ptr<MainWindow> window;
+    QString budget;
+};
+
+void TestImportWindow::init()
+{
+    clock = std::make_unique<testsupport::FixedClock>(QDate(2024, 6, 30));
+    files = std::make_unique<QTemporaryDir>();
+    budget = testsupport::BudgetFixture::writeFile(files->filePath(QStringLiteral("budget.vmq")),
+                                                   {QStringLiteral("Checking")});
+    window = std::make_unique<MainWindow>();
+    window->document.settings.appSettings.clear();
+    window->document.settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdate"),
+                                       false);
+    window->init();
+    window->openFile(budget);
+}
+
+void TestImportWindow::cleanup()
+{
+    window.reset();
+    files.reset();
+    clock.reset();
+}
+
+QStringList TestImportWindow::rows(VelmoraData& document, bool clearedState)
+{
+    const qint32 account = document.accounts.accountByName(QStringLiteral("Checking"))->id;
+    QStringList found;
+    const XManager& manager = document.manager;
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+        const XData& record = manager.data(xid);
+        if (record.type != 0 && record.account == account)
+            found << QStringLiteral("%1|%2|%3")
+                         .arg(record.date.toString(Qt::ISODate), XData::text(record.pyto))
+                         .arg(clearedState ? qint64(record.actCleared) : qint64(record.amount));
+    }
+    found.sort();
+    return found;
+}
+
+void TestImportWindow::addCleared(const QDate& date, const QString& payee, qint64 amount)
+{
+    XTemplate t;
+    t.type = Simple;
+    t.account = window->document.accounts.accountByName(QStringLiteral("Checking"))->id;
+    t.envelope = 0;
+    t.date = date;
+    t.pyto = payee;
+    t.amount = amount;
+    t.actCleared = Cleared;
+    window->document.manager.createItem(t);
+}
+
+void TestImportWindow::hostileStatements_data()
+{
+    importtest::addHostileColumns();
+}
+
+void TestImportWindow::hostileStatements()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, seen);
+    QFETCH(QStringList, added);
+    QCOMPARE(window->currentPath(), budget);
+    addCleared(QDate(2010, 3, 1), QStringLiteral("OLD RENT"), -77700);
+    addCleared(QDate(2024, 6, 20), QStringLiteral("LATER"), -777);
+    QVERIFY(window->saveFile(false));
+    const QStringList before = rows(window->document, false);
+    const QStringList states = rows(window->document, true);
+
+    const QString path = files->filePath(name);
+    PLACE_HOSTILE_STATEMENT(kind, path, bytes);
+    auto* import = window->findChild<QAction*>(QStringLiteral("actionFileImport"));
+    QVERIFY(import);
+    QStringList shown;
+    {
+        importtest::Answerer answers([](XImportDialog* dialog) {
+            dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+            dialog->checkboxDeleteFile->setChecked(true);
+        });
+        answers.chooseFile(path);
+        import->trigger();
+        shown = answers.seen();
+    }
+    QCOMPARE(shown.mid(0, 2), (QStringList{"Import Data", "Options"}));
+    QCOMPARE(importtest::shownAfterOptions(shown.mid(2)), importtest::expectedBoxes(seen, path));
+
+    QStringList expected = before + added;
+    expected.sort();
+    QCOMPARE(rows(window->document, false), expected);
+    for (const QString& state : states)
+        QVERIFY2(rows(window->document, true).contains(state), qPrintable(state));
+    // A refused file stays; an imported one goes.
+    QCOMPARE(QFileInfo(path).isSymLink() || QFileInfo::exists(path), added.isEmpty());
+
+    // What the window saves now, the next start opens, with the same transactions.
+    QVERIFY(window->saveFile(false));
+    VelmoraData reread;
+    reread.load(budget);
+    QCOMPARE(rows(reread, false), expected);
+}
+
+QTEST_MAIN(TestImportWindow)
+#include "tst_importwindow.moc"
