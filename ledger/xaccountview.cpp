@@ -1,19 +1,16 @@
 #include "ledger/xaccountview.h"
 
-#include <QKeyEvent>
-
 #include "ledger/xledgerpage.h"
-#include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
 #include "panes/accountlistmodel.h"
 #include "panes/accountlistwidget.h"
 #include "shell/mainwindowface.h"
 
 XAccountView::XAccountView(qint32 accountId, XViewFilterMode filterMode, QWidget* parent)
-    : QWidget(parent)
-    , config(0, accountId, filterMode)
+    : XLedgerPageBase(0, accountId, filterMode, parent)
 {
-    XLedgerPage::setUp(*this);
+    setupUi(this);
+    setUpLedger(tableLayout, editQuickFilter, btnPrint);
 
     accountChanged(accountId, AccountNameChanged);
 
@@ -28,9 +25,9 @@ XAccountView::XAccountView(qint32 accountId, XViewFilterMode filterMode, QWidget
 
 XAccountView::~XAccountView() = default;
 
-int XAccountView::getId()
+XDataField XAccountView::clearedField() const
 {
-    return int(config.getId());
+    return 5;
 }
 
 void XAccountView::updateBalances()
@@ -60,63 +57,6 @@ void XAccountView::accountDeleted(int id)
     delete this;
 }
 
-void XAccountView::applyFilterMode(XViewFilterMode filterMode)
-{
-    mode = filterMode;
-    XLedgerPage::applyFilterMode(*this, filterMode, 5);
-}
-
-void XAccountView::setFilterMode(XViewFilterMode filterMode)
-{
-    if (XLedgerPage::isButtonMode(filterMode))
-        applyFilterMode(filterMode);
-}
-
-void XAccountView::onViewAll()
-{
-    applyFilterMode(XViewFilterMode::ViewAll);
-}
-
-void XAccountView::onViewPending()
-{
-    applyFilterMode(XViewFilterMode::ViewPending);
-}
-
-void XAccountView::onViewDeposits()
-{
-    applyFilterMode(XViewFilterMode::ViewDeposits);
-}
-
-void XAccountView::onViewChecks()
-{
-    applyFilterMode(XViewFilterMode::ViewChecks);
-}
-
-void XAccountView::onViewAlpha()
-{
-    applyFilterMode(XViewFilterMode::ViewAlpha);
-}
-
-void XAccountView::onViewImports()
-{
-    applyFilterMode(XViewFilterMode::ViewImports);
-}
-
-void XAccountView::onQuickFilter()
-{
-    XLedgerPage::quickFilter(*this);
-}
-
-void XAccountView::onViewConfig()
-{
-    XLedgerPage::runFilterDialog(*this);
-}
-
-void XAccountView::onPrint()
-{
-    XTablePrint::showMenu(tableView, btnPrint);
-}
-
 void XAccountView::onEditConfig()
 {
     gMainWindow->runConfigDialog(1);
@@ -125,10 +65,4 @@ void XAccountView::onEditConfig()
 void XAccountView::onHelpRequested()
 {
     gMainWindow->openHelpTopic(tr("Account_Ledger"));
-}
-
-void XAccountView::keyPressEvent(QKeyEvent* event)
-{
-    if (!XLedgerPage::focusQuickFilter(*this, event))
-        QWidget::keyPressEvent(event);
 }

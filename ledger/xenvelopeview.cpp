@@ -1,17 +1,14 @@
 #include "ledger/xenvelopeview.h"
 
-#include <QKeyEvent>
-
 #include "ledger/xledgerpage.h"
-#include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
 #include "shell/mainwindowface.h"
 
 XEnvelopeView::XEnvelopeView(qint32 envelopeId, XViewFilterMode filterMode, QWidget* parent)
-    : QWidget(parent)
-    , config(1, envelopeId, filterMode)
+    : XLedgerPageBase(1, envelopeId, filterMode, parent)
 {
-    XLedgerPage::setUp(*this);
+    setupUi(this);
+    setUpLedger(tableLayout, editQuickFilter, btnPrint);
 
     envelopeChanged(envelopeId, EnvelopeNameChanged);
 
@@ -26,9 +23,9 @@ XEnvelopeView::XEnvelopeView(qint32 envelopeId, XViewFilterMode filterMode, QWid
 
 XEnvelopeView::~XEnvelopeView() = default;
 
-int XEnvelopeView::getId()
+XDataField XEnvelopeView::clearedField() const
 {
-    return int(config.getId());
+    return 6;
 }
 
 void XEnvelopeView::updateBalances()
@@ -59,63 +56,6 @@ void XEnvelopeView::envelopeDeleted(int id, int newId)
     delete this;
 }
 
-void XEnvelopeView::applyFilterMode(XViewFilterMode filterMode)
-{
-    mode = filterMode;
-    XLedgerPage::applyFilterMode(*this, filterMode, 6);
-}
-
-void XEnvelopeView::setFilterMode(XViewFilterMode filterMode)
-{
-    if (XLedgerPage::isButtonMode(filterMode))
-        applyFilterMode(filterMode);
-}
-
-void XEnvelopeView::onViewAll()
-{
-    applyFilterMode(XViewFilterMode::ViewAll);
-}
-
-void XEnvelopeView::onViewPending()
-{
-    applyFilterMode(XViewFilterMode::ViewPending);
-}
-
-void XEnvelopeView::onViewDeposits()
-{
-    applyFilterMode(XViewFilterMode::ViewDeposits);
-}
-
-void XEnvelopeView::onViewChecks()
-{
-    applyFilterMode(XViewFilterMode::ViewChecks);
-}
-
-void XEnvelopeView::onViewAlpha()
-{
-    applyFilterMode(XViewFilterMode::ViewAlpha);
-}
-
-void XEnvelopeView::onViewImports()
-{
-    applyFilterMode(XViewFilterMode::ViewImports);
-}
-
-void XEnvelopeView::onQuickFilter()
-{
-    XLedgerPage::quickFilter(*this);
-}
-
-void XEnvelopeView::onViewConfig()
-{
-    XLedgerPage::runFilterDialog(*this);
-}
-
-void XEnvelopeView::onPrint()
-{
-    XTablePrint::showMenu(tableView, btnPrint);
-}
-
 void XEnvelopeView::onEditConfig()
 {
     gMainWindow->runConfigDialog(2);
@@ -124,10 +64,4 @@ void XEnvelopeView::onEditConfig()
 void XEnvelopeView::onHelpRequested()
 {
     gMainWindow->openHelpTopic(tr("Envelope_Ledger"));
-}
-
-void XEnvelopeView::keyPressEvent(QKeyEvent* event)
-{
-    if (!XLedgerPage::focusQuickFilter(*this, event))
-        QWidget::keyPressEvent(event);
 }

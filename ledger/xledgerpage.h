@@ -2,7 +2,6 @@
 #define XLEDGERPAGE_H
 
 #include <QIcon>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QString>
@@ -11,27 +10,15 @@
 
 #include "foundation/ovmoney.h"
 #include "foundation/ovtextwidth.h"
-#include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
 #include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
 
-// What the account and the envelope ledger pages do alike: set up their ledger and tool
-// row, show their balance and name, and run their filter buttons, quick filter and filter
-// dialog. A page has its form's widgets, its config, model, tableView and updateBalances();
-// its node, texts, slots and the cleared column its filters select are its own.
+// What the account and the envelope ledger pages do alike with their forms, whose widgets
+// XLedgerPageBase cannot reach: wire their tool row and show their balance and name. A page
+// has its form's widgets and what XLedgerPageBase holds; its node and texts are its own.
 namespace XLedgerPage {
-
-// The form, then the model over the page's config and the table view in the table layout.
-template <class Page>
-void setUp(Page& page)
-{
-    page.setupUi(&page);
-    page.model = new XModel(&page.config, &page);
-    page.tableView = new XTableView(page.model, &page);
-    page.tableLayout->addWidget(page.tableView);
-}
 
 // Each tool button to the page or its table view, then the quick filter, which reads the
 // text from the edit itself.
@@ -90,89 +77,6 @@ void showName(Page& page, QLabel* nameLabel, const QString& name,
         tabs->setTabText(index, name.leftJustified(10, QLatin1Char(' ')));
     }
     nameLabel->setText(name);
-}
-
-// Ctrl+Q puts the focus into the quick filter with its text selected; answers whether the
-// key was that one.
-template <class Page>
-bool focusQuickFilter(Page& page, const QKeyEvent* event)
-{
-    if (event->modifiers() != Qt::ControlModifier || event->key() != Qt::Key_Q)
-        return false;
-    page.editQuickFilter->setFocus(Qt::OtherFocusReason);
-    page.editQuickFilter->selectAll();
-    return true;
-}
-
-// The six filter buttons; any other mode leaves a page as it is.
-inline bool isButtonMode(XViewFilterMode mode)
-{
-    switch (mode) {
-    case XViewFilterMode::ViewAll:
-    case XViewFilterMode::ViewPending:
-    case XViewFilterMode::ViewDeposits:
-    case XViewFilterMode::ViewChecks:
-    case XViewFilterMode::ViewAlpha:
-    case XViewFilterMode::ViewImports:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The newest transaction, wherever the sort puts it.
-template <class Page>
-void selectNewest(Page& page)
-{
-    if (page.config.getSort().order != 0)
-        page.tableView->selectFirstXItem(10);
-    else
-        page.tableView->selectLastXItem(10);
-}
-
-template <class Page>
-void applyFilterMode(Page& page, XViewFilterMode mode, XDataField clearedField)
-{
-    page.config.setFilterMode(mode);
-    // A filter button starts over without the quick filter, and without re-filtering for
-    // the emptied text.
-    page.editQuickFilter->blockSignals(true);
-    page.editQuickFilter->clear();
-    page.editQuickFilter->blockSignals(false);
-    page.updateBalances();
-    page.model->refresh(true);
-    switch (mode) {
-    case XViewFilterMode::ViewAll:
-        selectNewest(page);
-        break;
-    case XViewFilterMode::ViewImports:
-        page.tableView->selectLastXItem(10);
-        break;
-    default:
-        page.tableView->selectFirstXItem(clearedField);
-        break;
-    }
-    page.tableView->setFocus(Qt::OtherFocusReason);
-}
-
-template <class Page>
-void quickFilter(Page& page)
-{
-    page.config.setQuickFilter(page.editQuickFilter->text());
-    page.model->refresh(true);
-    selectNewest(page);
-}
-
-template <class Page>
-void runFilterDialog(Page& page)
-{
-    if (!page.config.runDialog(nullptr))
-        return;
-    // The quick filter's text stays in the edit and in the config.
-    page.updateBalances();
-    page.model->refresh(true);
-    selectNewest(page);
-    page.tableView->setFocus(Qt::OtherFocusReason);
 }
 
 } // namespace XLedgerPage

@@ -521,6 +521,47 @@ private slots:
         QCOMPARE(page->tableView->currentXid(), xids[2]);
     }
 
+    void filterAndQuickFilterOfEitherPage_data()
+    {
+        QTest::addColumn<bool>("envelopePage");
+        QTest::addColumn<int>("clearedField");
+        QTest::newRow("account") << false << 5;
+        QTest::newRow("envelope") << true << 6;
+    }
+
+    // The two pages run one filter and quick filter, each on its own form's widgets; a
+    // filter of cleared states selects the cleared cell of the page's own side.
+    void filterAndQuickFilterOfEitherPage()
+    {
+        QFETCH(bool, envelopePage);
+        QFETCH(int, clearedField);
+        XLedgerPageBase* page = nullptr;
+        QLineEdit* edit = nullptr;
+        QToolButton* pending = nullptr;
+        if (envelopePage) {
+            XEnvelopeView* envelope = openEnvelope(food);
+            page = envelope;
+            edit = envelope->editQuickFilter;
+            pending = envelope->btnPending;
+        } else {
+            XAccountView* account = openAccount(cash);
+            page = account;
+            edit = account->editQuickFilter;
+            pending = account->btnPending;
+        }
+        QVERIFY(page);
+        pending->click();
+        QCOMPARE(page->filterMode(), XViewFilterMode::ViewPending);
+        QCOMPARE(page->tableView->currentIndex().column(), XModel::fieldColumn(clearedField));
+        QCOMPARE(QApplication::focusWidget(), page->tableView);
+
+        QTest::keyClick(page->tableView, Qt::Key_Q, Qt::ControlModifier);
+        QCOMPARE(QApplication::focusWidget(), edit);
+        QTest::keyClicks(edit, QStringLiteral("Market"));
+        QCOMPARE(page->model->rows.size(), qsizetype(1));
+        QCOMPARE(page->tableView->currentXid(), xids[1]);
+    }
+
     void closesOnDeletion_data()
     {
         QTest::addColumn<bool>("envelopePage");

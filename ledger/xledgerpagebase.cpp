@@ -1,0 +1,145 @@
+#include "ledger/xledgerpagebase.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "ledger/xmodel.h"
+#include "ledger/xtableprint.h"
+#include "ledger/xtableview.h"
+
+XLedgerPageBase::XLedgerPageBase(int side, qint32 id, XViewFilterMode filterMode, QWidget* parent)
+    : QWidget(parent)
+    , config(side, id, filterMode)
+{}
+
+XLedgerPageBase::~XLedgerPageBase() = default;
+
+void XLedgerPageBase::setUpLedger(QVBoxLayout* tableLayout, QLineEdit* quickFilter, QWidget* printButton)
+{
+    model = new XModel(&config, this);
+    tableView = new XTableView(model, this);
+    tableLayout->addWidget(tableView);
+    quickFilterEdit = quickFilter;
+    printMenuButton = printButton;
+}
+
+int XLedgerPageBase::getId()
+{
+    return int(config.getId());
+}
+
+void XLedgerPageBase::setFilterMode(XViewFilterMode filterMode)
+{
+    // Only the six filter buttons' modes; any other leaves the page as it is.
+    switch (filterMode) {
+    case XViewFilterMode::ViewAll:
+    case XViewFilterMode::ViewPending:
+    case XViewFilterMode::ViewDeposits:
+    case XViewFilterMode::ViewChecks:
+    case XViewFilterMode::ViewAlpha:
+    case XViewFilterMode::ViewImports:
+        applyFilterMode(filterMode);
+        break;
+    default:
+        break;
+    }
+}
+
+// The newest transaction, wherever the sort puts it.
+void XLedgerPageBase::selectNewest()
+{
+    if (config.getSort().order != 0)
+        tableView->selectFirstXItem(10);
+    else
+        tableView->selectLastXItem(10);
+}
+
+void XLedgerPageBase::applyFilterMode(XViewFilterMode filterMode)
+{
+    mode = filterMode;
+    config.setFilterMode(filterMode);
+    // A filter button starts over without the quick filter, and without re-filtering for
+    // the emptied text.
+    quickFilterEdit->blockSignals(true);
+    quickFilterEdit->clear();
+    quickFilterEdit->blockSignals(false);
+    updateBalances();
+    model->refresh(true);
+    switch (filterMode) {
+    case XViewFilterMode::ViewAll:
+        selectNewest();
+        break;
+    case XViewFilterMode::ViewImports:
+        tableView->selectLastXItem(10);
+        break;
+    default:
+        tableView->selectFirstXItem(clearedField());
+        break;
+    }
+    tableView->setFocus(Qt::OtherFocusReason);
+}
+
+void XLedgerPageBase::onViewAll()
+{
+    applyFilterMode(XViewFilterMode::ViewAll);
+}
+
+void XLedgerPageBase::onViewPending()
+{
+    applyFilterMode(XViewFilterMode::ViewPending);
+}
+
+void XLedgerPageBase::onViewDeposits()
+{
+    applyFilterMode(XViewFilterMode::ViewDeposits);
+}
+
+void XLedgerPageBase::onViewChecks()
+{
+    applyFilterMode(XViewFilterMode::ViewChecks);
+}
+
+void XLedgerPageBase::onViewAlpha()
+{
+    applyFilterMode(XViewFilterMode::ViewAlpha);
+}
+
+void XLedgerPageBase::onViewImports()
+{
+    applyFilterMode(XViewFilterMode::ViewImports);
+}
+
+void XLedgerPageBase::onQuickFilter()
+{
+    config.setQuickFilter(quickFilterEdit->text());
+    model->refresh(true);
+    selectNewest();
+}
+
+void XLedgerPageBase::onViewConfig()
+{
+    if (!config.runDialog(nullptr))
+        return;
+    // The quick filter's text stays in the edit and in the config.
+    updateBalances();
+    model->refresh(true);
+    selectNewest();
+    tableView->setFocus(Qt::OtherFocusReason);
+}
+
+void XLedgerPageBase::onPrint()
+{
+    XTablePrint::showMenu(tableView, printMenuButton);
+}
+
+void XLedgerPageBase::keyPressEvent(QKeyEvent* event)
+{
+    // Ctrl+Q puts the focus into the quick filter with its text selected.
+    if (event->modifiers() == Qt::ControlModifier && event->key() == Qt::Key_Q) {
+        quickFilterEdit->setFocus(Qt::OtherFocusReason);
+        quickFilterEdit->selectAll();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
