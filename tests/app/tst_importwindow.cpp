@@ -61,31 +61,15 @@ void TestImportWindow::cleanup()
 
 QStringList TestImportWindow::rows(VelmoraData& document, bool clearedState)
 {
-    const qint32 account = document.accounts.accountByName(QStringLiteral("Checking"))->id;
-    QStringList found;
-    const XManager& manager = document.manager;
-    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
-        const XData& record = manager.data(xid);
-        if (record.type != 0 && record.account == account)
-            found << QStringLiteral("%1|%2|%3")
-                         .arg(record.date.toString(Qt::ISODate), XData::text(record.pyto))
-                         .arg(clearedState ? qint64(record.actCleared) : qint64(record.amount));
-    }
-    found.sort();
-    return found;
+    return importtest::accountRows(
+        document.manager, document.accounts.accountByName(QStringLiteral("Checking"))->id, clearedState);
 }
 
 void TestImportWindow::addCleared(const QDate& date, const QString& payee, qint64 amount)
 {
-    XTemplate t;
-    t.type = Simple;
-    t.account = window->document.accounts.accountByName(QStringLiteral("Checking"))->id;
-    t.envelope = 0;
-    t.date = date;
-    t.pyto = payee;
-    t.amount = amount;
-    t.actCleared = Cleared;
-    window->document.manager.createItem(t);
+    VelmoraData& document = window->document;
+    importtest::addCleared(document.manager, document.accounts.accountByName(QStringLiteral("Checking"))->id,
+                           date, payee, amount);
 }
 
 void TestImportWindow::hostileStatements_data()

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTest>
 
+#include "model/velmoradata.h"
+#include "model/xtemplate.h"
 #include "tests/support/notastatement.h"
 
 namespace importtest {
@@ -123,6 +125,37 @@ inline QStringList expectedBoxes(QStringList seen, const QString& path)
             text = text.arg(QDir::toNativeSeparators(path));
     }
     return seen;
+}
+
+// The account's transactions, "date|payee|amount", or with clearedState
+// "date|payee|state", sorted.
+inline QStringList accountRows(const XManager& manager, qint32 account, bool clearedState)
+{
+    QStringList rows;
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+        const XData& record = manager.data(xid);
+        if (record.type != 0 && record.account == account)
+            rows << QStringLiteral("%1|%2|%3")
+                        .arg(record.date.toString(Qt::ISODate), XData::text(record.pyto))
+                        .arg(clearedState ? qint64(record.actCleared) : qint64(record.amount));
+    }
+    rows.sort();
+    return rows;
+}
+
+// A cleared transaction of the account, entered before an import.
+inline void addCleared(XManager& manager, qint32 account, const QDate& date, const QString& payee,
+                       qint64 amount)
+{
+    XTemplate t;
+    t.type = Simple;
+    t.account = account;
+    t.envelope = 0;
+    t.date = date;
+    t.pyto = payee;
+    t.amount = amount;
+    t.actCleared = Cleared;
+    manager.createItem(t);
 }
 
 } // namespace importtest

@@ -117,30 +117,12 @@ QString TestImportDriver::write(const QString& name, const QByteArray& bytes)
 
 QStringList TestImportDriver::accountRows(bool clearedState) const
 {
-    QStringList rows;
-    const XManager& manager = window->document.manager;
-    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
-        const XData& record = manager.data(xid);
-        if (record.type != 0 && record.account == account)
-            rows << QStringLiteral("%1|%2|%3")
-                        .arg(record.date.toString(Qt::ISODate), XData::text(record.pyto))
-                        .arg(clearedState ? qint64(record.actCleared) : qint64(record.amount));
-    }
-    rows.sort();
-    return rows;
+    return importtest::accountRows(window->document.manager, account, clearedState);
 }
 
 void TestImportDriver::addCleared(const QDate& date, const QString& payee, qint64 amount)
 {
-    XTemplate t;
-    t.type = Simple;
-    t.account = account;
-    t.envelope = 0;
-    t.date = date;
-    t.pyto = payee;
-    t.amount = amount;
-    t.actCleared = Cleared;
-    window->document.manager.createItem(t);
+    importtest::addCleared(window->document.manager, account, date, payee, amount);
 }
 
 void TestImportDriver::importsAStatementIntoTheAccount()
