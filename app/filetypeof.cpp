@@ -6,36 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
-
-namespace {
-
-// Opens a regular file for reading without ever waiting: a FIFO swapped in after the look
-// at the path would otherwise wait for a writer for ever.
-bool openRegularFile(const QString& path, QFile& file)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        return false;
-    }
-    return true;
-#else
-    file.setFileName(path);
-    return file.open(QIODevice::ReadOnly);
-#endif
-}
-
-} // namespace
+#include "foundation/ovregularfile.h"
 
 int fileTypeOf(const QString& path)
 {
@@ -52,7 +23,7 @@ int fileTypeOf(const QString& path)
 
     if (suffix == QLatin1String("VMQ")) {
         QFile file;
-        if (!openRegularFile(path, file))
+        if (ovOpenRegularFile(path, file) != OvRegularFile::Opened)
             return FileTypeUnknown;
         QDataStream in(&file);
         in.setByteOrder(QDataStream::BigEndian);

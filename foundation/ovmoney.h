@@ -4,6 +4,7 @@
 #include "foundation/ovdecimal.h"
 
 #include <QMetaType>
+#include <QString>
 #include <QtGlobal>
 
 // Every amount of the program: an exact count of hundredths of the currency unit;
@@ -23,6 +24,12 @@ constexpr qint64 maxStorableHundredths = 999'999'999'999'999LL;
 inline bool isStorableHundredths(qint64 hundredths)
 {
     return hundredths >= -maxStorableHundredths && hundredths <= maxStorableHundredths;
+}
+
+// The bound as the messages that refuse an amount beyond it write it.
+inline QString boundText()
+{
+    return OvMoney::fromRaw(maxStorableHundredths).formatMoney(Separators);
 }
 
 // The size of an amount without its sign, also for the lowest 64-bit value.

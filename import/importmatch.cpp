@@ -78,11 +78,10 @@ public:
 
     void change(const XData& before, const XData& after)
     {
-        for (const XData* record : {&before, &after}) {
-            const int sign = record == &before ? -1 : 1;
-            accounts.book(*record, sign);
-            envelopes.book(*record, sign);
-        }
+        accounts.book(before, -1);
+        envelopes.book(before, -1);
+        accounts.book(after, 1);
+        envelopes.book(after, 1);
     }
 
     void refuseBeyond(const XImportItem& item)

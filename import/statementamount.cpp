@@ -144,5 +144,5 @@ QString amountTooLargeMessage(qint64 line, const QString& written)
                "Line %1 of the statement holds the amount %2, beyond the largest amount Velmora can "
                "keep (%3 either way). Nothing was imported.")
         .arg(line)
-        .arg(written.trimmed(), OvMoney::fromRaw(maxStorableHundredths).formatMoney(Separators));
+        .arg(written.trimmed(), boundText());
 }

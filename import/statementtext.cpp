@@ -7,11 +7,7 @@
 
 #include <algorithm>
 
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+#include "foundation/ovregularfile.h"
 
 namespace {
 
@@ -160,26 +156,16 @@ bool readStatementBytes(const QString& path, QByteArray* bytes)
         return false;
     if (!info.isFile())
         throw statementNotAFileMessage(path);
-    QFile file;
-#ifdef Q_OS_UNIX
     // Without waiting: a pipe put in the file's place after the check is not waited on.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
+    QFile file;
+    switch (ovOpenRegularFile(path, file)) {
+    case OvRegularFile::Opened:
+        break;
+    case OvRegularFile::NotRegular:
+        throw statementNotAFileMessage(path);
+    case OvRegularFile::Unreadable:
         return false;
     }
-    struct stat status;
-    if (::fstat(fd, &status) != 0)
-        return false;
-    if (!S_ISREG(status.st_mode))
-        throw statementNotAFileMessage(path);
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-#endif
     if (file.size() > maxStatementBytes)
         throw statementTooLargeMessage(path);
     // Read in pieces up to the bound, in case the file grows while it is read.

@@ -25,11 +25,6 @@ XAccountView::XAccountView(qint32 accountId, XViewFilterMode filterMode, QWidget
 
 XAccountView::~XAccountView() = default;
 
-XDataField XAccountView::clearedField() const
-{
-    return 5;
-}
-
 void XAccountView::updateBalances()
 {
     XLedgerPage::showBalance(*this, *gMainWindow->document.accounts.accountById(config.getId()),

@@ -4,10 +4,9 @@
 #include <QStyledItemDelegate>
 
 // The common base of the table delegates that edit transactions and split lines in
-// place. An editor left with the very text it was given writes nothing back: a cell's
-// text does not always stand for its value (the "0.00" of the column that does not hold
-// the amount, an empty cleared mark, a two-digit year), so committing it unread could
-// change what the user only looked at. Any other text goes to the model as usual.
+// place. An editor left with the very text it was given writes nothing back: committing an
+// unread text can still change what the user only looked at (an empty cleared mark turns
+// pending, an empty amount cell reads as 0), so only a changed text goes to the model.
 class XCellDelegate : public QStyledItemDelegate
 {
 public:

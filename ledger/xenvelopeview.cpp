@@ -23,11 +23,6 @@ XEnvelopeView::XEnvelopeView(qint32 envelopeId, XViewFilterMode filterMode, QWid
 
 XEnvelopeView::~XEnvelopeView() = default;
 
-XDataField XEnvelopeView::clearedField() const
-{
-    return 6;
-}
-
 void XEnvelopeView::updateBalances()
 {
     XLedgerPage::showBalance(*this, *gMainWindow->document.envelopes.envelopeById(config.getId()),

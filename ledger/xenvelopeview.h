@@ -25,7 +25,6 @@ public slots:
     void onHelpRequested();
 
 protected:
-    XDataField clearedField() const override;
 };
 
 #endif // XENVELOPEVIEW_H

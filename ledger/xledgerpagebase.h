@@ -55,8 +55,10 @@ protected:
     // only the page knows.
     void setUpLedger(QVBoxLayout* tableLayout, QLineEdit* quickFilter, QWidget* printButton);
 
-    // The cleared-state column that the pending, deposit, check and non-check filters select.
-    virtual XDataField clearedField() const = 0;
+    // The cleared-state column that the pending, deposit, check and non-check filters
+    // select: the account side's (field 5) in an account ledger, the envelope side's (6) in
+    // an envelope ledger.
+    XDataField clearedField() const { return config.getSide() == 0 ? 5 : 6; }
 
     void keyPressEvent(QKeyEvent* event) override;
 

@@ -138,7 +138,7 @@ int XTemplateForm::typeIndex(qint32 type)
 
 OvMoney XTemplateForm::fieldMoney(const QLineEdit* field)
 {
-    return toMoney(evaluateFormula(cleanFormulaText(field->text())));
+    return variantToMoney(field->text());
 }
 
 int XTemplateForm::showKind()

@@ -13,11 +13,6 @@ constexpr int blankRows = 25;
 constexpr int columnKeys[] = {TemplateType, TemplatePyto, TemplateEnvelope, TemplatePayment, TemplateDeposit};
 constexpr int columnTotal = int(sizeof(columnKeys) / sizeof(columnKeys[0]));
 
-bool isLineType(qint32 type)
-{
-    return type == ActMultKid || type == ActMultKidXfer || type == EnvMultKidXfer;
-}
-
 VelmoraData& document()
 {
     return gMainWindow->document;

@@ -9,11 +9,6 @@
 
 // The texts of the refusals when an amount or a balance would go beyond what the budget
 // may hold. "what" names a balance, as BalanceRoom::beyond gives it.
-inline QString boundText()
-{
-    return OvMoney::fromRaw(maxStorableHundredths).formatMoney(Separators);
-}
-
 inline QString amountBeyondBoundMessage()
 {
     return QString("The amount is too large: Velmora holds amounts of at most %1 either way.")

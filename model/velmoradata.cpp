@@ -22,6 +22,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovregularfile.h"
 #include "model/xfilter.h"
 
 namespace {
@@ -312,9 +313,7 @@ qint32 VelmoraData::envelopeMergeClash(const QList<qint32>& ids, qint32 newId)
         const XIndex rows = manager.query(XTotalKind::NoTotal, filter, XSortSpec(), XNameMaps());
         for (const XIndexItem& row : rows) {
             const XData& record = manager.data(row.xid);
-            const bool line =
-                record.type == ActMultKid || record.type == ActMultKidXfer || record.type == EnvMultKidXfer;
-            const qint32 whole = line ? record.mom : row.xid;
+            const qint32 whole = isLineType(record.type) ? record.mom : row.xid;
             if (seen.contains(whole))
                 continue;
             seen.insert(whole);
@@ -395,24 +394,11 @@ void VelmoraData::load(const QString& path)
     if (!QFileInfo(path).isFile())
         throw notData;
 
+    // The path may be swapped between the look above and the open; the open looks again at
+    // what it opened.
     QFile file;
-#ifdef Q_OS_UNIX
-    // The path may be swapped between the look above and the open; opening without waiting
-    // and looking at what was opened leaves no such gap.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
+    if (ovOpenRegularFile(path, file) != OvRegularFile::Opened)
         throw notData;
-    struct stat status;
-    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)
-        || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        ::close(fd);
-        throw notData;
-    }
-#else
-    file.setFileName(path);
-    if (!file.open(QIODevice::ReadOnly))
-        throw notData;
-#endif
     load(file, path);
 }
 

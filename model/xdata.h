@@ -20,6 +20,12 @@ enum XTemplateType : qint32 {
     EnvMultKidXfer = 7
 };
 
+// Whether a record of this type is a line of a multiple.
+inline bool isLineType(qint32 type)
+{
+    return type >= ActMultKid && type <= EnvMultKidXfer;
+}
+
 // The cleared state of one side of a transaction; 0 occurs only in blank records.
 enum ClearedState : qint32 { NotCleared = 1, Pending = 2, Cleared = 3 };
 

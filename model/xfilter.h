@@ -90,10 +90,7 @@ public:
     explicit XFilterMultKids(qint32 parentXid)
         : parent(parentXid)
     {}
-    bool test(const XData& data) override
-    {
-        return data.type >= ActMultKid && data.type <= EnvMultKidXfer && data.mom == parent;
-    }
+    bool test(const XData& data) override { return isLineType(data.type) && data.mom == parent; }
     qint32 parentXid() const { return parent; }
 
 private:

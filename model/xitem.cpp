@@ -176,7 +176,7 @@ void XItem::refuseAccountGroups(XDataField field, const XData& before, const XDa
         qint32 linked = -1;
         if (after.type == Xfer)
             linked = after.counterpart;
-        else if (after.type >= ActMultKid && after.type <= EnvMultKidXfer)
+        else if (isLineType(after.type))
             linked = after.mom;
         if (linked >= 0 && linked < manager->slotCount())
             refused = isGroup(manager->data(linked).account);

@@ -23,11 +23,6 @@ namespace {
 
 constexpr qint32 currentSectionVersion = 6;
 
-bool isLineType(qint32 type)
-{
-    return type >= ActMultKid && type <= EnvMultKidXfer;
-}
-
 // Sums wrap instead of overflowing: amounts from a damaged file must not make the
 // arithmetic undefined; the document's integrity check reports such files.
 qint64 addWrapping(qint64 a, qint64 b)

@@ -125,11 +125,6 @@ XData booking(qint32 type, qint32 account, qint32 envelope, qint32 actCleared, q
     return record;
 }
 
-bool isLineType(qint32 type)
-{
-    return type >= ActMultKid && type <= EnvMultKidXfer;
-}
-
 // What a line adds to its multiple's total.
 qint64 shareOf(qint32 lineType, qint64 amount)
 {

@@ -95,15 +95,6 @@ void EnvelopeListView::applyColumnWidths()
     resizing = false;
 }
 
-void EnvelopeListView::reset()
-{
-    // Past the pane views' own reset, which has the model sort.
-    QTreeView::reset();
-    if (EnvelopeListModel* envelopes = paneModel())
-        envelopes->restoreExpanded(this);
-    header()->setSortIndicator(-1, Qt::AscendingOrder);
-}
-
 void EnvelopeListView::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();

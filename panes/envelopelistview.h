@@ -29,10 +29,6 @@ public:
     // envelope is one of the selected envelopes or lies below one (the refusal is shown).
     bool prepareZeroOut(XTemplate* zeroOut);
 
-    // Clears only the header's sort indicator: asking the model to sort here would announce
-    // a layout change while its reset is still being delivered.
-    void reset() override;
-
 public slots:
     void doIdleAction();
     void onInsertEnvelope();

@@ -7,6 +7,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QSet>
+#include <QVariant>
 
 #include <cmath>
 
@@ -15,14 +16,16 @@ namespace {
 const double defaultLabelWeight = 600;
 const double defaultMoneyWeight = 250;
 
-} // namespace
-
-double TreeListView::weightFrom(const QVariant& value, double fallback)
+// A column weight read back from the settings. A value that is not a finite positive
+// number would divide by zero or give infinite widths, so it counts as the fallback.
+double weightFrom(const QVariant& value, double fallback)
 {
     bool ok = false;
     const double weight = value.toDouble(&ok);
     return ok && std::isfinite(weight) && weight > 0 ? weight : fallback;
 }
+
+} // namespace
 
 TreeListView::TreeListView(const QString& prefix, int money, QWidget* parent)
     : QTreeView(parent)
@@ -167,9 +170,10 @@ void TreeListView::reset()
     QTreeView::reset();
     if (auto* tree = qobject_cast<TreeListModel*>(model()))
         tree->restoreExpanded(this);
-    // Header sorting is off, so this only clears the sort indicator; the model's sort with
-    // column -1 reorders nothing.
-    sortByColumn(-1, Qt::AscendingOrder);
+    // Only the header's sort indicator is cleared: asking the model to sort here would
+    // announce a layout change while its reset is still being delivered, and with column -1
+    // it reorders nothing.
+    header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
 void TreeListView::resizeEvent(QResizeEvent* event)

@@ -4,7 +4,6 @@
 #include <QList>
 #include <QString>
 #include <QTreeView>
-#include <QVariant>
 
 #include <functional>
 
@@ -28,10 +27,6 @@ public:
 
     // Runs the menu with its top-left corner at the button's lower right pixel.
     static void execMenuAtCorner(QMenu* menu, const QWidget* button);
-
-    // A column weight read back from the settings. A value that is not a finite positive
-    // number would divide by zero or give infinite widths, so it counts as the fallback.
-    static double weightFrom(const QVariant& value, double fallback);
 
     void reset() override;
 
