@@ -20,6 +20,7 @@
 #include "shell/messageboxdialog.h"
 #include "shell/printpreviewdialog.h"
 #include "shell/selectdatedialog.h"
+#include "tests/app/freshmainwindow.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/offscreenscreen.h"
 #include "tests/support/part.h"
@@ -140,9 +141,7 @@ class TestDesktopUse : public QObject
 private:
     std::unique_ptr<MainWindow> makeWindow()
     {
-        auto window = std::make_unique<MainWindow>();
-        window->document.settings.appSettings.clear();
-        window->init();
+        auto window = apptest::freshMainWindow();
         BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         BudgetFixture::addEnvelope(window->document, QStringLiteral("Food"));
         window->accountListWidget()->listModel->onReloaded();

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "app/startwizarddialog.h"
 #include "foundation/ovdate.h"
+#include "tests/app/freshmainwindow.h"
 #include "tests/model/budgetwriter.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fifoguard.h"
@@ -249,13 +250,7 @@ class TestFileCommands : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<MainWindow> makeWindow()
-    {
-        auto window = std::make_unique<MainWindow>();
-        window->document.settings.appSettings.clear();
-        window->init();
-        return window;
-    }
+    std::unique_ptr<MainWindow> makeWindow() { return apptest::freshMainWindow(); }
 
     static void addAccount(MainWindow& window, const QString& name)
     {

@@ -9,6 +9,7 @@
 
 #include "model/velmoradata.h"
 #include "model/xtemplate.h"
+#include "tests/app/freshmainwindow.h"
 #include "tests/import/hostilestatements.h"
 #include "tests/import/importanswerer.h"
 #include "tests/support/budgetfixture.h"
@@ -44,11 +45,7 @@ void TestImportWindow::init()
     files = std::make_unique<QTemporaryDir>();
     budget = testsupport::BudgetFixture::writeFile(files->filePath(QStringLiteral("budget.vmq")),
                                                    {QStringLiteral("Checking")});
-    window = std::make_unique<MainWindow>();
-    window->document.settings.appSettings.clear();
-    window->document.settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdate"),
-                                       false);
-    window->init();
+    window = apptest::freshMainWindow({{QStringLiteral("AppSettings.autoUpdate"), false}});
     window->openFile(budget);
 }
 

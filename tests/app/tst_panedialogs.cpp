@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "tests/app/freshmainwindow.h"
 #include "tests/panes/zeroouthelpers.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
@@ -40,9 +41,7 @@ private:
 private slots:
     void init()
     {
-        window = std::make_unique<MainWindow>();
-        window->document.settings.appSettings.clear();
-        window->init();
+        window = apptest::freshMainWindow();
         BudgetFixture::addAccount(doc(), QStringLiteral("Bank"));
     }
 

@@ -195,12 +195,7 @@ private:
     bool focusedOnTable() const { return view->window()->focusWidget() == view; }
 
     // An editor that the view has let go of is hidden until it is deleted.
-    bool editing() const
-    {
-        const QList<OvLineEdit*> editors = view->viewport()->findChildren<OvLineEdit*>();
-        return std::any_of(editors.begin(), editors.end(),
-                           [](const OvLineEdit* e) { return e->isVisible(); });
-    }
+    bool editing() const { return celledit::editing(view); }
 
     // The records the in-place edit cases start from, by name. The simple ones lie in
     // Checking and Food, so that both ledgers list them; "transfer" is a transfer between

@@ -15,6 +15,7 @@
 #include "model/xitem.h"
 #include "model/xmanager.h"
 #include "model/xtemplate.h"
+#include "tests/support/thrown.h"
 
 namespace {
 
@@ -191,8 +192,6 @@ QString balanceTooLarge(const QString& what)
 } // namespace
 
 Q_DECLARE_METATYPE(BoundStep)
-
-namespace {} // namespace
 
 class TstXManager : public QObject
 {
@@ -795,13 +794,7 @@ void TstXManager::refusesWhatTheBudgetCannotHold()
     QSignalSpy changed(&budget.doc.manager, &XManager::xItemChanged);
     QSignalSpy deleted(&budget.doc.manager, &XManager::xItemDeleted);
 
-    QString thrown;
-    try {
-        action(budget);
-    } catch (const QString& text) {
-        thrown = text;
-    }
-    QCOMPARE(thrown, message);
+    QCOMPARE(testsupport::thrown([&] { action(budget); }), message);
     // Refused before anything was written or announced.
     QCOMPARE(budget.doc.payload(), before);
     QCOMPARE(created.count() + changed.count() + deleted.count(), 0);
