@@ -477,6 +477,15 @@ LEDGER_BENCH(BM_PageRefresh);
 LEDGER_BENCH(BM_PageHeaderClick);
 LEDGER_BENCH(BM_PageResize);
 
+// Growth from 100k to 1M rows of the account ledger's first refresh and of two header
+// clicks: by date, with many distinct keys, and by cleared state, with three.
+#define LEDGER_BENCH_1M(name)                                                                                \
+    BENCHMARK(name)->Args({1000000, 0, 0})->Iterations(3)->Unit(benchmark::kMillisecond)
+
+LEDGER_BENCH_1M(BM_FirstRefresh);
+LEDGER_BENCH_1M(BM_SortDate);
+LEDGER_BENCH_1M(BM_SortActCleared);
+
 // The ledger's outputs over the whole account ledger, as its print menu runs them: the CSV
 // file built and written, the clipboard text built and handed over, the page count, and the
 // first page as the preview paints it (a composer of its own each time, as each preview has).
