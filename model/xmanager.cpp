@@ -860,10 +860,15 @@ void orderByValue(std::vector<ValuedRow>& rows, size_t first, size_t last, quint
     // Values close together are counted into place, however many rows there are.
     const bool close = range <= quint64(count) * 4;
     if (count <= fewRows && (!close || count <= 16)) {
-        std::stable_sort(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(last),
-                         [ascending](const ValuedRow& a, const ValuedRow& b) {
-                             return ascending ? a.value < b.value : b.value < a.value;
-                         });
+        // Rows of equal values are in the order of their row numbers (every step before kept
+        // the order, and the first step started from it), so ordering ties by the row
+        // number keeps them as they are, and no sort that keeps ties is needed.
+        std::sort(rows.begin() + std::ptrdiff_t(first), rows.begin() + std::ptrdiff_t(last),
+                  [ascending](const ValuedRow& a, const ValuedRow& b) {
+                      if (a.value != b.value)
+                          return ascending ? a.value < b.value : b.value < a.value;
+                      return a.row < b.row;
+                  });
         return;
     }
     // Each row's distance from the end that comes first.
