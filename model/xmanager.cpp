@@ -978,8 +978,6 @@ public:
     }
 
 private:
-    // Rows few enough to go straight to the whole ordering.
-    static constexpr size_t smallRun = 16;
     // How far ahead a key is asked for while the rows of a group are read out of order.
     static constexpr size_t readAhead = 16;
 
@@ -1001,7 +999,10 @@ private:
     // Puts order[first, last), rows equal in every criterion before `criteria`, in place.
     void settle(size_t first, size_t last, const Criterion* criteria, int count)
     {
-        for (; count > 0 && last - first > smallRun; ++criteria, --count) {
+        // Even two rows go by the criteria first: the whole comparison of the details and of
+        // the orderings by name reads the rows' names from the array of all rows, out of
+        // order.
+        for (; count > 0 && last - first > 1; ++criteria, --count) {
             const Criterion criterion = *criteria;
             quint64 lowest = std::numeric_limits<quint64>::max();
             quint64 highest = 0;
