@@ -846,20 +846,24 @@ void fit(std::vector<T>& v, size_t size)
 // Puts rows[first, last), whose values lie from lowest to highest, in order of their values,
 // the lowest first when ascending, the highest first otherwise; rows of equal values keep their order. Values that lie close
 // together are counted into place, others are placed byte by byte from the lowest (each pass
-// keeping the order of the last), so the work is a few passes over the rows; a few rows are
+// keeping the order of the last), so the work is a few passes over the rows; few rows are
 // merely sorted.
 void orderByValue(std::vector<ValuedRow>& rows, size_t first, size_t last, quint64 lowest, quint64 highest,
                   bool ascending, std::vector<ValuedRow>& placed, std::vector<quint32>& starts)
 {
-    // Below this many rows a comparison sort costs less than the passes of the radix sort.
-    constexpr size_t fewRows = 2048;
     const size_t count = last - first;
     if (count < 2 || lowest == highest)
         return;
     const quint64 range = highest - lowest;
-    // Values close together are counted into place, however many rows there are.
+    // Values close together are counted into place, however many rows there are; others
+    // are placed a byte at a time, in a pass per byte their range spans. A comparison sort,
+    // whose branches the processor cannot foresee, still costs less for very few rows, and
+    // for fewer rows than sixteen a byte.
     const bool close = range <= quint64(count) * 4;
-    if (count <= fewRows && (!close || count <= 16)) {
+    int bytes = 0;
+    while (bytes < 8 && (range >> (8 * bytes)) != 0)
+        ++bytes;
+    if (count <= 16 || (!close && count < size_t(bytes) * 16)) {
         // Rows of equal values are in the order of their row numbers (every step before kept
         // the order, and the first step started from it), so ordering ties by the row
         // number keeps them as they are, and no sort that keeps ties is needed.
@@ -897,7 +901,7 @@ void orderByValue(std::vector<ValuedRow>& rows, size_t first, size_t last, quint
         return;
     }
     bool inPlaced = false;
-    for (int shift = 0; shift < 64 && (range >> shift) != 0; shift += 8) {
+    for (int shift = 0; shift < 8 * bytes; shift += 8) {
         if (inPlaced)
             place(placed, rows, shift, 256);
         else
