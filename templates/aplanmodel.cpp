@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
@@ -280,6 +281,10 @@ void APlanModel::setAmount(int row, int section, qint64 viewAmount)
     if (row < 0 || row >= rows.size() || k < 0)
         return;
     const XTemplate& t = templates.at(k);
+    // The figure the cell shows stands for the amount as it is; converting it back would
+    // store its rounding.
+    if (viewAmount == convertAmount(rows.at(row).amounts[size_t(k)], t, true))
+        return;
     const qint64 stored = convertAmount(viewAmount, t, false);
     const qint64 back = convertAmount(stored, t, true);
     // Stored before the notice runs its own event loop.
@@ -460,6 +465,14 @@ void APlanModel::apply()
     VelmoraData& document = gMainWindow->document;
     EnvelopeList& envelopes = document.envelopes;
 
+    // The envelopes the rows stood for when the plan was built: a row that now names another
+    // envelope takes its share away from the one it leaves.
+    std::set<qint32> leftBehind;
+    for (const APlanRow& row : rows) {
+        if (row.envelopeId != -1)
+            leftBehind.insert(row.envelopeId);
+    }
+
     // The envelopes, row by row; a name given by an earlier row is seen by later ones.
     for (APlanRow& row : rows) {
         if (row.envelopeId != -1) {
@@ -513,31 +526,32 @@ void APlanModel::apply()
         store.replace(name, t);
     }
 
-    // Each plan template becomes the sum of its rows, one line per envelope.
+    // Each plan template takes the shares its column shows. An envelope whose share is still
+    // what the template held keeps its lines untouched, and so do the lines the plan does not
+    // show (envelopes outside it, account transfers); a template nothing changed in is not
+    // stored again.
     for (int k = 0; k < templates.size(); ++k) {
         std::map<qint32, qint64> sums;
+        for (const qint32 id : leftBehind)
+            sums[id] = 0;
         for (const APlanRow& row : rows) {
             if (row.envelopeId != -1)
                 sums[row.envelopeId] = plus(sums[row.envelopeId], row.amounts[size_t(k)]);
         }
         XTemplate& t = templates[k];
-        t.amount = 0;
-        t.actKidList.clear();
-        t.envKidList.clear();
+        const bool stored = storedNames.contains(t.name);
+        bool changed = !stored || !t.inPlan;
         t.inPlan = true;
-        const bool accountSide = t.type == ActMult;
+        const QString lineText = t.type == ActMult ? tr("Allocation") : tr("Transfer");
         for (const auto& [envelopeId, sum] : sums) {
-            if (sum == 0)
+            if (t.envelopeAmount(envelopeId).raw() == sum)
                 continue;
-            XTemplate line;
-            line.type = accountSide ? ActMultKid : EnvMultKidXfer;
-            line.pyto = accountSide ? tr("Allocation") : tr("Transfer");
-            line.envelope = envelopeId;
-            line.amount = sum;
-            (accountSide ? t.actKidList : t.envKidList).append(line);
-            t.amount = plus(t.amount, sum);
+            t.setEnvelopeAmount(envelopeId, OvMoney(sum), lineText);
+            changed = true;
         }
-        if (storedNames.contains(t.name))
+        if (!changed)
+            continue;
+        if (stored)
             store.replace(t.name, t);
         else
             store.add(t);

@@ -102,8 +102,13 @@ void XTemplateDialog::accept()
         return;
     }
 
-    *tmpl = built;
-    document.setModified(true);
+    // An OK that changed nothing leaves the template as it came, byte for byte: the form
+    // would give it sorted lines and empty texts where it had none, and mark the budget
+    // modified for nothing.
+    if (!built.equals(*tmpl)) {
+        *tmpl = built;
+        document.setModified(true);
+    }
     QDialog::accept();
 }
 

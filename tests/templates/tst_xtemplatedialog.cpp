@@ -555,7 +555,8 @@ void TestXTemplateDialog::stores()
     std::sort(edited.actKidList.begin(), edited.actKidList.end(), byEnvelope);
     std::sort(edited.envKidList.begin(), edited.envKidList.end(), byEnvelope);
     QCOMPARE(describeTemplate(edited), describeTemplate(out));
-    QVERIFY(document().modified);
+    // An OK that leaves the template as it was marks nothing.
+    QCOMPARE(document().modified, !out.equals(in));
     QVERIFY(document().templates.names(false).isEmpty());
 }
 
@@ -1051,7 +1052,7 @@ void TestXTemplateDialog::names()
     QVERIFY2(!box.shown, qPrintable(box.text));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(edited.name, typed);
-    QVERIFY(document().modified);
+    QCOMPARE(document().modified, typed != original);
     // Storing is the caller's business.
     QCOMPARE(document().templates.names(false), QStringList{"Rent"});
     QCOMPARE(document().templates.get("Rent").account, qint32(Act::Savings));
