@@ -473,30 +473,37 @@ void APlanModel::apply()
             leftBehind.insert(row.envelopeId);
     }
 
+    // Only a flag that really changes is written: an envelope told what it already holds
+    // would still announce a change and mark the budget modified.
+    const auto includeInPlan = [](EnvelopeNode* node, bool in) {
+        if (node->inPlan != in)
+            node->setData(EnvelopeColumn::InPlan, in);
+    };
     // The envelopes, row by row; a name given by an earlier row is seen by later ones.
     for (APlanRow& row : rows) {
         if (row.envelopeId != -1) {
             EnvelopeNode* own = envelopes.envelopeById(row.envelopeId);
             if (row.name.isEmpty()) {
-                own->setData(3, false);
+                includeInPlan(own, false);
             } else if (envelopes.hasName(row.name)) {
-                own->setData(3, false);
                 EnvelopeNode* named = envelopes.envelopeByName(row.name);
-                named->setData(3, true);
+                if (named != own)
+                    includeInPlan(own, false);
+                includeInPlan(named, true);
                 row.envelopeId = named->id;
             } else {
-                own->setData(0, row.name);
+                own->setData(EnvelopeColumn::Name, row.name);
             }
         } else if (!row.name.isEmpty()) {
             if (envelopes.hasName(row.name)) {
                 EnvelopeNode* named = envelopes.envelopeByName(row.name);
-                named->setData(3, true);
+                includeInPlan(named, true);
                 row.envelopeId = named->id;
             } else {
                 const qint32 id = envelopes.insertEnvelope(0, 0);
                 EnvelopeNode* created = envelopes.envelopeById(id);
-                created->setData(3, true);
-                created->setData(0, row.name);
+                created->setData(EnvelopeColumn::InPlan, true);
+                created->setData(EnvelopeColumn::Name, row.name);
                 row.envelopeId = id;
             }
         }
@@ -505,11 +512,8 @@ void APlanModel::apply()
     // row sorted below the row that took its envelope over). The envelope receives that
     // row's lines, so it stays in the plan, or the next plan could not show them.
     for (const APlanRow& row : rows) {
-        if (row.envelopeId == -1 || row.name.isEmpty())
-            continue;
-        EnvelopeNode* node = envelopes.envelopeById(row.envelopeId);
-        if (!node->inPlan)
-            node->setData(3, true);
+        if (row.envelopeId != -1 && !row.name.isEmpty())
+            includeInPlan(envelopes.envelopeById(row.envelopeId), true);
     }
 
     // Templates that left the plan, or never got a column, keep their lines.

@@ -1364,6 +1364,7 @@ void TestAPlanDialog::okChangesOnlyTypedShares()
                 .validate(document().accounts, document().envelopes)
                 .valid);
     const QMap<QString, QByteArray> before = templateBytes();
+    document().setModified(false);
 
     APlanDialog dialog(nullptr);
     dialog.show();
@@ -1394,8 +1395,11 @@ void TestAPlanDialog::okChangesOnlyTypedShares()
         out << expected;
         QVERIFY2(after.value(expected.name) == bytes, qPrintable(expected.name));
     }
-    if (payLines == pay && bonusLines == bonus)
+    // A plan OK that changed nothing leaves the budget as it was, so closing asks nothing.
+    const bool unchanged = payLines == pay && bonusLines == bonus;
+    if (unchanged)
         QVERIFY(after == before);
+    QCOMPARE(document().modified, !unchanged);
 }
 
 QTEST_MAIN(TestAPlanDialog)
