@@ -333,6 +333,8 @@ XDataField XTableView::currentField() const
     return index.isValid() ? XModel::columnField(index.column()) : 10;
 }
 
+void XTableView::keyboardSearch(const QString&) {}
+
 void XTableView::onBeforeSort()
 {
     savedXid = currentXid();
