@@ -2,6 +2,7 @@
 #define XTABLEVIEW_H
 
 #include <QList>
+#include <QPointer>
 #include <QTableView>
 
 #include "foundation/ovformweaver.h"
@@ -111,6 +112,8 @@ private:
     double colWidthDetails = 300;
 
     XSearchReplaceInfo searchInfo;
+    // The editor that Return ends; the cursor moves on once it has closed.
+    QPointer<QWidget> editorLeftByReturn;
 };
 
 #endif // XTABLEVIEW_H
