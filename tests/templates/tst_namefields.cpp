@@ -290,7 +290,8 @@ private slots:
              "Template Error|Bad Envelope specified."},
         };
         // Keys typed into an account field and into an envelope field, each with the name
-        // it is to store; none where the field keeps the text it shows and is refused.
+        // it is to store; none where the field keeps the text it shows, the keys themselves
+        // when that is not given, and is refused.
         const struct
         {
             const char* name;
@@ -304,6 +305,7 @@ private slots:
             {"unique prefix", "Ch", "Checking", "Fo", "Food", nullptr},
             {"prefix in another case", "AP", "apple", "bI", "Bills", nullptr},
             {"unknown name", "Nope", nullptr, "Nope", nullptr, "Nope"},
+            {"unknown name sharing a prefix", "Chase", nullptr, "Grape", nullptr, nullptr},
             {"emptied field", "x\b", nullptr, "x\b", nullptr, ""},
         };
         for (const bool sorted : {false, true}) {
@@ -316,7 +318,8 @@ private slots:
                     if (refused && p.refusal)
                         boxes << QString::fromLatin1(p.refusal);
                     QTest::addRow("%s, %s, %s", p.name, sorted ? "sorted" : "tree order", e.name)
-                        << int(p.place) << sorted << keys << QString::fromLatin1(refused ? e.kept : name)
+                        << int(p.place) << sorted << keys
+                        << (refused && !e.kept ? keys : QString::fromLatin1(refused ? e.kept : name))
                         << QString::fromLatin1(refused ? p.kept : name) << boxes;
                 }
             }
