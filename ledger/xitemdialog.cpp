@@ -80,6 +80,25 @@ bool isLive(qint32 xid)
     }
 }
 
+// Whether a live record is one of the transaction t holds: its own record, a transfer's
+// other side or one of its lines.
+bool isOfTransaction(const XTemplate& t, qint32 record)
+{
+    if (t.xid == -1 || !isLive(record))
+        return false;
+    if (record == t.xid || record == t.xid2)
+        return true;
+    const XData& data = document().manager.data(record);
+    return isLineType(data.type) && data.mom == t.xid;
+}
+
+// The record that holds a record's whole transaction: a line's multiple, else the record.
+qint32 transactionRecord(qint32 record)
+{
+    const XData& data = document().manager.data(record);
+    return isLineType(data.type) ? data.mom : record;
+}
+
 // The data of the menu entry that saves the form as a template; every other entry names one.
 constexpr int saveAsTemplate = 123;
 
@@ -528,13 +547,7 @@ void XItemDialog::startNew()
 
 bool XItemDialog::isOfFormTransaction(qint32 record) const
 {
-    if (itemTemplate.xid == -1 || !isLive(record))
-        return false;
-    if (record == itemTemplate.xid || record == itemTemplate.xid2)
-        return true;
-    const XData& data = document().manager.data(record);
-    const bool line = data.type == ActMultKid || data.type == ActMultKidXfer || data.type == EnvMultKidXfer;
-    return line && data.mom == itemTemplate.xid;
+    return isOfTransaction(itemTemplate, record);
 }
 
 void XItemDialog::showAfterLostRecord(qint64 shownRow)
@@ -588,17 +601,25 @@ void XItemDialog::onDelete()
         showAfterLostRecord(shownRow);
         return;
     }
-    const qint32 doomed = xid;
+    // The form shows the whole transaction, a multiple also when it was opened on one of
+    // its lines; all of it goes, as the question says. The dialog moves off it first, to a
+    // row that is no part of it.
+    const XTemplate doomed = itemTemplate;
+    const qint32 shown = xid;
+    const qint32 doomedRecord = transactionRecord(shown);
+    const auto isDoomed = [&doomed, shown](qint32 record) {
+        return record == shown || isOfTransaction(doomed, record);
+    };
     if (view) {
         movePrev();
-        if (xid == doomed)
+        if (isDoomed(xid))
             moveNext();
     }
-    if (xid == doomed)
+    if (isDoomed(xid))
         startNew();
     VelmoraData& doc = document();
     try {
-        doc.manager.deleteItem(doc.manager.item(doomed));
+        doc.manager.deleteItem(doc.manager.item(doomedRecord));
     } catch (const QString& message) {
         showError(message);
     }

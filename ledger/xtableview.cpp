@@ -333,6 +333,8 @@ XDataField XTableView::currentField() const
     return index.isValid() ? XModel::columnField(index.column()) : 10;
 }
 
+void XTableView::keyboardSearch(const QString&) {}
+
 void XTableView::onBeforeSort()
 {
     savedXid = currentXid();
@@ -489,6 +491,14 @@ void XTableView::keyPressEvent(QKeyEvent* event)
             break;
         }
     } else if (mods == Qt::NoModifier) {
+        if (enter && state() == EditingState && !hasFocus()) {
+            // Return from the open editor: the delegate commits and closes it once the
+            // editor has seen the key. Moving on now would commit it a second time, inside
+            // the first commit; a refusal's message box then lets the first commit close
+            // and delete the editor that the second is still using.
+            editorLeftByReturn = indexWidget(currentIndex());
+            return;
+        }
         if (enter) {
             setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
             return;
@@ -668,8 +678,13 @@ void XTableView::onXCompleterSelected(qint32 xid)
 
 void XTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const bool leftByReturn = editor && editor == editorLeftByReturn;
+    if (leftByReturn)
+        editorLeftByReturn.clear();
     if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
         QTableView::closeEditor(editor, hint);
+        if (leftByReturn)
+            setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
         return;
     }
     // The delegate committed the text before; the cursor moves on without a new editor.

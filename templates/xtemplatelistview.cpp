@@ -37,8 +37,6 @@ void XTemplateListView::saveSettings()
     settings.setValue(SettingsScope::Application, inPlanWidthKey, m_widthWeights.value(1));
 }
 
-void XTemplateListView::keyboardSearch(const QString&) {}
-
 void XTemplateListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     OvTableView::mouseDoubleClickEvent(event);
