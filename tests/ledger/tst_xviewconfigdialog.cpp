@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -292,6 +293,49 @@ private slots:
         QCOMPARE(data.envActId, expected);
         QCOMPARE(data.importsNew, true);
         QCOMPARE(data.anyImport, false);
+    }
+
+    // An amount the budget cannot hold keeps the dialog open with what was typed and
+    // writes nothing, the fields before it included.
+    void amountBeyondTheBoundWritesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("amount") << "editAmount"
+                                << "=1e20";
+        QTest::newRow("amount from") << "editAmountFrom"
+                                     << "=-1e14";
+        QTest::newRow("amount to") << "editAmountTo"
+                                   << "=1/0";
+    }
+    void amountBeyondTheBoundWritesNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        XViewFilterData data(0);
+        data.amountTo = toMoney(99);
+        data.memoPattern = QStringLiteral("kept");
+        XViewConfigDialog dialog(&data, nullptr);
+        dialog.editMemoText->setText(QStringLiteral("changed"));
+        auto* edit = dialog.findChild<QLineEdit*>(field);
+        edit->setText(typed);
+        emit edit->editingFinished();
+        QCOMPARE(edit->text(), typed);
+
+        QString box;
+        whenModal<QMessageBox>([&box](QMessageBox* shown) {
+            box = shown->windowTitle() + ": " + shown->text();
+            shown->button(QMessageBox::Ok)->click();
+        });
+        dialog.accept();
+        QCOMPARE(box, "Bad Amount: " + amountBeyondBoundMessage());
+        QVERIFY(dialog.result() != int(QDialog::Accepted));
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(data.memoPattern, QStringLiteral("kept"));
+        QCOMPARE(data.amountSpecific, false);
+        QCOMPARE(data.amountRange, false);
+        QCOMPARE(data.amount, OvMoney());
+        QCOMPARE(data.amountTo, toMoney(99));
     }
 
     void cancelWritesNothing()
