@@ -28,7 +28,6 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QtTest>
 
@@ -39,6 +38,7 @@
 #include "tests/ledger/celledit.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/whenmodal.h"
 
 using testsupport::BudgetFixture;
@@ -78,25 +78,6 @@ const PlaceInfo places[] = {
     {StartingBalance, "starting balance", "Bad Starting Balance", 12050, nullptr},
     {IncomeTemplate, "income template", "Template Error", 12050, nullptr},
 };
-
-// The message boxes that open while the log is armed, each recorded and answered with OK.
-struct BoxLog
-{
-    QStringList boxes;
-    bool armed = true;
-};
-
-void answerBoxes(const std::shared_ptr<BoxLog>& log)
-{
-    whenModal<QMessageBox>([log](QMessageBox* box) {
-        if (!log->armed)
-            return;
-        log->boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
-        // A box too many is recorded too.
-        answerBoxes(log);
-        box->button(QMessageBox::Ok)->click();
-    });
-}
 
 QLineEdit* fieldOf(QWidget* dialog, const char* name)
 {
@@ -269,65 +250,63 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
     case EditorNew: {
         XTableView* ledger = checkingLedger();
         QVERIFY(ledger);
-        *stayedOpen = runDialog<XItemDialog>(
-            [&]() { ledger->editXItem(place == EditorNew ? -1 : simpleXid, 10, Simple); },
-            [&](XItemDialog* editor) {
-                // A new transaction that differs from the blank one only by a 0.00 amount
-                // would not be stored at all.
-                if (place == EditorNew)
-                    typeInto(editor->pyto, QStringLiteral("Bakery"));
-                typeInto(editor->payment, typed);
-                clickButton(editor, place == EditorNew ? QDialogButtonBox::Ok : QDialogButtonBox::Close);
-                *shown = editor->payment->text();
-            });
+        auto act = [&](XItemDialog* editor) {
+            // A new transaction that differs from the blank one only by a 0.00 amount would
+            // not be stored at all.
+            if (place == EditorNew)
+                typeInto(editor->pyto, QStringLiteral("Bakery"));
+            typeInto(editor->payment, typed);
+            clickButton(editor, place == EditorNew ? QDialogButtonBox::Ok : QDialogButtonBox::Close);
+            *shown = editor->payment->text();
+        };
+        const qint32 xid = place == EditorNew ? -1 : simpleXid;
+        *stayedOpen = runDialog<XItemDialog>([&]() { ledger->editXItem(xid, 10, Simple); }, act);
         break;
     }
     case SplitLine: {
         XTableView* ledger = checkingLedger();
         QVERIFY(ledger);
-        runDialog<XItemDialog>([&]() { ledger->editXItem(splitXid, 10, ActMult); },
-                               [&](XItemDialog* editor) {
-                                   XTemplateMultView* lines = editor->actMultView;
-                                   XTemplateMultModel* model = lines->model;
-                                   int row = 0;
-                                   while (row < editor->actKidList.size()
-                                          && editor->actKidList.at(row).envelope != food)
-                                       ++row;
-                                   QVERIFY(row < editor->actKidList.size());
-                                   typeIntoCell(lines, model->index(row, 3), typed);
-                                   *shown = model->index(row, 3).data().toString();
-                                   clickButton(editor, QDialogButtonBox::Close);
-                               });
+        auto act = [&](XItemDialog* editor) {
+            XTemplateMultView* lines = editor->actMultView;
+            int row = 0;
+            while (row < editor->actKidList.size() && editor->actKidList.at(row).envelope != food)
+                ++row;
+            QVERIFY(row < editor->actKidList.size());
+            const QModelIndex payment = lines->model->index(row, 3);
+            typeIntoCell(lines, payment, typed);
+            *shown = payment.data().toString();
+            clickButton(editor, QDialogButtonBox::Close);
+        };
+        runDialog<XItemDialog>([&]() { ledger->editXItem(splitXid, 10, ActMult); }, act);
         break;
     }
     case TemplateAmount: {
         XTemplateListView* list = window->templateListWidget()->view;
         list->selectItem(QStringLiteral("Lunch"), 0);
-        *stayedOpen = runDialog<XTemplateDialog>([&]() { list->onEditItem(); },
-                                                 [&](XTemplateDialog* editor) {
-                                                     QLineEdit* payment = fieldOf(editor, "payment");
-                                                     typeInto(payment, typed);
-                                                     clickButton(editor, QDialogButtonBox::Ok);
-                                                     *shown = payment->text();
-                                                 });
+        auto act = [&](XTemplateDialog* editor) {
+            QLineEdit* payment = fieldOf(editor, "payment");
+            typeInto(payment, typed);
+            clickButton(editor, QDialogButtonBox::Ok);
+            *shown = payment->text();
+        };
+        *stayedOpen = runDialog<XTemplateDialog>([&]() { list->onEditItem(); }, act);
         break;
     }
     case PlanCell: {
         XTemplateListView* list = window->templateListWidget()->view;
-        runDialog<APlanDialog>([&]() { list->onEditAPlan(); },
-                               [&](APlanDialog* plan) {
-                                   APlanModel* model = plan->findChild<APlanModel*>();
-                                   APlanView* view = plan->findChild<APlanView*>();
-                                   int row = 0;
-                                   while (row < model->rows.size()
-                                          && model->rows.at(row).name != QStringLiteral("Food"))
-                                       ++row;
-                                   QVERIFY(row < model->rows.size());
-                                   // Section 2 is the first template's column, "Pay".
-                                   typeIntoCell(view, model->index(row, 2), typed);
-                                   *shown = model->index(row, 2).data().toString();
-                                   clickButton(plan, QDialogButtonBox::Ok);
-                               });
+        auto act = [&](APlanDialog* plan) {
+            APlanModel* model = plan->findChild<APlanModel*>();
+            int row = 0;
+            while (row < model->rows.size() && model->rows.at(row).name != QStringLiteral("Food"))
+                ++row;
+            QVERIFY(row < model->rows.size());
+            // Section 2 is the first template's column, "Pay".
+            const QModelIndex cell = model->index(row, 2);
+            typeIntoCell(plan->findChild<APlanView*>(), cell, typed);
+            *shown = cell.data().toString();
+            clickButton(plan, QDialogButtonBox::Ok);
+        };
+        runDialog<APlanDialog>([&]() { list->onEditAPlan(); }, act);
         break;
     }
     case EnvelopeLimit: {
@@ -335,33 +314,33 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
         pane->view->clearSelection();
         pane->view->selectionModel()->select(pane->model->indexOfId(food),
                                              QItemSelectionModel::Select | QItemSelectionModel::Rows);
-        *stayedOpen = runDialog<EnvelopePropertiesDialog>([&]() { pane->view->doEditProperties(); },
-                                                          [&](EnvelopePropertiesDialog* dialog) {
-                                                              typeInto(dialog->limit, typed);
-                                                              clickButton(dialog, QDialogButtonBox::Ok);
-                                                              *shown = dialog->limit->text();
-                                                          });
+        auto act = [&](EnvelopePropertiesDialog* dialog) {
+            typeInto(dialog->limit, typed);
+            clickButton(dialog, QDialogButtonBox::Ok);
+            *shown = dialog->limit->text();
+        };
+        *stayedOpen = runDialog<EnvelopePropertiesDialog>([&]() { pane->view->doEditProperties(); }, act);
         break;
     }
     case StartingBalance: {
         AccountListView* pane = window->accountListWidget()->listView;
-        *stayedOpen = runDialog<AccountPropertiesDialog>([&]() { pane->onInsertAccount(); },
-                                                         [&](AccountPropertiesDialog* dialog) {
-                                                             typeInto(dialog->startBal, typed);
-                                                             QTest::keyClick(dialog->startBal, Qt::Key_Return);
-                                                             *shown = dialog->startBal->text();
-                                                         });
+        auto act = [&](AccountPropertiesDialog* dialog) {
+            typeInto(dialog->startBal, typed);
+            QTest::keyClick(dialog->startBal, Qt::Key_Return);
+            *shown = dialog->startBal->text();
+        };
+        *stayedOpen = runDialog<AccountPropertiesDialog>([&]() { pane->onInsertAccount(); }, act);
         break;
     }
     case IncomeTemplate: {
         StartWizardDialog wizard(window.get());
-        *stayedOpen = runDialog<XTemplateNewDialog>([&]() { wizard.onAddIncome(); },
-                                                    [&](XTemplateNewDialog* dialog) {
-                                                        QLineEdit* amount = fieldOf(dialog, "editAmount");
-                                                        typeInto(amount, typed);
-                                                        clickButton(dialog, QDialogButtonBox::Ok);
-                                                        *shown = amount->text();
-                                                    });
+        auto act = [&](XTemplateNewDialog* dialog) {
+            QLineEdit* amount = fieldOf(dialog, "editAmount");
+            typeInto(amount, typed);
+            clickButton(dialog, QDialogButtonBox::Ok);
+            *shown = amount->text();
+        };
+        *stayedOpen = runDialog<XTemplateNewDialog>([&]() { wizard.onAddIncome(); }, act);
         break;
     }
     }
@@ -419,22 +398,24 @@ void TestMoneyFields::refusedWhereCommitted()
     const PlaceInfo& info = places[place];
     const QByteArray before = doc().payload();
 
-    auto log = std::make_shared<BoxLog>();
-    answerBoxes(log);
+    QStringList boxes;
     bool stayedOpen = false;
     QString shown;
-    commit(Place(place), typed, &stayedOpen, &shown);
-    log->armed = false;
+    {
+        const testsupport::MessageBoxLog log;
+        commit(Place(place), typed, &stayedOpen, &shown);
+        boxes = log.boxes();
+    }
     if (QTest::currentTestFailed())
         return;
 
     if (!refused) {
-        QCOMPARE(log->boxes, QStringList());
+        QCOMPARE(boxes, QStringList());
         QCOMPARE(stored(Place(place)), info.stored);
         return;
     }
-    QCOMPARE(log->boxes, QStringList{QString::fromLatin1(info.title) + QStringLiteral(": ")
-                                     + amountBeyondBoundMessage()});
+    QCOMPARE(boxes, QStringList{QString::fromLatin1(info.title) + QStringLiteral(": ")
+                                + amountBeyondBoundMessage()});
     QVERIFY(doc().payload() == before);
     // A field's dialog stays open with what was typed; a refused cell keeps its amount, and
     // the editor or the plan closes as usual.

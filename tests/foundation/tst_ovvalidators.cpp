@@ -78,7 +78,8 @@ void TstOvValidators::money_data()
     // written as money it could only read 0.00.
     QTest::newRow("one hundredth past the bound")
         << 1 << QStringLiteral("10,000,000,000,000.00") << QStringLiteral("10,000,000,000,000.00");
-    QTest::newRow("past the bound, within 64 bits") << 1 << QStringLiteral("=1e14") << QStringLiteral("=1e14");
+    QTest::newRow("past the bound, within 64 bits")
+        << 1 << QStringLiteral("=1e14") << QStringLiteral("=1e14");
     QTest::newRow("out of range") << 1 << QStringLiteral("1e30") << QStringLiteral("1e30");
     QTest::newRow("out of range, negative") << 1 << QStringLiteral("=-1e20") << QStringLiteral("=-1e20");
     QTest::newRow("division by zero") << 1 << QStringLiteral("1/0") << QStringLiteral("1/0");

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
@@ -493,11 +494,11 @@ void TestXItemDialog::addItemRefusesWhatCannotBeHeld()
     type(field, typed);
     QCOMPARE(field->text(), typed);
 
-    Box box;
-    answerBox(&box, QMessageBox::Ok);
-    d.onAddMultAct();
-    QCOMPARE(box.title, QStringLiteral("Transaction Error"));
-    QCOMPARE(box.text, amountBeyondBoundMessage());
+    {
+        const testsupport::MessageBoxLog boxes;
+        d.onAddMultAct();
+        QCOMPARE(boxes.boxes(), QStringList{"Transaction Error: " + amountBeyondBoundMessage()});
+    }
     QVERIFY(d.actKidList.isEmpty());
     QCOMPARE(field->text(), typed);
 

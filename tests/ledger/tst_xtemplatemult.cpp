@@ -9,8 +9,6 @@
 #include <QCompleter>
 #include <QDataStream>
 #include <QHeaderView>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QSignalSpy>
 #include <QStringListModel>
 #include <QTest>
@@ -19,7 +17,7 @@
 
 #include "tests/ledger/celledit.h"
 #include "tests/support/testshell.h"
-#include "tests/support/whenmodal.h"
+#include "tests/support/messageboxlog.h"
 
 Q_DECLARE_METATYPE(QList<qint64>)
 
@@ -348,15 +346,19 @@ void TestXTemplateMult::moneyEntries_data()
 
     QTest::newRow("formula into payment") << qint64(0) << 3 << "12.5*2" << qint64(-2500) << true << false;
     QTest::newRow("negative payment is a deposit") << qint64(0) << 3 << "-5" << qint64(500) << true << false;
-    QTest::newRow("deposit with separators") << qint64(0) << 4 << "1,234.56" << qint64(123456) << true << false;
+    QTest::newRow("deposit with separators")
+        << qint64(0) << 4 << "1,234.56" << qint64(123456) << true << false;
     QTest::newRow("deposit with = and $") << qint64(0) << 4 << "=$10/4" << qint64(250) << true << false;
-    QTest::newRow("half a cent rounds away from zero") << qint64(0) << 3 << "0.005" << qint64(-1) << true << false;
-    QTest::newRow("zero deposit on a payment line") << qint64(-2500) << 4 << "0" << qint64(0) << true << false;
+    QTest::newRow("half a cent rounds away from zero")
+        << qint64(0) << 3 << "0.005" << qint64(-1) << true << false;
+    QTest::newRow("zero deposit on a payment line")
+        << qint64(-2500) << 4 << "0" << qint64(0) << true << false;
     QTest::newRow("payment cell of a deposit line committed as shown")
         << qint64(500) << 3 << "0.00" << qint64(0) << true << false;
     QTest::newRow("text that does not evaluate") << qint64(-2500) << 3 << "abc" << qint64(0) << true << false;
     QTest::newRow("same amount again") << qint64(-2500) << 3 << "25" << qint64(-2500) << false << false;
-    QTest::newRow("same deposit again") << qint64(123456) << 4 << "1234.56" << qint64(123456) << false << false;
+    QTest::newRow("same deposit again")
+        << qint64(123456) << 4 << "1234.56" << qint64(123456) << false << false;
     QTest::newRow("payment at the bound")
         << qint64(100) << 3 << "9,999,999,999,999.99" << -maxStorableHundredths << true << false;
     // Beyond the bound the line keeps its amount, and the user is told why.
@@ -382,16 +384,10 @@ void TestXTemplateMult::moneyEntries()
 
     QVERIFY(!model->setData(model->index(1, column), text, Qt::DisplayRole));
     QCOMPARE(lines[1].amount, before);
-    QStringList boxes;
-    testsupport::whenModal<QMessageBox>(
-        [&boxes](QMessageBox* box) {
-            boxes << box->windowTitle() + ": " + box->text();
-            box->button(QMessageBox::Ok)->click();
-        },
-        refused ? 1000 : 0);
+    const testsupport::MessageBoxLog boxes;
     QCOMPARE(model->setData(model->index(1, column), text), result);
-    QCoreApplication::processEvents();
-    QCOMPARE(boxes, refused ? QStringList{"Transaction Error: " + amountBeyondBoundMessage()} : QStringList());
+    QCOMPARE(boxes.boxes(),
+             refused ? QStringList{"Transaction Error: " + amountBeyondBoundMessage()} : QStringList());
     QCOMPARE(lines[1].amount, after);
     QCOMPARE(log.totals, result ? QList<qint64>{1000 + after} : QList<qint64>{});
     if (after == 0) {

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QCalendarWidget>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -15,6 +14,7 @@
 
 #include "foundation/ovdatefield.h"
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/whenmodal.h"
 
 using testsupport::whenModal;
@@ -322,13 +322,9 @@ private slots:
         emit edit->editingFinished();
         QCOMPARE(edit->text(), typed);
 
-        QString box;
-        whenModal<QMessageBox>([&box](QMessageBox* shown) {
-            box = shown->windowTitle() + ": " + shown->text();
-            shown->button(QMessageBox::Ok)->click();
-        });
+        const testsupport::MessageBoxLog boxes;
         dialog.accept();
-        QCOMPARE(box, "Bad Amount: " + amountBeyondBoundMessage());
+        QCOMPARE(boxes.boxes(), QStringList{"Bad Amount: " + amountBeyondBoundMessage()});
         QVERIFY(dialog.result() != int(QDialog::Accepted));
         QCOMPARE(edit->text(), typed);
         QCOMPARE(data.memoPattern, QStringLiteral("kept"));

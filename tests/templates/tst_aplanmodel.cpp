@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "tests/support/messageboxlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
@@ -307,15 +308,16 @@ void TestAPlanModel::amountsTheBudgetCannotHold_data()
         << 1 << int(SpanMonth) << int(SpanMonth) << "-10,000,000,000,000" << true << qint64(40000);
     QTest::newRow("between the bound and 64 bits")
         << 1 << int(SpanMonth) << int(SpanMonth) << "=1e14" << true << qint64(40000);
-    QTest::newRow("beyond 64 bits") << 1 << int(SpanMonth) << int(SpanMonth) << "=1e20" << true << qint64(40000);
+    QTest::newRow("beyond 64 bits") << 1 << int(SpanMonth) << int(SpanMonth) << "=1e20" << true
+                                    << qint64(40000);
     QTest::newRow("infinity") << 1 << int(SpanMonth) << int(SpanMonth) << "=1/0" << true << qint64(40000);
     // A day of a yearly template is a 365th of it.
     QTest::newRow("within the bound once yearly")
         << 1 << int(SpanYear) << int(SpanDay) << "27,000,000,000" << false << qint64(985500000000000);
     QTest::newRow("beyond the bound once yearly")
         << 1 << int(SpanYear) << int(SpanDay) << "30,000,000,000" << true << qint64(40000);
-    QTest::newRow("a template that never comes") << 0 << int(SpanMonth) << int(SpanMonth) << "100" << false
-                                                 << qint64(0);
+    QTest::newRow("a template that never comes")
+        << 0 << int(SpanMonth) << int(SpanMonth) << "100" << false << qint64(0);
 }
 
 void TestAPlanModel::amountsTheBudgetCannotHold()
@@ -336,18 +338,10 @@ void TestAPlanModel::amountsTheBudgetCannotHold()
     model->updateSpan(view);
     QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
 
-    QStringList boxes;
-    whenModal<QMessageBox>(
-        [&boxes](QMessageBox* box) {
-            boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
-            box->button(QMessageBox::Ok)->click();
-        },
-        refused ? 1000 : 0);
+    const testsupport::MessageBoxLog boxes;
     QCOMPARE(model->setData(cell("Food", 2), typed, Qt::EditRole), !refused);
-    drainModalAnswers();
-
-    QCOMPARE(boxes, refused ? QStringList{QStringLiteral("Bad Amount: ") + amountBeyondBoundMessage()}
-                            : QStringList());
+    QCOMPARE(boxes.boxes(), refused ? QStringList{QStringLiteral("Bad Amount: ") + amountBeyondBoundMessage()}
+                                    : QStringList());
     QCOMPARE(model->rows.at(rowOf("Food")).amounts[0], stored);
     QCOMPARE(changed.size(), refused ? 0 : 1);
 }
