@@ -4,6 +4,7 @@
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatepopup.h"
 #include "foundation/ovdatevalidator.h"
+#include "foundation/ovformula.h"
 #include "ledger/autofilldialog.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xmodel.h"
@@ -828,10 +829,12 @@ void XItemDialog::onCalendarXfer()
 
 void XItemDialog::onDateChange()
 {
-    const qint64 d = XTemplateForm::fieldMoney(deposit).raw();
-    const qint64 e = XTemplateForm::fieldMoney(xferDepositTo).raw();
+    // A deposit the budget cannot hold moves no date; storing refuses it.
+    auto deposits = [](const QLineEdit* field) {
+        return variantToStorableMoney(field->text()).value_or(OvMoney()).raw() > 0;
+    };
     const QDate d1 = readDateField(date->text());
     const QDate d2 = readDateField(xferDateTo->text());
-    if ((d > 0 && d1 < d2) || (e > 0 && d2 < d1))
+    if ((deposits(deposit) && d1 < d2) || (deposits(xferDepositTo) && d2 < d1))
         xferDateTo->setText(writeDateField(d1));
 }

@@ -1,5 +1,6 @@
 #include "ledger/xtemplateform.h"
 
+#include "foundation/ovcommittedmoney.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovlineedit.h"
 #include "foundation/ovmoneyvalidator.h"
@@ -138,7 +139,10 @@ int XTemplateForm::typeIndex(qint32 type)
 
 OvMoney XTemplateForm::fieldMoney(const QLineEdit* field)
 {
-    return variantToMoney(field->text());
+    const std::optional<OvMoney> amount = variantToStorableMoney(field->text());
+    if (!amount)
+        throw amountBeyondBoundMessage();
+    return *amount;
 }
 
 int XTemplateForm::showKind()
@@ -315,25 +319,34 @@ void XTemplateForm::mirror(QLineEdit* edited, QLineEdit* partner, QLineEdit* oth
     updateArrows();
 }
 
-OvMoney XTemplateForm::wantedTotal()
+std::optional<OvMoney> XTemplateForm::wantedTotal()
 {
     updatePayment();
     updateDeposit();
-    const OvMoney paid = fieldMoney(payment);
-    return paid.isZero() ? fieldMoney(deposit) : -paid;
+    const QString title = tr("Transaction Error");
+    const std::optional<OvMoney> paid = ovCommittedFieldMoney(payment, title);
+    if (!paid)
+        return std::nullopt;
+    if (!paid->isZero())
+        return -*paid;
+    return ovCommittedFieldMoney(deposit, title);
 }
 
+// No line is added for a total the budget cannot hold.
 void XTemplateForm::onAddMultAct()
 {
-    actMultView->addMultItem(wantedTotal());
+    if (const std::optional<OvMoney> total = wantedTotal())
+        actMultView->addMultItem(*total);
 }
 
 void XTemplateForm::onAddMultActXfr()
 {
-    actMultView->addMultActXfrItem(wantedTotal());
+    if (const std::optional<OvMoney> total = wantedTotal())
+        actMultView->addMultActXfrItem(*total);
 }
 
 void XTemplateForm::onAddMultEnvXfr()
 {
-    envMultView->addMultItem(wantedTotal());
+    if (const std::optional<OvMoney> total = wantedTotal())
+        envMultView->addMultItem(*total);
 }

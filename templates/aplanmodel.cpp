@@ -1,5 +1,6 @@
 #include "templates/aplanmodel.h"
 
+#include "foundation/ovcommittedmoney.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
 #include "model/envelopelist.h"
@@ -267,8 +268,16 @@ bool APlanModel::setData(const QModelIndex& index, const QVariant& value, int ro
             row.order = -1;
         }
     } else {
-        const qint64 viewAmount = toMoney(evaluateFormula(cleanFormulaText(value.toString()))).raw();
-        setAmount(r, index.column(), viewAmount);
+        // Both the typed amount and what it comes to in the template's own frequency must be
+        // amounts the budget can hold; otherwise the cell keeps what it held.
+        std::optional<OvMoney> typed = variantToStorableMoney(value);
+        if (typed && !templateHolds(index.column(), typed->raw()))
+            typed.reset();
+        if (!typed) {
+            ovWarnBeyondBound(gMainWindow, tr("Bad Amount"));
+            return false;
+        }
+        setAmount(r, index.column(), typed->raw());
     }
     // The whole row: a new amount changes the row's total, a cleared name empties every cell.
     emit dataChanged(this->index(r, 0), this->index(r, columnCount() - 1), {});
@@ -302,18 +311,30 @@ void APlanModel::setAmount(int row, int section, qint64 viewAmount)
 
 qint64 APlanModel::convertAmount(qint64 amount, const XTemplate& t, bool toView) const
 {
+    // A count or period of 0 makes the quotient infinite or NaN, which toMoney turns into 0.
+    return toMoney(convertUnits(amount, t, toView)).raw();
+}
+
+double APlanModel::convertUnits(qint64 amount, const XTemplate& t, bool toView) const
+{
     const double a = double(amount) / 100.0;
     const double n = double(t.count);
     const double m = double(t.period);
     const double fromYear = perYear(t.span);
     const double viewYear = perYear(span);
-    // A count or period of 0 makes the quotient infinite or NaN, which toMoney turns into 0.
-    double x;
     if (toView)
-        x = ((a * n) / m) * fromYear / viewYear;
-    else
-        x = (m / n) * ((a * viewYear) / fromYear);
-    return toMoney(x).raw();
+        return ((a * n) / m) * fromYear / viewYear;
+    return (m / n) * ((a * viewYear) / fromYear);
+}
+
+bool APlanModel::templateHolds(int section, qint64 viewAmount) const
+{
+    const int k = templateOfSection(section);
+    if (k < 0)
+        return true;
+    const XTemplate& t = templates.at(k);
+    // A template that never comes takes 0 for whatever is typed.
+    return t.count == 0 || toStorableMoney(convertUnits(viewAmount, t, false)).has_value();
 }
 
 qint64 APlanModel::rowTotal(int row) const

@@ -17,6 +17,7 @@
 
 #include <memory>
 
+#include "tests/support/messageboxlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 #include "tests/templates/planfrequencies.h"
@@ -98,6 +99,8 @@ private slots:
     void setAmount();
     void shownFigureKeepsStoredAmount_data();
     void shownFigureKeepsStoredAmount();
+    void amountsTheBudgetCannotHold_data();
+    void amountsTheBudgetCannotHold();
     void buildTakesThePlan_data();
     void buildTakesThePlan();
     void editingRows();
@@ -334,6 +337,61 @@ void TestAPlanModel::shownFigureKeepsStoredAmount()
             QCOMPARE(model->data(amount).toString(), shown);
         }
     }
+}
+
+// A typed amount is refused when it, or what it comes to in the template's own frequency,
+// lies beyond what the budget may hold; the cell keeps its amount and the user is told.
+void TestAPlanModel::amountsTheBudgetCannotHold_data()
+{
+    QTest::addColumn<qint32>("count");
+    QTest::addColumn<qint32>("span");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<qint64>("stored");
+
+    QTest::newRow("at the bound") << 1 << int(SpanMonth) << int(SpanMonth) << "9,999,999,999,999.99" << false
+                                  << qint64(999999999999999);
+    QTest::newRow("one hundredth past the bound")
+        << 1 << int(SpanMonth) << int(SpanMonth) << "-10,000,000,000,000" << true << qint64(40000);
+    QTest::newRow("between the bound and 64 bits")
+        << 1 << int(SpanMonth) << int(SpanMonth) << "=1e14" << true << qint64(40000);
+    QTest::newRow("beyond 64 bits") << 1 << int(SpanMonth) << int(SpanMonth) << "=1e20" << true
+                                    << qint64(40000);
+    QTest::newRow("infinity") << 1 << int(SpanMonth) << int(SpanMonth) << "=1/0" << true << qint64(40000);
+    // A day of a yearly template is a 365th of it.
+    QTest::newRow("within the bound once yearly")
+        << 1 << int(SpanYear) << int(SpanDay) << "27,000,000,000" << false << qint64(985500000000000);
+    QTest::newRow("beyond the bound once yearly")
+        << 1 << int(SpanYear) << int(SpanDay) << "30,000,000,000" << true << qint64(40000);
+    QTest::newRow("a template that never comes")
+        << 0 << int(SpanMonth) << int(SpanMonth) << "100" << false << qint64(0);
+}
+
+void TestAPlanModel::amountsTheBudgetCannotHold()
+{
+    QFETCH(qint32, count);
+    QFETCH(qint32, span);
+    QFETCH(int, view);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(qint64, stored);
+
+    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
+    XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, count, 1, span);
+    addLine(pay, food, 40000);
+    document().templates.add(pay);
+    document().settings.setValue(SettingsScope::Application, tweaksKey, false);
+    makeModel();
+    model->updateSpan(view);
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+
+    const testsupport::MessageBoxLog boxes;
+    QCOMPARE(model->setData(cell("Food", 2), typed, Qt::EditRole), !refused);
+    QCOMPARE(boxes.boxes(), refused ? QStringList{QStringLiteral("Bad Amount: ") + amountBeyondBoundMessage()}
+                                    : QStringList());
+    QCOMPARE(model->rows.at(rowOf("Food")).amounts[0], stored);
+    QCOMPARE(changed.size(), refused ? 0 : 1);
 }
 
 void TestAPlanModel::buildTakesThePlan_data()
