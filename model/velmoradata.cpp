@@ -215,6 +215,14 @@ bool isSectionVersionMessage(const QString& message)
            || message == QLatin1String("Account version too big");
 }
 
+// What every live record holds whatever its type: an amount within the bound and cleared
+// states the program knows. A record may have no date.
+bool isSoundRecord(const XData& record)
+{
+    const auto known = [](qint32 state) { return state >= NotCleared && state <= Cleared; };
+    return isStorableHundredths(record.amount) && known(record.actCleared) && known(record.envCleared);
+}
+
 // The stored balances of a tree, summed exactly.
 template <typename Node>
 void addOwnBalances(const Node& node, OvExactSum& total)
@@ -349,7 +357,7 @@ bool VelmoraData::checkIntegrity()
             const XData& record = manager.data(xid);
             if (record.deleting)
                 continue;
-            if (record.type != 0 && !isStorableHundredths(record.amount))
+            if (record.type != 0 && !isSoundRecord(record))
                 return false;
             if (accountFilter.test(record))
                 accountSum.add(record.amount);
@@ -363,6 +371,10 @@ bool VelmoraData::checkIntegrity()
         }
         if (envelopeTotal.result() != envelopeSum.result() || accountTotal.result() != accountSum.result()
             || accountTotal.result() != envelopeTotal.result())
+            return false;
+        // Equal totals can hide a record moved from one node to another; each node must hold
+        // what its own records add up to.
+        if (!accounts.holdsBookingsOf(manager) || !envelopes.holdsBookingsOf(manager))
             return false;
         if (!manager.validateAll())
             return false;
