@@ -70,7 +70,7 @@ bool FileSession::rotateBackups()
 {
     const VelmoraSettings& settings = document.settings;
     const bool on = ShellSettings::value(settings, ShellSettings::BackupOn).toBool();
-    const int depth = ShellSettings::value(settings, ShellSettings::BackupDepth).toInt();
+    const int depth = ShellSettings::backupDepth(settings);
     const QString directory = ShellSettings::value(settings, ShellSettings::BackupDirectory).toString();
 
     if (!on || backupsMade || path.isEmpty())

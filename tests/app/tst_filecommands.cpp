@@ -471,8 +471,6 @@ private slots:
         QTest::addColumn<QVariant>("depth");
         QTest::newRow("empty folder") << "" << QVariant(3);
         QTest::newRow("missing folder") << "nowhere/deeper" << QVariant(3);
-        QTest::newRow("depth 0") << "bak" << QVariant(0);
-        QTest::newRow("depth not a number") << "bak" << QVariant(QStringLiteral("many"));
     }
 
     void backupFailureRefusesSave()
@@ -505,6 +503,45 @@ private slots:
         setBackups(*window, true, 2, good);
         QVERIFY(window->saveFile(true));
         QCOMPARE(contentsOf(good + QStringLiteral("/c.backup-1.vmq")), before);
+    }
+
+    void storedBackupDepthIsClamped_data()
+    {
+        QTest::addColumn<QVariant>("depth");
+        QTest::addColumn<int>("used");
+        QTest::newRow("0") << QVariant(0) << 1;
+        QTest::newRow("negative") << QVariant(-3) << 1;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("many")) << 1;
+        QTest::newRow("above the most") << QVariant(QStringLiteral("250")) << 100;
+        QTest::newRow("huge") << QVariant(qint64(1) << 40) << 100;
+        QTest::newRow("in range") << QVariant(QStringLiteral("7")) << 7;
+    }
+
+    // A stored depth the settings dialog could not have given (an edited or older settings
+    // file) works as the nearest depth it allows.
+    void storedBackupDepthIsClamped()
+    {
+        QFETCH(QVariant, depth);
+        QFETCH(int, used);
+        const QString path = makeFile(QStringLiteral("d.vmq"), QStringLiteral("Old"));
+        const QByteArray before = contentsOf(path);
+        const QString folder = dir->filePath(QStringLiteral("bak"));
+        QVERIFY(QDir().mkpath(folder));
+        const auto backup = [&](int g) { return QStringLiteral("%1/d.backup-%2.vmq").arg(folder).arg(g); };
+        // The oldest generation kept goes, and the one past it is never touched.
+        writeBytes(backup(used), "oldest");
+        writeBytes(backup(used + 1), "beyond");
+        auto window = makeWindow();
+        window->openFile(path);
+        setBackups(*window, true, depth, folder);
+        addAccount(*window, QStringLiteral("New"));
+        ModalScript script({});
+        QVERIFY(window->saveFile(true));
+        QCOMPARE(script.titles, QStringList());
+        QCOMPARE(contentsOf(backup(1)), before);
+        if (used > 1)
+            QVERIFY(!QFile::exists(backup(used)));
+        QCOMPARE(contentsOf(backup(used + 1)), QByteArray("beyond"));
     }
 
     void backupOptionsMigrateOnce()
