@@ -19,8 +19,11 @@ void FileSession::open(const QString& filePath)
     // A copy: the caller may pass our own path, which is emptied first.
     const QString opened = filePath;
     path.clear();
-    document.load(opened);
-    revertSnapshot = takeSnapshot();
+    QFile file;
+    VelmoraData::openDataFile(opened, file);
+    document.load(file, opened);
+    // Revert goes back to the file as it was read, so its bytes serve as they are.
+    revertSnapshot = keepSnapshot(VelmoraData::saveSnapshotOf(file));
     path = opened;
 }
 
@@ -32,7 +35,10 @@ void FileSession::forgetFile()
 
 void FileSession::revert()
 {
-    document.load(revertSnapshot);
+    document.restore(revertSnapshot);
+    // The copy is the file as read, before its opening was counted; Revert is one more
+    // opening on top of that one.
+    ++document.sessionCount;
     document.setModified(true);
 }
 
@@ -41,7 +47,8 @@ void FileSession::createCheckpoint()
     const bool modified = document.modified;
     checkpointWasModified = modified;
     try {
-        checkpoint = takeSnapshot();
+        checkpoint = keepSnapshot(document.saveSnapshot());
+        checkpointMarks = document.manager.unstoredMarks();
         checkpointMoment = ovNow();
         // Writing the snapshot marks the document clean; it is not.
         document.setModified(modified);
@@ -55,13 +62,20 @@ void FileSession::createCheckpoint()
 void FileSession::restoreCheckpoint()
 {
     const QDateTime clean = lastClean;
-    document.load(checkpoint);
+    try {
+        document.restore(checkpoint);
+    } catch (const QString&) {
+        forgetCheckpoint();
+        throw;
+    }
+    document.manager.restoreMarks(checkpointMarks);
     document.setModified(checkpointMoment < clean || checkpointWasModified);
 }
 
 void FileSession::forgetCheckpoint()
 {
     checkpoint.clear();
+    checkpointMarks.clear();
     checkpointMoment = QDateTime();
     checkpointWasModified = false;
 }
@@ -150,11 +164,11 @@ FileSession::SaveMark::~SaveMark()
     session.saving = before;
 }
 
-QString FileSession::takeSnapshot()
+QString FileSession::keepSnapshot(const QString& snapshot)
 {
-    const QString snapshot = folder.adopt(document.saveSnapshot());
-    snapshots.append(snapshot);
-    return snapshot;
+    const QString kept = folder.adopt(snapshot);
+    snapshots.append(kept);
+    return kept;
 }
 
 void FileSession::removeSnapshots()

@@ -5,7 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "app/snapshotfolder.h"
+#include "model/xmanager.h"
 
 class VelmoraData;
 
@@ -36,7 +39,8 @@ public:
     // The document as it was opened; empty when no file was opened into it.
     const QString& revertSnapshotPath() const { return revertSnapshot; }
     // Loads the revert snapshot and marks the document modified, since the file on disk may
-    // have been saved since it was opened. Throws the loader's message.
+    // have been saved since it was opened. Throws the loader's message, and the document
+    // stays as it was.
     void revert();
 
     // The last checkpoint: a snapshot, when it was taken, and whether the document was
@@ -47,8 +51,9 @@ public:
     // Takes a checkpoint; the document's modified flag stays as it was. On failure throws
     // the snapshot's message, and there is no checkpoint.
     void createCheckpoint();
-    // Loads the checkpoint; the document is modified when the checkpoint was taken so, or
-    // before the last clean moment. Throws the loader's message.
+    // Loads the checkpoint, every record as it was; the document is modified when the
+    // checkpoint was taken so, or before the last clean moment. Throws the loader's message,
+    // and then the document stays as it was and the checkpoint is forgotten.
     void restoreCheckpoint();
     void forgetCheckpoint();
 
@@ -92,12 +97,13 @@ public:
     void removeSnapshots();
 
 private:
-    QString takeSnapshot();
+    QString keepSnapshot(const QString& snapshot);
 
     VelmoraData& document;
     QString path;
     QString revertSnapshot;
     QString checkpoint;
+    std::vector<XRecordMarks> checkpointMarks;
     QDateTime checkpointMoment;
     bool checkpointWasModified = false;
     bool backupsMade = false;

@@ -104,7 +104,6 @@ protected:
 
 private:
     bool askToSave(const QString& text);
-    void discardAfterFailedLoad(const QString& title, const QString& message);
     void takeCheckpointForImport();
     bool openDownloadLink(const QString& link);
     void takePostedCommand(qint32 command, const QString& path);

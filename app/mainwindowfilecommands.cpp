@@ -35,21 +35,6 @@ public:
 
 } // namespace
 
-// A snapshot that fails to load may leave part of a budget behind. Kept under the current
-// path, the next save (or auto-save) would write it over the user's file, so the document
-// is emptied and everything that points at a file is forgotten before the user is told.
-void MainWindow::discardAfterFailedLoad(const QString& title, const QString& message)
-{
-    document.clear();
-    session.forgetFile();
-    session.forgetCheckpoint();
-    wizardNext = false;
-    updateTitle();
-    document.setModified(false);
-    session.markClean();
-    QMessageBox::warning(this, title, message, QMessageBox::Ok);
-}
-
 bool MainWindow::askToSave(const QString& text)
 {
     QMessageBox box(QMessageBox::Question, tr("Save File?"), text,
@@ -250,8 +235,13 @@ void MainWindow::doFileRevert()
     if (!session.revertSnapshotPath().isEmpty()) {
         try {
             session.revert();
-        } catch (const QString& message) {
-            discardAfterFailedLoad(tr("Revert"), message);
+        } catch (const QString&) {
+            // The budget is as it was; the copy stays, so a later Revert says the same
+            // rather than starting a new budget.
+            QMessageBox::warning(this, tr("Revert"),
+                                 tr("The file as it was opened could not be read back. Nothing has "
+                                    "been changed."),
+                                 QMessageBox::Ok);
         }
     } else {
         document.setModified(false);
@@ -285,8 +275,11 @@ void MainWindow::doFileRestoreCheckpoint()
     mainTabView()->closeAllTabs();
     try {
         session.restoreCheckpoint();
-    } catch (const QString& message) {
-        discardAfterFailedLoad(tr("Restore Checkpoint"), message);
+    } catch (const QString&) {
+        QMessageBox::warning(this, tr("Restore Checkpoint"),
+                             tr("The checkpoint could not be read and has been discarded. Nothing has "
+                                "been changed."),
+                             QMessageBox::Ok);
     }
 }
 

@@ -47,6 +47,10 @@ const QString openQuestion =
     QStringLiteral("File has changed. Would you like to save the changes before opening another file?");
 const QString exitQuestion =
     QStringLiteral("File has changed. Would you like to save the changes before exiting?");
+const QString revertUnreadable =
+    QStringLiteral("The file as it was opened could not be read back. Nothing has been changed.");
+const QString checkpointUnreadable =
+    QStringLiteral("The checkpoint could not be read and has been discarded. Nothing has been changed.");
 
 QByteArray contentsOf(const QString& path)
 {
@@ -818,53 +822,76 @@ private slots:
         QCOMPARE(names(*window), QStringList{"New Account"});
     }
 
-    void failedReloadClearsDocument_data()
+    void unreadableSnapshotKeepsTheBudget_data()
     {
         QTest::addColumn<bool>("checkpoint");
-        QTest::newRow("revert") << false;
-        QTest::newRow("restore checkpoint") << true;
+        QTest::addColumn<QString>("damage");
+        for (const bool checkpoint : {false, true}) {
+            for (const char* damage : {"deleted", "truncated", "replaced by a folder"})
+                QTest::addRow("%s, snapshot %s", checkpoint ? "restore checkpoint" : "revert", damage)
+                    << checkpoint << QString::fromLatin1(damage);
+        }
     }
 
-    void failedReloadClearsDocument()
+    // A snapshot that can no longer be read (a cleaner emptied the temporary folder) leaves
+    // the open budget exactly as it was: records, path and modified flag.
+    void unreadableSnapshotKeepsTheBudget()
     {
         QFETCH(bool, checkpoint);
+        QFETCH(QString, damage);
         const QString path = makeFile(QStringLiteral("f.vmq"), QStringLiteral("Cash"));
-        const QByteArray before = contentsOf(path);
         auto window = makeWindow();
         window->openFile(path);
+        addAccount(*window, QStringLiteral("Before checkpoint"));
         window->doFileCreateCheckpoint();
-        addAccount(*window, QStringLiteral("Extra"));
-        QByteArray broken = contentsOf(window->fileSession().revertSnapshotPath()).left(40);
-        writeBytes(checkpoint ? window->checkpointPath() : window->fileSession().revertSnapshotPath(),
-                   broken);
+        addAccount(*window, QStringLiteral("After checkpoint"));
+        const QString snapshot =
+            checkpoint ? window->checkpointPath() : window->fileSession().revertSnapshotPath();
+        if (damage == QLatin1String("truncated")) {
+            writeBytes(snapshot, contentsOf(snapshot).left(40));
+        } else {
+            QVERIFY(QFile::remove(snapshot));
+            if (damage != QLatin1String("deleted"))
+                QVERIFY(QDir().mkdir(snapshot));
+        }
+        const QStringList before = names(*window);
 
         const QString title = checkpoint ? QStringLiteral("Restore Checkpoint") : QStringLiteral("Revert");
-        bool pathGoneDuringBox = false;
-        {
-            ModalScript script({ModalScript::press(QMessageBox::Yes), [&](QWidget* w) {
-                                    pathGoneDuringBox = window->fileSession().currentPath().isEmpty();
-                                    ModalScript::press(QMessageBox::Ok)(w);
-                                }});
+        const auto command = [&] {
             if (checkpoint)
                 window->doFileRestoreCheckpoint();
             else
                 window->doFileRevert();
+        };
+        {
+            ModalScript script({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
+            command();
             QCOMPARE(script.titles, (QStringList{title, title}));
-            QVERIFY(script.texts.value(1).contains(QStringLiteral("corrupt")));
+            QCOMPARE(script.texts.value(1), checkpoint ? checkpointUnreadable : revertUnreadable);
         }
-        QVERIFY(pathGoneDuringBox);
-        QVERIFY(window->fileSession().currentPath().isEmpty());
-        QVERIFY(window->fileSession().revertSnapshotPath().isEmpty());
-        QVERIFY(window->checkpointPath().isEmpty());
-        QCOMPARE(window->document.accounts.count(false), 0);
-        QVERIFY(!window->document.modified);
+        QCOMPARE(names(*window), before);
+        QCOMPARE(window->fileSession().currentPath(), path);
+        QVERIFY(window->document.modified);
+        QVERIFY(window->checkpointPath().isEmpty() == checkpoint);
 
-        // A later save asks for a new name instead of writing over the file.
-        addAccount(*window, QStringLiteral("Other"));
-        ModalScript script({ModalScript::reject()});
-        QVERIFY(!window->saveFile(true));
-        QCOMPARE(script.titles, QStringList{"Save File"});
-        QCOMPARE(contentsOf(path), before);
+        // Asked again, the command says so again (a restore: that there is none) and still
+        // changes nothing.
+        {
+            ModalScript script(checkpoint ? QList<ModalScript::Step>{ModalScript::press(QMessageBox::Ok)}
+                                          : QList<ModalScript::Step>{ModalScript::press(QMessageBox::Yes),
+                                                                     ModalScript::press(QMessageBox::Ok)});
+            command();
+            QCOMPARE(script.texts.last(),
+                     checkpoint ? QStringLiteral("There is no checkpoint to restore.") : revertUnreadable);
+            QCOMPARE(script.unexpected, 0);
+        }
+        QCOMPARE(names(*window), before);
+
+        // The budget kept is the one the next save writes.
+        QVERIFY(window->saveFile(true));
+        auto reader = makeWindow();
+        reader->openFile(path);
+        QCOMPARE(names(*reader), before);
     }
 
     void reloadOfAFifoIsRefused_data()
@@ -897,10 +924,12 @@ private slots:
             else
                 window->doFileRevert();
             QCOMPARE(script.titles, (QStringList{title, title}));
+            QCOMPARE(script.texts.value(1), checkpoint ? checkpointUnreadable : revertUnreadable);
         }
         QVERIFY2(!guard.opened(), "the reload opened the FIFO");
-        QVERIFY(window->fileSession().currentPath().isEmpty());
-        QVERIFY(window->checkpointPath().isEmpty());
+        QVERIFY(!window->fileSession().currentPath().isEmpty());
+        QCOMPARE(names(*window), QStringList{"Cash"});
+        QCOMPARE(window->checkpointPath().isEmpty(), checkpoint);
         QFile::remove(snapshot);
     }
 
