@@ -14,6 +14,12 @@ FileSession::FileSession(VelmoraData& document)
 
 FileSession::~FileSession() = default;
 
+void FileSession::setCurrentPath(const QString& newPath)
+{
+    path = newPath;
+    pathStamp = OvFileStamp::of(path);
+}
+
 void FileSession::open(const QString& filePath)
 {
     // A copy: the caller may pass our own path, which is emptied first.
@@ -21,16 +27,33 @@ void FileSession::open(const QString& filePath)
     path.clear();
     QFile file;
     VelmoraData::openDataFile(opened, file);
+    const OvFileStamp stamp = OvFileStamp::of(file);
     document.load(file, opened);
     // Revert goes back to the file as it was read, so its bytes serve as they are.
     revertSnapshot = keepSnapshot(VelmoraData::saveSnapshotOf(file));
     path = opened;
+    pathStamp = stamp;
 }
 
 void FileSession::forgetFile()
 {
     path.clear();
+    pathStamp = OvFileStamp();
     revertSnapshot.clear();
+}
+
+bool FileSession::changedOnDisk() const
+{
+    if (path.isEmpty())
+        return false;
+    const OvFileStamp now = OvFileStamp::of(path);
+    return now.exists() && now != pathStamp;
+}
+
+void FileSession::save()
+{
+    document.save(path);
+    pathStamp = OvFileStamp::of(path);
 }
 
 void FileSession::revert()

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/snapshotfolder.h"
+#include "foundation/ovfilestamp.h"
 #include "model/xmanager.h"
 
 class VelmoraData;
@@ -28,13 +29,23 @@ public:
 
     // The open data file; empty when the document has none.
     const QString& currentPath() const { return path; }
-    void setCurrentPath(const QString& newPath) { path = newPath; }
+    // The file now at the new path counts as this session's own: Save As has asked before
+    // replacing it.
+    void setCurrentPath(const QString& newPath);
 
     // Loads a data file as the one now open: the document, a snapshot to revert to, then
     // the path. Throws the loader's or the snapshot's message, and the path stays empty.
     void open(const QString& filePath);
     // Forgets the file and its revert snapshot, as New and a failed open do.
     void forgetFile();
+
+    // Whether the file at the current path is no longer the one this session last read or
+    // wrote: another window or program has saved or replaced it. A file that is gone holds
+    // nothing a save could lose.
+    bool changedOnDisk() const;
+    // Writes the document to the current path, which then holds this session's own file.
+    // Throws the writer's message.
+    void save();
 
     // The document as it was opened; empty when no file was opened into it.
     const QString& revertSnapshotPath() const { return revertSnapshot; }
@@ -101,6 +112,7 @@ private:
 
     VelmoraData& document;
     QString path;
+    OvFileStamp pathStamp;
     QString revertSnapshot;
     QString checkpoint;
     std::vector<XRecordMarks> checkpointMarks;

@@ -153,11 +153,51 @@ void MainWindow::doFileSaveAs()
     saveFileAs();
 }
 
+MainWindow::ChangedFileAnswer MainWindow::askAboutChangedFile()
+{
+    QMessageBox box(QMessageBox::Warning, tr("Save File"),
+                    tr("\"%1\" was changed by another window or program since this window opened or last "
+                       "saved it. Do you want to overwrite it, save this budget under another name, or "
+                       "cancel?")
+                        .arg(session.currentPath()),
+                    QMessageBox::Cancel, this);
+    QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton* saveAs = box.addButton(tr("Save &As..."), QMessageBox::AcceptRole);
+    // Nothing is lost by a hasty Enter.
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return ChangedFileAnswer::Overwrite;
+    if (box.clickedButton() == saveAs)
+        return ChangedFileAnswer::SaveAs;
+    return ChangedFileAnswer::Cancel;
+}
+
 bool MainWindow::saveFile(bool withBackup)
 {
     if (session.currentPath().isEmpty())
         return saveFileAs();
 
+    FileSession::SaveMark mark(session);
+    // Another window on the same budget, or another program, may have saved over the file;
+    // writing now would silently throw its changes away.
+    if (session.changedOnDisk()) {
+        switch (askAboutChangedFile()) {
+        case ChangedFileAnswer::Overwrite:
+            break;
+        case ChangedFileAnswer::SaveAs:
+            return saveFileAs();
+        case ChangedFileAnswer::Cancel:
+            return false;
+        }
+    }
+    return writeFile(withBackup);
+}
+
+// Writes the budget to the current path, with this opening's backups first when asked;
+// shows the error of a failed save.
+bool MainWindow::writeFile(bool withBackup)
+{
     FileSession::SaveMark mark(session);
     WaitCursor cursor;
     QString error;
@@ -168,7 +208,7 @@ bool MainWindow::saveFile(bool withBackup)
                        "to make sure the backup directory is available. The old copy of your file "
                        "has not been overwritten and your changes have not been saved.");
         } else {
-            document.save(session.currentPath());
+            session.save();
             session.markClean();
             result = true;
         }
@@ -208,7 +248,7 @@ bool MainWindow::saveFileAs()
 
     session.setCurrentPath(path);
     updateTitle();
-    return saveFile(false);
+    return writeFile(false);
 }
 
 bool MainWindow::rotateBackups()
@@ -218,8 +258,18 @@ bool MainWindow::rotateBackups()
 
 void MainWindow::autoSaveCheck()
 {
-    if (session.autoSaveDue())
-        saveFile(true);
+    if (!session.autoSaveDue())
+        return;
+    // Nobody is asked what to do with a file changed elsewhere; it is left alone, and the
+    // next try waits a whole interval.
+    if (session.changedOnDisk()) {
+        qWarning("Auto-save skipped: \"%s\" was changed by another window or program since this window "
+                 "opened or last saved it.",
+                 qUtf8Printable(session.currentPath()));
+        session.markClean();
+        return;
+    }
+    saveFile(true);
 }
 
 void MainWindow::doFileRevert()

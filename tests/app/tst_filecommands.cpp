@@ -47,6 +47,9 @@ const QString openQuestion =
     QStringLiteral("File has changed. Would you like to save the changes before opening another file?");
 const QString exitQuestion =
     QStringLiteral("File has changed. Would you like to save the changes before exiting?");
+const QString changedQuestion = QStringLiteral(
+    "\"%1\" was changed by another window or program since this window opened or last saved it. "
+    "Do you want to overwrite it, save this budget under another name, or cancel?");
 const QString revertUnreadable =
     QStringLiteral("The file as it was opened could not be read back. Nothing has been changed.");
 const QString checkpointUnreadable =
@@ -102,6 +105,22 @@ public:
             QVERIFY(dialog->nameFilters().contains(QStringLiteral("Velmora Files (*.vmq)")));
             dialog->selectFile(path);
             static_cast<QDialog*>(dialog)->accept();
+        };
+    }
+
+    // Clicks the box's button whose text, without its mnemonic, is the label.
+    static Step click(const QString& label)
+    {
+        return [label](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY2(box, "expected a message box");
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text().remove(QLatin1Char('&')) == label) {
+                    b->click();
+                    return;
+                }
+            }
+            QFAIL(qPrintable(QStringLiteral("the box lacks %1").arg(label)));
         };
     }
 
@@ -263,6 +282,16 @@ private:
 
     static QStringList names(MainWindow& window) { return BudgetFixture::accountNames(window.document); }
 
+    // Another window on the same budget: a document of its own opens the file, adds the
+    // account "Theirs" and saves it.
+    static void saveFromAnotherDocument(const QString& path)
+    {
+        VelmoraData other;
+        other.load(path);
+        BudgetFixture::addAccount(other, QStringLiteral("Theirs"));
+        other.save(path);
+    }
+
     // A data file holding the one account named.
     QString makeFile(const QString& fileName, const QString& account)
     {
@@ -423,6 +452,105 @@ private slots:
         QVERIFY(!window->fileSession().saveInProgress());
         // The clean moment is taken after the box, so auto-save waits a whole interval.
         QCOMPARE(window->fileSession().lastCleanTime(), afterBox);
+    }
+
+    void saveOverAFileChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("another window saved, cancel") << "other window" << "Cancel";
+        QTest::newRow("another window saved, overwrite") << "other window" << "Overwrite";
+        QTest::newRow("another window saved, save as") << "other window" << "Save As...";
+        QTest::newRow("replaced behind its back, cancel") << "replaced" << "Cancel";
+        QTest::newRow("replaced behind its back, overwrite") << "replaced" << "Overwrite";
+        QTest::newRow("rewritten in place, cancel") << "rewritten" << "Cancel";
+    }
+
+    // Two windows on one budget, or a file replaced behind the window's back: a save first
+    // asks, and writes nothing unless told to overwrite.
+    void saveOverAFileChangedElsewhere()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, answer);
+        const QString path = makeFile(QStringLiteral("shared.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        window->openFile(path);
+        if (change == QLatin1String("other window")) {
+            saveFromAnotherDocument(path);
+        } else {
+            const QString theirs = BudgetFixture::writeFile(dir->filePath(QStringLiteral("theirs.vmq")),
+                                                            {QStringLiteral("Cash"), QStringLiteral("Theirs")});
+            if (change == QLatin1String("replaced")) {
+                QVERIFY(QFile::remove(path));
+                QVERIFY(QFile::rename(theirs, path));
+            } else {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(contentsOf(theirs));
+            }
+        }
+        const QByteArray theirs = contentsOf(path);
+        addAccount(*window, QStringLiteral("Mine"));
+        const QString copy = dir->filePath(QStringLiteral("copy.vmq"));
+
+        QList<ModalScript::Step> steps{ModalScript::click(answer)};
+        if (answer == QLatin1String("Save As..."))
+            steps << ModalScript::choose(copy);
+        bool result = false;
+        {
+            ModalScript script(steps);
+            result = window->saveFile(true);
+            QCOMPARE(script.titles.value(0), QStringLiteral("Save File"));
+            QCOMPARE(script.texts.value(0), changedQuestion.arg(path));
+            QCOMPARE(script.titles.size(), steps.size());
+        }
+        QCOMPARE(result, answer != QLatin1String("Cancel"));
+        QCOMPARE(window->document.modified, !result);
+        QCOMPARE(contentsOf(path) == theirs, answer != QLatin1String("Overwrite"));
+        const QString written = answer == QLatin1String("Save As...") ? copy : path;
+        QCOMPARE(window->fileSession().currentPath(), written);
+        if (result) {
+            auto reader = makeWindow();
+            reader->openFile(written);
+            QCOMPARE(names(*reader), (QStringList{"Cash", "Mine"}));
+
+            // What the window wrote itself is its own: the next save asks nothing.
+            addAccount(*window, QStringLiteral("Later"));
+            ModalScript script({});
+            QVERIFY(window->saveFile(true));
+            QCOMPARE(script.titles, QStringList());
+        }
+    }
+
+    // The automatic save asks nobody: it leaves a file changed elsewhere alone and notes why.
+    void autoSaveSkipsAFileChangedElsewhere()
+    {
+        const QString path = makeFile(QStringLiteral("auto.vmq"), QStringLiteral("Cash"));
+        const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
+        fixNow(start);
+        auto window = makeWindow();
+        VelmoraSettings& settings = window->document.settings;
+        settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true);
+        settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"),
+                          QStringLiteral("1"));
+        window->openFile(path);
+        addAccount(*window, QStringLiteral("Mine"));
+        saveFromAnotherDocument(path);
+        const QByteArray theirs = contentsOf(path);
+
+        fixNow(start.addSecs(120));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("Auto-save skipped: \"%1\" was changed by another "
+                                                       "window or program since this window opened or "
+                                                       "last saved it.")
+                                            .arg(path)));
+        ModalScript script({});
+        window->autoSaveCheck();
+        QCOMPARE(script.titles, QStringList());
+        QCOMPARE(contentsOf(path), theirs);
+        QVERIFY(window->document.modified);
+        // It waits a whole interval before it looks again.
+        QCOMPARE(window->fileSession().lastCleanTime(), start.addSecs(120));
     }
 
     // --- Backups ----------------------------------------------------------------------
