@@ -617,8 +617,8 @@ QString VelmoraData::saveSnapshotOf(QIODevice& dataFile)
     // For the owner alone before a byte is in it. A snapshot serves this run only, so it is
     // not forced to the disk as a save is.
     const bool made = snapshot.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    bool written = made && snapshot.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-                   && dataFile.seek(0);
+    bool written =
+        made && snapshot.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && dataFile.seek(0);
     std::vector<char> buffer(size_t(256) * 1024);
     while (written) {
         const qint64 n = dataFile.read(buffer.data(), qint64(buffer.size()));

@@ -458,12 +458,18 @@ private slots:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("another window saved, cancel") << "other window" << "Cancel";
-        QTest::newRow("another window saved, overwrite") << "other window" << "Overwrite";
-        QTest::newRow("another window saved, save as") << "other window" << "Save As...";
-        QTest::newRow("replaced behind its back, cancel") << "replaced" << "Cancel";
-        QTest::newRow("replaced behind its back, overwrite") << "replaced" << "Overwrite";
-        QTest::newRow("rewritten in place, cancel") << "rewritten" << "Cancel";
+        QTest::newRow("another window saved, cancel") << "other window"
+                                                      << "Cancel";
+        QTest::newRow("another window saved, overwrite") << "other window"
+                                                         << "Overwrite";
+        QTest::newRow("another window saved, save as") << "other window"
+                                                       << "Save As...";
+        QTest::newRow("replaced behind its back, cancel") << "replaced"
+                                                          << "Cancel";
+        QTest::newRow("replaced behind its back, overwrite") << "replaced"
+                                                             << "Overwrite";
+        QTest::newRow("rewritten in place, cancel") << "rewritten"
+                                                    << "Cancel";
     }
 
     // Two windows on one budget, or a file replaced behind the window's back: a save first
@@ -478,8 +484,9 @@ private slots:
         if (change == QLatin1String("other window")) {
             saveFromAnotherDocument(path);
         } else {
-            const QString theirs = BudgetFixture::writeFile(dir->filePath(QStringLiteral("theirs.vmq")),
-                                                            {QStringLiteral("Cash"), QStringLiteral("Theirs")});
+            const QString theirs =
+                BudgetFixture::writeFile(dir->filePath(QStringLiteral("theirs.vmq")),
+                                         {QStringLiteral("Cash"), QStringLiteral("Theirs")});
             if (change == QLatin1String("replaced")) {
                 QVERIFY(QFile::remove(path));
                 QVERIFY(QFile::rename(theirs, path));

@@ -48,7 +48,8 @@ private:
         QStringList all;
         for (qint32 xid = 0; xid < document->manager.slotCount(); ++xid) {
             const XData& d = document->manager.data(xid);
-            all << QStringLiteral("%1: type %2, %3/%4, %5, %6, cleared %7/%8, imported %9, %10 %11 %12 %13 %14")
+            all << QStringLiteral(
+                       "%1: type %2, %3/%4, %5, %6, cleared %7/%8, imported %9, %10 %11 %12 %13 %14")
                        .arg(xid)
                        .arg(d.type)
                        .arg(d.account)

@@ -602,6 +602,33 @@ private:
     QtMessageHandler previous;
 };
 
+// The random choices of a run of commands: an element of a list, or a live slot of the
+// budget's store (-1 when there is none).
+class Chooser
+{
+public:
+    explicit Chooser(quint32 seed)
+        : random(seed)
+    {}
+
+    template <typename List>
+    auto pick(const List& list)
+    {
+        return list.at(qsizetype(random.bounded(int(list.size()))));
+    }
+
+    qint32 liveXid(const VelmoraData& doc)
+    {
+        QList<qint32> live;
+        for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid)
+            if (doc.manager.data(xid).type != 0)
+                live << xid;
+        return live.isEmpty() ? -1 : pick(live);
+    }
+
+    QRandomGenerator random;
+};
+
 // The money a budget holds: every tree node's sums and count in tree order, and each live
 // record's type, place, amount and cleared state on each side where that side names a node
 // and the amount moves its cleared balance.
@@ -609,7 +636,10 @@ QStringList moneyOf(const VelmoraData& doc)
 {
     QStringList money;
     const auto nodes = [&money](const auto& self, const auto& node) -> void {
-        money << QStringLiteral("node: %1 %2 %3").arg(node.ownBalance).arg(node.ownClearedBalance).arg(node.ownItemCount);
+        money << QStringLiteral("node: %1 %2 %3")
+                     .arg(node.ownBalance)
+                     .arg(node.ownClearedBalance)
+                     .arg(node.ownItemCount);
         for (const auto* child : node.children)
             self(self, *child);
     };
@@ -1458,17 +1488,10 @@ void TestDataFile::commandsNearTheBoundReadBack()
     const qint64 max = maxStorableHundredths;
     const QList<qint64> amounts = {
         max, -max, max / 2, -max / 2, 1, -1, max + 1, -(max + 1), 4'503'599'627'370'497LL, LLONG_MAX, 0};
-    QRandomGenerator random(4303);
-    const auto pick = [&random](const auto& list) {
-        return list.at(qsizetype(random.bounded(int(list.size()))));
-    };
-    const auto liveXid = [&doc, &random]() {
-        QList<qint32> live;
-        for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid)
-            if (doc.manager.data(xid).type != 0)
-                live << xid;
-        return live.isEmpty() ? -1 : live.at(qsizetype(random.bounded(int(live.size()))));
-    };
+    Chooser choose(4303);
+    QRandomGenerator& random = choose.random;
+    const auto pick = [&choose](const auto& list) { return choose.pick(list); };
+    const auto liveXid = [&doc, &choose]() { return choose.liveXid(doc); };
     int refused = 0;
     int done = 0;
     for (int step = 0; step < 400; ++step) {
@@ -1647,18 +1670,11 @@ void TestDataFile::savedBudgetsOpen()
     for (int i = 0; i < 4; ++i)
         envelopes << doc.envelopes.insertEnvelope(i < 2 ? 0 : envelopes.at(1), 0);
 
-    QRandomGenerator random(seed);
-    const auto pick = [&random](const QList<qint32>& list) {
-        return list.at(qsizetype(random.bounded(int(list.size()))));
-    };
+    Chooser choose(seed);
+    QRandomGenerator& random = choose.random;
+    const auto pick = [&choose](const QList<qint32>& list) { return choose.pick(list); };
     const auto amount = [&random]() { return qint64(random.bounded(2000001)) - 1000000; };
-    const auto liveXid = [&doc, &random]() {
-        QList<qint32> live;
-        for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid)
-            if (doc.manager.data(xid).type != 0)
-                live << xid;
-        return live.isEmpty() ? -1 : live.at(qsizetype(random.bounded(int(live.size()))));
-    };
+    const auto liveXid = [&doc, &choose]() { return choose.liveXid(doc); };
     int done = 0;
     for (int step = 0; step < 300; ++step) {
         XTemplate t;
