@@ -144,9 +144,9 @@ ConfigDialog::ConfigDialog(int page, QWidget* parent)
 
     // The backup options belong to the data file open in the main window.
     groupBoxBackup->setChecked(stored(ShellSettings::BackupOn).toBool());
-    const QString depth = stored(ShellSettings::BackupDepth).toString();
+    const QString depth = QString::number(ShellSettings::backupDepth(store()));
     const QString directory = stored(ShellSettings::BackupDirectory).toString();
-    new OvIntValidator(editBackupDepth, 1, 100);
+    new OvIntValidator(editBackupDepth, ShellSettings::minBackupDepth, ShellSettings::maxBackupDepth);
     editBackupDepth->setText(depth);
     editBackupDirectory->setText(QDir::toNativeSeparators(directory));
 }

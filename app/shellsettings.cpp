@@ -143,4 +143,13 @@ void setValue(VelmoraSettings& settings, Key key, const QVariant& value)
     settings.setValue(e.scope, QString::fromLatin1(e.name), value);
 }
 
+int backupDepth(const VelmoraSettings& settings)
+{
+    bool ok = false;
+    const qlonglong depth = value(settings, BackupDepth).toLongLong(&ok);
+    if (!ok)
+        return minBackupDepth;
+    return int(qBound(qlonglong(minBackupDepth), depth, qlonglong(maxBackupDepth)));
+}
+
 } // namespace ShellSettings

@@ -108,6 +108,14 @@ QVariant defaultValue(Key key);
 QVariant value(const VelmoraSettings& settings, Key key);
 void setValue(VelmoraSettings& settings, Key key, const QVariant& value);
 
+// The number of backup generations the settings dialog allows.
+constexpr int minBackupDepth = 1;
+constexpr int maxBackupDepth = 100;
+// The open file's backup depth, as the settings dialog's field would make it: a stored
+// value beyond the range (an edited or older settings file) is the nearest end of it, one
+// that is no number the lowest.
+int backupDepth(const VelmoraSettings& settings);
+
 } // namespace ShellSettings
 
 #endif // SHELLSETTINGS_H
