@@ -6,6 +6,10 @@
 #include "import/statementdate.h"
 #include "import/statementtext.h"
 
+#include <QList>
+
+#include <algorithm>
+
 namespace {
 
 const QLatin1String kOpenTag("<STMTTRN>");
@@ -118,6 +122,82 @@ qint64 lineNumberAt(QStringView text, qsizetype position)
     return line;
 }
 
+// The statements of a file, one for each <STMTRS>, <CCSTMTRS> or <INVSTMTRS>, with the
+// account each is of: its ACCTID, and its ACCTTYPE in parentheses where it gives one, as
+// written before its list of transactions (a transfer's BANKACCTTO inside a transaction
+// names another account).
+struct OfxStatement
+{
+    qsizetype at = 0;
+    QString account;
+    bool holdsTransactions = false;
+};
+
+QList<OfxStatement> ofxStatements(QStringView text)
+{
+    QList<OfxStatement> statements;
+    for (const QLatin1String tag :
+         {QLatin1String("<STMTRS>"), QLatin1String("<CCSTMTRS>"), QLatin1String("<INVSTMTRS>")}) {
+        for (qsizetype at = text.indexOf(tag); at >= 0; at = text.indexOf(tag, at + tag.size()))
+            statements.append({at, QString(), false});
+    }
+    std::sort(statements.begin(), statements.end(),
+              [](const OfxStatement& a, const OfxStatement& b) { return a.at < b.at; });
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        qsizetype end = i + 1 < statements.size() ? statements.at(i + 1).at : text.size();
+        const qsizetype firstBlock = text.indexOf(kOpenTag, statements.at(i).at);
+        if (firstBlock >= 0 && firstBlock < end)
+            end = firstBlock;
+        const QStringView head = text.sliced(statements.at(i).at, end - statements.at(i).at);
+        QString account = ofxTagValue(head, u"<ACCTID>").trimmed();
+        const QString type = ofxTagValue(head, u"<ACCTTYPE>").trimmed();
+        if (!type.isEmpty())
+            account += QStringLiteral(" (%1)").arg(type);
+        statements[i].account = account;
+    }
+    return statements;
+}
+
+// The days the file's lists of transactions say they cover, from the earliest DTSTART to
+// the latest DTEND; none when a list does not give both, readable and in order.
+StatementPeriod ofxPeriod(QStringView text)
+{
+    const QLatin1String listTag("<BANKTRANLIST>");
+    StatementPeriod period;
+    for (qsizetype at = text.indexOf(listTag); at >= 0; at = text.indexOf(listTag, at + listTag.size())) {
+        qsizetype end = text.indexOf(kOpenTag, at);
+        const qsizetype close = text.indexOf(QLatin1String("</BANKTRANLIST>"), at);
+        if (end < 0 || (close >= 0 && close < end))
+            end = close < 0 ? text.size() : close;
+        const QStringView head = text.sliced(at, end - at);
+        const QDate start = parseOfxDate(ofxTagValue(head, u"<DTSTART>"));
+        const QDate last = parseOfxDate(ofxTagValue(head, u"<DTEND>"));
+        if (!start.isValid() || !last.isValid() || last < start)
+            return StatementPeriod();
+        if (period.start.isNull() || start < period.start)
+            period.start = start;
+        if (period.end.isNull() || last > period.end)
+            period.end = last;
+    }
+    return period;
+}
+
+// Whether the TRNAMT values write the decimal comma (statementamount.h).
+bool ofxCommaFile(QStringView text)
+{
+    const QLatin1String tag = kTags[AmountTag];
+    StatementDecimalMarks marks;
+    for (qsizetype at = text.indexOf(tag); at >= 0; at = text.indexOf(tag, at + tag.size())) {
+        const qsizetype from = at + tag.size();
+        qsizetype lt = text.indexOf(u'<', from);
+        if (lt < 0)
+            lt = text.size();
+        if (const std::optional<StatementAmount> amount = readStatementAmount(text.sliced(from, lt - from).trimmed(), true))
+            marks.note(*amount);
+    }
+    return marks.commaFile();
+}
+
 } // namespace
 
 QString ofxTagValue(QStringView block, QStringView tag)
@@ -149,15 +229,15 @@ QDate parseOfxDate(const QString& value)
     return parseDate(QStringLiteral("%1/%2/%3").arg(v.mid(4, 2), v.mid(6, 2), v.left(4)));
 }
 
-XImportList readOfxFile(const QString& path, StatementSkips* skips)
+XImportList readOfxFile(const QString& path, StatementSkips* skips, StatementOutline* outline)
 {
     QByteArray bytes;
     if (!readStatementBytes(path, &bytes))
         return XImportList();
-    return readOfxData(bytes, skips);
+    return readOfxData(bytes, skips, outline);
 }
 
-XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips)
+XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, StatementOutline* outline)
 {
     XImportList items;
     if (bytes.isEmpty())
@@ -168,6 +248,11 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips)
     bool anyNegative = false;
     const QString text = decodeStatementText(bytes);
     const QStringView all(text);
+    const bool commaFile = ofxCommaFile(all);
+    QList<OfxStatement> statements = ofxStatements(all);
+    // The statement the next block belongs to: the last one that opened before it.
+    qsizetype statement = -1;
+    bool outsideStatements = false;
 
     // Every search goes on from where the last one ended, so the file is read once.
     qsizetype open = all.indexOf(kOpenTag);
@@ -193,8 +278,15 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips)
         position = close + kCloseTag.size();
         open = nextOpen;
 
+        while (statement + 1 < statements.size() && statements.at(statement + 1).at < bodyAt)
+            ++statement;
+        if (statement < 0)
+            outsideStatements = true;
+        else
+            statements[statement].holdsTransactions = true;
+
         const QString written = values[AmountTag].trimmed();
-        const std::optional<StatementAmount> amount = readStatementAmount(written, true);
+        const std::optional<StatementAmount> amount = readStatementAmount(written, true, commaFile);
         if (amount && !isStorableHundredths(amount->hundredths))
             throw amountTooLargeMessage(lineNumberAt(all, bodyAt + at[AmountTag]), written);
         anyNegative = anyNegative || (amount && amount->hundredths < 0);
@@ -220,6 +312,16 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips)
             if (debits.at(i) && items.at(i).amount > 0)
                 items[i].amount = -items.at(i).amount;
         }
+    }
+    if (outline) {
+        outline->accounts.clear();
+        if (outsideStatements)
+            outline->accounts.append(QString());
+        for (const OfxStatement& s : std::as_const(statements)) {
+            if (s.holdsTransactions && !outline->accounts.contains(s.account))
+                outline->accounts.append(s.account);
+        }
+        outline->period = ofxPeriod(all);
     }
     return items;
 }
