@@ -487,14 +487,11 @@ QString malformedCsvMessage()
 
 QString unclearAmountColumnMessage(const QStringList& columns)
 {
-    QString named = columns.value(0);
-    for (qsizetype i = 1; i < columns.size(); ++i)
-        named += (i + 1 == columns.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + columns.at(i);
     return QStringLiteral(
                "The statement cannot be imported: Velmora cannot tell which of its columns %1 holds the "
                "amount. Head that column \"Amount\", or the columns of money paid out and in \"Debit\" and "
                "\"Credit\", and import the statement again.")
-        .arg(named);
+        .arg(listInWords(columns));
 }
 
 QDate parseCsvDate(const QString& field, bool dayFirst)
@@ -547,10 +544,26 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     // records, which keeps a file of many tiny fields from taking many times its size.
     QList<CsvRecordReader::Place> kept;
     qsizetype width = -1;
-    // The header is the last line without a date before the first line with one; lines
-    // above it (the account's name, its balance) and lines without a date further down
-    // (totals, notes) neither name the columns nor score as values.
+    // The header is the last line without a date that names a column, before the first
+    // line with one; lines above it (the account's name, its balance) and lines without a
+    // date further down (totals, notes) neither name the columns nor score as values.
     QStringList header;
+    QList<HeaderWord> headerWords;
+    const auto nameColumns = [&]() {
+        for (qsizetype p = 0; p < std::min(headerWords.size(), qsizetype(scores.size())); ++p) {
+            ColumnScore& column = scores[p];
+            column.header = headerWords.at(p);
+            const int position = int(p);
+            if (column.header == DateWord)
+                column.total[DateRole] += 100010 - position;
+            else if (column.header == AmountWord)
+                column.total[AmountRole] += 100010 - position;
+            else if (column.header == PayeeWord)
+                column.total[PayeeRole] += 100000 + 10 - position;
+            else if (column.header == MemoWord)
+                column.total[MemoRole] += 100000 + 10 - position;
+        }
+    };
     qint64 datedLines = 0;
     QList<QString> cleaned;
     QList<StatementDate> fieldDates;
@@ -580,25 +593,22 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
             dated = dated || fieldDates.at(p).isDate();
         }
         if (!dated) {
-            if (datedLines == 0)
+            if (datedLines > 0)
+                continue;
+            QList<HeaderWord> words(cleaned.size(), NoWord);
+            bool names = false;
+            for (qsizetype p = 0; p < cleaned.size(); ++p) {
+                words[p] = headerWord(cleaned.at(p));
+                names = names || words.at(p) != NoWord;
+            }
+            if (names) {
                 header = QStringList(cleaned.cbegin(), cleaned.cend());
+                headerWords = words;
+            }
             continue;
         }
-        if (datedLines++ == 0) {
-            for (qsizetype p = 0; p < std::min(header.size(), qsizetype(scores.size())); ++p) {
-                ColumnScore& column = scores[p];
-                column.header = headerWord(header.at(p));
-                const int position = int(p);
-                if (column.header == DateWord)
-                    column.total[DateRole] += 100010 - position;
-                else if (column.header == AmountWord)
-                    column.total[AmountRole] += 100010 - position;
-                else if (column.header == PayeeWord)
-                    column.total[PayeeRole] += 100000 + 10 - position;
-                else if (column.header == MemoWord)
-                    column.total[MemoRole] += 100000 + 10 - position;
-            }
-        }
+        if (datedLines++ == 0)
+            nameColumns();
         for (qsizetype p = 0; p < fields.size(); ++p) {
             if (fields.at(p).isEmpty())
                 continue;
@@ -628,6 +638,10 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     }
     if (kept.isEmpty())
         return XImportList();
+    // Without a line that reads as dated, the header still tells where the dates stand, so
+    // that their lines are told as left out.
+    if (datedLines == 0)
+        nameColumns();
 
     const CsvColumns columns = chooseColumns(scores, header, datedLines);
     XImportList items;

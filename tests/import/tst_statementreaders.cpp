@@ -571,6 +571,9 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("dates written both ways round, day first")
         << QByteArray("Date,Payee,Amount\n13/01/2024,A,-1.00\n01/14/2024,B,-2.00\n01/02/2024,C,-3.00\n")
         << true << QStringList{"2024-01-13|||A|-100", "2024-02-01|||C|-300", dateOrder(1, 1)};
+    QTest::newRow("no date reads either way round: the header tells where they stand")
+        << QByteArray("Date,Payee,Amount\n13/13/24,A,-1.00\n00/05/24,B,-2.00\n") << false
+        << QStringList{leftOut(2, 0, 0)};
     QTest::newRow("lines that read only day first still find the date column")
         << QByteArray("Date,Ref,Payee,Amount\n13/01/2024,5,SHOP,-1.00\n14/01/2024,6,CAFE,-2.00\n") << true
         << QStringList{"2024-01-13|5||SHOP|-100", "2024-01-14|6||CAFE|-200"};
