@@ -138,7 +138,8 @@ int dateScore(const StatementDate& date, HeaderWord word, int position)
 // csvAmountScore of a trimmed amount text whose header word is known: only numbers count,
 // no text with letters (a currency's code included) or spaces, and none that begins with
 // its point (".5"). The number read is given back.
-int amountScore(QStringView field, HeaderWord word, int position, std::optional<StatementAmount>* read = nullptr)
+int amountScore(QStringView field, HeaderWord word, int position,
+                std::optional<StatementAmount>* read = nullptr)
 {
     if (word == AmountWord)
         return 100010 - position;

@@ -82,9 +82,10 @@ QString dateOrderText(const StatementSkips& skips, bool dayFirst)
             .arg(monthFirstOnly);
     }
     if (!dayFirst)
-        return QObject::tr("The dates of this statement are written day first (31/01/2024): read month first, "
-                           "%1 would have no date. Nothing was imported; import it again with \"Use "
-                           "dd/mm/yyyy Date Format\" ticked.")
+        return QObject::tr(
+                   "The dates of this statement are written day first (31/01/2024): read month first, "
+                   "%1 would have no date. Nothing was imported; import it again with \"Use "
+                   "dd/mm/yyyy Date Format\" ticked.")
             .arg(lineCount(skips.otherDateOrder));
     return QObject::tr("The dates of this statement are written month first (01/31/2024): read day first, %1 "
                        "would have no date. Nothing was imported; import it again with \"Use dd/mm/yyyy Date "
@@ -100,9 +101,10 @@ QString severalAccountsText(const QStringList& accounts)
     for (const QString& account : accounts)
         named << (account.isEmpty() ? QObject::tr("an account without a name")
                                     : QLatin1Char('"') + account + QLatin1Char('"'));
-    return QObject::tr("This statement holds the transactions of several accounts: %1. Nothing was imported: "
-                       "Velmora imports one account at a time. Export each account from your bank in a file of "
-                       "its own, and import each into its account.")
+    return QObject::tr(
+               "This statement holds the transactions of several accounts: %1. Nothing was imported: "
+               "Velmora imports one account at a time. Export each account from your bank in a file of "
+               "its own, and import each into its account.")
         .arg(listInWords(named));
 }
 
@@ -204,8 +206,8 @@ void importFile(const QString& givenPath)
         QStringList closing = {unclearedText(summary, dialog.comboAct->currentText()), leftOut};
         closing.removeAll(QString());
         if (!closing.isEmpty())
-            QMessageBox::information(window, QObject::tr("Importing File"), closing.join(QStringLiteral("\n\n")),
-                                     QMessageBox::Ok);
+            QMessageBox::information(window, QObject::tr("Importing File"),
+                                     closing.join(QStringLiteral("\n\n")), QMessageBox::Ok);
     } catch (const QString& message) {
         // A malformed file or a failed lookup: the user is told, and the file stays.
         QMessageBox::warning(window, QObject::tr("Problem Importing File"), message, QMessageBox::Ok);

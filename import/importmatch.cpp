@@ -404,7 +404,8 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
     }
     // Only a checkpoint that exists may be promised: a failed one leaves none behind.
     summary.checkpointMade =
-        document.settings.value(SettingsScope::Application, QStringLiteral("Import.Checkpoint"), true).toBool()
+        document.settings.value(SettingsScope::Application, QStringLiteral("Import.Checkpoint"), true)
+            .toBool()
         && !window->checkpointPath().isEmpty();
     if (summary.checkpointMade && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
         MessageBoxDialog notice(

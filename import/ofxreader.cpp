@@ -192,7 +192,8 @@ bool ofxCommaFile(QStringView text)
         qsizetype lt = text.indexOf(u'<', from);
         if (lt < 0)
             lt = text.size();
-        if (const std::optional<StatementAmount> amount = readStatementAmount(text.sliced(from, lt - from).trimmed(), true))
+        if (const std::optional<StatementAmount> amount =
+                readStatementAmount(text.sliced(from, lt - from).trimmed(), true))
             marks.note(*amount);
     }
     return marks.commaFile();

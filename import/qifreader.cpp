@@ -132,7 +132,8 @@ bool qifCommaFile(const QString& text)
 // other section holds transactions (Bank, Cash, CCard, Oth A, Oth L, Invst, ...).
 bool isListSection(QStringView type)
 {
-    for (const char* kind : {"Cat", "Class", "Memorized", "Prices", "Security", "Budget", "Invitem", "Template"}) {
+    for (const char* kind :
+         {"Cat", "Class", "Memorized", "Prices", "Security", "Budget", "Invitem", "Template"}) {
         if (type.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
             return true;
     }
@@ -181,7 +182,8 @@ XImportList readQifFile(const QString& path, bool dayFirst, StatementSkips* skip
     return readQifData(bytes, dayFirst, skips, outline);
 }
 
-XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips, StatementOutline* outline)
+XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips,
+                        StatementOutline* outline)
 {
     XImportList items;
     StatementDateCache dates;

@@ -52,7 +52,8 @@ struct StatementDecimalMarks
 // hundredths included, is no amount: the reader that asked leaves its line out. With
 // commaFile (the amount is one of a file that writes the decimal comma), a "." followed by
 // exactly three digits, each time it stands, separates thousands ("-1.234" is -1234.00).
-std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma, bool commaFile = false);
+std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma,
+                                                   bool commaFile = false);
 
 // The message a reader throws for a line whose amount no record may hold (beyond
 // maxStorableHundredths either way): the line's number in the file and the amount as it

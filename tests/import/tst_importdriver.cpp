@@ -516,14 +516,20 @@ void TestImportDriver::dateOrderIsSettledFirst_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("dayFirst");
-    QTest::addColumn<QString>("refusal"); // empty: imported at once
+    QTest::addColumn<QString>("refusal");   // empty: imported at once
     QTest::addColumn<QStringList>("added"); // after the refusal, imported with the option changed
 
     QByteArray january = "!Type:Bank\n";
     QStringList januaryRows;
     for (const int day : {3, 9, 13, 20, 28}) {
-        january += QStringLiteral("D%1/01/2024\nT-%2.00\nPSHOP %2\n^\n").arg(day, 2, 10, QLatin1Char('0')).arg(day).toLatin1();
-        januaryRows << QStringLiteral("2024-01-%1|SHOP %2|-%3").arg(day, 2, 10, QLatin1Char('0')).arg(day).arg(day * 100);
+        january += QStringLiteral("D%1/01/2024\nT-%2.00\nPSHOP %2\n^\n")
+                       .arg(day, 2, 10, QLatin1Char('0'))
+                       .arg(day)
+                       .toLatin1();
+        januaryRows << QStringLiteral("2024-01-%1|SHOP %2|-%3")
+                           .arg(day, 2, 10, QLatin1Char('0'))
+                           .arg(day)
+                           .arg(day * 100);
     }
     const QString tick = QStringLiteral(
         "The dates of this statement are written day first (31/01/2024): read month first, %1 would "
@@ -536,24 +542,26 @@ void TestImportDriver::dateOrderIsSettledFirst_data()
     QTest::newRow("written day first, read month first")
         << "january.qif" << january << false << tick.arg("3 lines") << januaryRows;
     QTest::newRow("one line written day first")
-        << "june.csv" << QByteArray("Date,Payee,Amount\n06/03/2024,SHOP,-1.00\n13/06/2024,CAFE,-2.00\n") << false
-        << tick.arg("1 line") << QStringList{"2024-03-06|SHOP|-100", "2024-06-13|CAFE|-200"};
+        << "june.csv" << QByteArray("Date,Payee,Amount\n06/03/2024,SHOP,-1.00\n13/06/2024,CAFE,-2.00\n")
+        << false << tick.arg("1 line") << QStringList{"2024-03-06|SHOP|-100", "2024-06-13|CAFE|-200"};
     QTest::newRow("written month first, read day first")
-        << "june.csv" << QByteArray("Date,Payee,Amount\n01/13/2024,SHOP,-1.00\n01/05/2024,CAFE,-2.00\n") << true
-        << untick.arg("1 line") << QStringList{"2024-01-05|CAFE|-200", "2024-01-13|SHOP|-100"};
+        << "june.csv" << QByteArray("Date,Payee,Amount\n01/13/2024,SHOP,-1.00\n01/05/2024,CAFE,-2.00\n")
+        << true << untick.arg("1 line") << QStringList{"2024-01-05|CAFE|-200", "2024-01-13|SHOP|-100"};
     // Changing the option cannot help: refused both ways.
     QTest::newRow("written both ways round")
         << "mixed.csv"
-        << QByteArray("Date,Payee,Amount\n13/01/2024,SHOP,-1.00\n01/14/2024,CAFE,-2.00\n01/20/2024,BAR,-3.00\n")
+        << QByteArray(
+               "Date,Payee,Amount\n13/01/2024,SHOP,-1.00\n01/14/2024,CAFE,-2.00\n01/20/2024,BAR,-3.00\n")
         << false
-        << QStringLiteral("The dates of this statement are written both ways round, so Velmora cannot tell "
-                          "days from months (lines that read only day first: 1; only month first: 2). Nothing "
-                          "was imported.")
+        << QStringLiteral(
+               "The dates of this statement are written both ways round, so Velmora cannot tell "
+               "days from months (lines that read only day first: 1; only month first: 2). Nothing "
+               "was imported.")
         << QStringList{};
-    QTest::newRow("dotted dates are day first") << "dotted.csv" << fixtureBytes("csv/dotted-dates.csv") << false
-                                                << QString()
-                                                << QStringList{"2024-01-05|BAKERY|-320", "2024-01-06|CHEMIST|-745",
-                                                               "2024-01-07|MARKET|-1500", "2024-01-08|SALARY|210000"};
+    QTest::newRow("dotted dates are day first")
+        << "dotted.csv" << fixtureBytes("csv/dotted-dates.csv") << false << QString()
+        << QStringList{"2024-01-05|BAKERY|-320", "2024-01-06|CHEMIST|-745", "2024-01-07|MARKET|-1500",
+                       "2024-01-08|SALARY|210000"};
 }
 
 // The order of day and month is settled for the whole file before anything is booked: a
@@ -606,15 +614,17 @@ void TestImportDriver::strayDateKeepsHistoryCleared_data()
         << QByteArray("Date,Description,Amount\n01/03/2024,COFFEE CART,-4.50\n01/12/2024,FUEL STOP,-60.00\n"
                       "03/15/2014,CHARGEBACK,25.00\n01/28/2024,PAYROLL,1500.00\n")
         << QStringList{"GYM"}
-        << QStringLiteral("1 cleared transaction of \"Checking\" dated from 2024-01-04 to 2024-01-28 is not in "
-                          "the statement and is no longer marked cleared. Restore Checkpoint in the File menu "
-                          "undoes the import.");
+        << QStringLiteral(
+               "1 cleared transaction of \"Checking\" dated from 2024-01-04 to 2024-01-28 is not in "
+               "the statement and is no longer marked cleared. Restore Checkpoint in the File menu "
+               "undoes the import.");
     // The statement's own period reaches back to its first day.
     QTest::newRow("ofx: the statement's period")
         << "january.ofx" << fixtureBytes("ofx/stray-chargeback.ofx") << QStringList{"GYM", "NEW YEAR"}
-        << QStringLiteral("2 cleared transactions of \"Checking\" dated from 2024-01-02 to 2024-01-28 are not in "
-                          "the statement and are no longer marked cleared. Restore Checkpoint in the File menu "
-                          "undoes the import.");
+        << QStringLiteral(
+               "2 cleared transactions of \"Checking\" dated from 2024-01-02 to 2024-01-28 are not in "
+               "the statement and are no longer marked cleared. Restore Checkpoint in the File menu "
+               "undoes the import.");
 }
 
 // One line dated far from all the others does not stretch the days whose cleared
@@ -629,9 +639,9 @@ void TestImportDriver::strayDateKeepsHistoryCleared()
     {
         QDate date;
         const char* payee;
-    } history[] = {{QDate(2014, 3, 20), "OLD RENT"},   {QDate(2020, 5, 1), "INSURANCE"},
+    } history[] = {{QDate(2014, 3, 20), "OLD RENT"},  {QDate(2020, 5, 1), "INSURANCE"},
                    {QDate(2023, 12, 20), "DECEMBER"}, {QDate(2024, 1, 2), "NEW YEAR"},
-                   {QDate(2024, 1, 20), "GYM"},        {QDate(2024, 2, 5), "FEBRUARY"}};
+                   {QDate(2024, 1, 20), "GYM"},       {QDate(2024, 2, 5), "FEBRUARY"}};
     for (const auto& h : history)
         addCleared(h.date, QString::fromLatin1(h.payee), -777);
     const QString path = write(name, bytes);
@@ -641,7 +651,8 @@ void TestImportDriver::strayDateKeepsHistoryCleared()
         importFile(path);
         shown = answers.seen();
     }
-    QCOMPARE(importtest::shownAfterOptions(shown), (QStringList{"Import Checkpoint", "", "Importing File", notice}));
+    QCOMPARE(importtest::shownAfterOptions(shown),
+             (QStringList{"Import Checkpoint", "", "Importing File", notice}));
     QStringList expected;
     for (const auto& h : history)
         expected << QStringLiteral("%1|%2|%3")
@@ -663,10 +674,11 @@ void TestImportDriver::severalAccountsAreRefused_data()
     QTest::addColumn<QString>("refusal"); // empty: imported
     QTest::addColumn<QStringList>("added");
 
-    const QString several = QStringLiteral(
-        "This statement holds the transactions of several accounts: %1. Nothing was imported: Velmora imports "
-        "one account at a time. Export each account from your bank in a file of its own, and import each into "
-        "its account.");
+    const QString several = QStringLiteral("This statement holds the transactions of several accounts: %1. "
+                                           "Nothing was imported: Velmora imports "
+                                           "one account at a time. Export each account from your bank in a "
+                                           "file of its own, and import each into "
+                                           "its account.");
     QTest::newRow("ofx: checking, savings and a card")
         << "all.ofx" << fixtureBytes("ofx/several-accounts.ofx")
         << several.arg("\"1111 (CHECKING)\", \"2222 (SAVINGS)\" and \"4444333322221111\"") << QStringList{};
@@ -674,20 +686,24 @@ void TestImportDriver::severalAccountsAreRefused_data()
         << "all.qif" << fixtureBytes("qif/several-accounts.qif")
         << several.arg("\"Everyday Checking\" and \"Rainy Day Savings\"") << QStringList{};
     QTest::newRow("qif: transactions before the first account")
-        << "two.qif" << QByteArray("!Type:Bank\nD6/3/24\nT-1\nPA\n^\n!Account\nNCard\n^\n!Type:CCard\nD6/4/24\nT-2\nPB\n^\n")
+        << "two.qif"
+        << QByteArray(
+               "!Type:Bank\nD6/3/24\nT-1\nPA\n^\n!Account\nNCard\n^\n!Type:CCard\nD6/4/24\nT-2\nPB\n^\n")
         << several.arg("an account without a name and \"Card\"") << QStringList{};
-    const QByteArray statement = "<OFX><STMTRS><BANKACCTFROM><ACCTID>1111<ACCTTYPE>CHECKING</BANKACCTFROM>"
-                                 "<BANKTRANLIST><STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<NAME>COFFEE SHOP</STMTTRN>"
-                                 "</BANKTRANLIST></STMTRS></OFX>";
-    QTest::newRow("ofx: one statement") << "one.ofx" << statement << QString()
-                                        << QStringList{"2024-06-03|COFFEE SHOP|-450"};
+    const QByteArray statement =
+        "<OFX><STMTRS><BANKACCTFROM><ACCTID>1111<ACCTTYPE>CHECKING</BANKACCTFROM>"
+        "<BANKTRANLIST><STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<NAME>COFFEE SHOP</STMTTRN>"
+        "</BANKTRANLIST></STMTRS></OFX>";
+    QTest::newRow("ofx: one statement")
+        << "one.ofx" << statement << QString() << QStringList{"2024-06-03|COFFEE SHOP|-450"};
     QTest::newRow("ofx: two statements of one account")
-        << "twice.ofx" << statement + QByteArray(statement).replace("20240603", "20240610")
-        << QString() << QStringList{"2024-06-03|COFFEE SHOP|-450", "2024-06-10|COFFEE SHOP|-450"};
-    QTest::newRow("qif: one account") << "one.qif"
-                                      << QByteArray("!Account\nNChecking\nTBank\n^\n!Type:Bank\nD6/3/24\nT-4.50\n"
-                                                    "PCOFFEE SHOP\n^\n")
-                                      << QString() << QStringList{"2024-06-03|COFFEE SHOP|-450"};
+        << "twice.ofx" << statement + QByteArray(statement).replace("20240603", "20240610") << QString()
+        << QStringList{"2024-06-03|COFFEE SHOP|-450", "2024-06-10|COFFEE SHOP|-450"};
+    QTest::newRow("qif: one account")
+        << "one.qif"
+        << QByteArray("!Account\nNChecking\nTBank\n^\n!Type:Bank\nD6/3/24\nT-4.50\n"
+                      "PCOFFEE SHOP\n^\n")
+        << QString() << QStringList{"2024-06-03|COFFEE SHOP|-450"};
 }
 
 // A file of several accounts is refused before anything is booked, naming them; a file of
@@ -729,8 +745,11 @@ struct Line
     qint64 cents;
 };
 
-const Line kJanuary[] = {
-    {3, "GROCER", -1250}, {5, "SALARY", 150000}, {9, "POWER", -8890}, {12, "CAFE", -450}, {15, "REFUND", 1999}};
+const Line kJanuary[] = {{3, "GROCER", -1250},
+                         {5, "SALARY", 150000},
+                         {9, "POWER", -8890},
+                         {12, "CAFE", -450},
+                         {15, "REFUND", 1999}};
 
 QString plain(qint64 cents)
 {
@@ -784,7 +803,8 @@ QByteArray statementOf(Layout layout, int first, int last)
             break;
         case Layout::TypeColumn:
             out += QStringLiteral("01/%1/2024,%2,%3,%4\n")
-                       .arg(day, payee, plain(l.cents), l.cents < 0 ? QStringLiteral("Debit") : QStringLiteral("Credit"));
+                       .arg(day, payee, plain(l.cents),
+                            l.cents < 0 ? QStringLiteral("Debit") : QStringLiteral("Credit"));
             break;
         case Layout::DecimalComma:
             out += QStringLiteral("01/%1/2024,%2,%3\n").arg(day, payee, withDecimalComma(l.cents * 100));
@@ -816,13 +836,16 @@ void TestImportDriver::newLayoutsImportOnce_data()
     QTest::addColumn<bool>("dayFirst");
     QTest::addColumn<qint64>("scale"); // the amounts of the layout are the lines' times this
 
-    QTest::newRow("paid out, paid in and a balance") << int(Layout::PaidOutPaidIn) << "csv" << false << qint64(1);
-    QTest::newRow("unsigned amounts and a type column") << int(Layout::TypeColumn) << "csv" << false << qint64(1);
+    QTest::newRow("paid out, paid in and a balance")
+        << int(Layout::PaidOutPaidIn) << "csv" << false << qint64(1);
+    QTest::newRow("unsigned amounts and a type column")
+        << int(Layout::TypeColumn) << "csv" << false << qint64(1);
     QTest::newRow("decimal commas and points between thousands")
         << int(Layout::DecimalComma) << "csv" << false << qint64(100);
     QTest::newRow("dotted dates") << int(Layout::DottedDates) << "csv" << false << qint64(1);
     QTest::newRow("day first, ticked") << int(Layout::DayFirstQif) << "qif" << true << qint64(1);
-    QTest::newRow("an ofx statement with its period") << int(Layout::OfxPeriod) << "ofx" << false << qint64(1);
+    QTest::newRow("an ofx statement with its period")
+        << int(Layout::OfxPeriod) << "ofx" << false << qint64(1);
 }
 
 // As before: the same statement again creates nothing, and one that overlaps an earlier
@@ -856,7 +879,8 @@ void TestImportDriver::newLayoutsImportOnce()
     {
         Answerer answers(chooseAccount(false, dayFirst));
         importFile(late);
-        QCOMPARE(answers.seen(), (QStringList{"Options", "Importing", "There are no new transactions to import."}));
+        QCOMPARE(answers.seen(),
+                 (QStringList{"Options", "Importing", "There are no new transactions to import."}));
     }
     QCOMPARE(window->document.payload(), payload);
     QCOMPARE(reopenedRows(false), rows);

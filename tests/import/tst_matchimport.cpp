@@ -162,8 +162,8 @@ private:
     std::unique_ptr<XImportDialog> options(const QVariantMap& changes = QVariantMap());
     // Runs the import, answering any box or notice it shows; returns their titles. What the
     // import reports goes to the summary when one is given.
-    QStringList run(XImportList items, XImportDialog& dialog, const StatementPeriod& period = StatementPeriod(),
-                    ImportSummary* summary = nullptr);
+    QStringList run(XImportList items, XImportDialog& dialog,
+                    const StatementPeriod& period = StatementPeriod(), ImportSummary* summary = nullptr);
     // The account's records that were not there before, by xid.
     QList<qint32> createdSince(qint32 firstNewXid) const;
     QString envelopeName(qint32 id) const;
@@ -635,20 +635,20 @@ void TestMatchImport::statementWindow_data()
     using L = QList<int>;
     QTest::newRow("from the day after the first line to the last")
         << L{0, 5, 10} << L{} << L{-5, 0, 1, 10, 11} << L{1, 10} << "1|10";
-    QTest::newRow("a line ten years before") << L{-3650, 0, 5, 10} << L{} << L{-3000, -100, 1, 10} << L{1, 10}
-                                             << "1|10";
+    QTest::newRow("a line ten years before")
+        << L{-3650, 0, 5, 10} << L{} << L{-3000, -100, 1, 10} << L{1, 10} << "1|10";
     QTest::newRow("a line months ahead") << L{0, 5, 10, 200} << L{} << L{1, 10, 60} << L{1, 10} << "1|10";
-    QTest::newRow("two lines long before") << L{-3650, -3649, 0, 3, 5, 10} << L{} << L{-3649, -1000, 4} << L{4}
-                                           << "1|10";
+    QTest::newRow("two lines long before")
+        << L{-3650, -3649, 0, 3, 5, 10} << L{} << L{-3649, -1000, 4} << L{4} << "1|10";
     QTest::newRow("lines a month apart stay together")
         << L{-62, -31, 0} << L{} << L{-62, -40, -10, 0} << L{-40, -10, 0} << "-61|0";
     QTest::newRow("a quiet spell: the larger part counts")
         << L{0, 2, 40, 42, 45} << L{} << L{1, 20, 41, 45} << L{41, 45} << "41|45";
-    QTest::newRow("parts of one size: the later counts") << L{0, 1, 40, 41} << L{} << L{1, 41} << L{41}
-                                                         << "41|41";
+    QTest::newRow("parts of one size: the later counts")
+        << L{0, 1, 40, 41} << L{} << L{1, 41} << L{41} << "41|41";
     QTest::newRow("one line") << L{5} << L{} << L{5, 6} << L{} << "-";
-    QTest::newRow("the period from its second day") << L{3, 10, 20} << L{0, 25} << L{0, 1, 2, 21} << L{1, 2}
-                                                    << "1|20";
+    QTest::newRow("the period from its second day")
+        << L{3, 10, 20} << L{0, 25} << L{0, 1, 2, 21} << L{1, 2} << "1|20";
     QTest::newRow("a period of years is held to a month before the lines")
         << L{3, 10, 20} << L{-3650, 25} << L{-100, -29, -28} << L{-28} << "-28|20";
     QTest::newRow("a period and a line long before")

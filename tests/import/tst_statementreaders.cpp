@@ -96,10 +96,12 @@ QStringList outcome(const Reader& read)
 QStringList readFile(const QString& kind, const QString& path, bool dayFirst)
 {
     if (kind == u"csv")
-        return outcome([&](StatementSkips* skips, StatementOutline*) { return readCsvFile(path, dayFirst, skips); });
-    if (kind == u"ofx")
         return outcome(
-            [&](StatementSkips* skips, StatementOutline* outline) { return readOfxFile(path, skips, outline); });
+            [&](StatementSkips* skips, StatementOutline*) { return readCsvFile(path, dayFirst, skips); });
+    if (kind == u"ofx")
+        return outcome([&](StatementSkips* skips, StatementOutline* outline) {
+            return readOfxFile(path, skips, outline);
+        });
     return outcome([&](StatementSkips* skips, StatementOutline* outline) {
         return readQifFile(path, dayFirst, skips, outline);
     });
@@ -561,8 +563,8 @@ void TestStatementReaders::csvLines_data()
         << QStringList{"2009-11-04|||A|100", "2009-11-04|||B|200"};
     QTest::newRow("dots day first") << QByteArray("Date,Payee,Amount\n04.11.2009,A,1.00\n") << true
                                     << QStringList{"2009-11-04|||A|100"};
-    QTest::newRow("dots year first")
-        << QByteArray("Date,Payee,Amount\n2025.12.04,A,1.00\n") << false << QStringList{"2025-12-04|||A|100"};
+    QTest::newRow("dots year first") << QByteArray("Date,Payee,Amount\n2025.12.04,A,1.00\n") << false
+                                     << QStringList{"2025-12-04|||A|100"};
     // The order asked for holds for every line: a line that reads only the other way round
     // is counted, never read that way on its own.
     QTest::newRow("dates written both ways round")
@@ -587,14 +589,14 @@ void TestStatementReaders::csvLines_data()
                       "01/06/24,PAY,,100.00,195.50\n")
         << false << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||PAY|10000"};
     QTest::newRow("a balance headed in another language")
-        << QByteArray("Date,Text,Value,Saldo\n01/05/24,SHOP,-4.50,95.50\n01/06/24,CAFE,-2.00,93.50\n") << false
-        << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||CAFE|-200"};
+        << QByteArray("Date,Text,Value,Saldo\n01/05/24,SHOP,-4.50,95.50\n01/06/24,CAFE,-2.00,93.50\n")
+        << false << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||CAFE|-200"};
     QTest::newRow("a balance serves no role")
         << QByteArray("Date,Amount,Balance\n01/05/24,-4.50,95.50\n01/06/24,-2.00,93.50\n") << false
         << QStringList{"2024-01-05||||-450", "2024-01-06||||-200"};
     QTest::newRow("a debit word on a line of the statement is no header")
-        << QByteArray("Date,Description,Amount\n01/05/24,CARD PAYMENT,-4.50\n01/06/24,Balance,-2.00\n") << false
-        << QStringList{"2024-01-05|||CARD PAYMENT|-450", "2024-01-06|||Balance|-200"};
+        << QByteArray("Date,Description,Amount\n01/05/24,CARD PAYMENT,-4.50\n01/06/24,Balance,-2.00\n")
+        << false << QStringList{"2024-01-05|||CARD PAYMENT|-450", "2024-01-06|||Balance|-200"};
     QTest::newRow("without a header two money columns are refused")
         << QByteArray("01/05/24,SHOP,-4.50,95.50\n01/06/24,CAFE,-2.00,93.50\n") << false
         << QStringList{QStringLiteral("throws: ") + unclearAmountColumnMessage({"3", "4"})};
@@ -606,8 +608,8 @@ void TestStatementReaders::csvLines_data()
         << QByteArray("Date,Payee,Amount,DC\n01/05/24,SHOP,4.50,D\n01/06/24,PAY,10.00,c\n") << false
         << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||PAY|1000"};
     QTest::newRow("signed amounts keep their signs beside a type column")
-        << QByteArray("Date,Payee,Amount,Type\n01/05/24,SHOP,-4.50,Debit\n01/06/24,REFUND,4.50,Debit\n") << false
-        << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||REFUND|450"};
+        << QByteArray("Date,Payee,Amount,Type\n01/05/24,SHOP,-4.50,Debit\n01/06/24,REFUND,4.50,Debit\n")
+        << false << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||REFUND|450"};
     QTest::newRow("a column of other words gives no sign")
         << QByteArray("Date,Payee,Amount,Kind\n01/05/24,SHOP,4.50,Debit\n01/06/24,ATM,20.00,Cash\n") << false
         << QStringList{"2024-01-05|||SHOP|450", "2024-01-06|||ATM|2000"};
@@ -651,7 +653,9 @@ void TestStatementReaders::csvLines()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, dayFirst);
     QFETCH(QStringList, records);
-    QCOMPARE(outcome([&](StatementSkips* skips, StatementOutline*) { return readCsvData(bytes, dayFirst, skips); }),
+    QCOMPARE(outcome([&](StatementSkips* skips, StatementOutline*) {
+                 return readCsvData(bytes, dayFirst, skips);
+             }),
              records);
 }
 
@@ -758,9 +762,10 @@ void TestStatementReaders::csvFixtures_data()
         << QStringList{"2024-01-03|||BUS PASS|-4500", "2024-01-04|||REFUND FROM SHOP|1299",
                        "2024-01-08|||BOOK CLUB|-999"};
     // A balance of whole numbers is no check number either.
-    QTest::newRow("a whole-number balance") << "csv/whole-number-balance.csv" << false
-                                            << QStringList{"2024-01-03|||NEWSAGENT|-300", "2024-01-04|||BAKERY|-300",
-                                                           "2024-01-05|||POCKET MONEY|2000"};
+    QTest::newRow("a whole-number balance")
+        << "csv/whole-number-balance.csv" << false
+        << QStringList{"2024-01-03|||NEWSAGENT|-300", "2024-01-04|||BAKERY|-300",
+                       "2024-01-05|||POCKET MONEY|2000"};
     // Short memos stay memos; a memo naming a check still gives its number.
     QTest::newRow("a memo column of short texts")
         << "csv/memo-column.csv" << false
@@ -778,8 +783,8 @@ void TestStatementReaders::csvFixtures_data()
         << QStringList{"2024-01-08|||BAKERY|-1250", "2024-01-09|||SOFA|-123400", "2024-01-10|||SALARY|234567",
                        "2024-01-11|||CAR REPAIR|-1234500"};
     // Dotted dates are written day first, whatever the option says.
-    const QStringList dotted{"2024-01-05|||BAKERY|-320", "2024-01-06|||CHEMIST|-745", "2024-01-07|||MARKET|-1500",
-                             "2024-01-08|||SALARY|210000"};
+    const QStringList dotted{"2024-01-05|||BAKERY|-320", "2024-01-06|||CHEMIST|-745",
+                             "2024-01-07|||MARKET|-1500", "2024-01-08|||SALARY|210000"};
     QTest::newRow("dotted dates") << "csv/dotted-dates.csv" << false << dotted;
     QTest::newRow("dotted dates, day first") << "csv/dotted-dates.csv" << true << dotted;
     // Money out and in under headers that name neither: no guess.
@@ -905,18 +910,20 @@ void TestStatementReaders::ofxBlocks_data()
         QStringLiteral("<STMTTRN><DTPOSTED>20240105<NAME>Caf\u00e9<TRNAMT>1</STMTTRN>"),
         QStringConverter::Utf16BE)
                                  << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|100")};
-    const QByteArray checking = "<STMTRS><BANKACCTFROM><ACCTID>1<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
-                                "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>A</STMTTRN></BANKTRANLIST></STMTRS>";
+    const QByteArray checking =
+        "<STMTRS><BANKACCTFROM><ACCTID>1<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
+        "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>A</STMTTRN></BANKTRANLIST></STMTRS>";
     QTest::newRow("two statements of one account")
         << checking + QByteArray(checking).replace("20240105", "20240205")
         << QStringList{"2024-01-05|||A|-100", "2024-02-05|||A|-100"};
     QTest::newRow("statements of two accounts")
         << checking + QByteArray(checking).replace("<ACCTID>1", "<ACCTID>2")
-        << QStringList{"2024-01-05|||A|-100", "2024-01-05|||A|-100", accounts({"1 (CHECKING)", "2 (CHECKING)"})};
-    QTest::newRow("an account of a transfer is not the statement's")
-        << QByteArray("<STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN><DTPOSTED>20240105"
-                      "<TRNAMT>-1<NAME>A<BANKACCTTO><ACCTID>9</BANKACCTTO></STMTTRN></BANKTRANLIST></STMTRS>")
-        << QStringList{"2024-01-05|||A|-100"};
+        << QStringList{"2024-01-05|||A|-100", "2024-01-05|||A|-100",
+                       accounts({"1 (CHECKING)", "2 (CHECKING)"})};
+    QTest::newRow("an account of a transfer is not the statement's") << QByteArray(
+        "<STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN><DTPOSTED>20240105"
+        "<TRNAMT>-1<NAME>A<BANKACCTTO><ACCTID>9</BANKACCTTO></STMTTRN></BANKTRANLIST></STMTRS>")
+                                                                     << QStringList{"2024-01-05|||A|-100"};
     QTest::newRow("an account without transactions is not counted")
         << checking + "<CCSTMTRS><CCACCTFROM><ACCTID>7</CCACCTFROM><BANKTRANLIST></BANKTRANLIST></CCSTMTRS>"
         << QStringList{"2024-01-05|||A|-100"};
@@ -1028,16 +1035,19 @@ void TestStatementReaders::ofxFixtures_data()
                                                    "2024-06-04|||PAYROLL|120000", leftOut(0, 2, 0)};
     QTest::newRow("several accounts")
         << "ofx/several-accounts.ofx" << false
-        << QStringList{"2024-01-03|||GROCER|-1200", "2024-01-31|||INTEREST|85", "2024-01-20|||TRAIN TICKETS|-6499",
+        << QStringList{"2024-01-03|||GROCER|-1200", "2024-01-31|||INTEREST|85",
+                       "2024-01-20|||TRAIN TICKETS|-6499",
                        accounts({"1111 (CHECKING)", "2222 (SAVINGS)", "4444333322221111"})};
     // The line of 2014 is read as written; the period of the statement is its own.
     QTest::newRow("a chargeback of long ago")
         << "ofx/stray-chargeback.ofx" << false
         << QStringList{"2024-01-03|||COFFEE CART|-450", "2024-01-12|||FUEL STOP|-6000",
-                       "2014-03-15||DISPUTED PURCHASE OF 2014|CHARGEBACK|2500", "2024-01-28|||PAYROLL|150000"};
+                       "2014-03-15||DISPUTED PURCHASE OF 2014|CHARGEBACK|2500",
+                       "2024-01-28|||PAYROLL|150000"};
     QTest::newRow("decimal commas and points between thousands")
         << "ofx/decimal-comma-thousands.ofx" << false
-        << QStringList{"2024-01-08|||BAKERY|-1250", "2024-01-09|||SOFA|-123400", "2024-01-10|||SALARY|234567"};
+        << QStringList{"2024-01-08|||BAKERY|-1250", "2024-01-09|||SOFA|-123400",
+                       "2024-01-10|||SALARY|234567"};
     QTest::newRow("an amount no record may hold")
         << "ofx/huge-amount.ofx" << false
         << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(12, "45035996273704.97")};
@@ -1064,7 +1074,8 @@ void TestStatementReaders::ofxPeriods_data()
         << list + QByteArray(list).replace("20240101", "20240201").replace("20240131", "20240229")
         << "2024-01-01|2024-02-29";
     QTest::newRow("no end") << QByteArray(list).replace("<DTEND>20240131", "") << "";
-    QTest::newRow("an end that is no date") << QByteArray(list).replace("<DTEND>20240131", "<DTEND>soon") << "";
+    QTest::newRow("an end that is no date")
+        << QByteArray(list).replace("<DTEND>20240131", "<DTEND>soon") << "";
     QTest::newRow("an end before the start")
         << QByteArray(list).replace("<DTEND>20240131", "<DTEND>20231231") << "";
     QTest::newRow("one of two statements without a period")
@@ -1080,8 +1091,9 @@ void TestStatementReaders::ofxPeriods()
     StatementOutline outline;
     QVERIFY(!readOfxData(bytes, nullptr, &outline).isEmpty());
     const StatementPeriod& p = outline.period;
-    QCOMPARE(p.start.isValid() ? p.start.toString(Qt::ISODate) + QLatin1Char('|') + p.end.toString(Qt::ISODate)
-                               : QString(),
+    QCOMPARE(p.start.isValid()
+                 ? p.start.toString(Qt::ISODate) + QLatin1Char('|') + p.end.toString(Qt::ISODate)
+                 : QString(),
              period);
     QCOMPARE(p.start.isValid(), p.end.isValid());
 }
@@ -1222,10 +1234,12 @@ void TestStatementReaders::qifLines_data()
                       "!Type:Bank\nD1/6/24\nT-2\nPB\n^\n")
         << false << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200"};
     QTest::newRow("transactions before the first account block belong to none")
-        << QByteArray("!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNCard\n^\n!Type:CCard\nD1/6/24\nT-2\nPB\n^\n")
+        << QByteArray(
+               "!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNCard\n^\n!Type:CCard\nD1/6/24\nT-2\nPB\n^\n")
         << false << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200", accounts({"", "Card"})};
     QTest::newRow("a list of categories holds no transactions")
-        << QByteArray("!Type:Cat\nNFood\nDGroceries\nE\n^\nNRent\nDHousing\nE\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n^\n")
+        << QByteArray(
+               "!Type:Cat\nNFood\nDGroceries\nE\n^\nNRent\nDHousing\nE\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n^\n")
         << false << QStringList{"2024-01-05|||A|-100"};
     QTest::newRow("a header line ends a record without its caret")
         << QByteArray("!Type:Bank\nD1/5/24\nT-1\nPA\n!Type:Bank\nD1/6/24\nT-2\nPB\n^\n") << false
@@ -1320,18 +1334,20 @@ void TestStatementReaders::qifFixtures_data()
         << "qif/day-first.qif" << true
         << QStringList{"2024-01-03|||SHOP 3|-300", "2024-01-13|||SHOP 13|-1300",
                        "2024-01-31|||SHOP 31|-3100"};
-    const QStringList dotted{"2024-01-05|||BAKERY|-320", "2024-01-06|||CHEMIST|-745", "2024-01-08|||SALARY|210000"};
+    const QStringList dotted{"2024-01-05|||BAKERY|-320", "2024-01-06|||CHEMIST|-745",
+                             "2024-01-08|||SALARY|210000"};
     QTest::newRow("dotted dates") << "qif/dotted-dates.qif" << false << dotted;
     QTest::newRow("dotted dates, day first") << "qif/dotted-dates.qif" << true << dotted;
     QTest::newRow("decimal commas and points between thousands")
         << "qif/decimal-comma-thousands.qif" << false
-        << QStringList{"2024-01-08|||BAKERY|-1250", "2024-01-09|||SOFA|-123400", "2024-01-10|||SALARY|234567"};
+        << QStringList{"2024-01-08|||BAKERY|-1250", "2024-01-09|||SOFA|-123400",
+                       "2024-01-10|||SALARY|234567"};
     // An account list with AutoSwitch, a list of categories, and the two accounts'
     // transactions.
-    QTest::newRow("several accounts") << "qif/several-accounts.qif" << false
-                                      << QStringList{"2024-01-03|||GROCER|-1200", "2024-01-04|||BAKERY|-310",
-                                                     "2024-01-31|||INTEREST|85",
-                                                     accounts({"Everyday Checking", "Rainy Day Savings"})};
+    QTest::newRow("several accounts")
+        << "qif/several-accounts.qif" << false
+        << QStringList{"2024-01-03|||GROCER|-1200", "2024-01-04|||BAKERY|-310", "2024-01-31|||INTEREST|85",
+                       accounts({"Everyday Checking", "Rainy Day Savings"})};
     QTest::newRow("an amount no record may hold")
         << "qif/huge-amount.qif" << false
         << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(7, "45,035,996,273,704.97")};
