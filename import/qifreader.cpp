@@ -205,6 +205,8 @@ XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
         if (isHeaderLine(line)) {
             const QStringView header = QStringView(line).trimmed();
             if (header.startsWith(u"!Account", Qt::CaseInsensitive)) {
+                // The account's transactions follow, after a list section too.
+                transactions = true;
                 line = lines.next();
                 while (!lines.atEnd() && !LineSource::isBlank(line) && !isHeaderLine(line)) {
                     if (line.startsWith(u'N'))

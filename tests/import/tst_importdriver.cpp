@@ -262,6 +262,13 @@ void TestImportDriver::problemsAreShownAndKeepTheFile_data()
                                    << "Malformed OFX File." << 0;
     // A receiver of the second new transaction throws after the store took it: what was
     // done until then stays.
+    QTest::newRow("money columns that no header names")
+        << "out-in.csv" << QByteArray("Date,Payee,Out,In\n06/03/24,SHOP,1.00,\n06/04/24,PAY,,2.00\n")
+        << "The statement cannot be imported: Velmora cannot tell which of its columns \"Out\" and \"In\" "
+           "holds "
+           "the amount. Head that column \"Amount\", or the columns of money paid out and in \"Debit\" and "
+           "\"Credit\", and import the statement again."
+        << 0;
     QTest::newRow("thrown by the document") << "june.csv" << csvStatement << "Refused by a receiver" << 2;
     QTest::newRow("out of memory") << "june.csv" << csvStatement
                                    << QStringLiteral("There is not enough memory to import \"%1\".") << 2;
@@ -664,6 +671,15 @@ void TestImportDriver::strayDateKeepsHistoryCleared()
         expected << QString::fromLatin1(line);
     expected.sort();
     // Saved, what the import marked pending is cleared.
+    QCOMPARE(reopenedRows(true), expected);
+
+    // The line of long ago pairs with what it made: the same statement adds nothing.
+    {
+        Answerer answers(chooseAccount());
+        importFile(path);
+        QCOMPARE(answers.seen(),
+                 (QStringList{"Options", "Importing", "There are no new transactions to import."}));
+    }
     QCOMPARE(reopenedRows(true), expected);
 }
 

@@ -1237,6 +1237,9 @@ void TestStatementReaders::qifLines_data()
         << QByteArray(
                "!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNCard\n^\n!Type:CCard\nD1/6/24\nT-2\nPB\n^\n")
         << false << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200", accounts({"", "Card"})};
+    QTest::newRow("an account block after a list starts transactions")
+        << QByteArray("!Type:Cat\nNFood\n^\n!Account\nNCurrent\n^\nD1/5/24\nT-1\nPA\n^\n") << false
+        << QStringList{"2024-01-05|||A|-100"};
     QTest::newRow("a list of categories holds no transactions")
         << QByteArray(
                "!Type:Cat\nNFood\nDGroceries\nE\n^\nNRent\nDHousing\nE\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n^\n")
