@@ -122,82 +122,73 @@ qint64 lineNumberAt(QStringView text, qsizetype position)
     return line;
 }
 
-// The statements of a file, one for each <STMTRS>, <CCSTMTRS> or <INVSTMTRS>, with the
-// account each is of: its ACCTID, and its ACCTTYPE in parentheses where it gives one, as
-// written before its list of transactions (a transfer's BANKACCTTO inside a transaction
-// names another account).
-struct OfxStatement
+// What the text between the transaction blocks tells: where each statement (STMTRS,
+// CCSTMTRS, INVSTMTRS) opens and which account it is of, by its ACCTID and its ACCTTYPE in
+// parentheses where it gives one, and the period each list of transactions says it covers.
+// Both stand before the first block they belong to; inside a block, a transfer's
+// BANKACCTTO names another account. Only the gaps are searched, so the file is still read
+// once.
+class OfxGaps
 {
-    qsizetype at = 0;
-    QString account;
-    bool holdsTransactions = false;
+public:
+    // The text from the end of one block (or the start of the file) to the next block (or
+    // the end of the file).
+    void read(QStringView gap)
+    {
+        // Between two blocks of one list there is mostly no tag at all.
+        if (!gap.contains(u'<'))
+            return;
+        for (const QLatin1String tag :
+             {QLatin1String("<STMTRS>"), QLatin1String("<CCSTMTRS>"), QLatin1String("<INVSTMTRS>")}) {
+            for (qsizetype at = gap.indexOf(tag); at >= 0; at = gap.indexOf(tag, at + tag.size()))
+                m_opens.append(at);
+        }
+        std::sort(m_opens.begin(), m_opens.end());
+        for (qsizetype i = 0; i < m_opens.size(); ++i) {
+            const qsizetype end = i + 1 < m_opens.size() ? m_opens.at(i + 1) : gap.size();
+            const QStringView head = gap.sliced(m_opens.at(i), end - m_opens.at(i));
+            m_account = ofxTagValue(head, u"<ACCTID>").trimmed();
+            const QString type = ofxTagValue(head, u"<ACCTTYPE>").trimmed();
+            if (!type.isEmpty())
+                m_account += QStringLiteral(" (%1)").arg(type);
+        }
+        m_opens.clear();
+        const QLatin1String listTag("<BANKTRANLIST>");
+        for (qsizetype at = gap.indexOf(listTag); at >= 0; at = gap.indexOf(listTag, at + listTag.size())) {
+            const qsizetype close = gap.indexOf(QLatin1String("</BANKTRANLIST>"), at);
+            const QStringView head = gap.sliced(at, (close < 0 ? gap.size() : close) - at);
+            const QDate start = parseOfxDate(ofxTagValue(head, u"<DTSTART>"));
+            const QDate last = parseOfxDate(ofxTagValue(head, u"<DTEND>"));
+            m_periodGiven = m_periodGiven && start.isValid() && last.isValid() && start <= last;
+            if (m_period.start.isNull() || start < m_period.start)
+                m_period.start = start;
+            if (m_period.end.isNull() || last > m_period.end)
+                m_period.end = last;
+        }
+    }
+
+    // A block of transactions follows the gap read last.
+    void noteBlock()
+    {
+        if (!m_accounts.contains(m_account))
+            m_accounts.append(m_account);
+    }
+
+    // The accounts that hold blocks, and the period from the earliest DTSTART to the latest
+    // DTEND; none when a list does not give both, readable and in order.
+    void fill(StatementOutline* outline) const
+    {
+        outline->accounts = m_accounts;
+        outline->period = m_periodGiven && m_period.start.isValid() ? m_period : StatementPeriod();
+    }
+
+private:
+    QList<qsizetype> m_opens;
+    QString m_account; // empty for blocks outside any statement
+    QStringList m_accounts;
+    StatementPeriod m_period;
+    bool m_periodGiven = true;
 };
-
-QList<OfxStatement> ofxStatements(QStringView text)
-{
-    QList<OfxStatement> statements;
-    for (const QLatin1String tag :
-         {QLatin1String("<STMTRS>"), QLatin1String("<CCSTMTRS>"), QLatin1String("<INVSTMTRS>")}) {
-        for (qsizetype at = text.indexOf(tag); at >= 0; at = text.indexOf(tag, at + tag.size()))
-            statements.append({at, QString(), false});
-    }
-    std::sort(statements.begin(), statements.end(),
-              [](const OfxStatement& a, const OfxStatement& b) { return a.at < b.at; });
-    for (qsizetype i = 0; i < statements.size(); ++i) {
-        qsizetype end = i + 1 < statements.size() ? statements.at(i + 1).at : text.size();
-        const qsizetype firstBlock = text.indexOf(kOpenTag, statements.at(i).at);
-        if (firstBlock >= 0 && firstBlock < end)
-            end = firstBlock;
-        const QStringView head = text.sliced(statements.at(i).at, end - statements.at(i).at);
-        QString account = ofxTagValue(head, u"<ACCTID>").trimmed();
-        const QString type = ofxTagValue(head, u"<ACCTTYPE>").trimmed();
-        if (!type.isEmpty())
-            account += QStringLiteral(" (%1)").arg(type);
-        statements[i].account = account;
-    }
-    return statements;
-}
-
-// The days the file's lists of transactions say they cover, from the earliest DTSTART to
-// the latest DTEND; none when a list does not give both, readable and in order.
-StatementPeriod ofxPeriod(QStringView text)
-{
-    const QLatin1String listTag("<BANKTRANLIST>");
-    StatementPeriod period;
-    for (qsizetype at = text.indexOf(listTag); at >= 0; at = text.indexOf(listTag, at + listTag.size())) {
-        qsizetype end = text.indexOf(kOpenTag, at);
-        const qsizetype close = text.indexOf(QLatin1String("</BANKTRANLIST>"), at);
-        if (end < 0 || (close >= 0 && close < end))
-            end = close < 0 ? text.size() : close;
-        const QStringView head = text.sliced(at, end - at);
-        const QDate start = parseOfxDate(ofxTagValue(head, u"<DTSTART>"));
-        const QDate last = parseOfxDate(ofxTagValue(head, u"<DTEND>"));
-        if (!start.isValid() || !last.isValid() || last < start)
-            return StatementPeriod();
-        if (period.start.isNull() || start < period.start)
-            period.start = start;
-        if (period.end.isNull() || last > period.end)
-            period.end = last;
-    }
-    return period;
-}
-
-// Whether the TRNAMT values write the decimal comma (statementamount.h).
-bool ofxCommaFile(QStringView text)
-{
-    const QLatin1String tag = kTags[AmountTag];
-    StatementDecimalMarks marks;
-    for (qsizetype at = text.indexOf(tag); at >= 0; at = text.indexOf(tag, at + tag.size())) {
-        const qsizetype from = at + tag.size();
-        qsizetype lt = text.indexOf(u'<', from);
-        if (lt < 0)
-            lt = text.size();
-        if (const std::optional<StatementAmount> amount =
-                readStatementAmount(text.sliced(from, lt - from).trimmed(), true))
-            marks.note(*amount);
-    }
-    return marks.commaFile();
-}
 
 } // namespace
 
@@ -238,23 +229,19 @@ XImportList readOfxFile(const QString& path, StatementSkips* skips, StatementOut
     return readOfxData(bytes, skips, outline);
 }
 
-XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, StatementOutline* outline)
+namespace {
+
+// The records of every block, with the amounts read as one of a file of decimal commas
+// with commaFile. With gaps, what the text between the blocks tells goes there; with
+// marks, each amount's decimal mark is counted.
+XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips, OfxGaps* gaps,
+                          StatementDecimalMarks* marks)
 {
     XImportList items;
-    if (bytes.isEmpty())
-        return items;
     StatementRecordFilter filter(skips);
     // Which kept records are marked DEBIT, and whether any amount of the file is negative.
     QList<bool> debits;
     bool anyNegative = false;
-    const QString text = decodeStatementText(bytes);
-    const QStringView all(text);
-    const bool commaFile = ofxCommaFile(all);
-    QList<OfxStatement> statements = ofxStatements(all);
-    // The statement the next block belongs to: the last one that opened before it.
-    qsizetype statement = -1;
-    bool outsideStatements = false;
-
     // Every search goes on from where the last one ended, so the file is read once.
     qsizetype open = all.indexOf(kOpenTag);
     qsizetype position = 0;
@@ -263,6 +250,8 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, Statemen
         if (open < 0) {
             if (close >= 0)
                 throw malformedOfxMessage(); // a closing tag without an opening one
+            if (gaps)
+                gaps->read(all.sliced(position));
             break;
         }
         if (close < 0 || close < open)
@@ -271,6 +260,10 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, Statemen
         const qsizetype nextOpen = all.indexOf(kOpenTag, bodyAt);
         if (nextOpen >= 0 && nextOpen < close)
             throw malformedOfxMessage(); // a block opened inside an open block
+        if (gaps) {
+            gaps->read(all.sliced(position, open - position));
+            gaps->noteBlock();
+        }
         const QStringView block = all.sliced(bodyAt, close - bodyAt);
 
         QString values[TagCount];
@@ -279,15 +272,10 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, Statemen
         position = close + kCloseTag.size();
         open = nextOpen;
 
-        while (statement + 1 < statements.size() && statements.at(statement + 1).at < bodyAt)
-            ++statement;
-        if (statement < 0)
-            outsideStatements = true;
-        else
-            statements[statement].holdsTransactions = true;
-
         const QString written = values[AmountTag].trimmed();
         const std::optional<StatementAmount> amount = readStatementAmount(written, true, commaFile);
+        if (marks)
+            marks->note(amount, written);
         if (amount && !isStorableHundredths(amount->hundredths))
             throw amountTooLargeMessage(lineNumberAt(all, bodyAt + at[AmountTag]), written);
         anyNegative = anyNegative || (amount && amount->hundredths < 0);
@@ -314,15 +302,22 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, Statemen
                 items[i].amount = -items.at(i).amount;
         }
     }
-    if (outline) {
-        outline->accounts.clear();
-        if (outsideStatements)
-            outline->accounts.append(QString());
-        for (const OfxStatement& s : std::as_const(statements)) {
-            if (s.holdsTransactions && !outline->accounts.contains(s.account))
-                outline->accounts.append(s.account);
-        }
-        outline->period = ofxPeriod(all);
-    }
+    return items;
+}
+
+} // namespace
+
+XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, StatementOutline* outline)
+{
+    if (bytes.isEmpty())
+        return XImportList();
+    const QString text = decodeStatementText(bytes);
+    OfxGaps gaps;
+    const XImportList items =
+        readWithDecimalMarks(skips, [&](bool commaFile, StatementSkips* s, StatementDecimalMarks* marks) {
+            return readOfxBlocks(text, commaFile, s, marks ? &gaps : nullptr, marks);
+        });
+    if (outline)
+        gaps.fill(outline);
     return items;
 }

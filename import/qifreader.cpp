@@ -105,27 +105,13 @@ QStringView qifNumber(QStringView line)
     return number;
 }
 
-// Whether the amounts of the T lines write the decimal comma (statementamount.h).
-bool qifCommaFile(const QString& text)
+// The amount of a T line, as parseQifAmount reads it.
+std::optional<StatementAmount> qifAmount(const QString& line, bool commaFile)
 {
-    StatementDecimalMarks marks;
-    for (qsizetype at = 0; at < text.size();) {
-        qsizetype end = text.indexOf(QLatin1Char('\n'), at);
-        if (end < 0)
-            end = text.size();
-        if (text.at(at) == u'T') {
-            const QStringView line = QStringView(text).sliced(at, end - at);
-            QString unquoted;
-            if (line.contains(u'"'))
-                unquoted = line.toString().remove(QLatin1Char('"'));
-            const std::optional<StatementAmount> amount =
-                readStatementAmount(qifNumber(unquoted.isNull() ? line : QStringView(unquoted)), true);
-            if (amount)
-                marks.note(*amount);
-        }
-        at = end + 1;
-    }
-    return marks.commaFile();
+    std::optional<StatementAmount> read = readStatementAmount(qifNumber(line), true, commaFile);
+    if (read && read->hundredths > 0 && line.contains(QLatin1String("Dr")))
+        read->hundredths = -read->hundredths;
+    return read;
 }
 
 // The kinds of !Type: section that are lists, whose records are no transactions; every
@@ -149,12 +135,8 @@ bool isHeaderLine(const QString& line)
 
 std::optional<qint64> parseQifAmount(const QString& line, bool commaFile)
 {
-    const std::optional<StatementAmount> read = readStatementAmount(qifNumber(line), true, commaFile);
-    if (!read)
-        return std::nullopt;
-    if (read->hundredths > 0 && line.contains(QLatin1String("Dr")))
-        return -read->hundredths;
-    return read->hundredths;
+    const std::optional<StatementAmount> read = qifAmount(line, commaFile);
+    return read ? std::optional<qint64>(read->hundredths) : std::nullopt;
 }
 
 QDate parseQifDate(const QString& text, bool dayFirst)
@@ -182,14 +164,17 @@ XImportList readQifFile(const QString& path, bool dayFirst, StatementSkips* skip
     return readQifData(bytes, dayFirst, skips, outline);
 }
 
-XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips,
-                        StatementOutline* outline)
+namespace {
+
+// The records of the text, with the amounts read as one of a file of decimal commas with
+// commaFile; the accounts that have transactions go to accountsOut, and each amount's
+// decimal mark is counted in marks, when given.
+XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, StatementSkips* skips,
+                           QStringList* accountsOut, StatementDecimalMarks* marks)
 {
     XImportList items;
     StatementDateCache dates;
     StatementRecordFilter filter(skips);
-    const QString text = decodeStatementText(bytes);
-    const bool commaFile = qifCommaFile(text);
     LineSource lines(text);
 
     // The account whose transactions follow: the one an !Account block named last, empty
@@ -243,7 +228,10 @@ XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
                 seenDate = true;
             } else if (letter == u'T') {
                 if (!seenAmount) {
-                    amount = parseQifAmount(line, commaFile);
+                    const std::optional<StatementAmount> read = qifAmount(line, commaFile);
+                    if (marks)
+                        marks->note(read, qifNumber(line));
+                    amount = read ? std::optional<qint64>(read->hundredths) : std::nullopt;
                     if (amount && !isStorableHundredths(*amount))
                         throw amountTooLargeMessage(lines.lineNumber(), line.mid(1));
                 }
@@ -282,6 +270,22 @@ XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
         if (!isHeaderLine(line))
             line = lines.nextNonBlank();
     }
+    if (accountsOut)
+        *accountsOut = accounts;
+    return items;
+}
+
+} // namespace
+
+XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips,
+                        StatementOutline* outline)
+{
+    const QString text = decodeStatementText(bytes);
+    QStringList accounts;
+    const XImportList items =
+        readWithDecimalMarks(skips, [&](bool commaFile, StatementSkips* s, StatementDecimalMarks* marks) {
+            return readQifRecords(text, dayFirst, commaFile, s, marks ? &accounts : nullptr, marks);
+        });
     if (outline)
         outline->accounts = accounts;
     return items;

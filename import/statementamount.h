@@ -5,6 +5,8 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include "import/ximportitem.h"
+
 #include <optional>
 
 // An amount as a statement wrote it: its value in hundredths, how many decimals were
@@ -24,19 +26,52 @@ struct StatementDecimalMarks
 {
     qint64 points = 0;
     qint64 commas = 0;
+    // An amount was read, or could not be, that a file of decimal commas reads otherwise
+    // ("1.234", "1.234.567").
+    bool pointsMayGroup = false;
 
     void note(const StatementAmount& amount)
     {
         points += amount.mark == StatementAmount::Point;
         commas += amount.mark == StatementAmount::Comma;
     }
+    void note(const std::optional<StatementAmount>& amount, QStringView written)
+    {
+        if (amount)
+            note(*amount);
+        if ((!amount || amount->mark == StatementAmount::NoMark) && written.contains(u'.'))
+            pointsMayGroup = true;
+    }
     void add(const StatementDecimalMarks& other)
     {
         points += other.points;
         commas += other.commas;
+        pointsMayGroup = pointsMayGroup || other.pointsMayGroup;
     }
     bool commaFile() const { return commas > 0 && points == 0; }
 };
+
+// The records of a reader that reads a whole file with read(commaFile, skips, marks): first
+// with its amounts as a file of decimal points has them, counting their marks; only once
+// every amount is read is it known whether the file writes the decimal comma, and the few
+// files where that changes an amount are read once more as such.
+template <typename Read>
+XImportList readWithDecimalMarks(StatementSkips* skips, Read read)
+{
+    StatementDecimalMarks marks;
+    StatementSkips asPoints;
+    XImportList items = read(false, &asPoints, &marks);
+    if (!marks.pointsMayGroup || !marks.commaFile()) {
+        if (skips)
+            *skips = asPoints;
+        return items;
+    }
+    StatementSkips asCommas;
+    items = read(true, &asCommas, nullptr);
+    if (skips)
+        *skips = asCommas;
+    return items;
+}
 
 // The one reader of statement amounts (CSV amount fields, OFX TRNAMT values, QIF T lines
 // after their letter and mark are gone). No statement text reaches the formula evaluator.

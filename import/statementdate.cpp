@@ -48,15 +48,20 @@ bool numericDateParts(const QString& text, NumericParts* parts)
 }
 
 // Month and day (and the year as written, when given) as parseDate reads "M/d", "M/d/yy"
-// and "M/d/yyyy"; no date unless parseDate gives that very month and day.
+// and "M/d/yyyy"; no date unless parseDate gives that very month and day. A month or day
+// that can be none never reaches parseDate, whose fallbacks are slow to fail.
 QDate monthDay(QStringView month, QStringView day, QStringView year)
 {
+    const int m = month.toInt();
+    const int d = day.toInt();
+    if (month.size() > 2 || day.size() > 2 || m < 1 || m > 12 || d < 1 || d > 31)
+        return QDate();
     QString text = month.toString();
     text.append(QLatin1Char('/')).append(day);
     if (!year.isNull())
         text.append(QLatin1Char('/')).append(year);
     const QDate date = parseDate(text);
-    if (!date.isValid() || date.month() != month.toInt() || date.day() != day.toInt())
+    if (!date.isValid() || date.month() != m || date.day() != d)
         return QDate();
     return date;
 }
@@ -73,9 +78,14 @@ StatementDate readParts(const QString& text, const NumericParts& parts, bool day
     }
     if (parts.dots)
         return StatementDate::either(monthDay(b, a, year));
-    const QDate monthFirst = monthDay(a, b, year);
-    const QDate dayFirstDate = monthDay(b, a, year);
-    return dayFirst ? StatementDate{dayFirstDate, monthFirst} : StatementDate{monthFirst, dayFirstDate};
+    const QStringView askedMonth = dayFirst ? b : a;
+    const QStringView askedDay = dayFirst ? a : b;
+    const QDate asked = monthDay(askedMonth, askedDay, year);
+    // Read the other way round, a date with its year keeps that year: only month and day
+    // change places, which needs no second pass through parseDate.
+    if (asked.isValid() && !year.isNull())
+        return {asked, QDate(asked.year(), askedDay.toInt(), askedMonth.toInt())};
+    return {asked, monthDay(askedDay, askedMonth, year)};
 }
 
 } // namespace
