@@ -17,7 +17,19 @@ namespace {
 enum Role { DateRole, AmountRole, CodeRole, PayeeRole, MemoRole, RoleCount };
 
 // What the header line names a column.
-enum HeaderWord { NoWord, DateWord, AmountWord, PayeeWord, MemoWord, DebitWord, CreditWord, BalanceWord };
+// NoteWord names a column of remarks: never the code, but the memo only by what it holds, as
+// banks also head an empty column "Notes" beside one that holds the texts.
+enum HeaderWord {
+    NoWord,
+    DateWord,
+    AmountWord,
+    PayeeWord,
+    MemoWord,
+    NoteWord,
+    DebitWord,
+    CreditWord,
+    BalanceWord
+};
 
 // The totals of one column, what its header names it, and what its fields on the dated
 // lines look like. The totals are 64-bit, so that no file, however long, can overflow them.
@@ -66,8 +78,10 @@ HeaderWord headerWord(const QString& field)
         return DateWord;
     if (words == QLatin1String(" PAYABLE TO ") || any({" DESCRIPTION ", " PAYEE "}))
         return PayeeWord;
-    if (any({" MEMO "}))
+    if (any({" MEMO ", " MEMOS "}))
         return MemoWord;
+    if (any({" NOTE ", " NOTES "}))
+        return NoteWord;
     return NoWord;
 }
 

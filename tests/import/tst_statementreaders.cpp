@@ -545,6 +545,11 @@ void TestStatementReaders::csvLines_data()
         << false
         << QStringList{"2024-01-05||Check #0456|SHOP ON THE CORNER|-100",
                        "2024-01-06|456|Check 0456|SHOP ON THE CORNER|-100"};
+    QTest::newRow("a short notes column keeps its notes")
+        << QByteArray("Date,Description,Amount,Notes\n01/05/24,SHOP ON THE CORNER,-1.00,Gift\n"
+                      "01/06/24,SHOP ON THE CORNER,-1.00,Tea\n")
+        << false
+        << QStringList{"2024-01-05||Gift|SHOP ON THE CORNER|-100", "2024-01-06||Tea|SHOP ON THE CORNER|-100"};
     QTest::newRow("a payee column of short texts keeps them")
         << QByteArray("Date,Payee,Amount,Notes\n01/05/24,CAFE,-1.00,A LONG NOTE ABOUT THE VISIT\n"
                       "01/06/24,BAR,-2.00,ANOTHER RATHER LONG NOTE\n")
@@ -665,9 +670,10 @@ void TestStatementReaders::csvSamples_data()
     QTest::addColumn<bool>("dayFirst");
     QTest::addColumn<QStringList>("records");
 
-    // The notes column is short, so the code role (before memo) takes it: no memo.
-    const QStringList payeeMemo{"2019-01-23|||Payee Name|-1000", "2019-01-23|||Payee Name Only|-2000",
-                                "2019-01-23||||-3000", "2019-01-23||||-4000"};
+    // A column headed "notes" holds memos, however short they are.
+    const QStringList payeeMemo{"2019-01-23||Note Text|Payee Name|-1000",
+                                "2019-01-23|||Payee Name Only|-2000", "2019-01-23||Note Only Text||-3000",
+                                "2019-01-23||||-4000"};
     QTest::newRow("actual-data-payee-memo") << "csv/actual-data-payee-memo.csv" << false << payeeMemo;
     QTest::newRow("gnucash-sample1") << "csv/gnucash-sample1.csv" << false
                                      << QStringList{"2015-05-01|45|Miscellaneous|Acme Inc.|-110000"};
