@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 # bottom up: one may link those of its folder listed before it.
 layers=(
   "resources velmora_resources"
-  "foundation velmora_foundation"
+  "foundation velmora_foundation velmora_widgets"
   "model velmora_model"
   "shell velmora_shell velmora_testsupport"
   "panes velmora_panes"
