@@ -1,7 +1,7 @@
 #include "app/filesession.h"
 
-#include "app/shellsettings.h"
 #include "foundation/ovdate.h"
+#include "model/settingskeys.h"
 #include "model/velmoradata.h"
 
 #include <QDir>
@@ -106,9 +106,9 @@ void FileSession::forgetCheckpoint()
 bool FileSession::rotateBackups()
 {
     const VelmoraSettings& settings = document.settings;
-    const bool on = ShellSettings::value(settings, ShellSettings::BackupOn).toBool();
-    const int depth = ShellSettings::backupDepth(settings);
-    const QString directory = ShellSettings::value(settings, ShellSettings::BackupDirectory).toString();
+    const bool on = SettingsKeys::value(settings, SettingsKeys::BackupOn).toBool();
+    const int depth = SettingsKeys::backupDepth(settings);
+    const QString directory = SettingsKeys::value(settings, SettingsKeys::BackupDirectory).toString();
 
     if (!on || backupsMade || path.isEmpty())
         return true;
@@ -142,7 +142,7 @@ bool FileSession::rotateBackups()
 // them over as its own, after which each file keeps its own.
 void FileSession::migrateBackupOptions()
 {
-    using namespace ShellSettings;
+    using namespace SettingsKeys;
     VelmoraSettings& settings = document.settings;
     if (value(settings, NewBackup).toBool())
         return;
@@ -160,7 +160,7 @@ void FileSession::markClean()
 bool FileSession::autoSaveDue()
 {
     const VelmoraSettings& settings = document.settings;
-    if (!ShellSettings::value(settings, ShellSettings::AutoSave).toBool())
+    if (!SettingsKeys::value(settings, SettingsKeys::AutoSave).toBool())
         return false;
     // The idle tick keeps running inside a save's file dialog and error box.
     if (saving)
@@ -170,7 +170,7 @@ bool FileSession::autoSaveDue()
         lastClean = now;
         return false;
     }
-    const int minutes = ShellSettings::value(settings, ShellSettings::AutoSaveMins).toInt();
+    const int minutes = SettingsKeys::value(settings, SettingsKeys::AutoSaveMins).toInt();
     return minutes > 0 && !path.isEmpty()
            && (lastClean.isNull() || lastClean.addSecs(qint64(minutes) * 60) < now);
 }

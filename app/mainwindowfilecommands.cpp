@@ -7,9 +7,9 @@
 #include "app/configdialog.h"
 #include "app/filetypeof.h"
 #include "app/maintabview.h"
-#include "app/shellsettings.h"
 #include "app/startwizarddialog.h"
 #include "import/importfile.h"
+#include "model/settingskeys.h"
 #include "shell/filedialogfolder.h"
 #include "templates/xtemplatelistview.h"
 #include "templates/xtemplatelistwidget.h"
@@ -337,7 +337,7 @@ void MainWindow::doFileRestoreCheckpoint()
 // refused or cancelled, so Restore Checkpoint always undoes what the import did.
 void MainWindow::takeCheckpointForImport()
 {
-    if (ShellSettings::value(document.settings, ShellSettings::ImportCheckpoint).toBool())
+    if (SettingsKeys::value(document.settings, SettingsKeys::ImportCheckpoint).toBool())
         doFileCreateCheckpoint();
 }
 
@@ -364,7 +364,7 @@ void MainWindow::runConfigDialog(int page)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    const bool autoSave = ShellSettings::value(document.settings, ShellSettings::AutoSave).toBool()
+    const bool autoSave = SettingsKeys::value(document.settings, SettingsKeys::AutoSave).toBool()
                           && !session.currentPath().isEmpty();
     if (document.modified) {
         const bool goOn =

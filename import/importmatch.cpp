@@ -8,6 +8,7 @@
 #include "import/ximportdialog.h"
 #include "import/ximportfilter.h"
 #include "model/balanceroom.h"
+#include "model/settingskeys.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
 #include "shell/maintabviewface.h"
@@ -34,7 +35,7 @@ constexpr int matchWindowDays = 30;
 // one run of its lines.
 constexpr int runGapDays = 31;
 
-const QString checkpointNoticeKey = QStringLiteral("ImportCheckpoint.information");
+const QString checkpointNoticeKey = SettingsKeys::name(SettingsKeys::ImportCheckpointInformation);
 
 // A text filter of the dialog: when the pattern matches, the text becomes its first group.
 class TextFilter
@@ -403,10 +404,8 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
         return summary;
     }
     // Only a checkpoint that exists may be promised: a failed one leaves none behind.
-    summary.checkpointMade =
-        document.settings.value(SettingsScope::Application, QStringLiteral("Import.Checkpoint"), true)
-            .toBool()
-        && !window->checkpointPath().isEmpty();
+    summary.checkpointMade = SettingsKeys::value(document.settings, SettingsKeys::ImportCheckpoint).toBool()
+                             && !window->checkpointPath().isEmpty();
     if (summary.checkpointMade && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
         MessageBoxDialog notice(
             checkpointNoticeKey, QObject::tr("Import Checkpoint"),

@@ -7,6 +7,7 @@
 #include "ledger/xcompleter.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
+#include "model/settingskeys.h"
 #include "shell/mainwindowface.h"
 
 #include <QCheckBox>
@@ -27,9 +28,9 @@ VelmoraData& document()
     return gMainWindow->document;
 }
 
-bool applicationFlag(const char* key)
+bool applicationFlag(SettingsKeys::Key key)
 {
-    return document().settings.value(SettingsScope::Application, QLatin1String(key), false).toBool();
+    return SettingsKeys::value(document().settings, key).toBool();
 }
 
 // A budget whose accounts are all groups has no name for "any account": the field stays
@@ -87,7 +88,7 @@ void XTemplateForm::setUp()
     connect(xferDepositTo, &QLineEdit::editingFinished, this, &XTemplateForm::updateDepositTo);
 
     VelmoraData& doc = document();
-    const bool sorted = applicationFlag("AppSettings.sortAutocompletes");
+    const bool sorted = applicationFlag(SettingsKeys::SortAutocompletes);
     const QStringList accountNames = doc.accounts.names(sorted, false);
     const QStringList envelopeNames = doc.envelopes.names(sorted);
     for (OvLineEdit* field : {simpleAccount, xferAccountFrom, xferAccountTo, actMultAccount})
@@ -117,7 +118,7 @@ void XTemplateForm::setUp()
 
     // Without account-transfer lines an account multiple only gets envelope lines, through
     // the one plain add button.
-    const bool actXfer = applicationFlag("AccountSettings.enableMultActXfer");
+    const bool actXfer = applicationFlag(SettingsKeys::EnableMultActXfer);
     btnAddActMultItem->setVisible(!actXfer);
     btnAddActMultEnvItem->setVisible(actXfer);
     btnAddActMultActItem->setVisible(actXfer);

@@ -1,6 +1,7 @@
 #include "ledger/xtemplatemultmodel.h"
 
 #include "foundation/ovcommittedmoney.h"
+#include "model/settingskeys.h"
 #include "model/xtemplatelist.h"
 #include "shell/mainwindowface.h"
 
@@ -211,9 +212,7 @@ QVariant XTemplateMultModel::headerData(int section, Qt::Orientation orientation
         return tr("Description");
     case TemplateEnvelope:
         if (!envelopeView
-            && document()
-                   .settings.value(SettingsScope::Application, "AccountSettings.enableMultActXfer", false)
-                   .toBool())
+            && SettingsKeys::value(document().settings, SettingsKeys::EnableMultActXfer).toBool())
             return tr("Env/Act");
         return tr("Envelope");
     case TemplatePayment:

@@ -4,6 +4,7 @@
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
 #include "model/envelopelist.h"
+#include "model/settingskeys.h"
 #include "model/xdata.h"
 #include "model/xtemplatelist.h"
 #include "shell/mainwindowface.h"
@@ -21,7 +22,7 @@ namespace {
 
 const QString sortFieldKey = QStringLiteral("APlanModel::sortField");
 const QString sortOrderKey = QStringLiteral("APlanModel::sortOrder");
-const QString showTweaksKey = QStringLiteral("APlanModel.showTweaks");
+const QString showTweaksKey = SettingsKeys::name(SettingsKeys::APlanShowTweaks);
 
 const int leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
 const int rightAligned = Qt::AlignRight | Qt::AlignVCenter;

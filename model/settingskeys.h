@@ -1,15 +1,16 @@
-#ifndef SHELLSETTINGS_H
-#define SHELLSETTINGS_H
+#ifndef SETTINGSKEYS_H
+#define SETTINGSKEYS_H
 
 #include <QString>
 #include <QVariant>
 
 class VelmoraSettings;
 
-// Every option the shell reads or writes, each with the scope it lives in and its default,
-// written once in one table. Readers convert the value themselves: a number field the
-// settings dialog stores as typed text reads back with toInt.
-namespace ShellSettings {
+// Every option that more than one place reads or writes, each with the scope it lives in
+// and its default, written once in one table. Readers convert the value themselves: a
+// number field the settings dialog stores as typed text reads back with toInt. A class's
+// own state that only it reads (its column widths, its sort column) keeps its key there.
+namespace SettingsKeys {
 
 enum Key : int {
     // Window state
@@ -96,6 +97,10 @@ enum Key : int {
     APlanShowTweaks,
     ImportCheckpointInformation,
 
+    // Options no page of the settings dialog shows
+    SortAutocompletes,
+    ReportFont,
+
     KeyCount
 };
 
@@ -116,6 +121,6 @@ constexpr int maxBackupDepth = 100;
 // that is no number the lowest.
 int backupDepth(const VelmoraSettings& settings);
 
-} // namespace ShellSettings
+} // namespace SettingsKeys
 
-#endif // SHELLSETTINGS_H
+#endif // SETTINGSKEYS_H
