@@ -1,7 +1,7 @@
 #include "app/configdialog.h"
 
-#include "app/shellsettings.h"
 #include "foundation/ovintvalidator.h"
+#include "model/settingskeys.h"
 #include "shell/filedialogfolder.h"
 #include "shell/mainwindowface.h"
 
@@ -13,7 +13,7 @@
 
 namespace {
 
-using ShellSettings::Key;
+using SettingsKeys::Key;
 
 // A check box or radio button bound to one application-wide key.
 struct BoolOption
@@ -27,7 +27,7 @@ struct BoolOption
 // stacked-lists button is missing on purpose: it is the opposite of "MainWindow.tabMode".
 std::vector<BoolOption> boolOptions(ConfigDialog* d)
 {
-    using namespace ShellSettings;
+    using namespace SettingsKeys;
     constexpr ConfigDialog::Page app = ConfigDialog::AppPage;
     constexpr ConfigDialog::Page act = ConfigDialog::AccountPage;
     constexpr ConfigDialog::Page env = ConfigDialog::EnvelopePage;
@@ -90,7 +90,7 @@ VelmoraSettings& store()
 
 QVariant stored(Key key)
 {
-    return ShellSettings::value(store(), key);
+    return SettingsKeys::value(store(), key);
 }
 
 // Sets the page's options to their built-in defaults, the controls only.
@@ -98,7 +98,7 @@ void setPageDefaults(ConfigDialog* d, ConfigDialog::Page page)
 {
     for (const BoolOption& option : boolOptions(d)) {
         if (option.page == page)
-            option.control->setChecked(ShellSettings::defaultValue(option.key).toBool());
+            option.control->setChecked(SettingsKeys::defaultValue(option.key).toBool());
     }
 }
 
@@ -123,8 +123,8 @@ ConfigDialog::ConfigDialog(int page, QWidget* parent)
     connect(buttonEnvDefaults, SIGNAL(clicked()), this, SLOT(envDefaults()));
     connect(buttonBackupDirectory, SIGNAL(clicked()), this, SLOT(backupDirectory()));
 
-    const QString autoSaveMins = stored(ShellSettings::AutoSaveMins).toString();
-    const QString autoUpdateDays = stored(ShellSettings::AutoUpdateDays).toString();
+    const QString autoSaveMins = stored(SettingsKeys::AutoSaveMins).toString();
+    const QString autoUpdateDays = stored(SettingsKeys::AutoUpdateDays).toString();
 
     // A validator formats its field when it is attached; attaching it first lets the stored
     // text be shown as it was stored, even outside the range, until the user edits it.
@@ -143,10 +143,10 @@ ConfigDialog::ConfigDialog(int page, QWidget* parent)
     editAutoUpdateDays->setEnabled(checkBoxAutoUpdate->isChecked());
 
     // The backup options belong to the data file open in the main window.
-    groupBoxBackup->setChecked(stored(ShellSettings::BackupOn).toBool());
-    const QString depth = stored(ShellSettings::BackupDepth).toString();
-    const QString directory = stored(ShellSettings::BackupDirectory).toString();
-    new OvIntValidator(editBackupDepth, 1, 100);
+    groupBoxBackup->setChecked(stored(SettingsKeys::BackupOn).toBool());
+    const QString depth = QString::number(SettingsKeys::backupDepth(store()));
+    const QString directory = stored(SettingsKeys::BackupDirectory).toString();
+    new OvIntValidator(editBackupDepth, SettingsKeys::minBackupDepth, SettingsKeys::maxBackupDepth);
     editBackupDepth->setText(depth);
     editBackupDirectory->setText(QDir::toNativeSeparators(directory));
 }
@@ -155,7 +155,7 @@ ConfigDialog::~ConfigDialog() = default;
 
 void ConfigDialog::accept()
 {
-    using namespace ShellSettings;
+    using namespace SettingsKeys;
     VelmoraSettings& settings = store();
     for (const BoolOption& option : boolOptions(this))
         setValue(settings, option.key, option.control->isChecked());
@@ -172,8 +172,8 @@ void ConfigDialog::appDefaults()
 {
     setPageDefaults(this, AppPage);
     rdoStackMode->setChecked(false);
-    editAutoSaveMins->setText(ShellSettings::defaultValue(ShellSettings::AutoSaveMins).toString());
-    editAutoUpdateDays->setText(ShellSettings::defaultValue(ShellSettings::AutoUpdateDays).toString());
+    editAutoSaveMins->setText(SettingsKeys::defaultValue(SettingsKeys::AutoSaveMins).toString());
+    editAutoUpdateDays->setText(SettingsKeys::defaultValue(SettingsKeys::AutoUpdateDays).toString());
 }
 
 void ConfigDialog::actDefaults()

@@ -1,7 +1,7 @@
 #include "app/filesession.h"
 
-#include "app/shellsettings.h"
 #include "foundation/ovdate.h"
+#include "model/settingskeys.h"
 #include "model/velmoradata.h"
 
 #include <QDir>
@@ -14,25 +14,54 @@ FileSession::FileSession(VelmoraData& document)
 
 FileSession::~FileSession() = default;
 
+void FileSession::setCurrentPath(const QString& newPath)
+{
+    path = newPath;
+    pathStamp = OvFileStamp::of(path);
+}
+
 void FileSession::open(const QString& filePath)
 {
     // A copy: the caller may pass our own path, which is emptied first.
     const QString opened = filePath;
     path.clear();
-    document.load(opened);
-    revertSnapshot = takeSnapshot();
+    QFile file;
+    VelmoraData::openDataFile(opened, file);
+    const OvFileStamp stamp = OvFileStamp::of(file);
+    document.load(file, opened);
+    // Revert goes back to the file as it was read, so its bytes serve as they are.
+    revertSnapshot = keepSnapshot(VelmoraData::saveSnapshotOf(file));
     path = opened;
+    pathStamp = stamp;
 }
 
 void FileSession::forgetFile()
 {
     path.clear();
+    pathStamp = OvFileStamp();
     revertSnapshot.clear();
+}
+
+bool FileSession::changedOnDisk() const
+{
+    if (path.isEmpty())
+        return false;
+    const OvFileStamp now = OvFileStamp::of(path);
+    return now.exists() && now != pathStamp;
+}
+
+void FileSession::save()
+{
+    document.save(path);
+    pathStamp = OvFileStamp::of(path);
 }
 
 void FileSession::revert()
 {
-    document.load(revertSnapshot);
+    document.restore(revertSnapshot);
+    // The copy is the file as read, before its opening was counted; Revert is one more
+    // opening on top of that one.
+    ++document.sessionCount;
     document.setModified(true);
 }
 
@@ -41,7 +70,8 @@ void FileSession::createCheckpoint()
     const bool modified = document.modified;
     checkpointWasModified = modified;
     try {
-        checkpoint = takeSnapshot();
+        checkpoint = keepSnapshot(document.saveSnapshot());
+        checkpointMarks = document.manager.unstoredMarks();
         checkpointMoment = ovNow();
         // Writing the snapshot marks the document clean; it is not.
         document.setModified(modified);
@@ -55,13 +85,20 @@ void FileSession::createCheckpoint()
 void FileSession::restoreCheckpoint()
 {
     const QDateTime clean = lastClean;
-    document.load(checkpoint);
+    try {
+        document.restore(checkpoint);
+    } catch (const QString&) {
+        forgetCheckpoint();
+        throw;
+    }
+    document.manager.restoreMarks(checkpointMarks);
     document.setModified(checkpointMoment < clean || checkpointWasModified);
 }
 
 void FileSession::forgetCheckpoint()
 {
     checkpoint.clear();
+    checkpointMarks.clear();
     checkpointMoment = QDateTime();
     checkpointWasModified = false;
 }
@@ -69,9 +106,9 @@ void FileSession::forgetCheckpoint()
 bool FileSession::rotateBackups()
 {
     const VelmoraSettings& settings = document.settings;
-    const bool on = ShellSettings::value(settings, ShellSettings::BackupOn).toBool();
-    const int depth = ShellSettings::value(settings, ShellSettings::BackupDepth).toInt();
-    const QString directory = ShellSettings::value(settings, ShellSettings::BackupDirectory).toString();
+    const bool on = SettingsKeys::value(settings, SettingsKeys::BackupOn).toBool();
+    const int depth = SettingsKeys::backupDepth(settings);
+    const QString directory = SettingsKeys::value(settings, SettingsKeys::BackupDirectory).toString();
 
     if (!on || backupsMade || path.isEmpty())
         return true;
@@ -105,7 +142,7 @@ bool FileSession::rotateBackups()
 // them over as its own, after which each file keeps its own.
 void FileSession::migrateBackupOptions()
 {
-    using namespace ShellSettings;
+    using namespace SettingsKeys;
     VelmoraSettings& settings = document.settings;
     if (value(settings, NewBackup).toBool())
         return;
@@ -123,7 +160,7 @@ void FileSession::markClean()
 bool FileSession::autoSaveDue()
 {
     const VelmoraSettings& settings = document.settings;
-    if (!ShellSettings::value(settings, ShellSettings::AutoSave).toBool())
+    if (!SettingsKeys::value(settings, SettingsKeys::AutoSave).toBool())
         return false;
     // The idle tick keeps running inside a save's file dialog and error box.
     if (saving)
@@ -133,7 +170,7 @@ bool FileSession::autoSaveDue()
         lastClean = now;
         return false;
     }
-    const int minutes = ShellSettings::value(settings, ShellSettings::AutoSaveMins).toInt();
+    const int minutes = SettingsKeys::value(settings, SettingsKeys::AutoSaveMins).toInt();
     return minutes > 0 && !path.isEmpty()
            && (lastClean.isNull() || lastClean.addSecs(qint64(minutes) * 60) < now);
 }
@@ -150,11 +187,11 @@ FileSession::SaveMark::~SaveMark()
     session.saving = before;
 }
 
-QString FileSession::takeSnapshot()
+QString FileSession::keepSnapshot(const QString& snapshot)
 {
-    const QString snapshot = folder.adopt(document.saveSnapshot());
-    snapshots.append(snapshot);
-    return snapshot;
+    const QString kept = folder.adopt(snapshot);
+    snapshots.append(kept);
+    return kept;
 }
 
 void FileSession::removeSnapshots()

@@ -5,7 +5,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 #include "app/snapshotfolder.h"
+#include "foundation/ovfilestamp.h"
+#include "model/xmanager.h"
 
 class VelmoraData;
 
@@ -25,7 +29,9 @@ public:
 
     // The open data file; empty when the document has none.
     const QString& currentPath() const { return path; }
-    void setCurrentPath(const QString& newPath) { path = newPath; }
+    // The file now at the new path counts as this session's own: Save As has asked before
+    // replacing it.
+    void setCurrentPath(const QString& newPath);
 
     // Loads a data file as the one now open: the document, a snapshot to revert to, then
     // the path. Throws the loader's or the snapshot's message, and the path stays empty.
@@ -33,10 +39,19 @@ public:
     // Forgets the file and its revert snapshot, as New and a failed open do.
     void forgetFile();
 
+    // Whether the file at the current path is no longer the one this session last read or
+    // wrote: another window or program has saved or replaced it. A file that is gone holds
+    // nothing a save could lose.
+    bool changedOnDisk() const;
+    // Writes the document to the current path, which then holds this session's own file.
+    // Throws the writer's message.
+    void save();
+
     // The document as it was opened; empty when no file was opened into it.
     const QString& revertSnapshotPath() const { return revertSnapshot; }
     // Loads the revert snapshot and marks the document modified, since the file on disk may
-    // have been saved since it was opened. Throws the loader's message.
+    // have been saved since it was opened. Throws the loader's message, and the document
+    // stays as it was.
     void revert();
 
     // The last checkpoint: a snapshot, when it was taken, and whether the document was
@@ -47,8 +62,9 @@ public:
     // Takes a checkpoint; the document's modified flag stays as it was. On failure throws
     // the snapshot's message, and there is no checkpoint.
     void createCheckpoint();
-    // Loads the checkpoint; the document is modified when the checkpoint was taken so, or
-    // before the last clean moment. Throws the loader's message.
+    // Loads the checkpoint, every record as it was; the document is modified when the
+    // checkpoint was taken so, or before the last clean moment. Throws the loader's message,
+    // and then the document stays as it was and the checkpoint is forgotten.
     void restoreCheckpoint();
     void forgetCheckpoint();
 
@@ -92,12 +108,14 @@ public:
     void removeSnapshots();
 
 private:
-    QString takeSnapshot();
+    QString keepSnapshot(const QString& snapshot);
 
     VelmoraData& document;
     QString path;
+    OvFileStamp pathStamp;
     QString revertSnapshot;
     QString checkpoint;
+    std::vector<XRecordMarks> checkpointMarks;
     QDateTime checkpointMoment;
     bool checkpointWasModified = false;
     bool backupsMade = false;

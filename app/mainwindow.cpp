@@ -4,10 +4,10 @@
 #include "app/configdialog.h"
 #include "app/filetypeof.h"
 #include "app/maintabview.h"
-#include "app/shellsettings.h"
 #include "app/snapshotfolder.h"
 #include "app/version.h"
 #include "ledger/xitemdialog.h"
+#include "model/settingskeys.h"
 #include "panes/accountlistwidget.h"
 #include "panes/envelopelistwidget.h"
 #include "reports/accountbalancedialog.h"
@@ -37,8 +37,8 @@ namespace {
 enum ListPane : int { AccountPane = 0, EnvelopePane = 1, TemplatePane = 2, PaneCount = 3 };
 
 // Which list each tab position holds.
-const ShellSettings::Key listTabKeys[PaneCount] = {ShellSettings::ListTabs0, ShellSettings::ListTabs1,
-                                                   ShellSettings::ListTabs2};
+const SettingsKeys::Key listTabKeys[PaneCount] = {SettingsKeys::ListTabs0, SettingsKeys::ListTabs1,
+                                                  SettingsKeys::ListTabs2};
 
 } // namespace
 
@@ -158,7 +158,7 @@ void MainWindow::connectActions()
 
 void MainWindow::applyTabMode()
 {
-    if (ShellSettings::value(document.settings, ShellSettings::TabMode).toBool()) {
+    if (SettingsKeys::value(document.settings, SettingsKeys::TabMode).toBool()) {
         if (!ui->listTabs->isHidden())
             return;
         ui->listTabs->show();
@@ -180,7 +180,7 @@ void MainWindow::applyTabMode()
 
 void MainWindow::restoreWindowState()
 {
-    using namespace ShellSettings;
+    using namespace SettingsKeys;
     VelmoraSettings& settings = document.settings;
     const auto stored = [&](Key key) { return value(settings, key).toByteArray(); };
     // In the order they are stored; an empty value restores nothing.
@@ -231,7 +231,7 @@ void MainWindow::restoreWindowState()
 
 void MainWindow::saveWindowState()
 {
-    using namespace ShellSettings;
+    using namespace SettingsKeys;
     VelmoraSettings& settings = document.settings;
     setValue(settings, WindowState, saveState(0));
     setValue(settings, WindowGeometry, saveGeometry());
@@ -286,7 +286,7 @@ void MainWindow::doHelpWebsite()
 
 void MainWindow::doResetMessages()
 {
-    using namespace ShellSettings;
+    using namespace SettingsKeys;
     for (Key key :
          {APlanShowTweaks, AutoFillDisplay, EnvelopeListWatchdogWarnings, ImportCheckpointInformation})
         setValue(document.settings, key, true);

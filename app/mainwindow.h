@@ -104,7 +104,11 @@ protected:
 
 private:
     bool askToSave(const QString& text);
-    void discardAfterFailedLoad(const QString& title, const QString& message);
+    // What to do with a file another window or program changed since this window opened or
+    // last saved it.
+    enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
+    ChangedFileAnswer askAboutChangedFile();
+    bool writeFile(bool withBackup);
     void takeCheckpointForImport();
     bool openDownloadLink(const QString& link);
     void takePostedCommand(qint32 command, const QString& path);

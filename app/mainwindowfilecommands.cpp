@@ -7,9 +7,9 @@
 #include "app/configdialog.h"
 #include "app/filetypeof.h"
 #include "app/maintabview.h"
-#include "app/shellsettings.h"
 #include "app/startwizarddialog.h"
 #include "import/importfile.h"
+#include "model/settingskeys.h"
 #include "shell/filedialogfolder.h"
 #include "templates/xtemplatelistview.h"
 #include "templates/xtemplatelistwidget.h"
@@ -34,21 +34,6 @@ public:
 };
 
 } // namespace
-
-// A snapshot that fails to load may leave part of a budget behind. Kept under the current
-// path, the next save (or auto-save) would write it over the user's file, so the document
-// is emptied and everything that points at a file is forgotten before the user is told.
-void MainWindow::discardAfterFailedLoad(const QString& title, const QString& message)
-{
-    document.clear();
-    session.forgetFile();
-    session.forgetCheckpoint();
-    wizardNext = false;
-    updateTitle();
-    document.setModified(false);
-    session.markClean();
-    QMessageBox::warning(this, title, message, QMessageBox::Ok);
-}
 
 bool MainWindow::askToSave(const QString& text)
 {
@@ -168,11 +153,51 @@ void MainWindow::doFileSaveAs()
     saveFileAs();
 }
 
+MainWindow::ChangedFileAnswer MainWindow::askAboutChangedFile()
+{
+    QMessageBox box(QMessageBox::Warning, tr("Save File"),
+                    tr("\"%1\" was changed by another window or program since this window opened or last "
+                       "saved it. Do you want to overwrite it, save this budget under another name, or "
+                       "cancel?")
+                        .arg(session.currentPath()),
+                    QMessageBox::Cancel, this);
+    QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::DestructiveRole);
+    QPushButton* saveAs = box.addButton(tr("Save &As..."), QMessageBox::AcceptRole);
+    // Nothing is lost by a hasty Enter.
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    if (box.clickedButton() == overwrite)
+        return ChangedFileAnswer::Overwrite;
+    if (box.clickedButton() == saveAs)
+        return ChangedFileAnswer::SaveAs;
+    return ChangedFileAnswer::Cancel;
+}
+
 bool MainWindow::saveFile(bool withBackup)
 {
     if (session.currentPath().isEmpty())
         return saveFileAs();
 
+    FileSession::SaveMark mark(session);
+    // Another window on the same budget, or another program, may have saved over the file;
+    // writing now would silently throw its changes away.
+    if (session.changedOnDisk()) {
+        switch (askAboutChangedFile()) {
+        case ChangedFileAnswer::Overwrite:
+            break;
+        case ChangedFileAnswer::SaveAs:
+            return saveFileAs();
+        case ChangedFileAnswer::Cancel:
+            return false;
+        }
+    }
+    return writeFile(withBackup);
+}
+
+// Writes the budget to the current path, with this opening's backups first when asked;
+// shows the error of a failed save.
+bool MainWindow::writeFile(bool withBackup)
+{
     FileSession::SaveMark mark(session);
     WaitCursor cursor;
     QString error;
@@ -183,7 +208,7 @@ bool MainWindow::saveFile(bool withBackup)
                        "to make sure the backup directory is available. The old copy of your file "
                        "has not been overwritten and your changes have not been saved.");
         } else {
-            document.save(session.currentPath());
+            session.save();
             session.markClean();
             result = true;
         }
@@ -223,7 +248,7 @@ bool MainWindow::saveFileAs()
 
     session.setCurrentPath(path);
     updateTitle();
-    return saveFile(false);
+    return writeFile(false);
 }
 
 bool MainWindow::rotateBackups()
@@ -233,8 +258,18 @@ bool MainWindow::rotateBackups()
 
 void MainWindow::autoSaveCheck()
 {
-    if (session.autoSaveDue())
-        saveFile(true);
+    if (!session.autoSaveDue())
+        return;
+    // Nobody is asked what to do with a file changed elsewhere; it is left alone, and the
+    // next try waits a whole interval.
+    if (session.changedOnDisk()) {
+        qWarning("Auto-save skipped: \"%s\" was changed by another window or program since this window "
+                 "opened or last saved it.",
+                 qUtf8Printable(session.currentPath()));
+        session.markClean();
+        return;
+    }
+    saveFile(true);
 }
 
 void MainWindow::doFileRevert()
@@ -250,8 +285,13 @@ void MainWindow::doFileRevert()
     if (!session.revertSnapshotPath().isEmpty()) {
         try {
             session.revert();
-        } catch (const QString& message) {
-            discardAfterFailedLoad(tr("Revert"), message);
+        } catch (const QString&) {
+            // The budget is as it was; the copy stays, so a later Revert says the same
+            // rather than starting a new budget.
+            QMessageBox::warning(this, tr("Revert"),
+                                 tr("The file as it was opened could not be read back. Nothing has "
+                                    "been changed."),
+                                 QMessageBox::Ok);
         }
     } else {
         document.setModified(false);
@@ -285,8 +325,11 @@ void MainWindow::doFileRestoreCheckpoint()
     mainTabView()->closeAllTabs();
     try {
         session.restoreCheckpoint();
-    } catch (const QString& message) {
-        discardAfterFailedLoad(tr("Restore Checkpoint"), message);
+    } catch (const QString&) {
+        QMessageBox::warning(this, tr("Restore Checkpoint"),
+                             tr("The checkpoint could not be read and has been discarded. Nothing has "
+                                "been changed."),
+                             QMessageBox::Ok);
     }
 }
 
@@ -294,7 +337,7 @@ void MainWindow::doFileRestoreCheckpoint()
 // refused or cancelled, so Restore Checkpoint always undoes what the import did.
 void MainWindow::takeCheckpointForImport()
 {
-    if (ShellSettings::value(document.settings, ShellSettings::ImportCheckpoint).toBool())
+    if (SettingsKeys::value(document.settings, SettingsKeys::ImportCheckpoint).toBool())
         doFileCreateCheckpoint();
 }
 
@@ -321,7 +364,7 @@ void MainWindow::runConfigDialog(int page)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
-    const bool autoSave = ShellSettings::value(document.settings, ShellSettings::AutoSave).toBool()
+    const bool autoSave = SettingsKeys::value(document.settings, SettingsKeys::AutoSave).toBool()
                           && !session.currentPath().isEmpty();
     if (document.modified) {
         const bool goOn =

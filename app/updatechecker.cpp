@@ -1,8 +1,8 @@
 #include "app/updatechecker.h"
 
-#include "app/shellsettings.h"
 #include "app/version.h"
 #include "foundation/ovdate.h"
+#include "model/settingskeys.h"
 #include "model/velmorasettings.h"
 #include "shell/siteaddress.h"
 
@@ -80,12 +80,13 @@ void UpdateChecker::autoCheck()
 {
     if (checkedInThisRun)
         return;
-    if (!ShellSettings::value(settings, ShellSettings::AutoUpdate).toBool())
+    if (!SettingsKeys::value(settings, SettingsKeys::AutoUpdate).toBool())
         return;
 
     checkedInThisRun = true;
-    const int days = ShellSettings::value(settings, ShellSettings::AutoUpdateDays).toInt();
-    QDate last = ShellSettings::value(settings, ShellSettings::AutoUpdateLastCheck).toDate();
+    const int days = SettingsKeys::value(settings, SettingsKeys::AutoUpdateDays).toInt();
+    QDate last = SettingsKeys::value(settings, SettingsKeys::AutoUpdateLastCheck).toDate();
+    // Never checked, or a stored value that is no date: the days count from the build.
     if (!last.isValid())
         last = buildDate();
     if (ovToday() > last.addDays(days))
@@ -102,7 +103,7 @@ void UpdateChecker::check(bool silent)
     currentSilent = silent;
     requestPending = true;
 
-    QString guid = ShellSettings::value(settings, ShellSettings::UserGuid).toString();
+    QString guid = SettingsKeys::value(settings, SettingsKeys::UserGuid).toString();
     guid.remove(QLatin1Char('{'));
     guid.remove(QLatin1Char('}'));
     QUrlQuery query;
@@ -157,7 +158,7 @@ void UpdateChecker::processReply(QNetworkReply* reply)
         reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxReplyBytes;
     if (!incoming.networkError) {
         if (readDescription(reply->read(maxReplyBytes), &incoming)) {
-            ShellSettings::setValue(settings, ShellSettings::AutoUpdateLastCheck, ovToday());
+            SettingsKeys::setValue(settings, SettingsKeys::AutoUpdateLastCheck, ovToday());
         } else {
             incoming = Result();
             incoming.silent = currentSilent;

@@ -16,8 +16,11 @@
 #include <unistd.h>
 #include <zlib.h>
 
+#include <chrono>
+#include <functional>
 #include <vector>
 
+#include "app/filesession.h"
 #include "model/velmoradata.h"
 #include "tests/model/budgetwriter.h"
 
@@ -336,3 +339,46 @@ int main(int argc, char** argv)
     gDir = nullptr;
     return 0;
 }
+
+// Opening a budget through the file-open path (the session's open: the load, and the copy
+// of the file Revert goes back to), beside a bare load of the same file in the same
+// iterations. The counters give both in milliseconds and their ratio.
+namespace {
+
+double millisecondsOf(const std::function<void()>& step)
+{
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+void BM_FileOpen(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    VelmoraData doc;
+    FileSession session(doc);
+    VelmoraData bare;
+    double openMs = 0;
+    double loadMs = 0;
+    for (auto _ : state) {
+        try {
+            openMs += millisecondsOf([&] { session.open(f.path); });
+            state.PauseTiming();
+            session.removeSnapshots();
+            loadMs += millisecondsOf([&] { bare.load(f.path); });
+            state.ResumeTiming();
+        } catch (const QString& message) {
+            state.SkipWithError(qPrintable(message));
+            break;
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["openMs"] = openMs / n;
+    state.counters["loadMs"] = loadMs / n;
+    state.counters["openPerLoad"] = loadMs > 0 ? openMs / loadMs : 0;
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+} // namespace
+
+BENCHMARK(BM_FileOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);

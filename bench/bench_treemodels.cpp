@@ -15,6 +15,7 @@
 #include <random>
 #include <type_traits>
 
+#include "model/settingskeys.h"
 #include "model/xtemplate.h"
 #include "panes/accountlistmodel.h"
 #include "panes/envelopelistmodel.h"
@@ -201,10 +202,9 @@ void BM_WatchdogTick(benchmark::State& state)
     view.setModel(w.envelopes.model.get());
     // A silenced tick takes every balance as seen, so the measured ticks raise no alert.
     VelmoraSettings& settings = w.shell.document.settings;
-    const QString key = QStringLiteral("EnvelopeListView.watchdogWarnings");
-    settings.setValue(SettingsScope::Application, key, false);
+    SettingsKeys::setValue(settings, SettingsKeys::EnvelopeListWatchdogWarnings, false);
     view.doIdleAction();
-    settings.setValue(SettingsScope::Application, key, true);
+    SettingsKeys::setValue(settings, SettingsKeys::EnvelopeListWatchdogWarnings, true);
     for (auto _ : state)
         view.doIdleAction();
     state.SetItemsProcessed(state.iterations() * w.shell.document.envelopes.count());

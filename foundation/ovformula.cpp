@@ -286,7 +286,12 @@ std::optional<OvMoney> variantToStorableMoney(const QVariant& value)
     const double units = evaluateFormula(cleanFormulaText(value.toString()));
     if (std::isnan(units))
         return OvMoney();
-    // Far beyond the bound, and before the rounding's own range ends.
+    return toStorableMoney(units);
+}
+
+std::optional<OvMoney> toStorableMoney(double units)
+{
+    // Far beyond the bound, and before the rounding's own range ends; NaN fails it too.
     if (!(std::fabs(units) < 1e15))
         return std::nullopt;
     const OvMoney amount = toMoney(units);

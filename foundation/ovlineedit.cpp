@@ -188,22 +188,34 @@ void OvLineEdit::setVisible(bool visible)
 void OvLineEdit::onChanged(const QString& text)
 {
     QCompleter* c = completer();
-    if (!c || inChange || !autoComplete || indexOfText(text) >= 0)
+    if (!c || inChange || !autoComplete)
+        return;
+    // What the user typed: the text without the tail the last completion added, as long as
+    // the change left that tail alone. A change within the tail, or after it, takes the
+    // whole text as typed.
+    const int cursor = cursorPosition();
+    QString typed = text;
+    if (!completedTail.isEmpty() && text.endsWith(completedTail)
+        && cursor <= text.size() - completedTail.size())
+        typed.chop(completedTail.size());
+    completedTail.clear();
+
+    // Completion goes on only while the typed text begins some item and the user types at
+    // its end. Once it begins none, the field holds exactly what was typed, and whoever
+    // reads it refuses an unknown name; swapping in another item that merely shares a
+    // prefix would store a name the user never chose. An exact item needs no completion.
+    QString shown = typed;
+    if (!typed.isEmpty() && cursor == typed.size() && indexOfText(typed) < 0) {
+        c->setCompletionPrefix(typed);
+        if (c->completionCount() > 0) {
+            shown = c->currentCompletion();
+            completedTail = shown.mid(typed.size());
+        }
+    }
+    if (shown == text)
         return;
     inChange = true;
-    // The longest typed prefix that some item starts with completes; characters typed after
-    // it are dropped. The empty prefix is never tried: every item starts with it, so an
-    // unknown name would turn into the first item. With no prefix to complete, the text
-    // stays as typed and whoever reads it refuses an unknown name.
-    QString prefix = text.left(cursorPosition());
-    for (; !prefix.isEmpty(); prefix.chop(1)) {
-        c->setCompletionPrefix(prefix);
-        if (c->completionCount() > 0)
-            break;
-    }
-    if (!prefix.isEmpty()) {
-        setText(c->currentCompletion());
-        setCursorPosition(prefix.size());
-    }
+    setText(shown);
+    setCursorPosition(std::min(cursor, int(typed.size())));
     inChange = false;
 }

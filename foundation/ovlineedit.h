@@ -57,4 +57,6 @@ private:
     bool popupOnFocus = false;
     bool popupOnDoubleClick = true;
     QKeyEvent* pendingKey = nullptr;
+    // The end of the shown text that the last completion added to what was typed.
+    QString completedTail;
 };

@@ -32,6 +32,13 @@ inline QString boundText()
     return OvMoney::fromRaw(maxStorableHundredths).formatMoney(Separators);
 }
 
+// The refusal of an amount beyond the bound, wherever it was typed or read.
+inline QString amountBeyondBoundMessage()
+{
+    return QString("The amount is too large: Velmora holds amounts of at most %1 either way.")
+        .arg(boundText());
+}
+
 // The size of an amount without its sign, also for the lowest 64-bit value.
 inline quint64 magnitudeOf(qint64 hundredths)
 {

@@ -172,6 +172,8 @@ void OvTableView::getSettings(int defaultSortId, int defaultSortOrder)
         m_model->sort(section, order);
 }
 
+void OvTableView::keyboardSearch(const QString&) {}
+
 void OvTableView::onBeforeUpdate()
 {
     logEntry([] { return QStringLiteral("OvTableView::onBeforeUpdate()"); });

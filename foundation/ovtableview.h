@@ -9,7 +9,8 @@ class OvTableViewModel;
 
 // Shows an OvTableViewModel: keeps the selected row (by its key) and column across model
 // rebuilds, lays the columns out over the viewport in proportion to width weights, and
-// lets Tab and Backtab walk from cell to cell without opening an editor.
+// lets Tab and Backtab walk from cell to cell without opening an editor. Typing never
+// jumps to another row.
 class OvTableView : public QTableView
 {
     Q_OBJECT
@@ -30,6 +31,10 @@ public:
 
     virtual void setSettings();
     virtual void getSettings(int defaultSortId, int defaultSortOrder);
+
+    // A key that opens no editor, on a cell that cannot be edited, would otherwise make
+    // the first row whose text it begins current, and the next key would edit that row.
+    void keyboardSearch(const QString& search) override;
 
 public slots:
     virtual void onBeforeUpdate();

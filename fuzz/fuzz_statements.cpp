@@ -27,9 +27,17 @@ void check(bool condition)
         std::abort();
 }
 
-void checkRecords(const XImportList& items, const StatementSkips& skips)
+void checkRecords(const XImportList& items, const StatementSkips& skips,
+                  const StatementOutline& outline = StatementOutline())
 {
-    check(skips.noDate >= 0 && skips.outlyingDate >= 0 && skips.badAmount >= 0);
+    check(skips.noDate >= 0 && skips.outlyingDate >= 0 && skips.badAmount >= 0 && skips.otherDateOrder >= 0
+          && skips.askedDateOrderOnly >= 0);
+    // A period is given whole, in order, or not at all; a file without records names no
+    // account.
+    const StatementPeriod& period = outline.period;
+    check(period.start.isValid() == period.end.isValid());
+    check(!period.start.isValid() || period.start <= period.end);
+    check(!items.isEmpty() || skips.total() > 0 || outline.accounts.isEmpty());
     for (const XImportItem& item : items) {
         check(item.cleared);
         check(item.date >= QDate(1950, 1, 1) && item.date <= kToday.addYears(1));
@@ -37,14 +45,18 @@ void checkRecords(const XImportList& items, const StatementSkips& skips)
     }
 }
 
-// The messages a reader may throw: its own for a malformed file, and the one for an amount
-// that no record may hold.
+// The messages a reader may throw: its own for a malformed file, the one for an amount
+// that no record may hold, and the CSV reader's for columns of amounts it cannot tell apart.
 void checkMessage(const QString& message, const QString& malformed)
 {
     static const QRegularExpression tooLarge(
         QStringLiteral("^Line [1-9][0-9]* of the statement holds the amount .*Nothing was imported\\.$"),
         QRegularExpression::DotMatchesEverythingOption);
-    check(message == malformed || tooLarge.match(message).hasMatch());
+    const bool unclearColumns =
+        malformed == malformedCsvMessage()
+        && message.startsWith(
+            QLatin1String("The statement cannot be imported: Velmora cannot tell which of its columns"));
+    check(message == malformed || tooLarge.match(message).hasMatch() || unclearColumns);
 }
 
 } // namespace
@@ -69,13 +81,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     try {
         StatementSkips skips;
-        checkRecords(readOfxData(bytes, &skips), skips);
+        StatementOutline outline;
+        const XImportList items = readOfxData(bytes, &skips, &outline);
+        checkRecords(items, skips, outline);
     } catch (const QString& message) {
         checkMessage(message, malformedOfxMessage());
     }
     try {
         StatementSkips skips;
-        checkRecords(readQifData(bytes, dayFirst, &skips), skips);
+        StatementOutline outline;
+        const XImportList items = readQifData(bytes, dayFirst, &skips, &outline);
+        checkRecords(items, skips, outline);
     } catch (const QString& message) {
         checkMessage(message, QString());
     }

@@ -16,43 +16,90 @@ namespace {
 
 enum Role { DateRole, AmountRole, CodeRole, PayeeRole, MemoRole, RoleCount };
 
-// The totals of one column, and the header words seen in it. The totals are 64-bit, so
-// that no file, however long, can overflow them.
+// What the header line names a column.
+// NoteWord names a column of remarks: never the code, but the memo only by what it holds, as
+// banks also head an empty column "Notes" beside one that holds the texts.
+enum HeaderWord {
+    NoWord,
+    DateWord,
+    AmountWord,
+    PayeeWord,
+    MemoWord,
+    NoteWord,
+    DebitWord,
+    CreditWord,
+    BalanceWord
+};
+
+// The totals of one column, what its header names it, and what its fields on the dated
+// lines look like. The totals are 64-bit, so that no file, however long, can overflow them.
 struct ColumnScore
 {
     std::array<qint64, RoleCount> total{};
-    bool amountWord = false;
-    bool debitWord = false;
-    bool creditWord = false;
+    HeaderWord header = NoWord;
+    qint64 twoDecimalAmounts = 0; // numbers with two decimals
+    qint64 negativeAmounts = 0;   // numbers below 0
+    qint64 texts = 0;             // fields without a digit
+    qint64 typeWords = 0;         // fields that are a word for debit or credit
+    StatementDecimalMarks marks;
 };
 
-bool isWord(const QString& field, const char* word)
-{
-    return field.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-
-// The header words that the scoring and the debit and credit columns look for.
-enum HeaderWord { NoWord, DateWord, AmountWord, PayeeWord, MemoWord, DebitWord, CreditWord };
-
+// The header word of a field: its words in upper case (runs of letters) decide, so that
+// "Paid out", "Debit Amount" and "Running Balance" count as well as "DEBIT" and "BALANCE".
+// A balance is named first, then money out or in (not both), then the amount.
 HeaderWord headerWord(const QString& field)
 {
-    // The words are 4 to 11 letters long; most fields are not, and need no comparison.
-    if (field.size() < 4 || field.size() > 11)
+    // Far longer than any header; a text of the statement.
+    if (field.size() > 40)
         return NoWord;
-    static const struct
-    {
-        const char* text;
-        HeaderWord word;
-    } words[] = {{"DATE", DateWord},         {"POST", DateWord},         {"AMOUNT", AmountWord},
-                 {"PAYABLE TO", PayeeWord},  {"DESCRIPTION", PayeeWord}, {"MEMO", MemoWord},
-                 {"DEBIT", DebitWord},       {"DEBITS", DebitWord},      {"WITHDRAWAL", DebitWord},
-                 {"WITHDRAWALS", DebitWord}, {"CREDIT", CreditWord},     {"CREDITS", CreditWord},
-                 {"DEPOSIT", CreditWord},    {"DEPOSITS", CreditWord}};
-    for (const auto& w : words) {
-        if (qsizetype(qstrlen(w.text)) == field.size() && isWord(field, w.text))
-            return w.word;
+    QString words(QLatin1Char(' '));
+    for (const QChar c : field) {
+        if (c.isLetter())
+            words.append(c.toUpper());
+        else if (!words.endsWith(QLatin1Char(' ')))
+            words.append(QLatin1Char(' '));
     }
+    if (!words.endsWith(QLatin1Char(' ')))
+        words.append(QLatin1Char(' '));
+    const auto any = [&words](std::initializer_list<const char*> list) {
+        return std::any_of(list.begin(), list.end(),
+                           [&words](const char* w) { return words.contains(QLatin1String(w)); });
+    };
+    if (any({" BALANCE ", " SALDO "}))
+        return BalanceWord;
+    const bool debit = any({" DEBIT ", " DEBITS ", " WITHDRAWAL ", " WITHDRAWALS ", " PAYMENT ", " PAYMENTS ",
+                            " PAID OUT ", " MONEY OUT "});
+    const bool credit = any({" CREDIT ", " CREDITS ", " DEPOSIT ", " DEPOSITS ", " PAID IN ", " MONEY IN "});
+    if (debit != credit)
+        return debit ? DebitWord : CreditWord;
+    if (any({" AMOUNT "}))
+        return AmountWord;
+    if (words == QLatin1String(" DATE ") || words == QLatin1String(" POST "))
+        return DateWord;
+    if (words == QLatin1String(" PAYABLE TO ") || any({" DESCRIPTION ", " PAYEE "}))
+        return PayeeWord;
+    if (any({" MEMO ", " MEMOS "}))
+        return MemoWord;
+    if (any({" NOTE ", " NOTES "}))
+        return NoteWord;
     return NoWord;
+}
+
+// A word that marks a line as money out (-1) or in (1) in a column of its own, in any
+// case; 0 for anything else.
+int typeWordSign(const QString& field)
+{
+    if (field.size() > 6)
+        return 0;
+    for (const char* word : {"DEBIT", "DR", "D"}) {
+        if (field.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return -1;
+    }
+    for (const char* word : {"CREDIT", "CR", "C"}) {
+        if (field.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
+            return 1;
+    }
+    return 0;
 }
 
 // "d MMM yyyy" or "dd MMM yyyy" in shape: one or two digits, a space, letters, a space and
@@ -81,22 +128,21 @@ bool looksLikeNamedMonthDate(const QString& field)
     return true;
 }
 
-// parseCsvDate, through a cache when one is given.
-QDate csvDate(const QString& field, bool dayFirst, StatementDateCache* cache)
+// parseCsvDate both ways round, through a cache when one is given.
+StatementDate csvDate(const QString& field, bool dayFirst, StatementDateCache* cache)
 {
     if (isNumericDateText(field))
-        return parseNumericDate(field, dayFirst, cache);
+        return readNumericDate(field, dayFirst, cache);
     if (!looksLikeNamedMonthDate(field))
-        return QDate();
-    if (!cache)
-        return parseDate(field);
-    return cache->date(field, [](const QString& text) { return parseDate(text); });
+        return StatementDate();
+    const auto named = [](const QString& text) { return StatementDate::either(parseDate(text)); };
+    return cache ? cache->date(field, named) : named(field);
 }
 
-// csvDateScore of a field whose date is known.
-int dateScore(const QDate& date, HeaderWord word, int position)
+// csvDateScore of a field whose date, either way round, is known.
+int dateScore(const StatementDate& date, HeaderWord word, int position)
 {
-    if (date.isValid())
+    if (date.isDate())
         return 20 - position;
     if (word == DateWord)
         return 100010 - position;
@@ -105,8 +151,9 @@ int dateScore(const QDate& date, HeaderWord word, int position)
 
 // csvAmountScore of a trimmed amount text whose header word is known: only numbers count,
 // no text with letters (a currency's code included) or spaces, and none that begins with
-// its point (".5").
-int amountScore(QStringView field, HeaderWord word, int position)
+// its point (".5"). The number read is given back.
+int amountScore(QStringView field, HeaderWord word, int position,
+                std::optional<StatementAmount>* read = nullptr)
 {
     if (word == AmountWord)
         return 100010 - position;
@@ -120,6 +167,8 @@ int amountScore(QStringView field, HeaderWord word, int position)
     if (!first.isDigit())
         return 0;
     const std::optional<StatementAmount> amount = readStatementAmount(field, true);
+    if (read)
+        *read = amount;
     if (!amount)
         return 0;
     return amount->decimals == 2 ? 40 - position : 20 - position;
@@ -330,6 +379,101 @@ int takeBest(const QList<ColumnScore>& scores, QList<bool>& taken, Role role)
     return column;
 }
 
+// The columns that give each role, -1 for none. Money comes from one amount column, or from
+// a column of money out and one of money in; a column of debit and credit words may give
+// the amounts their sign.
+struct CsvColumns
+{
+    int date = -1;
+    int amount = -1;
+    int debit = -1;
+    int credit = -1;
+    int type = -1;
+    int payee = -1;
+    int code = -1;
+    int memo = -1;
+    bool commaFile = false;
+};
+
+// A column as the refusal names it: its header, quoted, or its number from 1.
+QString columnName(const QStringList& header, int column)
+{
+    const QString text = header.value(column);
+    return text.isEmpty() ? QString::number(column + 1) : QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+// The roles in the order date, amount, payee, code, memo; a column serves one role. A
+// balance serves none. Without a column that the header names the amount, and without a
+// pair that it names money out and in, several columns of amounts are refused, not
+// guessed at. datedLines: the lines that hold a date.
+CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& header, qint64 datedLines)
+{
+    CsvColumns c;
+    QList<bool> taken(scores.size(), false);
+    c.date = takeBest(scores, taken, DateRole);
+    bool amountNamed = false;
+    for (int i = 0; i < scores.size(); ++i) {
+        if (taken.at(i))
+            continue;
+        taken[i] = scores.at(i).header == BalanceWord;
+        amountNamed = amountNamed || (!taken.at(i) && scores.at(i).header == AmountWord);
+    }
+    if (!amountNamed) {
+        // Columns of money out and in hold numbers or nothing: "Payment type" holds words.
+        for (int i = 0; i < scores.size(); ++i) {
+            if (taken.at(i) || scores.at(i).texts > 0)
+                continue;
+            if (c.debit < 0 && scores.at(i).header == DebitWord)
+                c.debit = i;
+            else if (c.credit < 0 && scores.at(i).header == CreditWord)
+                c.credit = i;
+        }
+        if (c.debit < 0 || c.credit < 0)
+            c.debit = c.credit = -1;
+    }
+    if (c.debit >= 0) {
+        taken[c.debit] = true;
+        taken[c.credit] = true;
+        StatementDecimalMarks marks = scores.at(c.debit).marks;
+        marks.add(scores.at(c.credit).marks);
+        c.commaFile = marks.commaFile();
+    } else {
+        if (!amountNamed) {
+            QStringList candidates;
+            for (int i = 0; i < scores.size(); ++i) {
+                const ColumnScore& s = scores.at(i);
+                if (!taken.at(i) && s.twoDecimalAmounts > 0 && s.twoDecimalAmounts > s.texts)
+                    candidates << columnName(header, i);
+            }
+            if (candidates.size() > 1)
+                throw unclearAmountColumnMessage(candidates);
+        }
+        c.amount = takeBest(scores, taken, AmountRole);
+        if (c.amount >= 0)
+            c.commaFile = scores.at(c.amount).marks.commaFile();
+    }
+    // Amounts written without a sign take it from a column of nothing but debit and
+    // credit words.
+    if (c.amount >= 0 && scores.at(c.amount).negativeAmounts == 0 && datedLines > 0) {
+        for (int i = 0; i < scores.size() && c.type < 0; ++i) {
+            if (!taken.at(i) && scores.at(i).typeWords == datedLines) {
+                c.type = i;
+                taken[i] = true;
+            }
+        }
+    }
+    c.payee = takeBest(scores, taken, PayeeRole);
+    // A column whose header names a role keeps it, however short its texts.
+    QList<bool> notCode = taken;
+    for (int i = 0; i < scores.size(); ++i)
+        notCode[i] = notCode.at(i) || scores.at(i).header != NoWord;
+    c.code = bestColumn(scores, notCode, CodeRole);
+    if (c.code >= 0)
+        taken[c.code] = true;
+    c.memo = takeBest(scores, taken, MemoRole);
+    return c;
+}
+
 QString fieldAt(const QStringList& fields, int column)
 {
     return column >= 0 && column < fields.size() ? fields.at(column) : QString();
@@ -356,14 +500,23 @@ QString malformedCsvMessage()
     return QStringLiteral("Malformed CSV File.");
 }
 
+QString unclearAmountColumnMessage(const QStringList& columns)
+{
+    return QStringLiteral(
+               "The statement cannot be imported: Velmora cannot tell which of its columns %1 holds the "
+               "amount. Head that column \"Amount\", or the columns of money paid out and in \"Debit\" and "
+               "\"Credit\", and import the statement again.")
+        .arg(listInWords(columns));
+}
+
 QDate parseCsvDate(const QString& field, bool dayFirst)
 {
-    return csvDate(field, dayFirst, nullptr);
+    return csvDate(field, dayFirst, nullptr).asked;
 }
 
 int csvDateScore(const QString& field, int position, bool dayFirst)
 {
-    return dateScore(parseCsvDate(field, dayFirst), headerWord(field), position);
+    return dateScore(csvDate(field, dayFirst, nullptr), headerWord(field), position);
 }
 
 int csvAmountScore(const QString& field, int position)
@@ -406,6 +559,29 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     // records, which keeps a file of many tiny fields from taking many times its size.
     QList<CsvRecordReader::Place> kept;
     qsizetype width = -1;
+    // The header is the last line without a date that names a column, before the first
+    // line with one; lines above it (the account's name, its balance) and lines without a
+    // date further down (totals, notes) neither name the columns nor score as values.
+    QStringList header;
+    QList<HeaderWord> headerWords;
+    const auto nameColumns = [&]() {
+        for (qsizetype p = 0; p < std::min(headerWords.size(), qsizetype(scores.size())); ++p) {
+            ColumnScore& column = scores[p];
+            column.header = headerWords.at(p);
+            const int position = int(p);
+            if (column.header == DateWord)
+                column.total[DateRole] += 100010 - position;
+            else if (column.header == AmountWord)
+                column.total[AmountRole] += 100010 - position;
+            else if (column.header == PayeeWord)
+                column.total[PayeeRole] += 100000 + 10 - position;
+            else if (column.header == MemoWord)
+                column.total[MemoRole] += 100000 + 10 - position;
+        }
+    };
+    qint64 datedLines = 0;
+    QList<QString> cleaned;
+    QList<StatementDate> fieldDates;
     while (!reader.atEnd()) {
         const CsvRecordReader::Place place = reader.place();
         const QStringList fields = reader.next();
@@ -416,112 +592,117 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
             scores.resize(width);
             reader.expectWidth(width);
         }
+        kept.append(place);
+        cleaned.resize(fields.size());
+        fieldDates.resize(fields.size());
+        bool dated = false;
         for (qsizetype p = 0; p < fields.size(); ++p) {
+            cleaned[p].clear();
+            fieldDates[p] = StatementDate();
             if (fields.at(p).isEmpty())
                 continue;
             if (p >= width)
                 throw malformedCsvMessage();
-            const QString field = csvText(fields.at(p));
+            cleaned[p] = csvText(fields.at(p));
+            fieldDates[p] = csvDate(cleaned.at(p), dayFirst, &dates);
+            dated = dated || fieldDates.at(p).isDate();
+        }
+        if (!dated) {
+            if (datedLines > 0)
+                continue;
+            QList<HeaderWord> words(cleaned.size(), NoWord);
+            bool names = false;
+            for (qsizetype p = 0; p < cleaned.size(); ++p) {
+                words[p] = headerWord(cleaned.at(p));
+                names = names || words.at(p) != NoWord;
+            }
+            if (names) {
+                header = QStringList(cleaned.cbegin(), cleaned.cend());
+                headerWords = words;
+            }
+            continue;
+        }
+        if (datedLines++ == 0)
+            nameColumns();
+        for (qsizetype p = 0; p < fields.size(); ++p) {
+            if (fields.at(p).isEmpty())
+                continue;
+            const QString& field = cleaned.at(p);
             const int position = int(p);
-            const HeaderWord word = headerWord(field);
-            const int dateValue = dateScore(csvDate(field, dayFirst, &dates), word, position);
-            const int amountValue = amountScore(csvAmountText(fields.at(p)), word, position);
-            const bool plainText = dateValue == 0 && amountValue == 0;
+            const int dateValue = dateScore(fieldDates.at(p), NoWord, position);
+            std::optional<StatementAmount> amount;
+            const int amountValue = amountScore(csvAmountText(fields.at(p)), NoWord, position, &amount);
             ColumnScore& column = scores[p];
             column.total[DateRole] += dateValue;
             column.total[AmountRole] += amountValue;
             if (dateValue == 0 && field.size() < 15)
                 column.total[CodeRole] += 20 - position;
-            qint64 payee = word == PayeeWord ? 100000 : 0;
-            qint64 memo = word == MemoWord ? 100000 : 0;
-            if (plainText) {
-                payee += field.size();
-                memo += field.size();
+            if (dateValue == 0 && amountValue == 0) {
+                column.total[PayeeRole] += field.size() + 10 - position;
+                column.total[MemoRole] += field.size() + 10 - position;
             }
-            if (payee != 0)
-                column.total[PayeeRole] += payee + 10 - position;
-            if (memo != 0)
-                column.total[MemoRole] += memo + 10 - position;
-            column.amountWord = column.amountWord || word == AmountWord;
-            column.debitWord = column.debitWord || word == DebitWord;
-            column.creditWord = column.creditWord || word == CreditWord;
+            if (amount) {
+                column.marks.note(*amount);
+                column.twoDecimalAmounts += amount->decimals == 2;
+                column.negativeAmounts += amount->hundredths < 0;
+            } else if (dateValue == 0 && !containsDigit(field)) {
+                ++column.texts;
+                column.typeWords += typeWordSign(field) != 0;
+            }
         }
-        kept.append(place);
     }
     if (kept.isEmpty())
         return XImportList();
+    // Without a line that reads as dated, the header still tells where the dates stand, so
+    // that their lines are told as left out.
+    if (datedLines == 0)
+        nameColumns();
 
-    // Roles in the order date, amount, payee, code, memo; a column serves one role.
-    QList<bool> taken(scores.size(), false);
-    const int dateColumn = takeBest(scores, taken, DateRole);
-    int debitColumn = -1;
-    int creditColumn = -1;
-    bool amountWord = false;
-    for (const ColumnScore& s : std::as_const(scores))
-        amountWord = amountWord || s.amountWord;
-    if (!amountWord) {
-        for (int i = 0; i < scores.size(); ++i) {
-            if (taken.at(i))
-                continue;
-            if (debitColumn < 0 && scores.at(i).debitWord)
-                debitColumn = i;
-            else if (creditColumn < 0 && scores.at(i).creditWord)
-                creditColumn = i;
-        }
-    }
-    int amountColumn = -1;
-    if (debitColumn >= 0 && creditColumn >= 0) {
-        taken[debitColumn] = true;
-        taken[creditColumn] = true;
-    } else {
-        debitColumn = creditColumn = -1;
-        amountColumn = takeBest(scores, taken, AmountRole);
-    }
-    const int payeeColumn = takeBest(scores, taken, PayeeRole);
-    const int codeColumn = takeBest(scores, taken, CodeRole);
-    const int memoColumn = takeBest(scores, taken, MemoRole);
-
+    const CsvColumns columns = chooseColumns(scores, header, datedLines);
     XImportList items;
-    if (dateColumn < 0)
+    if (columns.date < 0)
         return items;
     StatementRecordFilter filter(skips);
     for (const CsvRecordReader::Place& place : std::as_const(kept)) {
         reader.seek(place);
         const QStringList fields = reader.next();
-        const QString dateText = csvText(fieldAt(fields, dateColumn));
-        const QDate date = csvDate(dateText, dayFirst, &dates);
+        const QString dateText = csvText(fieldAt(fields, columns.date));
+        const StatementDate date = csvDate(dateText, dayFirst, &dates);
         // Headers, totals and notes have no digit where the date stands: no transaction.
-        if (!date.isValid() && !containsDigit(dateText))
+        if (!date.isDate() && !containsDigit(dateText))
             continue;
         std::optional<qint64> amount;
         const auto readAmount = [&](int column) -> std::optional<qint64> {
             const QString written = csvAmountText(fieldAt(fields, column));
-            const std::optional<StatementAmount> read = readStatementAmount(written, true);
+            const std::optional<StatementAmount> read = readStatementAmount(written, true, columns.commaFile);
             if (read && !isStorableHundredths(read->hundredths))
                 throw amountTooLargeMessage(place.line, written);
             return read ? std::optional<qint64>(read->hundredths) : std::nullopt;
         };
-        if (amountColumn >= 0) {
-            amount = readAmount(amountColumn);
-        } else if (debitColumn >= 0) {
+        if (columns.amount >= 0) {
+            amount = readAmount(columns.amount);
+            if (amount && columns.type >= 0 && typeWordSign(csvText(fieldAt(fields, columns.type))) < 0)
+                amount = -magnitude(*amount);
+        } else if (columns.debit >= 0) {
             // One of the two may be empty, not both; each is taken by its magnitude.
-            const bool noDebit = csvAmountText(fieldAt(fields, debitColumn)).isEmpty();
-            const bool noCredit = csvAmountText(fieldAt(fields, creditColumn)).isEmpty();
-            const std::optional<qint64> debit = noDebit ? std::optional<qint64>(0) : readAmount(debitColumn);
+            const bool noDebit = csvAmountText(fieldAt(fields, columns.debit)).isEmpty();
+            const bool noCredit = csvAmountText(fieldAt(fields, columns.credit)).isEmpty();
+            const std::optional<qint64> debit =
+                noDebit ? std::optional<qint64>(0) : readAmount(columns.debit);
             const std::optional<qint64> credit =
-                noCredit ? std::optional<qint64>(0) : readAmount(creditColumn);
+                noCredit ? std::optional<qint64>(0) : readAmount(columns.credit);
             if (debit && credit && !(noDebit && noCredit))
                 amount = magnitude(*credit) - magnitude(*debit);
         }
         if (!filter.keep(date, amount.has_value()))
             continue;
         XImportItem item;
-        item.date = date;
+        item.date = date.asked;
         item.amount = *amount;
-        item.pyto = csvText(fieldAt(fields, payeeColumn));
-        item.memo = csvText(fieldAt(fields, memoColumn));
-        if (codeColumn >= 0)
-            item.code = extractCheckNumber(csvText(fieldAt(fields, codeColumn)));
+        item.pyto = csvText(fieldAt(fields, columns.payee));
+        item.memo = csvText(fieldAt(fields, columns.memo));
+        if (columns.code >= 0)
+            item.code = extractCheckNumber(csvText(fieldAt(fields, columns.code)));
         if (item.code.isEmpty() && item.pyto.contains(QLatin1String("CHECK"), Qt::CaseInsensitive))
             item.code = extractCheckNumber(item.pyto);
         if (item.code.isEmpty() && item.memo.contains(QLatin1String("CHECK"), Qt::CaseInsensitive))

@@ -7,22 +7,30 @@
 #include <QByteArray>
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 // Reads a comma-separated bank statement: the columns for date, amount, payee, code and
-// memo are found from header words and from the look of the values, and every record
-// whose date field holds a date and whose amount field an amount gives one record. Quoted
-// fields run over commas and line breaks (RFC 4180); amounts are read with the decimal
-// comma. The day-first flag reads "a/b/c" as day a, month b. Without an AMOUNT column, a
-// DEBIT(S)/WITHDRAWAL(S) and a CREDIT(S)/DEPOSIT(S) column give the amount as credit minus
-// debit, each by its magnitude, one of them empty.
+// memo are found from the header line's words and from the look of the values, and every
+// record whose date field holds a date and whose amount field an amount gives one record.
+// Quoted fields run over commas and line breaks (RFC 4180). The day-first flag reads
+// "a/b/c" as day a, month b, on every line; dotted dates are day first. A column headed
+// as a balance ("Balance", "Running Balance", "Saldo") serves no role. The amount is the
+// column headed with AMOUNT; without one, a column headed for money out (debit, paid out,
+// money out, withdrawal, payment) and one for money in (credit, paid in, money in,
+// deposit) give it as in minus out, each by its magnitude, one of them empty; without
+// those, the column of amounts. Amounts without any sign take it from a column of nothing
+// but debit and credit words (Debit/Credit, DR/CR, D/C). In a file whose amounts write the
+// decimal comma, a point before three digits separates thousands. A column headed for a
+// role (description, payee, memo, ...) is never the code.
 //
 // Lines without a readable date (unless their date field has no digit: headers, totals),
 // with an outlying date or without a readable amount are left out and counted in the
 // skips (statementdate.h). A file that cannot be opened gives the empty list; what
 // readStatementBytes refuses throws its message; a non-empty field beyond the width of the
 // first record of three or more fields, or a quoted field never closed, throws
-// "Malformed CSV File."; an amount that no record may hold throws amountTooLargeMessage
-// (each a QString).
+// "Malformed CSV File."; several columns of amounts of which none is headed as above throw
+// unclearAmountColumnMessage; an amount that no record may hold throws
+// amountTooLargeMessage (each a QString).
 XImportList readCsvFile(const QString& path, bool dayFirst, StatementSkips* skips = nullptr);
 
 // The same for the bytes of a file.
@@ -31,16 +39,21 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
 // The message that readCsvFile throws.
 QString malformedCsvMessage();
 
+// The message readCsvFile throws when several columns hold amounts and no header names the
+// amount or the money out and in: the columns by their headers, quoted, or by their numbers
+// when the file has no header.
+QString unclearAmountColumnMessage(const QStringList& columns);
+
 // The date of one cleaned field: numeric forms through parseNumericDate (statementdate.h),
 // and "d MMM yyyy" with the month's name through parseDate; null when no date.
 QDate parseCsvDate(const QString& field, bool dayFirst);
 
-// The date score of a cleaned field at a position: 20 - position for a date, else
-// 100010 - position for the header words DATE and POST (any case), else 0.
+// The date score of a cleaned field at a position: 20 - position for a date read either
+// way round, else 100010 - position for the header words DATE and POST (any case), else 0.
 int csvDateScore(const QString& field, int position, bool dayFirst);
 
-// The amount score of an amount field at a position: 100010 - position for the header
-// word AMOUNT (any case); else, for a number as readStatementAmount reads it with the
+// The amount score of an amount field at a position: 100010 - position for a header with
+// the word AMOUNT (any case) that names neither a balance nor money out or in; else, for a number as readStatementAmount reads it with the
 // decimal comma but without letters or spaces and beginning with a digit after its sign
 // and currency sign, 40 - position with exactly two decimals and 20 - position with other
 // decimals; else 0.

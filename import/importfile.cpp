@@ -34,18 +34,18 @@ bool isImportableKind(const QString& kind)
            || kind == QLatin1String("ofx");
 }
 
-XImportList readStatement(const QString& path, const QString& kind, bool dayFirst, StatementSkips* skips)
+XImportList readStatement(const QString& path, const QString& kind, bool dayFirst, StatementSkips* skips,
+                          StatementOutline* outline)
 {
     if (kind == QLatin1String("csv"))
         return readCsvFile(path, dayFirst, skips);
     if (kind == QLatin1String("qif"))
-        return readQifFile(path, dayFirst, skips);
-    return readOfxFile(path, skips);
+        return readQifFile(path, dayFirst, skips, outline);
+    return readOfxFile(path, skips, outline);
 }
 
-// What the reader left out, a line for each reason; with dateOption, a word on the day-first
-// option when dates could not be read. Empty when nothing was left out.
-QString leftOutText(const StatementSkips& skips, bool dateOption)
+// What the reader left out, a line for each reason. Empty when nothing was left out.
+QString leftOutText(const StatementSkips& skips)
 {
     if (skips.total() == 0)
         return QString();
@@ -59,11 +59,71 @@ QString leftOutText(const StatementSkips& skips, bool dateOption)
     reason(skips.noDate, QObject::tr("%1 without a date that could be read"));
     reason(skips.outlyingDate, QObject::tr("%1 dated before 1950 or more than a year from today"));
     reason(skips.badAmount, QObject::tr("%1 whose amount could not be read"));
-    if (dateOption && skips.noDate > 0)
-        text +=
-            QStringLiteral("\n\n")
-            + QObject::tr("If the statement writes its dates day first (31/01/2024), import it again with "
-                          "\"Use dd/mm/yyyy Date Format\" ticked.");
+    return text;
+}
+
+QString lineCount(int count)
+{
+    return count == 1 ? QObject::tr("1 line") : QObject::tr("%1 lines").arg(count);
+}
+
+// Why a statement whose dates read only the other way round is not imported, and how to
+// import it: the order of day and month holds for the whole file, so a file that needs the
+// other order books nothing rather than some lines in the wrong months.
+QString dateOrderText(const StatementSkips& skips, bool dayFirst)
+{
+    if (skips.askedDateOrderOnly > 0) {
+        const int dayFirstOnly = dayFirst ? skips.askedDateOrderOnly : skips.otherDateOrder;
+        const int monthFirstOnly = dayFirst ? skips.otherDateOrder : skips.askedDateOrderOnly;
+        return QObject::tr("The dates of this statement are written both ways round, so Velmora cannot tell "
+                           "days from months (lines that read only day first: %1; only month first: %2). "
+                           "Nothing was imported.")
+            .arg(dayFirstOnly)
+            .arg(monthFirstOnly);
+    }
+    if (!dayFirst)
+        return QObject::tr(
+                   "The dates of this statement are written day first (31/01/2024): read month first, "
+                   "%1 would have no date. Nothing was imported; import it again with \"Use "
+                   "dd/mm/yyyy Date Format\" ticked.")
+            .arg(lineCount(skips.otherDateOrder));
+    return QObject::tr("The dates of this statement are written month first (01/31/2024): read day first, %1 "
+                       "would have no date. Nothing was imported; import it again with \"Use dd/mm/yyyy Date "
+                       "Format\" unticked.")
+        .arg(lineCount(skips.otherDateOrder));
+}
+
+// Why a file of several accounts is not imported: they would all land in the one account
+// chosen.
+QString severalAccountsText(const QStringList& accounts)
+{
+    QStringList named;
+    for (const QString& account : accounts)
+        named << (account.isEmpty() ? QObject::tr("an account without a name")
+                                    : QLatin1Char('"') + account + QLatin1Char('"'));
+    return QObject::tr(
+               "This statement holds the transactions of several accounts: %1. Nothing was imported: "
+               "Velmora imports one account at a time. Export each account from your bank in a file of "
+               "its own, and import each into its account.")
+        .arg(listInWords(named));
+}
+
+// What the import took the cleared mark from, and how to undo it; empty when nothing.
+QString unclearedText(const ImportSummary& summary, const QString& account)
+{
+    if (summary.uncleared == 0)
+        return QString();
+    const QString from = summary.unclearedFrom.toString(Qt::ISODate);
+    const QString to = summary.unclearedTo.toString(Qt::ISODate);
+    QString text = summary.uncleared == 1
+                       ? QObject::tr("1 cleared transaction of \"%1\" dated from %2 to %3 is not in the "
+                                     "statement and is no longer marked cleared.")
+                             .arg(account, from, to)
+                       : QObject::tr("%1 cleared transactions of \"%2\" dated from %3 to %4 are not in the "
+                                     "statement and are no longer marked cleared.")
+                             .arg(QString::number(summary.uncleared), account, from, to);
+    if (summary.checkpointMade)
+        text += QLatin1Char(' ') + QObject::tr("Restore Checkpoint in the File menu undoes the import.");
     return text;
 }
 
@@ -120,10 +180,20 @@ void importFile(const QString& givenPath)
     try {
         const bool dayFirst = dialog.checkboxReverseDates->isChecked();
         StatementSkips skips;
-        items = readStatement(path, kind, dayFirst, &skips);
-        // Only the CSV and QIF readers take the option.
-        const QString leftOut =
-            leftOutText(skips, !dayFirst && kind != QLatin1String("qfx") && kind != QLatin1String("ofx"));
+        StatementOutline outline;
+        items = readStatement(path, kind, dayFirst, &skips, &outline);
+        // Everything that would book a line wrongly refuses the file before anything is
+        // changed; the file stays, to be imported again as the message says.
+        QString refusal;
+        if (outline.accounts.size() > 1)
+            refusal = severalAccountsText(outline.accounts);
+        else if (skips.otherDateOrder > 0)
+            refusal = dateOrderText(skips, dayFirst);
+        if (!refusal.isEmpty()) {
+            QMessageBox::warning(window, QObject::tr("Problem Importing File"), refusal, QMessageBox::Ok);
+            return;
+        }
+        const QString leftOut = leftOutText(skips);
         if (items.isEmpty()) {
             QString text = QObject::tr("No valid transactions in File \"%1.\"")
                                .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
@@ -132,9 +202,12 @@ void importFile(const QString& givenPath)
             QMessageBox::information(window, QObject::tr("Importing File"), text, QMessageBox::Ok);
             return;
         }
-        processImport(items, dialog);
-        if (!leftOut.isEmpty())
-            QMessageBox::information(window, QObject::tr("Importing File"), leftOut, QMessageBox::Ok);
+        const ImportSummary summary = processImport(items, dialog, outline.period);
+        QStringList closing = {unclearedText(summary, dialog.comboAct->currentText()), leftOut};
+        closing.removeAll(QString());
+        if (!closing.isEmpty())
+            QMessageBox::information(window, QObject::tr("Importing File"),
+                                     closing.join(QStringLiteral("\n\n")), QMessageBox::Ok);
     } catch (const QString& message) {
         // A malformed file or a failed lookup: the user is told, and the file stays.
         QMessageBox::warning(window, QObject::tr("Problem Importing File"), message, QMessageBox::Ok);

@@ -8,6 +8,7 @@
 #include "import/ximportdialog.h"
 #include "import/ximportfilter.h"
 #include "model/balanceroom.h"
+#include "model/settingskeys.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
 #include "shell/maintabviewface.h"
@@ -30,7 +31,11 @@ constexpr XDataField accountClearedField = 5;
 // How far before the earliest imported date the account's records are looked at.
 constexpr int matchWindowDays = 30;
 
-const QString checkpointNoticeKey = QStringLiteral("ImportCheckpoint.information");
+// How far apart two neighbouring dates of a statement's lines may lie and still belong to
+// one run of its lines.
+constexpr int runGapDays = 31;
+
+const QString checkpointNoticeKey = SettingsKeys::name(SettingsKeys::ImportCheckpointInformation);
 
 // A text filter of the dialog: when the pattern matches, the text becomes its first group.
 class TextFilter
@@ -102,6 +107,49 @@ private:
     EnvelopeList::Room envelopes;
 };
 
+// The days whose cleared transactions of the account the statement accounts for: a cleared
+// transaction dated within them that no line pairs loses its mark. The lines' dates, in
+// order, are cut into runs wherever two neighbours lie more than runGapDays apart, and
+// the run with the most lines (the later of equal runs) stands for the statement, so that
+// a chargeback dated years back or a line far ahead does not stretch the days. Without a
+// period they run from the day after the run's first date to its last; the first day of a
+// statement may hold lines of the one before. A period (DTSTART to DTEND) moves the start
+// to the day after its own, yet no earlier than runGapDays before the run, so that a
+// period reaching back over years is not believed, and ends them at its end when that
+// comes before the run's last date. Both null when no day is left.
+StatementPeriod unclearingDays(const XImportList& items, const StatementPeriod& period)
+{
+    std::vector<QDate> dates;
+    dates.reserve(size_t(items.size()));
+    for (const XImportItem& item : items)
+        dates.push_back(item.date);
+    if (dates.empty())
+        return StatementPeriod();
+    std::sort(dates.begin(), dates.end());
+    size_t bestStart = 0;
+    size_t bestEnd = 0;
+    size_t start = 0;
+    for (size_t i = 1; i <= dates.size(); ++i) {
+        if (i < dates.size() && dates[i - 1].daysTo(dates[i]) <= runGapDays)
+            continue;
+        if (i - start >= bestEnd - bestStart + 1) {
+            bestStart = start;
+            bestEnd = i - 1;
+        }
+        start = i;
+    }
+    const QDate first = dates[bestStart];
+    const QDate last = dates[bestEnd];
+    StatementPeriod days{first.addDays(1), last};
+    if (period.start.isValid() && period.end.isValid() && period.start <= period.end) {
+        days.start = std::max(period.start.addDays(1), first.addDays(-runGapDays));
+        days.end = std::min(period.end, last);
+    }
+    if (days.start > days.end)
+        return StatementPeriod();
+    return days;
+}
+
 } // namespace
 
 QList<ImportCandidate> matchPairs(const XManager& manager, const XIndex& existing, const XImportList& items,
@@ -164,8 +212,9 @@ qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cut
     return envelope;
 }
 
-void processImport(XImportList& items, XImportDialog& dialog)
+ImportSummary processImport(XImportList& items, XImportDialog& dialog, const StatementPeriod& period)
 {
+    ImportSummary summary;
     MainWindowFace* window = gMainWindow;
     VelmoraData& document = window->document;
     XManager& manager = document.manager;
@@ -176,12 +225,8 @@ void processImport(XImportList& items, XImportDialog& dialog)
 
     const QDate today = ovToday();
     QDate first = today;
-    QDate last;
-    for (const XImportItem& item : items) {
+    for (const XImportItem& item : items)
         first = std::min(first, item.date);
-        if (last.isNull() || item.date > last)
-            last = item.date;
-    }
 
     if (dialog.checkboxSwapPaymentDeposit->isChecked()) {
         for (XImportItem& item : items)
@@ -198,7 +243,12 @@ void processImport(XImportList& items, XImportDialog& dialog)
     std::vector<qint64> partnerOf(size_t(items.size()), -1);
     std::vector<qint32> unclearing;
     if (dialog.groupboxAutomatic->isChecked()) {
-        XImportFilter recent(accountId, first.addDays(-matchWindowDays));
+        const bool unclear = dialog.checkboxUnclear->isChecked();
+        const StatementPeriod days = unclear ? unclearingDays(items, period) : StatementPeriod();
+        QDate from = first.addDays(-matchWindowDays);
+        if (days.start.isValid())
+            from = std::min(from, days.start);
+        XImportFilter recent(accountId, from);
         manager.queryInto(existing, XTotalKind::NoTotal, recent, XSortSpec(4, 0), XNameMaps());
         const qint32 dayLimit = dialog.editThreshold->text().toInt();
         const ScoreFunctor score(dialog, first, dayLimit, maxCheck);
@@ -209,18 +259,20 @@ void processImport(XImportList& items, XImportDialog& dialog)
             paired[size_t(pair.existing)] = true;
         }
 
-        if (dialog.checkboxUnclear->isChecked()) {
+        if (days.start.isValid()) {
             // Only what this statement covers: a cleared transaction after its last day
             // belongs to a later statement and keeps its mark.
-            const QDate from = first.addDays(1);
             for (qint64 e = 0; e < existing.size(); ++e) {
                 if (paired[size_t(e)])
                     continue;
                 const XData& record = manager.data(existing[e].xid);
                 const QDate date = record.bankDate.isValid() ? record.bankDate : record.date;
-                if (record.actCleared != NotCleared && date >= from && date <= last)
+                if (record.actCleared != NotCleared && date >= days.start && date <= days.end)
                     unclearing.push_back(existing[e].xid);
             }
+            summary.uncleared = qint64(unclearing.size());
+            summary.unclearedFrom = days.start;
+            summary.unclearedTo = days.end;
         }
     }
 
@@ -349,12 +401,12 @@ void processImport(XImportList& items, XImportDialog& dialog)
     if (changes == 0) {
         QMessageBox::information(window, QObject::tr("Importing"),
                                  QObject::tr("There are no new transactions to import."), QMessageBox::Ok);
-        return;
+        return summary;
     }
     // Only a checkpoint that exists may be promised: a failed one leaves none behind.
-    if (document.settings.value(SettingsScope::Application, QStringLiteral("Import.Checkpoint"), true)
-            .toBool()
-        && !window->checkpointPath().isEmpty() && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
+    summary.checkpointMade = SettingsKeys::value(document.settings, SettingsKeys::ImportCheckpoint).toBool()
+                             && !window->checkpointPath().isEmpty();
+    if (summary.checkpointMade && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
         MessageBoxDialog notice(
             checkpointNoticeKey, QObject::tr("Import Checkpoint"),
             QObject::tr("A checkpoint of your data was created before the import. If "
@@ -365,4 +417,5 @@ void processImport(XImportList& items, XImportDialog& dialog)
             QDialogButtonBox::Ok, window);
         notice.exec();
     }
+    return summary;
 }

@@ -26,11 +26,24 @@ using ImportScore = std::function<int(const XIndexItem&, const XImportItem&)>;
 
 // Brings the account chosen in the accepted dialog up to date with the imported records:
 // pairs them with its transactions (Smart Import), marks confirmed ones pending, takes the
-// mark from cleared ones the statement lacks, creates the rest with guessed envelopes,
+// mark from cleared ones the statement lacks over the days it covers (its period, where
+// the statement gives one, held to its lines), creates the rest with guessed envelopes,
 // opens the account's ledger and tells the user. Records without a date are left out, and
 // with payment and deposit swapped the amounts in the list change sign. Messages thrown by
 // the document pass through; what was done until then stays.
-void processImport(XImportList& items, XImportDialog& dialog);
+// What an import did that the user is to be told: how many cleared transactions lost their
+// mark, over which days (null when it looked at none), and whether a checkpoint of the
+// budget from before the import exists.
+struct ImportSummary
+{
+    qint64 uncleared = 0;
+    QDate unclearedFrom;
+    QDate unclearedTo;
+    bool checkpointMade = false;
+};
+
+ImportSummary processImport(XImportList& items, XImportDialog& dialog,
+                            const StatementPeriod& period = StatementPeriod());
 
 // Every pair that scores above 0, best first; equal scores keep the order of the scan, the
 // older existing record first, then the earlier imported record. Records of different

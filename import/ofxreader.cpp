@@ -6,6 +6,10 @@
 #include "import/statementdate.h"
 #include "import/statementtext.h"
 
+#include <QList>
+
+#include <algorithm>
+
 namespace {
 
 const QLatin1String kOpenTag("<STMTTRN>");
@@ -118,6 +122,74 @@ qint64 lineNumberAt(QStringView text, qsizetype position)
     return line;
 }
 
+// What the text between the transaction blocks tells: where each statement (STMTRS,
+// CCSTMTRS, INVSTMTRS) opens and which account it is of, by its ACCTID and its ACCTTYPE in
+// parentheses where it gives one, and the period each list of transactions says it covers.
+// Both stand before the first block they belong to; inside a block, a transfer's
+// BANKACCTTO names another account. Only the gaps are searched, so the file is still read
+// once.
+class OfxGaps
+{
+public:
+    // The text from the end of one block (or the start of the file) to the next block (or
+    // the end of the file).
+    void read(QStringView gap)
+    {
+        // Between two blocks of one list there is mostly no tag at all.
+        if (!gap.contains(u'<'))
+            return;
+        for (const QLatin1String tag :
+             {QLatin1String("<STMTRS>"), QLatin1String("<CCSTMTRS>"), QLatin1String("<INVSTMTRS>")}) {
+            for (qsizetype at = gap.indexOf(tag); at >= 0; at = gap.indexOf(tag, at + tag.size()))
+                m_opens.append(at);
+        }
+        std::sort(m_opens.begin(), m_opens.end());
+        for (qsizetype i = 0; i < m_opens.size(); ++i) {
+            const qsizetype end = i + 1 < m_opens.size() ? m_opens.at(i + 1) : gap.size();
+            const QStringView head = gap.sliced(m_opens.at(i), end - m_opens.at(i));
+            m_account = ofxTagValue(head, u"<ACCTID>").trimmed();
+            const QString type = ofxTagValue(head, u"<ACCTTYPE>").trimmed();
+            if (!type.isEmpty())
+                m_account += QStringLiteral(" (%1)").arg(type);
+        }
+        m_opens.clear();
+        const QLatin1String listTag("<BANKTRANLIST>");
+        for (qsizetype at = gap.indexOf(listTag); at >= 0; at = gap.indexOf(listTag, at + listTag.size())) {
+            const qsizetype close = gap.indexOf(QLatin1String("</BANKTRANLIST>"), at);
+            const QStringView head = gap.sliced(at, (close < 0 ? gap.size() : close) - at);
+            const QDate start = parseOfxDate(ofxTagValue(head, u"<DTSTART>"));
+            const QDate last = parseOfxDate(ofxTagValue(head, u"<DTEND>"));
+            m_periodGiven = m_periodGiven && start.isValid() && last.isValid() && start <= last;
+            if (m_period.start.isNull() || start < m_period.start)
+                m_period.start = start;
+            if (m_period.end.isNull() || last > m_period.end)
+                m_period.end = last;
+        }
+    }
+
+    // A block of transactions follows the gap read last.
+    void noteBlock()
+    {
+        if (!m_accounts.contains(m_account))
+            m_accounts.append(m_account);
+    }
+
+    // The accounts that hold blocks, and the period from the earliest DTSTART to the latest
+    // DTEND; none when a list does not give both, readable and in order.
+    void fill(StatementOutline* outline) const
+    {
+        outline->accounts = m_accounts;
+        outline->period = m_periodGiven && m_period.start.isValid() ? m_period : StatementPeriod();
+    }
+
+private:
+    QList<qsizetype> m_opens;
+    QString m_account; // empty for blocks outside any statement
+    QStringList m_accounts;
+    StatementPeriod m_period;
+    bool m_periodGiven = true;
+};
+
 } // namespace
 
 QString ofxTagValue(QStringView block, QStringView tag)
@@ -149,26 +221,27 @@ QDate parseOfxDate(const QString& value)
     return parseDate(QStringLiteral("%1/%2/%3").arg(v.mid(4, 2), v.mid(6, 2), v.left(4)));
 }
 
-XImportList readOfxFile(const QString& path, StatementSkips* skips)
+XImportList readOfxFile(const QString& path, StatementSkips* skips, StatementOutline* outline)
 {
     QByteArray bytes;
     if (!readStatementBytes(path, &bytes))
         return XImportList();
-    return readOfxData(bytes, skips);
+    return readOfxData(bytes, skips, outline);
 }
 
-XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips)
+namespace {
+
+// The records of every block, with the amounts read as one of a file of decimal commas
+// with commaFile. With gaps, what the text between the blocks tells goes there; with
+// marks, each amount's decimal mark is counted.
+XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips, OfxGaps* gaps,
+                          StatementDecimalMarks* marks)
 {
     XImportList items;
-    if (bytes.isEmpty())
-        return items;
     StatementRecordFilter filter(skips);
     // Which kept records are marked DEBIT, and whether any amount of the file is negative.
     QList<bool> debits;
     bool anyNegative = false;
-    const QString text = decodeStatementText(bytes);
-    const QStringView all(text);
-
     // Every search goes on from where the last one ended, so the file is read once.
     qsizetype open = all.indexOf(kOpenTag);
     qsizetype position = 0;
@@ -177,6 +250,8 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips)
         if (open < 0) {
             if (close >= 0)
                 throw malformedOfxMessage(); // a closing tag without an opening one
+            if (gaps)
+                gaps->read(all.sliced(position));
             break;
         }
         if (close < 0 || close < open)
@@ -185,6 +260,10 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips)
         const qsizetype nextOpen = all.indexOf(kOpenTag, bodyAt);
         if (nextOpen >= 0 && nextOpen < close)
             throw malformedOfxMessage(); // a block opened inside an open block
+        if (gaps) {
+            gaps->read(all.sliced(position, open - position));
+            gaps->noteBlock();
+        }
         const QStringView block = all.sliced(bodyAt, close - bodyAt);
 
         QString values[TagCount];
@@ -194,7 +273,9 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips)
         open = nextOpen;
 
         const QString written = values[AmountTag].trimmed();
-        const std::optional<StatementAmount> amount = readStatementAmount(written, true);
+        const std::optional<StatementAmount> amount = readStatementAmount(written, true, commaFile);
+        if (marks)
+            marks->note(amount, written);
         if (amount && !isStorableHundredths(amount->hundredths))
             throw amountTooLargeMessage(lineNumberAt(all, bodyAt + at[AmountTag]), written);
         anyNegative = anyNegative || (amount && amount->hundredths < 0);
@@ -221,5 +302,22 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips)
                 items[i].amount = -items.at(i).amount;
         }
     }
+    return items;
+}
+
+} // namespace
+
+XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, StatementOutline* outline)
+{
+    if (bytes.isEmpty())
+        return XImportList();
+    const QString text = decodeStatementText(bytes);
+    OfxGaps gaps;
+    const XImportList items =
+        readWithDecimalMarks(skips, [&](bool commaFile, StatementSkips* s, StatementDecimalMarks* marks) {
+            return readOfxBlocks(text, commaFile, s, marks ? &gaps : nullptr, marks);
+        });
+    if (outline)
+        gaps.fill(outline);
     return items;
 }

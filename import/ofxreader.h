@@ -11,17 +11,23 @@
 // Reads an OFX or QFX statement, SGML (OFX 1.x) and XML (OFX 2.x) alike: every
 // <STMTTRN> ... </STMTTRN> block gives one record, in file order, from its TRNTYPE,
 // DTPOSTED, TRNAMT, CHECKNUM, NAME and MEMO values. A positive amount marked DEBIT is made
-// negative only in a file without any negative amount. Blocks without a readable date,
+// negative only in a file without any negative amount; in a file whose amounts write the
+// decimal comma, a point before three digits separates thousands. The outline (when given)
+// lists the accounts of the statements (STMTRS, CCSTMTRS, INVSTMTRS) that hold blocks, by
+// ACCTID and ACCTTYPE, and the period their lists of transactions cover (DTSTART to
+// DTEND). Blocks without a readable date,
 // with an outlying date or without a readable amount are left out and counted in the
 // skips (statementdate.h). An empty or unreadable file gives the empty list; what
 // readStatementBytes refuses throws its message; a block that is never closed, or a
 // closing tag before an opening one, throws "Malformed OFX File.", so that no half file
 // is imported; an amount that no record may hold throws amountTooLargeMessage (each a
 // QString).
-XImportList readOfxFile(const QString& path, StatementSkips* skips = nullptr);
+XImportList readOfxFile(const QString& path, StatementSkips* skips = nullptr,
+                        StatementOutline* outline = nullptr);
 
 // The same for the bytes of a file.
-XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips = nullptr);
+XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips = nullptr,
+                        StatementOutline* outline = nullptr);
 
 // The message that readOfxFile throws.
 QString malformedOfxMessage();

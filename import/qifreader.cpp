@@ -65,8 +65,8 @@ QString normalizedCode(const QString& code)
     return ok && number != 0 ? QString::number(number) : code;
 }
 
-// parseQifDate, through a cache when one is given.
-QDate qifDate(const QString& text, bool dayFirst, StatementDateCache* cache)
+// parseQifDate both ways round, through a cache when one is given.
+StatementDate qifDate(const QString& text, bool dayFirst, StatementDateCache* cache)
 {
     QString compact;
     compact.reserve(text.size());
@@ -88,34 +88,60 @@ QDate qifDate(const QString& text, bool dayFirst, StatementDateCache* cache)
             compact.insert(apostrophe + 1, QLatin1String("20"));
     }
     if (isNumericDateText(compact))
-        return parseNumericDate(compact, dayFirst, cache);
-    if (!cache)
-        return parseDate(text.trimmed());
-    return cache->date(text.trimmed(), [](const QString& t) { return parseDate(t); });
+        return readNumericDate(compact, dayFirst, cache);
+    const auto named = [](const QString& t) { return StatementDate::either(parseDate(t)); };
+    return cache ? cache->date(text.trimmed(), named) : named(text.trimmed());
+}
+
+// The number of a T line: its letter and a "Dr" or "Cr" mark behind the number dropped.
+QStringView qifNumber(QStringView line)
+{
+    QStringView number = line.trimmed();
+    if (number.startsWith(u'T'))
+        number = number.sliced(1);
+    number = number.trimmed();
+    if (number.endsWith(u"dr", Qt::CaseInsensitive) || number.endsWith(u"cr", Qt::CaseInsensitive))
+        number.chop(2);
+    return number;
+}
+
+// The amount of a T line, as parseQifAmount reads it.
+std::optional<StatementAmount> qifAmount(const QString& line, bool commaFile)
+{
+    std::optional<StatementAmount> read = readStatementAmount(qifNumber(line), true, commaFile);
+    if (read && read->hundredths > 0 && line.contains(QLatin1String("Dr")))
+        read->hundredths = -read->hundredths;
+    return read;
+}
+
+// The kinds of !Type: section that are lists, whose records are no transactions; every
+// other section holds transactions (Bank, Cash, CCard, Oth A, Oth L, Invst, ...).
+bool isListSection(QStringView type)
+{
+    for (const char* kind :
+         {"Cat", "Class", "Memorized", "Prices", "Security", "Budget", "Invitem", "Template"}) {
+        if (type.compare(QLatin1String(kind), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
+bool isHeaderLine(const QString& line)
+{
+    return QStringView(line).trimmed().startsWith(u'!');
 }
 
 } // namespace
 
-std::optional<qint64> parseQifAmount(const QString& line)
+std::optional<qint64> parseQifAmount(const QString& line, bool commaFile)
 {
-    QStringView number = QStringView(line).trimmed();
-    if (number.startsWith(u'T'))
-        number = number.sliced(1);
-    number = number.trimmed();
-    // A debit or credit mark behind the number.
-    if (number.endsWith(u"dr", Qt::CaseInsensitive) || number.endsWith(u"cr", Qt::CaseInsensitive))
-        number.chop(2);
-    const std::optional<StatementAmount> read = readStatementAmount(number, true);
-    if (!read)
-        return std::nullopt;
-    if (read->hundredths > 0 && line.contains(QLatin1String("Dr")))
-        return -read->hundredths;
-    return read->hundredths;
+    const std::optional<StatementAmount> read = qifAmount(line, commaFile);
+    return read ? std::optional<qint64>(read->hundredths) : std::nullopt;
 }
 
 QDate parseQifDate(const QString& text, bool dayFirst)
 {
-    return qifDate(text, dayFirst, nullptr);
+    return qifDate(text, dayFirst, nullptr).asked;
 }
 
 QString qifCheckDigits(const QString& line)
@@ -130,34 +156,66 @@ QString qifCheckDigits(const QString& line)
     return digits;
 }
 
-XImportList readQifFile(const QString& path, bool dayFirst, StatementSkips* skips)
+XImportList readQifFile(const QString& path, bool dayFirst, StatementSkips* skips, StatementOutline* outline)
 {
     QByteArray bytes;
     if (!readStatementBytes(path, &bytes))
         return XImportList();
-    return readQifData(bytes, dayFirst, skips);
+    return readQifData(bytes, dayFirst, skips, outline);
 }
 
-XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips)
+namespace {
+
+// The records of the text, with the amounts read as one of a file of decimal commas with
+// commaFile; the accounts that have transactions go to accountsOut, and each amount's
+// decimal mark is counted in marks, when given.
+XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, StatementSkips* skips,
+                           QStringList* accountsOut, StatementDecimalMarks* marks)
 {
     XImportList items;
     StatementDateCache dates;
     StatementRecordFilter filter(skips);
-    const QString text = decodeStatementText(bytes);
     LineSource lines(text);
 
-    QString line = lines.nextNonBlank();
-    if (line.contains(QLatin1String("!Account"))) {
-        // The account block runs to its "^" (or a blank line); a !Type: line may follow.
-        while (!lines.atEnd() && !line.contains(QLatin1Char('^')) && !LineSource::isBlank(line))
-            line = lines.next();
-        line = lines.nextNonBlank();
-    }
-    if (line.contains(QLatin1String("!Type:")))
-        line = lines.nextNonBlank();
+    // The account whose transactions follow: the one an !Account block named last, empty
+    // before any. Between !Option:AutoSwitch and !Clear:AutoSwitch an !Account block is a
+    // list of accounts, one record each, up to the next header line.
+    QString account;
+    bool accountList = false;
+    bool transactions = true;
+    QStringList accounts;
 
+    QString line = lines.nextNonBlank();
     while (!LineSource::isBlank(line)) {
+        if (isHeaderLine(line)) {
+            const QStringView header = QStringView(line).trimmed();
+            if (header.startsWith(u"!Account", Qt::CaseInsensitive)) {
+                // The account's transactions follow, after a list section too.
+                transactions = true;
+                line = lines.next();
+                while (!lines.atEnd() && !LineSource::isBlank(line) && !isHeaderLine(line)) {
+                    if (line.startsWith(u'N'))
+                        account = line.mid(1).trimmed();
+                    const bool recordEnds = line.contains(QLatin1Char('^'));
+                    line = lines.next();
+                    if (recordEnds && !accountList)
+                        break;
+                }
+                if (LineSource::isBlank(line))
+                    line = lines.nextNonBlank();
+                continue;
+            }
+            if (header.startsWith(u"!Option:AutoSwitch", Qt::CaseInsensitive))
+                accountList = true;
+            else if (header.startsWith(u"!Clear:AutoSwitch", Qt::CaseInsensitive))
+                accountList = false;
+            else if (header.startsWith(u"!Type:", Qt::CaseInsensitive))
+                transactions = !isListSection(header.sliced(6).trimmed());
+            line = lines.nextNonBlank();
+            continue;
+        }
         XImportItem item;
+        StatementDate date;
         bool seenDate = false;
         bool seenAmount = false;
         std::optional<qint64> amount;
@@ -166,11 +224,14 @@ XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
             const QChar letter = line.isEmpty() ? QChar() : line.at(0);
             const QString rest = line.mid(1).trimmed();
             if (letter == u'D') {
-                item.date = qifDate(line.mid(1), dayFirst, &dates);
+                date = qifDate(line.mid(1), dayFirst, &dates);
                 seenDate = true;
             } else if (letter == u'T') {
                 if (!seenAmount) {
-                    amount = parseQifAmount(line);
+                    const std::optional<StatementAmount> read = qifAmount(line, commaFile);
+                    if (marks)
+                        marks->note(read, qifNumber(line));
+                    amount = read ? std::optional<qint64>(read->hundredths) : std::nullopt;
                     if (amount && !isStorableHundredths(*amount))
                         throw amountTooLargeMessage(lines.lineNumber(), line.mid(1));
                 }
@@ -187,18 +248,45 @@ XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
                 item.code = rest == QLatin1String("N/A") ? QString() : rest;
             }
             line = lines.next();
-            if (LineSource::isBlank(line))
-                break; // a blank line ends the record as "^" would
+            // A blank line ends the record as "^" would, and so does a header line, which
+            // is then read as one.
+            if (LineSource::isBlank(line) || isHeaderLine(line))
+                break;
         }
         if (item.pyto == item.memo)
             item.memo.clear();
         item.code = normalizedCode(item.code);
-        // A record with neither a D nor a T line is no transaction (an option, a header).
-        if ((seenDate || seenAmount) && filter.keep(item.date, amount.has_value())) {
-            item.amount = *amount;
-            items.append(item);
+        // A record with neither a D nor a T line is no transaction (an option, a header),
+        // and neither is a record of a list.
+        if (transactions && (seenDate || seenAmount)) {
+            if (!accounts.contains(account))
+                accounts.append(account);
+            if (filter.keep(date, amount.has_value())) {
+                item.date = date.asked;
+                item.amount = *amount;
+                items.append(item);
+            }
         }
-        line = lines.nextNonBlank();
+        if (!isHeaderLine(line))
+            line = lines.nextNonBlank();
     }
+    if (accountsOut)
+        *accountsOut = accounts;
+    return items;
+}
+
+} // namespace
+
+XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips,
+                        StatementOutline* outline)
+{
+    const QString text = decodeStatementText(bytes);
+    QStringList accounts;
+    const XImportList items =
+        readWithDecimalMarks(skips, [&](bool commaFile, StatementSkips* s, StatementDecimalMarks* marks) {
+            return readQifRecords(text, dayFirst, commaFile, s, marks ? &accounts : nullptr, marks);
+        });
+    if (outline)
+        outline->accounts = accounts;
     return items;
 }

@@ -72,6 +72,27 @@ bool readMagnitude(const char16_t* s, qsizetype n, char16_t point, char16_t grou
     return true;
 }
 
+// True when every "." of the digits stands between a digit and exactly three digits that
+// end the text or meet a "," or another "."; false when there is none.
+bool pointsGroupThousands(const char16_t* s, qsizetype n)
+{
+    bool any = false;
+    for (qsizetype i = 0; i < n; ++i) {
+        if (s[i] != u'.')
+            continue;
+        if (i == 0 || !isAsciiDigit(s[i - 1]) || i + 3 >= n)
+            return false;
+        for (qsizetype k = i + 1; k <= i + 3; ++k) {
+            if (!isAsciiDigit(s[k]))
+                return false;
+        }
+        if (i + 4 < n && s[i + 4] != u'.' && s[i + 4] != u',')
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 bool isCodeLetter(char16_t c)
 {
     return c >= u'A' && c <= u'Z';
@@ -84,7 +105,7 @@ bool isCurrencyCode(const char16_t* s)
 
 } // namespace
 
-std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma)
+std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma, bool commaFile)
 {
     QVarLengthArray<char16_t, 64> s;
     for (const QChar c : text) {
@@ -130,9 +151,15 @@ std::optional<StatementAmount> readStatementAmount(QStringView text, bool decima
             group = u'.';
         }
     }
+    if (commaFile && point == u'.' && pointsGroupThousands(digits, n)) {
+        point = u',';
+        group = u'.';
+    }
     StatementAmount amount;
     if (!readMagnitude(digits, n, point, group, &amount.hundredths, &amount.decimals))
         return std::nullopt;
+    if (amount.decimals == 1 || amount.decimals == 2)
+        amount.mark = point == u',' ? StatementAmount::Comma : StatementAmount::Point;
     if (negative)
         amount.hundredths = -amount.hundredths;
     return amount;

@@ -5,15 +5,73 @@
 #include <QStringView>
 #include <QtGlobal>
 
+#include "import/ximportitem.h"
+
 #include <optional>
 
-// An amount as a statement wrote it: its value in hundredths, and how many decimals were
-// written.
+// An amount as a statement wrote it: its value in hundredths, how many decimals were
+// written, and which mark stood before one or two decimals (none for other amounts).
 struct StatementAmount
 {
+    enum Mark : quint8 { NoMark, Point, Comma };
+
     qint64 hundredths = 0;
     int decimals = 0;
+    Mark mark = NoMark;
 };
+
+// The decimal marks of a file's amounts, counted amount by amount: a file writes the
+// decimal comma when some of its amounts show one and none shows a decimal point.
+struct StatementDecimalMarks
+{
+    qint64 points = 0;
+    qint64 commas = 0;
+    // An amount was read, or could not be, that a file of decimal commas reads otherwise
+    // ("1.234", "1.234.567").
+    bool pointsMayGroup = false;
+
+    void note(const StatementAmount& amount)
+    {
+        points += amount.mark == StatementAmount::Point;
+        commas += amount.mark == StatementAmount::Comma;
+    }
+    void note(const std::optional<StatementAmount>& amount, QStringView written)
+    {
+        if (amount)
+            note(*amount);
+        if ((!amount || amount->mark == StatementAmount::NoMark) && written.contains(u'.'))
+            pointsMayGroup = true;
+    }
+    void add(const StatementDecimalMarks& other)
+    {
+        points += other.points;
+        commas += other.commas;
+        pointsMayGroup = pointsMayGroup || other.pointsMayGroup;
+    }
+    bool commaFile() const { return commas > 0 && points == 0; }
+};
+
+// The records of a reader that reads a whole file with read(commaFile, skips, marks): first
+// with its amounts as a file of decimal points has them, counting their marks; only once
+// every amount is read is it known whether the file writes the decimal comma, and the few
+// files where that changes an amount are read once more as such.
+template <typename Read>
+XImportList readWithDecimalMarks(StatementSkips* skips, Read read)
+{
+    StatementDecimalMarks marks;
+    StatementSkips asPoints;
+    XImportList items = read(false, &asPoints, &marks);
+    if (!marks.pointsMayGroup || !marks.commaFile()) {
+        if (skips)
+            *skips = asPoints;
+        return items;
+    }
+    StatementSkips asCommas;
+    items = read(true, &asCommas, nullptr);
+    if (skips)
+        *skips = asCommas;
+    return items;
+}
 
 // The one reader of statement amounts (CSV amount fields, OFX TRNAMT values, QIF T lines
 // after their letter and mark are gone). No statement text reaches the formula evaluator.
@@ -26,8 +84,11 @@ struct StatementAmount
 // is the decimal point instead, and "." then separates the groups ("-19,78" is -19.78,
 // "1.234,5" is 1234.50). Decimals beyond the second round half away from zero (-12.345
 // gives -12.35). Anything else, the empty text and a value outside the 64-bit range of
-// hundredths included, is no amount: the reader that asked leaves its line out.
-std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma);
+// hundredths included, is no amount: the reader that asked leaves its line out. With
+// commaFile (the amount is one of a file that writes the decimal comma), a "." followed by
+// exactly three digits, each time it stands, separates thousands ("-1.234" is -1234.00).
+std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma,
+                                                   bool commaFile = false);
 
 // The message a reader throws for a line whose amount no record may hold (beyond
 // maxStorableHundredths either way): the line's number in the file and the amount as it

@@ -16,73 +16,93 @@ bool isNumericDateText(const QString& text)
 
 namespace {
 
-// The checks of parseNumericDate: false for a text that can be no date; otherwise true,
-// with the text, "." read as "/", in numeric.
-bool numericDateForm(const QString& text, QString* numeric)
+// A numeric date text cut at its separators: two or three runs of digits, and whether
+// "." separated them.
+struct NumericParts
+{
+    QStringView part[3];
+    int count = 0;
+    bool dots = false;
+};
+
+// False for a text that can be no date. Digits alone are no date in any form parseDate
+// reads (each has a separator); they are check numbers and plain amounts, far too many to
+// send through its fallbacks. With "." the text must be three parts: "1.05" is an amount.
+bool numericDateParts(const QString& text, NumericParts* parts)
 {
     if (!isNumericDateText(text))
         return false;
-    // Digits alone are no date in any form parseDate reads (each has a separator); they
-    // are check numbers and plain amounts, far too many to send through its fallbacks.
-    const bool dots = text.contains(QLatin1Char('.'));
-    if (!dots && !text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('-')))
-        return false;
-    *numeric = text;
-    if (dots) {
-        int parts = 1;
-        for (qsizetype i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            if (c == u'.' || c == u'/' || c == u'-') {
-                if (i == 0 || i + 1 == text.size() || !text.at(i - 1).isDigit())
-                    return false;
-                ++parts;
-            }
-        }
-        if (parts != 3)
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        const QChar c = end ? QChar() : text.at(i);
+        if (!end && c != u'/' && c != u'-' && c != u'.')
+            continue;
+        if (i == start || parts->count == 3)
             return false;
-        numeric->replace(QLatin1Char('.'), QLatin1Char('/'));
+        parts->part[parts->count++] = QStringView(text).sliced(start, i - start);
+        parts->dots = parts->dots || c == u'.';
+        start = i + 1;
     }
-    return true;
+    return parts->count == 3 || (parts->count == 2 && !parts->dots);
 }
 
-// The part of parseNumericDate that asks parseDate.
-QDate readNumericDate(const QString& numeric, bool dayFirst)
+// Month and day (and the year as written, when given) as parseDate reads "M/d", "M/d/yy"
+// and "M/d/yyyy"; no date unless parseDate gives that very month and day. A month or day
+// that can be none never reaches parseDate, whose fallbacks are slow to fail.
+QDate monthDay(QStringView month, QStringView day, QStringView year)
 {
-    if (dayFirst) {
-        qsizetype first = -1;
-        qsizetype second = -1;
-        int separators = 0;
-        for (qsizetype i = 0; i < numeric.size(); ++i) {
-            const QChar c = numeric.at(i);
-            if (c == u'/' || c == u'-') {
-                if (++separators == 1)
-                    first = i;
-                else if (separators == 2)
-                    second = i;
-            }
-        }
-        if (separators == 2) {
-            const QString swapped = QStringLiteral("%1/%2/%3")
-                                        .arg(numeric.mid(first + 1, second - first - 1), numeric.left(first),
-                                             numeric.mid(second + 1));
-            const QDate date = parseDate(swapped);
-            if (date.isValid())
-                return date;
-        }
+    const int m = month.toInt();
+    const int d = day.toInt();
+    if (month.size() > 2 || day.size() > 2 || m < 1 || m > 12 || d < 1 || d > 31)
+        return QDate();
+    QString text = month.toString();
+    text.append(QLatin1Char('/')).append(day);
+    if (!year.isNull())
+        text.append(QLatin1Char('/')).append(year);
+    const QDate date = parseDate(text);
+    if (!date.isValid() || date.month() != m || date.day() != d)
+        return QDate();
+    return date;
+}
+
+StatementDate readParts(const QString& text, const NumericParts& parts, bool dayFirst)
+{
+    const QStringView a = parts.part[0];
+    const QStringView b = parts.part[1];
+    const QStringView year = parts.count == 3 ? parts.part[2] : QStringView();
+    if (parts.count == 3 && a.size() == 4) {
+        QString slashed = text;
+        slashed.replace(QLatin1Char('.'), QLatin1Char('/'));
+        return StatementDate::either(parseDate(slashed));
     }
-    return parseDate(numeric);
+    if (parts.dots)
+        return StatementDate::either(monthDay(b, a, year));
+    const QStringView askedMonth = dayFirst ? b : a;
+    const QStringView askedDay = dayFirst ? a : b;
+    const QDate asked = monthDay(askedMonth, askedDay, year);
+    // Read the other way round, a date with its year keeps that year: only month and day
+    // change places, which needs no second pass through parseDate.
+    if (asked.isValid() && !year.isNull())
+        return {asked, QDate(asked.year(), askedDay.toInt(), askedMonth.toInt())};
+    return {asked, monthDay(askedDay, askedMonth, year)};
 }
 
 } // namespace
 
+StatementDate readNumericDate(const QString& text, bool dayFirst, StatementDateCache* cache)
+{
+    NumericParts parts;
+    if (!numericDateParts(text, &parts))
+        return StatementDate();
+    if (!cache)
+        return readParts(text, parts, dayFirst);
+    return cache->date(text, [&](const QString& t) { return readParts(t, parts, dayFirst); });
+}
+
 QDate parseNumericDate(const QString& text, bool dayFirst, StatementDateCache* cache)
 {
-    QString numeric;
-    if (!numericDateForm(text, &numeric))
-        return QDate();
-    if (!cache)
-        return readNumericDate(numeric, dayFirst);
-    return cache->date(numeric, [dayFirst](const QString& t) { return readNumericDate(t, dayFirst); });
+    return readNumericDate(text, dayFirst, cache).asked;
 }
 
 StatementRecordFilter::StatementRecordFilter(StatementSkips* skips)
@@ -91,18 +111,20 @@ StatementRecordFilter::StatementRecordFilter(StatementSkips* skips)
     , m_skips(skips)
 {}
 
-bool StatementRecordFilter::keep(const QDate& date, bool amountRead)
+bool StatementRecordFilter::keep(const StatementDate& date, bool amountRead)
 {
     int StatementSkips::*reason = nullptr;
-    if (!date.isValid())
-        reason = &StatementSkips::noDate;
-    else if (date < m_first || date > m_last)
+    if (!date.asked.isValid())
+        reason = inRange(date.other) ? &StatementSkips::otherDateOrder : &StatementSkips::noDate;
+    else if (!inRange(date.asked))
         reason = &StatementSkips::outlyingDate;
     else if (!amountRead)
         reason = &StatementSkips::badAmount;
-    if (!reason)
-        return true;
-    if (m_skips)
+    if (!m_skips)
+        return !reason;
+    if (reason)
         ++(m_skips->*reason);
-    return false;
+    else if (!date.other.isValid())
+        ++m_skips->askedDateOrderOnly;
+    return !reason;
 }

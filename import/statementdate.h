@@ -7,51 +7,74 @@
 
 #include "import/ximportitem.h"
 
+// A statement date read with day and month in the order the import asked for, and in the
+// other order. A form that allows one order only (year first, a month's name, or dots,
+// which are written day first) reads the same both ways.
+struct StatementDate
+{
+    QDate asked;
+    QDate other;
+
+    static StatementDate either(const QDate& date) { return {date, date}; }
+    bool isDate() const { return asked.isValid() || other.isValid(); }
+};
+
 // The dates of the texts already read during one call of a reader. Statements repeat
 // their dates, and parseDate asks the clock on every call, so each text is read once.
 class StatementDateCache
 {
 public:
     template <typename Parse>
-    QDate date(const QString& text, Parse parse)
+    StatementDate date(const QString& text, Parse parse)
     {
         const auto it = m_dates.constFind(text);
         if (it != m_dates.constEnd())
             return *it;
-        const QDate date = parse(text);
+        const StatementDate date = parse(text);
         m_dates.insert(text, date);
         return date;
     }
 
 private:
-    QHash<QString, QDate> m_dates;
+    QHash<QString, StatementDate> m_dates;
 };
 
 // True when the text is one or more of the digits 0 to 9, "/", "-" and ".".
 bool isNumericDateText(const QString& text);
 
-// A numeric statement date ("1/5/24", "01-05-2024", "2024-01-05", "04.11.2009"). No date
-// for a text that is not numeric (isNumericDateText), for digits without any separator
-// and for a text with "." that is not exactly three non-empty parts; "." reads as "/".
-// With dayFirst, a text of three parts a, b, c (split at "/" or "-") is first read as
-// b/a/c by parseDate, which reads month first; when that gives no date, and always
-// without dayFirst, parseDate reads the text itself. The day-first rule of the CSV and
-// QIF readers. With a cache, a text that gets as far as parseDate is read once per cache.
+// A numeric statement date ("1/5/24", "01-05-2024", "2024-01-05", "04.11.2009") both ways
+// round. No date for a text that is not numeric (isNumericDateText), for digits without
+// any separator and for a text with "." that is not exactly three non-empty parts. Four
+// digits first are the year, then month and day; "." between day, month and year stands
+// for a date written day first. Otherwise the parts a/b (and a year c) are month a, day b
+// read month first and day a, month b read day first, each as parseDate reads "M/d",
+// "M/d/yy" and "M/d/yyyy"; a text that reads only the other way round has no date in the
+// order asked for. With a cache, each text is read once per cache.
+StatementDate readNumericDate(const QString& text, bool dayFirst, StatementDateCache* cache = nullptr);
+
+// The date of readNumericDate in the order asked for: the day-first rule of the CSV and
+// QIF readers.
 QDate parseNumericDate(const QString& text, bool dayFirst, StatementDateCache* cache = nullptr);
 
 // The test each reader puts a record through before it hands the record on: one without a
 // readable date, one dated before 1950 or more than a year after today (placeholders such
 // as 01/05/1900 or 9999-12-31, which would stretch the matching over the account's whole
 // history), or one without a readable amount is left out, and counted in the skips (when
-// given) by the first of these reasons. Today is the program's clock at construction.
+// given) by the first of these reasons. A date that reads only with day and month the
+// other way round is counted apart from dates that do not read at all, and so are the
+// records kept whose date reads only in the order asked for. Today is the program's clock
+// at construction.
 class StatementRecordFilter
 {
 public:
     explicit StatementRecordFilter(StatementSkips* skips);
 
-    bool keep(const QDate& date, bool amountRead);
+    bool keep(const StatementDate& date, bool amountRead);
+    bool keep(const QDate& date, bool amountRead) { return keep(StatementDate::either(date), amountRead); }
 
 private:
+    bool inRange(const QDate& date) const { return date.isValid() && date >= m_first && date <= m_last; }
+
     QDate m_first;
     QDate m_last;
     StatementSkips* m_skips;

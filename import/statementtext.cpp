@@ -199,3 +199,11 @@ QString statementTooLargeMessage(const QString& path)
                           "it was not read.")
         .arg(QDir::toNativeSeparators(path));
 }
+
+QString listInWords(const QStringList& texts)
+{
+    QString words = texts.value(0);
+    for (qsizetype i = 1; i < texts.size(); ++i)
+        words += (i + 1 == texts.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + texts.at(i);
+    return words;
+}

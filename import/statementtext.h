@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Text of a statement file as the readers see it: a byte-order mark names its Unicode
 // encoding (UTF-8, UTF-16 or UTF-32, either byte order) and is dropped; without one the
@@ -29,6 +30,9 @@ constexpr qint64 maxStatementBytes = qint64(64) * 1024 * 1024;
 // statementNotAFileMessage, and a file larger than maxStatementBytes throws
 // statementTooLargeMessage (QStrings). A pipe is never waited on.
 bool readStatementBytes(const QString& path, QByteArray* bytes);
+
+// The texts as a list in words: "a", "a and b", "a, b and c".
+QString listInWords(const QStringList& texts);
 
 // The messages that readStatementBytes throws, for the path as given.
 QString statementNotAFileMessage(const QString& path);

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // One record read from a bank statement by readCsvFile, readOfxFile or readQifFile, for
@@ -29,7 +30,31 @@ struct StatementSkips
     int noDate = 0;       // no date that could be read
     int outlyingDate = 0; // dated before 1950 or more than a year after today
     int badAmount = 0;    // no amount that could be read
-    int total() const { return noDate + outlyingDate + badAmount; }
+    // A date that reads only with day and month the other way round from the order the
+    // import asked for ("13/01/2024" read month first).
+    int otherDateOrder = 0;
+    int total() const { return noDate + outlyingDate + badAmount + otherDateOrder; }
+
+    // Not left out: records whose date reads only in the order asked for. Together with
+    // otherDateOrder it shows a file that writes its dates both ways.
+    int askedDateOrderOnly = 0;
+};
+
+// The days a statement says it covers (OFX DTSTART and DTEND); both null when it does
+// not say.
+struct StatementPeriod
+{
+    QDate start;
+    QDate end;
+};
+
+// What a reader learned about a statement as a whole, beside its records.
+struct StatementOutline
+{
+    // The accounts whose transactions the file holds, each once, as the file names them
+    // (empty for transactions of no named account).
+    QStringList accounts;
+    StatementPeriod period;
 };
 
 #endif // XIMPORTITEM_H

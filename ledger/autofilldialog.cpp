@@ -1,11 +1,11 @@
 #include "ledger/autofilldialog.h"
 
+#include "model/settingskeys.h"
 #include "shell/mainwindowface.h"
 
 namespace {
 
 const QString optionKey = QStringLiteral("AutoFillDialog.option");
-const QString displayKey = QStringLiteral("AutoFillDialog.display");
 
 } // namespace
 
@@ -22,7 +22,7 @@ int AutoFillDialog::ask(QWidget* parent)
 {
     VelmoraSettings& settings = gMainWindow->document.settings;
     const int option = settings.value(SettingsScope::Application, optionKey, 2).toInt();
-    if (!settings.value(SettingsScope::Application, displayKey, true).toBool())
+    if (!SettingsKeys::value(settings, SettingsKeys::AutoFillDisplay).toBool())
         return option;
 
     AutoFillDialog dialog(parent);
@@ -45,6 +45,6 @@ int AutoFillDialog::ask(QWidget* parent)
     else if (dialog.rdoScale->isChecked())
         result = 1;
     settings.setValue(SettingsScope::Application, optionKey, result);
-    settings.setValue(SettingsScope::Application, displayKey, !dialog.cbNoDisplay->isChecked());
+    SettingsKeys::setValue(settings, SettingsKeys::AutoFillDisplay, !dialog.cbNoDisplay->isChecked());
     return result;
 }

@@ -4,6 +4,7 @@
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatepopup.h"
 #include "foundation/ovdatevalidator.h"
+#include "foundation/ovformula.h"
 #include "ledger/autofilldialog.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xmodel.h"
@@ -78,6 +79,25 @@ bool isLive(qint32 xid)
     } catch (const QString&) {
         return false;
     }
+}
+
+// Whether a live record is one of the transaction t holds: its own record, a transfer's
+// other side or one of its lines.
+bool isOfTransaction(const XTemplate& t, qint32 record)
+{
+    if (t.xid == -1 || !isLive(record))
+        return false;
+    if (record == t.xid || record == t.xid2)
+        return true;
+    const XData& data = document().manager.data(record);
+    return isLineType(data.type) && data.mom == t.xid;
+}
+
+// The record that holds a record's whole transaction: a line's multiple, else the record.
+qint32 transactionRecord(qint32 record)
+{
+    const XData& data = document().manager.data(record);
+    return isLineType(data.type) ? data.mom : record;
 }
 
 // The data of the menu entry that saves the form as a template; every other entry names one.
@@ -528,13 +548,7 @@ void XItemDialog::startNew()
 
 bool XItemDialog::isOfFormTransaction(qint32 record) const
 {
-    if (itemTemplate.xid == -1 || !isLive(record))
-        return false;
-    if (record == itemTemplate.xid || record == itemTemplate.xid2)
-        return true;
-    const XData& data = document().manager.data(record);
-    const bool line = data.type == ActMultKid || data.type == ActMultKidXfer || data.type == EnvMultKidXfer;
-    return line && data.mom == itemTemplate.xid;
+    return isOfTransaction(itemTemplate, record);
 }
 
 void XItemDialog::showAfterLostRecord(qint64 shownRow)
@@ -588,17 +602,25 @@ void XItemDialog::onDelete()
         showAfterLostRecord(shownRow);
         return;
     }
-    const qint32 doomed = xid;
+    // The form shows the whole transaction, a multiple also when it was opened on one of
+    // its lines; all of it goes, as the question says. The dialog moves off it first, to a
+    // row that is no part of it.
+    const XTemplate doomed = itemTemplate;
+    const qint32 shown = xid;
+    const qint32 doomedRecord = transactionRecord(shown);
+    const auto isDoomed = [&doomed, shown](qint32 record) {
+        return record == shown || isOfTransaction(doomed, record);
+    };
     if (view) {
         movePrev();
-        if (xid == doomed)
+        if (isDoomed(xid))
             moveNext();
     }
-    if (xid == doomed)
+    if (isDoomed(xid))
         startNew();
     VelmoraData& doc = document();
     try {
-        doc.manager.deleteItem(doc.manager.item(doomed));
+        doc.manager.deleteItem(doc.manager.item(doomedRecord));
     } catch (const QString& message) {
         showError(message);
     }
@@ -807,10 +829,12 @@ void XItemDialog::onCalendarXfer()
 
 void XItemDialog::onDateChange()
 {
-    const qint64 d = XTemplateForm::fieldMoney(deposit).raw();
-    const qint64 e = XTemplateForm::fieldMoney(xferDepositTo).raw();
+    // A deposit the budget cannot hold moves no date; storing refuses it.
+    auto deposits = [](const QLineEdit* field) {
+        return variantToStorableMoney(field->text()).value_or(OvMoney()).raw() > 0;
+    };
     const QDate d1 = readDateField(date->text());
     const QDate d2 = readDateField(xferDateTo->text());
-    if ((d > 0 && d1 < d2) || (e > 0 && d2 < d1))
+    if ((deposits(deposit) && d1 < d2) || (deposits(xferDepositTo) && d2 < d1))
         xferDateTo->setText(writeDateField(d1));
 }

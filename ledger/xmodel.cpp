@@ -14,6 +14,7 @@
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
 #include "ledger/xviewconfig.h"
+#include "model/settingskeys.h"
 #include "shell/mainwindowface.h"
 
 namespace {
@@ -365,10 +366,7 @@ Qt::ItemFlags XModel::flags(const QModelIndex& index) const
         return Qt::ItemIsEnabled;
     Qt::ItemFlags result = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     // Read at every call, so that the settings dialog locks open ledgers at once.
-    const bool locked =
-        document()
-            .settings.value(SettingsScope::Application, QStringLiteral("XModel.locked"), false)
-            .toBool();
+    const bool locked = SettingsKeys::value(document().settings, SettingsKeys::LockLedgers).toBool();
     if (!locked
         && document().manager.item(rows[index.row()].xid)->isFieldChangeable(columnField(index.column())))
         result |= Qt::ItemIsEditable;

@@ -5,6 +5,7 @@
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
+#include "model/settingskeys.h"
 #include "model/xmanager.h"
 #include "shell/mainwindowface.h"
 
@@ -31,9 +32,7 @@ QWidget* XTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     auto* view = parent ? qobject_cast<XTableView*>(parent->parentWidget()) : nullptr;
 
     VelmoraData& doc = gMainWindow->document;
-    const bool sorted =
-        doc.settings.value(SettingsScope::Application, QStringLiteral("AppSettings.sortAutocompletes"), false)
-            .toBool();
+    const bool sorted = SettingsKeys::value(doc.settings, SettingsKeys::SortAutocompletes).toBool();
     const bool envelopeLedger = model->config->getSide() == 1;
 
     switch (XModel::columnField(index.column())) {

@@ -7,6 +7,7 @@
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
+#include "model/settingskeys.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
@@ -292,10 +293,8 @@ QString XTablePrint::csvText(bool combineAmounts, bool runningTotal) const
 bool XTablePrint::exportCsv(QWidget* parent)
 {
     const VelmoraSettings& settings = document().settings;
-    const bool combineAmounts =
-        settings.value(SettingsScope::Application, QStringLiteral("Export.CombineAmounts"), true).toBool();
-    const bool runningTotal =
-        settings.value(SettingsScope::Application, QStringLiteral("Export.RunningTotal"), false).toBool();
+    const bool combineAmounts = SettingsKeys::value(settings, SettingsKeys::ExportCombineAmounts).toBool();
+    const bool runningTotal = SettingsKeys::value(settings, SettingsKeys::ExportRunningTotal).toBool();
     return ReportFrame::exportCsv(parent, QStringLiteral("XTableView"), QStringLiteral("/ledger.csv"),
                                   [&]() { return csvText(combineAmounts, runningTotal); });
 }

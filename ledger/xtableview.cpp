@@ -22,6 +22,7 @@
 #include "ledger/xtabledelegate.h"
 #include "ledger/xtemplatescale.h"
 #include "ledger/xviewconfig.h"
+#include "model/settingskeys.h"
 #include "model/xmanager.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
@@ -104,28 +105,36 @@ int XTableView::transactionCount() const
 
 void XTableView::readSettings()
 {
+    using namespace SettingsKeys;
     const VelmoraSettings& settings = document().settings;
     const QString p = prefix();
     const bool env = isEnvelopeLedger();
+    // The columns the settings dialog shows, each under the key of this ledger's side.
+    auto column = [&](Key accountKey, Key envelopeKey) {
+        return value(settings, env ? envelopeKey : accountKey).toBool();
+    };
+    // The ledger's own options, under its side's prefix.
     auto flag = [&](const char* key, bool def) {
         return settings.value(SettingsScope::Application, p + QLatin1String(key), def).toBool();
     };
     auto width = [&](const char* key, double def) {
         return settings.value(SettingsScope::Application, p + QLatin1String(key), def).toDouble();
     };
-    displayCode = flag("displayCode", true);
-    displayDate = flag("displayDate", true);
+    displayCode = column(AccountLedgerDisplayCode, EnvelopeLedgerDisplayCode);
+    displayDate = column(AccountLedgerDisplayDate, EnvelopeLedgerDisplayDate);
     displayPyto = flag("displayPyto", true);
-    displayMemo = flag("displayMemo", false);
-    displayAccount = flag("displayAccount", false);
-    displayEnvelope = flag("displayEnvelope", false);
-    displayDetails = flag("displayDetails", true);
+    displayMemo = column(AccountLedgerDisplayMemo, EnvelopeLedgerDisplayMemo);
+    // A ledger of one account has no use for the account column, nor one envelope's for
+    // the envelope column, whatever the settings hold.
+    displayAccount = !env && value(settings, AccountLedgerDisplayAccount).toBool();
+    displayEnvelope = env && value(settings, EnvelopeLedgerDisplayEnvelope).toBool();
+    displayDetails = column(AccountLedgerDisplayDetails, EnvelopeLedgerDisplayDetails);
     displayType = flag("displayType", false);
-    displayActClr = flag("displayActClr", !env);
-    displayEnvClr = flag("displayEnvClr", env);
-    displayPayment = flag("displayPayment", true);
-    displayDeposit = flag("displayDeposit", true);
-    displayBalance = flag("displayBalance", true);
+    displayActClr = column(AccountLedgerDisplayActClr, EnvelopeLedgerDisplayActClr);
+    displayEnvClr = column(AccountLedgerDisplayEnvClr, EnvelopeLedgerDisplayEnvClr);
+    displayPayment = column(AccountLedgerDisplayPayment, EnvelopeLedgerDisplayPayment);
+    displayDeposit = column(AccountLedgerDisplayDeposit, EnvelopeLedgerDisplayDeposit);
+    displayBalance = column(AccountLedgerDisplayBalance, EnvelopeLedgerDisplayBalance);
 
     colWidthCode = width("colWidthCode", 120);
     colWidthDate = width("colWidthDate", 140);
@@ -136,13 +145,6 @@ void XTableView::readSettings()
     colWidthClear = width("colWidthClear", 30);
     colWidthMoney = width("colWidthMoney", 140);
     colWidthDetails = width("colWidthDetails", 300);
-
-    // A ledger of one account has no use for the account column, nor one envelope's for
-    // the envelope column, whatever the settings hold.
-    if (env)
-        displayAccount = false;
-    else
-        displayEnvelope = false;
 }
 
 void XTableView::layoutColumns()
@@ -333,6 +335,8 @@ XDataField XTableView::currentField() const
     return index.isValid() ? XModel::columnField(index.column()) : 10;
 }
 
+void XTableView::keyboardSearch(const QString&) {}
+
 void XTableView::onBeforeSort()
 {
     savedXid = currentXid();
@@ -436,12 +440,9 @@ void XTableView::onSearchWWW()
         return;
     const VelmoraSettings& settings = document().settings;
     const QString payee = document().manager.item(xid)->getField(12).toString();
-    const bool bing =
-        settings.value(SettingsScope::Application, QStringLiteral("Search.Bing"), false).toBool();
-    const bool yahoo =
-        settings.value(SettingsScope::Application, QStringLiteral("Search.Yahoo"), false).toBool();
-    const bool google =
-        settings.value(SettingsScope::Application, QStringLiteral("Search.Google"), true).toBool();
+    const bool bing = SettingsKeys::value(settings, SettingsKeys::SearchBing).toBool();
+    const bool yahoo = SettingsKeys::value(settings, SettingsKeys::SearchYahoo).toBool();
+    const bool google = SettingsKeys::value(settings, SettingsKeys::SearchGoogle).toBool();
     QDesktopServices::openUrl(QUrl(searchAddress(payee, bing, yahoo, google), QUrl::StrictMode));
 }
 
@@ -489,6 +490,14 @@ void XTableView::keyPressEvent(QKeyEvent* event)
             break;
         }
     } else if (mods == Qt::NoModifier) {
+        if (enter && state() == EditingState && !hasFocus()) {
+            // Return from the open editor: the delegate commits and closes it once the
+            // editor has seen the key. Moving on now would commit it a second time, inside
+            // the first commit; a refusal's message box then lets the first commit close
+            // and delete the editor that the second is still using.
+            editorLeftByReturn = indexWidget(currentIndex());
+            return;
+        }
         if (enter) {
             setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
             return;
@@ -668,8 +677,13 @@ void XTableView::onXCompleterSelected(qint32 xid)
 
 void XTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const bool leftByReturn = editor && editor == editorLeftByReturn;
+    if (leftByReturn)
+        editorLeftByReturn.clear();
     if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
         QTableView::closeEditor(editor, hint);
+        if (leftByReturn)
+            setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
         return;
     }
     // The delegate committed the text before; the cursor moves on without a new editor.

@@ -2,6 +2,7 @@
 #define XTABLEVIEW_H
 
 #include <QList>
+#include <QPointer>
 #include <QTableView>
 
 #include "foundation/ovformweaver.h"
@@ -34,6 +35,10 @@ public:
 
     // The address the web search opens for a payee; never the payee text itself.
     static QString searchAddress(const QString& payee, bool bing, bool yahoo, bool google);
+
+    // Typing never jumps to another row: on a cell that cannot be edited the key would
+    // make the first row whose text it begins current, and the next key would edit it.
+    void keyboardSearch(const QString& search) override;
 
 public slots:
     void onBeforeSort();
@@ -107,6 +112,8 @@ private:
     double colWidthDetails = 300;
 
     XSearchReplaceInfo searchInfo;
+    // The editor that Return ends; the cursor moves on once it has closed.
+    QPointer<QWidget> editorLeftByReturn;
 };
 
 #endif // XTABLEVIEW_H

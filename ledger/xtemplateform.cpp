@@ -1,11 +1,13 @@
 #include "ledger/xtemplateform.h"
 
+#include "foundation/ovcommittedmoney.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovlineedit.h"
 #include "foundation/ovmoneyvalidator.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
+#include "model/settingskeys.h"
 #include "shell/mainwindowface.h"
 
 #include <QCheckBox>
@@ -26,9 +28,9 @@ VelmoraData& document()
     return gMainWindow->document;
 }
 
-bool applicationFlag(const char* key)
+bool applicationFlag(SettingsKeys::Key key)
 {
-    return document().settings.value(SettingsScope::Application, QLatin1String(key), false).toBool();
+    return SettingsKeys::value(document().settings, key).toBool();
 }
 
 // A budget whose accounts are all groups has no name for "any account": the field stays
@@ -86,7 +88,7 @@ void XTemplateForm::setUp()
     connect(xferDepositTo, &QLineEdit::editingFinished, this, &XTemplateForm::updateDepositTo);
 
     VelmoraData& doc = document();
-    const bool sorted = applicationFlag("AppSettings.sortAutocompletes");
+    const bool sorted = applicationFlag(SettingsKeys::SortAutocompletes);
     const QStringList accountNames = doc.accounts.names(sorted, false);
     const QStringList envelopeNames = doc.envelopes.names(sorted);
     for (OvLineEdit* field : {simpleAccount, xferAccountFrom, xferAccountTo, actMultAccount})
@@ -116,7 +118,7 @@ void XTemplateForm::setUp()
 
     // Without account-transfer lines an account multiple only gets envelope lines, through
     // the one plain add button.
-    const bool actXfer = applicationFlag("AccountSettings.enableMultActXfer");
+    const bool actXfer = applicationFlag(SettingsKeys::EnableMultActXfer);
     btnAddActMultItem->setVisible(!actXfer);
     btnAddActMultEnvItem->setVisible(actXfer);
     btnAddActMultActItem->setVisible(actXfer);
@@ -138,7 +140,10 @@ int XTemplateForm::typeIndex(qint32 type)
 
 OvMoney XTemplateForm::fieldMoney(const QLineEdit* field)
 {
-    return variantToMoney(field->text());
+    const std::optional<OvMoney> amount = variantToStorableMoney(field->text());
+    if (!amount)
+        throw amountBeyondBoundMessage();
+    return *amount;
 }
 
 int XTemplateForm::showKind()
@@ -315,25 +320,34 @@ void XTemplateForm::mirror(QLineEdit* edited, QLineEdit* partner, QLineEdit* oth
     updateArrows();
 }
 
-OvMoney XTemplateForm::wantedTotal()
+std::optional<OvMoney> XTemplateForm::wantedTotal()
 {
     updatePayment();
     updateDeposit();
-    const OvMoney paid = fieldMoney(payment);
-    return paid.isZero() ? fieldMoney(deposit) : -paid;
+    const QString title = tr("Transaction Error");
+    const std::optional<OvMoney> paid = ovCommittedFieldMoney(payment, title);
+    if (!paid)
+        return std::nullopt;
+    if (!paid->isZero())
+        return -*paid;
+    return ovCommittedFieldMoney(deposit, title);
 }
 
+// No line is added for a total the budget cannot hold.
 void XTemplateForm::onAddMultAct()
 {
-    actMultView->addMultItem(wantedTotal());
+    if (const std::optional<OvMoney> total = wantedTotal())
+        actMultView->addMultItem(*total);
 }
 
 void XTemplateForm::onAddMultActXfr()
 {
-    actMultView->addMultActXfrItem(wantedTotal());
+    if (const std::optional<OvMoney> total = wantedTotal())
+        actMultView->addMultActXfrItem(*total);
 }
 
 void XTemplateForm::onAddMultEnvXfr()
 {
-    envMultView->addMultItem(wantedTotal());
+    if (const std::optional<OvMoney> total = wantedTotal())
+        envMultView->addMultItem(*total);
 }

@@ -4,6 +4,8 @@
 #include <QList>
 #include <QObject>
 
+#include <optional>
+
 #include "foundation/ovmoney.h"
 #include "model/xdata.h"
 #include "model/xtemplate.h"
@@ -44,7 +46,8 @@ public:
 
     // The combo index of a template type: simple, transfer, account multiple, envelope multiple.
     static int typeIndex(qint32 type);
-    // An amount field's formula as money; a text that does not compile is 0.
+    // An amount field's formula as money to be stored; a text that does not compile is 0.
+    // Throws the bound's message for an amount the budget cannot hold.
     static OvMoney fieldMoney(const QLineEdit* field);
 
     // Shows only the frames of the kind the type combo stands at, and returns its index.
@@ -58,7 +61,7 @@ public:
     void loadActMult(const XTemplate& t);
     void loadEnvMult(const XTemplate& t);
     // The amount of Payment and Deposit: a payment wins over a deposit; a negative payment
-    // counts as none.
+    // counts as none. Throws as fieldMoney does.
     qint64 amount() const;
     void updateArrows();
 
@@ -87,8 +90,9 @@ private:
     void clearLines();
     // Both kinds' lines of a multiple of type ownType, the other kind's derived from its own.
     void loadLines(const XTemplate& t, XTemplateType ownType);
-    // The whole wanted amount of a split, once a pending edit of Payment or Deposit is applied.
-    OvMoney wantedTotal();
+    // The whole wanted amount of a split, once a pending edit of Payment or Deposit is applied;
+    // nothing, after a warning, when the budget cannot hold it.
+    std::optional<OvMoney> wantedTotal();
 
     QDialog* dialog;
     QList<XTemplate>* actLines;

@@ -2,6 +2,7 @@
 
 #include "foundation/ovlineedit.h"
 #include "ledger/xtemplatemultmodel.h"
+#include "model/settingskeys.h"
 #include "shell/mainwindowface.h"
 
 QWidget* XTemplateMultDelegate::createEditor(QWidget* parent, const QStyleOptionViewItem&,
@@ -14,8 +15,7 @@ QWidget* XTemplateMultDelegate::createEditor(QWidget* parent, const QStyleOption
         return new OvLineEdit(parent);
 
     VelmoraData& doc = gMainWindow->document;
-    const bool sorted =
-        doc.settings.value(SettingsScope::Application, "AppSettings.sortAutocompletes", false).toBool();
+    const bool sorted = SettingsKeys::value(doc.settings, SettingsKeys::SortAutocompletes).toBool();
     QStringList names;
     switch (model->lines->at(index.row()).type) {
     case ActMultKid:

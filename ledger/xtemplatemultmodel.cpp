@@ -1,6 +1,7 @@
 #include "ledger/xtemplatemultmodel.h"
 
-#include "foundation/ovformula.h"
+#include "foundation/ovcommittedmoney.h"
+#include "model/settingskeys.h"
 #include "model/xtemplatelist.h"
 #include "shell/mainwindowface.h"
 
@@ -177,9 +178,11 @@ bool XTemplateMultModel::setData(const QModelIndex& index, const QVariant& value
         break;
     case TemplatePayment:
     case TemplateDeposit: {
-        OvMoney entered = variantToMoney(text);
-        if (columnKey(index.column()) == TemplatePayment)
-            entered = toMoney(-entered.toDouble());
+        // An amount the budget cannot hold leaves the line as it was.
+        const std::optional<OvMoney> typed = ovCommittedMoney(text, gMainWindow, tr("Transaction Error"));
+        if (!typed)
+            return false;
+        const OvMoney entered = columnKey(index.column()) == TemplatePayment ? -*typed : *typed;
         changed = entered.raw() != line.amount;
         line.amount = entered.raw();
         break;
@@ -209,9 +212,7 @@ QVariant XTemplateMultModel::headerData(int section, Qt::Orientation orientation
         return tr("Description");
     case TemplateEnvelope:
         if (!envelopeView
-            && document()
-                   .settings.value(SettingsScope::Application, "AccountSettings.enableMultActXfer", false)
-                   .toBool())
+            && SettingsKeys::value(document().settings, SettingsKeys::EnableMultActXfer).toBool())
             return tr("Env/Act");
         return tr("Envelope");
     case TemplatePayment:

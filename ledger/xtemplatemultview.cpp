@@ -134,6 +134,8 @@ void XTemplateMultView::reset()
     setCurrentIndex(model->index(0, 1));
 }
 
+void XTemplateMultView::keyboardSearch(const QString&) {}
+
 void XTemplateMultView::resizeEvent(QResizeEvent* event)
 {
     QTableView::resizeEvent(event);

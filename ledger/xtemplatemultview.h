@@ -29,6 +29,8 @@ public:
     void addMultActXfrItem(const OvMoney& total);
 
     void reset() override;
+    // Typing never jumps to another line; a key on a cell that opens no editor does nothing.
+    void keyboardSearch(const QString& search) override;
 
     bool resizing = false;
     XTemplateMultModel* model;

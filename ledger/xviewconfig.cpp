@@ -5,6 +5,7 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovformula.h"
 #include "ledger/xviewconfigdialog.h"
+#include "model/settingskeys.h"
 #include "model/xactmultmomitem.h"
 #include "shell/mainwindowface.h"
 
@@ -54,9 +55,7 @@ XViewConfig::XViewConfig(int side, qint32 id, XViewFilterMode mode)
     , filter(side)
 {
     const bool ascending =
-        gMainWindow->document.settings
-            .value(SettingsScope::Application, QStringLiteral("XModel.sortXTableAsc"), false)
-            .toBool();
+        SettingsKeys::value(gMainWindow->document.settings, SettingsKeys::SortLedgerAscending).toBool();
     sort = XSortSpec(4, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     setFilterMode(mode);
 }

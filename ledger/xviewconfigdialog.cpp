@@ -1,9 +1,9 @@
 #include "ledger/xviewconfigdialog.h"
 
+#include "foundation/ovcommittedmoney.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatepopup.h"
 #include "foundation/ovdatevalidator.h"
-#include "foundation/ovformula.h"
 #include "foundation/ovmoneyvalidator.h"
 #include "ledger/xviewconfig.h"
 #include "shell/mainwindowface.h"
@@ -164,6 +164,16 @@ void XViewConfigDialog::storeOtherSide()
 
 void XViewConfigDialog::accept()
 {
+    // An amount the budget cannot hold is no filter either; nothing changes until it is mended.
+    QLineEdit* const amountFields[] = {editAmount, editAmountFrom, editAmountTo};
+    OvMoney amounts[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<OvMoney> typed = ovCommittedFieldMoney(amountFields[i], tr("Bad Amount"));
+        if (!typed)
+            return;
+        amounts[i] = *typed;
+    }
+
     data->anyDate = rbAnyDate->isChecked();
     data->specificDay = rbSpecificDay->isChecked();
     data->dateRange = rbDateRange->isChecked();
@@ -199,9 +209,9 @@ void XViewConfigDialog::accept()
     data->amountPayment = rbAmountPayment->isChecked();
     data->amountSpecific = rbAmountSpecific->isChecked();
     data->amountRange = rbAmountRange->isChecked();
-    data->amount = variantToMoney(editAmount->text());
-    data->amountFrom = variantToMoney(editAmountFrom->text());
-    data->amountTo = variantToMoney(editAmountTo->text());
+    data->amount = amounts[0];
+    data->amountFrom = amounts[1];
+    data->amountTo = amounts[2];
 
     data->anyCleared = rbAnyCleared->isChecked();
     data->clearedCleared = rbClearedCleared->isChecked();

@@ -7,14 +7,9 @@
 
 #include "foundation/ovmoney.h"
 
-// The texts of the refusals when an amount or a balance would go beyond what the budget
-// may hold. "what" names a balance, as BalanceRoom::beyond gives it.
-inline QString amountBeyondBoundMessage()
-{
-    return QString("The amount is too large: Velmora holds amounts of at most %1 either way.")
-        .arg(boundText());
-}
-
+// The text of the refusal when a balance would go beyond what the budget may hold; an
+// amount itself beyond it has amountBeyondBoundMessage. "what" names a balance, as
+// BalanceRoom::beyond gives it.
 inline QString balanceBeyondBoundMessage(const QString& what)
 {
     return QString("This would take %1 beyond %2 either way, the most Velmora can hold.")

@@ -130,6 +130,12 @@ public:
             throw balanceBeyondBoundMessage(what);
     }
 
+    // Whether every live record of the store names a node of the tree or none (-1), and each
+    // node holds the sums and count of the records that name it, as booking them one by one
+    // made them. Store gives slotCount() and data(xid).
+    template <typename Store>
+    bool holdsBookingsOf(const Store& store) const;
+
 protected:
     TreeCore() = default;
     ~TreeCore() = default;
@@ -378,6 +384,42 @@ void TreeCore<Node, List>::refuseItems(const Node* node)
 {
     if (node && !node->holdsItems())
         throw QString(rules().itemRefused);
+}
+
+template <typename Node, typename List>
+template <typename Store>
+bool TreeCore<Node, List>::holdsBookingsOf(const Store& store) const
+{
+    struct Booked
+    {
+        qint64 balance = 0;
+        qint64 cleared = 0;
+        qint32 count = 0;
+    };
+    using TreeSum::plus;
+    const std::vector<Node*>& nodes = flatOrder();
+    std::vector<Booked> booked(nodes.size());
+    for (qint32 xid = 0; xid < store.slotCount(); ++xid) {
+        const XData& record = store.data(xid);
+        const qint32 id = record.*rules().bookedId;
+        if (record.type == 0 || record.deleting || id == -1)
+            continue;
+        const auto found = positions.find(id);
+        if (found == positions.end())
+            return false;
+        Booked& sums = booked[size_t(found->second)];
+        sums.balance = plus(sums.balance, record.amount);
+        if (isCleared(record))
+            sums.cleared = plus(sums.cleared, record.amount);
+        sums.count = plus(sums.count, qint32(1));
+    }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        const Node& node = *nodes[i];
+        if (node.ownBalance != booked[i].balance || node.ownClearedBalance != booked[i].cleared
+            || node.ownItemCount != booked[i].count)
+            return false;
+    }
+    return true;
 }
 
 template <typename Node, typename List>

@@ -316,6 +316,14 @@ bool isSectionVersionMessage(const QString& message)
            || message == QLatin1String("Account version too big");
 }
 
+// What every live record holds whatever its type: an amount within the bound and cleared
+// states the program knows. A record may have no date.
+bool isSoundRecord(const XData& record)
+{
+    const auto known = [](qint32 state) { return state >= NotCleared && state <= Cleared; };
+    return isStorableHundredths(record.amount) && known(record.actCleared) && known(record.envCleared);
+}
+
 // The stored balances of a tree, summed exactly.
 template <typename Node>
 void addOwnBalances(const Node& node, OvExactSum& total)
@@ -328,7 +336,11 @@ void addOwnBalances(const Node& node, OvExactSum& total)
 } // namespace
 
 VelmoraData::VelmoraData()
-    : settings()
+    : VelmoraData(VelmoraSettings::Store::PerUser)
+{}
+
+VelmoraData::VelmoraData(VelmoraSettings::Store store)
+    : settings(store)
     , manager(nullptr)
     , envelopes()
     , accounts()
@@ -450,7 +462,7 @@ bool VelmoraData::checkIntegrity()
             const XData& record = manager.data(xid);
             if (record.deleting)
                 continue;
-            if (record.type != 0 && !isStorableHundredths(record.amount))
+            if (record.type != 0 && !isSoundRecord(record))
                 return false;
             if (accountFilter.test(record))
                 accountSum.add(record.amount);
@@ -464,6 +476,10 @@ bool VelmoraData::checkIntegrity()
         }
         if (envelopeTotal.result() != envelopeSum.result() || accountTotal.result() != accountSum.result()
             || accountTotal.result() != envelopeTotal.result())
+            return false;
+        // Equal totals can hide a record moved from one node to another; each node must hold
+        // what its own records add up to.
+        if (!accounts.holdsBookingsOf(manager) || !envelopes.holdsBookingsOf(manager))
             return false;
         if (!manager.validateAll())
             return false;
@@ -493,21 +509,44 @@ bool VelmoraData::writeSections(QIODevice& payload) const
     return out.status() == QDataStream::Ok;
 }
 
-void VelmoraData::load(const QString& path)
+QString VelmoraData::notDataMessage(const QString& path)
 {
-    const QString notData =
-        tr("The file \"%1\" does not appear to be a Velmora data file.").arg(shownPath(path));
+    return tr("The file \"%1\" does not appear to be a Velmora data file.").arg(shownPath(path));
+}
 
+void VelmoraData::openDataFile(const QString& path, QFile& file)
+{
     // Only a regular file can be a data file: opening a FIFO waits for a writer for ever,
     // and a device or a folder holds no budget.
     if (!QFileInfo(path).isFile())
-        throw notData;
+        throw notDataMessage(path);
 
     // The path may be swapped between the look above and the open; the open looks again at
     // what it opened.
-    QFile file;
     if (ovOpenRegularFile(path, file) != OvRegularFile::Opened)
-        throw notData;
+        throw notDataMessage(path);
+}
+
+void VelmoraData::load(const QString& path)
+{
+    QFile file;
+    openDataFile(path, file);
+    load(file, path);
+}
+
+void VelmoraData::restore(const QString& path)
+{
+    QFile file;
+    openDataFile(path, file);
+    {
+        // A load that fails leaves the document it reads into half read or cleared.
+        VelmoraData scratch(VelmoraSettings::Store::Detached);
+        scratch.load(file, path);
+    }
+    // The same open file a second time: what was checked is what is read, even should the
+    // name be removed meanwhile.
+    if (!file.seek(0))
+        throw notDataMessage(path);
     load(file, path);
 }
 
@@ -522,7 +561,7 @@ void VelmoraData::load(QIODevice& device, const QString& path)
     quint32 magic = 0;
     in >> magic;
     if (in.status() != QDataStream::Ok || magic != magicNumber)
-        throw tr("The file \"%1\" does not appear to be a Velmora data file.").arg(shownPath(path));
+        throw notDataMessage(path);
 
     qint32 streamVersion = 0;
     qint32 version = 0;
@@ -666,7 +705,7 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly)
         throw problem;
 }
 
-QString VelmoraData::saveSnapshot()
+QString VelmoraData::newSnapshotPath()
 {
     const QString folder = QDir::tempPath();
     const QString path =
@@ -675,7 +714,41 @@ QString VelmoraData::saveSnapshot()
     // then land in the root folder, where closing would not look for it.
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         throw problemSavingMessage(path);
+    return path;
+}
+
+QString VelmoraData::saveSnapshot()
+{
+    const QString path = newSnapshotPath();
     writeFile(path, true);
     modified = false;
+    return path;
+}
+
+QString VelmoraData::saveSnapshotOf(QIODevice& dataFile)
+{
+    const QString path = newSnapshotPath();
+    QFile snapshot(path);
+    // For the owner alone before a byte is in it. A snapshot serves this run only, so it is
+    // not forced to the disk as a save is.
+    const bool made = snapshot.open(QIODevice::WriteOnly | QIODevice::NewOnly);
+    bool written =
+        made && snapshot.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && dataFile.seek(0);
+    std::vector<char> buffer(size_t(256) * 1024);
+    while (written) {
+        const qint64 n = dataFile.read(buffer.data(), qint64(buffer.size()));
+        if (n <= 0) {
+            written = n == 0;
+            break;
+        }
+        written = snapshot.write(buffer.data(), n) == n;
+    }
+    written = written && snapshot.flush();
+    snapshot.close();
+    if (!written || snapshot.error() != QFileDevice::NoError) {
+        if (made)
+            QFile::remove(path);
+        throw problemSavingMessage(path);
+    }
     return path;
 }

@@ -12,6 +12,7 @@
 #include "model/xmanager.h"
 #include "model/xtemplatelist.h"
 
+class QFile;
 class QIODevice;
 
 // The document: one budget in memory. It owns the stores and trees, wires them so that
@@ -43,12 +44,21 @@ public:
     // ends), or -1 when there is none.
     qint32 envelopeMergeClash(const QList<qint32>& ids, qint32 newId);
 
+    // Opens a data file for reading. Anything but a regular file (a FIFO, a device, a folder)
+    // is refused, without being read, with the message that it is no data file.
+    static void openDataFile(const QString& path, QFile& file);
+
     // Replaces the budget with the one in the file; throws a QString message on failure.
-    // Anything but a regular file (a FIFO, a device, a folder) is refused without being read.
+    // Anything but a regular file is refused as openDataFile refuses it.
     void load(const QString& path);
 
     // Reads a whole data file from an open device; the path is only used in messages.
     void load(QIODevice& device, const QString& path);
+
+    // Replaces the budget with the one in the file only when the whole file reads as a sound
+    // budget: it is read into a scratch document first, so on any failure this document stays
+    // exactly as it was. Throws what load throws.
+    void restore(const QString& path);
 
     // Writes the whole budget to the path without ever destroying the file already there;
     // throws the "Problem saving" message on any failure.
@@ -56,6 +66,10 @@ public:
 
     // Saves a full copy into the temporary folder and returns its path.
     QString saveSnapshot();
+
+    // Copies a data file, read from its start, into a new snapshot in the temporary folder
+    // and returns its path; throws the "Problem saving" message on any failure.
+    static QString saveSnapshotOf(QIODevice& dataFile);
 
     // The payload of a data file: the five sections, uncompressed.
     QByteArray payload() const;
@@ -73,13 +87,18 @@ public slots:
     void setModified(bool value = true);
 
 private:
+    explicit VelmoraData(VelmoraSettings::Store store);
+
     // Reads the five sections from the payload; false when they are damaged or do not use
     // up the payload. Throws the section-version messages.
     bool readSections(QIODevice& payload, int streamVersion);
     // Writes the five sections onto the payload; false when the device refused bytes.
     bool writeSections(QIODevice& payload) const;
     void writeFile(const QString& path, bool ownerOnly);
+    // A new name for a snapshot in the temporary folder; throws when there is no such folder.
+    static QString newSnapshotPath();
     static QString problemSavingMessage(const QString& path);
+    static QString notDataMessage(const QString& path);
 };
 
 Q_DECLARE_METATYPE(VelmoraData)

@@ -199,22 +199,27 @@ bool readStoredValue(QDataStream& stream, QVariant& value)
 
 } // namespace
 
-VelmoraSettings::VelmoraSettings()
+VelmoraSettings::VelmoraSettings(Store store)
     : QObject(nullptr)
     , fileId(0)
+    , backing(store)
 {
-    migrateAppSettings();
-    loadAppSettings();
+    if (backing == Store::PerUser) {
+        migrateAppSettings();
+        loadAppSettings();
+    }
     fileSettings.clear();
     fileId = newFileId();
 }
 
 VelmoraSettings::~VelmoraSettings()
 {
-    QSettings store(organisationName, applicationName);
-    store.beginGroup(group);
-    store.setValue(versionKey, settingsVersion);
-    store.setValue(bitsKey, QVariant(appSettings));
+    if (backing != Store::PerUser)
+        return;
+    QSettings perUser(organisationName, applicationName);
+    perUser.beginGroup(group);
+    perUser.setValue(versionKey, settingsVersion);
+    perUser.setValue(bitsKey, QVariant(appSettings));
 }
 
 // Milliseconds since the epoch, by the program's clock. Two ids handed out within the same

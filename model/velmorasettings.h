@@ -26,7 +26,11 @@ class VelmoraSettings : public QObject
     Q_OBJECT
 
 public:
-    VelmoraSettings();
+    // Whether the application map comes from the per-user store and goes back to it; a
+    // detached one does neither, for a document that only checks what it reads.
+    enum class Store { PerUser, Detached };
+
+    explicit VelmoraSettings(Store store = Store::PerUser);
     ~VelmoraSettings() override;
 
     QVariant value(int scope, const QString& key, const QVariant& defaultValue = QVariant()) const;
@@ -54,6 +58,8 @@ signals:
     void modifiedData();
 
 private:
+    Store backing;
+
     QString scopedKey(int scope, const QString& key) const;
     static qint64 newFileId();
 };

@@ -1584,3 +1584,35 @@ QDataStream& operator>>(QDataStream& stream, XManager& manager)
     }
     return stream;
 }
+
+// ---------------------------------------------------------------------------------------
+// What the data file does not keep
+
+std::vector<XRecordMarks> XManager::unstoredMarks() const
+{
+    std::vector<XRecordMarks> marks;
+    for (qint32 xid = 0; xid < slotCount(); ++xid) {
+        const XData& record = records[size_t(xid)];
+        if (record.type != 0
+            && (record.actCleared == Pending || record.envCleared == Pending || record.imported))
+            marks.push_back(XRecordMarks{xid, record.actCleared, record.envCleared, record.imported});
+    }
+    return marks;
+}
+
+void XManager::restoreMarks(const std::vector<XRecordMarks>& marks)
+{
+    // A side comes back pending only where the file brought it back cleared: a record that
+    // is not the one marked keeps what it has.
+    const auto pending = [](qint32 marked, qint32 read) { return marked == Pending && read == Cleared; };
+    for (const XRecordMarks& mark : marks) {
+        if (mark.xid < 0 || mark.xid >= slotCount() || records[size_t(mark.xid)].type == 0)
+            continue;
+        XData& record = writableData(mark.xid);
+        if (pending(mark.actCleared, record.actCleared))
+            record.actCleared = Pending;
+        if (pending(mark.envCleared, record.envCleared))
+            record.envCleared = Pending;
+        record.imported = mark.imported;
+    }
+}

@@ -20,6 +20,16 @@
 class XItem;
 class XTemplate;
 
+// What the data file does not keep of one live record: a side marked pending (the file
+// stores it as cleared) and the mark of a record imported since the file was opened.
+struct XRecordMarks
+{
+    qint32 xid = 0;
+    qint32 actCleared = 0;
+    qint32 envCleared = 0;
+    bool imported = false;
+};
+
 // The parameters of search and replace over the code, memo and payee of transactions.
 struct XSearchReplaceInfo
 {
@@ -97,6 +107,12 @@ public:
     void notifyItemChanged(XItem& item, XData before);
     // Empties the store: item objects, free list, records, flags.
     void clear();
+
+    // The marks of every live record that carries one the data file does not keep.
+    std::vector<XRecordMarks> unstoredMarks() const;
+    // Puts such marks back on the records of a file saved when they were taken. The trees
+    // count a pending side as cleared, so no balance moves and nothing is announced.
+    void restoreMarks(const std::vector<XRecordMarks>& marks);
 
     // The document tells the store how to recognise account groups (and the root), in which
     // no transaction may be booked. Without a check no account is a group.

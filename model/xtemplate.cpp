@@ -493,6 +493,38 @@ OvMoney XTemplate::envelopeAmount(qint32 envelopeId) const
     return OvMoney(sum);
 }
 
+void XTemplate::setEnvelopeAmount(qint32 envelopeId, OvMoney share, const QString& lineText)
+{
+    const bool accountSide = type == ActMult;
+    QList<XTemplate>& lines = accountSide ? actKidList : envKidList;
+    qint64 old = 0;
+    bool kept = false;
+    for (int i = 0; i < lines.size();) {
+        XTemplate& line = lines[i];
+        if (line.envelope != envelopeId || (accountSide && line.type != ActMultKid)) {
+            ++i;
+            continue;
+        }
+        old = qint64(quint64(old) + quint64(line.amount));
+        if (!kept && share.raw() != 0) {
+            line.amount = share.raw();
+            kept = true;
+            ++i;
+        } else {
+            lines.removeAt(i);
+        }
+    }
+    if (!kept && share.raw() != 0) {
+        XTemplate line;
+        line.type = accountSide ? ActMultKid : EnvMultKidXfer;
+        line.pyto = lineText;
+        line.envelope = envelopeId;
+        line.amount = share.raw();
+        lines.append(line);
+    }
+    amount = qint64(quint64(amount) - quint64(old) + quint64(share.raw()));
+}
+
 bool XTemplate::usesEnvelope(qint32 id) const
 {
     auto named = [id](const XTemplate& line) { return line.envelope == id; };

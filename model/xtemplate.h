@@ -82,6 +82,11 @@ public:
 
     // The amount that the template puts into one envelope.
     OvMoney envelopeAmount(qint32 envelopeId) const;
+    // Gives one envelope a new share of a multiple, touching only the lines envelopeAmount
+    // counts for it: the first of them takes the whole share and keeps its place and texts,
+    // the others go; with none, a line described lineText is appended; a share of 0 leaves
+    // none. Every other line stays as it is, and the amount follows the change.
+    void setEnvelopeAmount(qint32 envelopeId, OvMoney share, const QString& lineText);
 
     // Whether either side or a line names the envelope.
     bool usesEnvelope(qint32 id) const;

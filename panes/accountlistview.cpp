@@ -1,5 +1,6 @@
 #include "panes/accountlistview.h"
 
+#include "model/settingskeys.h"
 #include "panes/accountlistmodel.h"
 #include "panes/accountpropertiesdialog.h"
 #include "shell/maintabviewface.h"
@@ -23,7 +24,10 @@ AccountList& accounts()
 } // namespace
 
 AccountListView::AccountListView(QWidget* parent)
-    : TreeListView(QStringLiteral("AccountListView"), 1, parent)
+    : TreeListView(QStringLiteral("AccountListView"),
+                   {SettingsKeys::AccountListDisplayBalance, SettingsKeys::AccountListDisplayRecBalance,
+                    SettingsKeys::AccountListAlternateColors},
+                   1, parent)
 {
     setUpView(QStringLiteral("accountView"));
 }

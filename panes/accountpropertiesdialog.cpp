@@ -1,16 +1,13 @@
 #include "panes/accountpropertiesdialog.h"
 
+#include "foundation/ovcommittedmoney.h"
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatevalidator.h"
-#include "foundation/ovformula.h"
 #include "foundation/ovmoneyvalidator.h"
 #include "foundation/ovtextwidth.h"
-#include "model/balanceroom.h"
 #include "panes/nodenamecheck.h"
 #include "shell/mainwindowface.h"
-
-#include <QMessageBox>
 
 AccountPropertiesDialog::AccountPropertiesDialog(AccountProperties* p, bool newAccount, QWidget* parent)
     : QDialog(parent)
@@ -71,12 +68,9 @@ void AccountPropertiesDialog::accept()
     // rounded to 0 or refused once the account exists.
     std::optional<OvMoney> start;
     if (properties->type != Group && isNew) {
-        start = variantToStorableMoney(startBal->text());
-        if (!start) {
-            QMessageBox::warning(this, tr("Bad Starting Balance"), amountBeyondBoundMessage());
-            startBal->setFocus(Qt::OtherFocusReason);
+        start = ovCommittedFieldMoney(startBal, tr("Bad Starting Balance"));
+        if (!start)
             return;
-        }
     }
 
     properties->name = checked;

@@ -1,6 +1,7 @@
 #include "panes/envelopelistmodel.h"
 
 #include "foundation/ovmoney.h"
+#include "model/settingskeys.h"
 #include "panes/envelopedeletedialog.h"
 #include "panes/envelopepropertiesdialog.h"
 #include "shell/mainwindowface.h"
@@ -139,10 +140,9 @@ QVariant EnvelopeListModel::data(const QModelIndex& index, int role) const
                 return envelopeIcon;
             // Records kept in a bundle itself are easily overlooked; the setting is read at
             // each request so that a change shows at the next repaint.
-            const bool warn = gMainWindow->document.settings
-                                  .value(SettingsScope::Application,
-                                         QStringLiteral("EnvelopeListView.bundleWarnings"), true)
-                                  .toBool();
+            const bool warn =
+                SettingsKeys::value(gMainWindow->document.settings, SettingsKeys::EnvelopeListBundleWarnings)
+                    .toBool();
             return warn && node->itemCount(false) != 0 ? bundleWarnIcon : bundleIcon;
         }
         if (column == 1 && node->data(4).toBool())

@@ -2,6 +2,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "model/settingskeys.h"
 #include "model/xfilter.h"
 #include "model/xtemplate.h"
 #include "panes/envelopelistmodel.h"
@@ -28,7 +29,7 @@ namespace {
 
 const int watchdogColumnWidth = 31;
 
-const QString keyWatchdogWarnings = QStringLiteral("EnvelopeListView.watchdogWarnings");
+const QString keyWatchdogWarnings = SettingsKeys::name(SettingsKeys::EnvelopeListWatchdogWarnings);
 
 EnvelopeList& envelopeTree()
 {
@@ -38,7 +39,10 @@ EnvelopeList& envelopeTree()
 } // namespace
 
 EnvelopeListView::EnvelopeListView(QWidget* parent)
-    : TreeListView(QStringLiteral("EnvelopeListView"), 2, parent)
+    : TreeListView(QStringLiteral("EnvelopeListView"),
+                   {SettingsKeys::EnvelopeListDisplayBalance, SettingsKeys::EnvelopeListDisplayRecBalance,
+                    SettingsKeys::EnvelopeListAlternateColors},
+                   2, parent)
 {
     setUpView(QStringLiteral("envelopeView"));
     connect(&envelopeTree(), &EnvelopeList::reloaded, this, [this]() { treeReloaded = true; });
@@ -55,15 +59,15 @@ void EnvelopeListView::loadSettings()
 {
     TreeListView::loadSettings();
     displayWatchdogs =
-        gMainWindow->document.settings.value(SettingsScope::Application, key("displayWatchdogs"), true)
+        SettingsKeys::value(gMainWindow->document.settings, SettingsKeys::EnvelopeListDisplayWatchdogs)
             .toBool();
 }
 
 void EnvelopeListView::saveSettings()
 {
     TreeListView::saveSettings();
-    gMainWindow->document.settings.setValue(SettingsScope::Application, key("displayWatchdogs"),
-                                            displayWatchdogs);
+    SettingsKeys::setValue(gMainWindow->document.settings, SettingsKeys::EnvelopeListDisplayWatchdogs,
+                           displayWatchdogs);
 }
 
 // The visible columns fill the viewport exactly: the watchdog column keeps its fixed width,

@@ -1,6 +1,6 @@
 #include "panes/envelopepropertiesdialog.h"
 
-#include "foundation/ovformula.h"
+#include "foundation/ovcommittedmoney.h"
 #include "foundation/ovmoney.h"
 #include "foundation/ovmoneyvalidator.h"
 #include "panes/nodenamecheck.h"
@@ -66,11 +66,19 @@ void EnvelopePropertiesDialog::accept()
             [](const QString& n) { return gMainWindow->document.envelopes.hasName(n); }, texts, &checked))
         return;
 
-    properties->name = checked;
-    properties->watchdog = showWatchdog->isChecked();
     // With the watchdog off the field holds no limit, and the envelope keeps the one it had.
-    if (properties->watchdog)
-        properties->limit = toMoney(evaluateFormula(cleanFormulaText(limit->text()))).raw();
+    const bool watchdog = showWatchdog->isChecked();
+    std::optional<OvMoney> typedLimit;
+    if (watchdog) {
+        typedLimit = ovCommittedFieldMoney(limit, tr("Bad Watchdog Limit"));
+        if (!typedLimit)
+            return;
+    }
+
+    properties->name = checked;
+    properties->watchdog = watchdog;
+    if (typedLimit)
+        properties->limit = typedLimit->raw();
     properties->description = description->toPlainText();
     properties->inPlan = includeInPlan->checkState() == Qt::Checked;
     properties->displayBalance = displayBal->checkState() == Qt::Checked;

@@ -1,5 +1,6 @@
 #include "panes/treelistview.h"
 
+#include "model/settingskeys.h"
 #include "panes/treelistmodel.h"
 #include "shell/mainwindowface.h"
 
@@ -27,9 +28,10 @@ double weightFrom(const QVariant& value, double fallback)
 
 } // namespace
 
-TreeListView::TreeListView(const QString& prefix, int money, QWidget* parent)
+TreeListView::TreeListView(const QString& prefix, const DisplayKeys& keys, int money, QWidget* parent)
     : QTreeView(parent)
     , keyPrefix(prefix)
+    , displayKeys(keys)
     , moneyColumn(money)
 {}
 
@@ -77,25 +79,25 @@ QString TreeListView::key(const char* name) const
 void TreeListView::loadSettings()
 {
     const VelmoraSettings& settings = gMainWindow->document.settings;
-    displayBalance = settings.value(SettingsScope::Application, key("displayBalance"), true).toBool();
-    displayRecBalance = settings.value(SettingsScope::Application, key("displayRecBalance"), false).toBool();
+    displayBalance = SettingsKeys::value(settings, displayKeys.displayBalance).toBool();
+    displayRecBalance = SettingsKeys::value(settings, displayKeys.displayRecBalance).toBool();
     colWidthLabel =
         weightFrom(settings.value(SettingsScope::Application, key("colWidthLabel"), defaultLabelWeight),
                    defaultLabelWeight);
     colWidthMoney =
         weightFrom(settings.value(SettingsScope::Application, key("colWidthMoney"), defaultMoneyWeight),
                    defaultMoneyWeight);
-    alternateColors = settings.value(SettingsScope::Application, key("alternateColors"), false).toBool();
+    alternateColors = SettingsKeys::value(settings, displayKeys.alternateColors).toBool();
 }
 
 void TreeListView::saveSettings()
 {
     VelmoraSettings& settings = gMainWindow->document.settings;
-    settings.setValue(SettingsScope::Application, key("displayBalance"), displayBalance);
-    settings.setValue(SettingsScope::Application, key("displayRecBalance"), displayRecBalance);
+    SettingsKeys::setValue(settings, displayKeys.displayBalance, displayBalance);
+    SettingsKeys::setValue(settings, displayKeys.displayRecBalance, displayRecBalance);
     settings.setValue(SettingsScope::Application, key("colWidthLabel"), colWidthLabel);
     settings.setValue(SettingsScope::Application, key("colWidthMoney"), colWidthMoney);
-    settings.setValue(SettingsScope::Application, key("alternateColors"), alternateColors);
+    SettingsKeys::setValue(settings, displayKeys.alternateColors, alternateColors);
 }
 
 void TreeListView::applyColumnWidths()

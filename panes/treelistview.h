@@ -1,6 +1,8 @@
 #ifndef TREELISTVIEW_H
 #define TREELISTVIEW_H
 
+#include "model/settingskeys.h"
+
 #include <QList>
 #include <QString>
 #include <QTreeView>
@@ -11,9 +13,10 @@ class QMenu;
 class QWidget;
 
 // What the account and envelope tree views of the panes do alike: the view's set-up, the
-// display flags and relative column widths kept in the application settings under the
-// view's key prefix, the widths computed from the weights on every resize and rescaled by a
-// hand resize, the selected ids, and the expansion restored after every model reset.
+// display flags kept in the application settings under the keys the derived view names and
+// the relative column widths under the view's key prefix, the widths computed from the
+// weights on every resize and rescaled by a hand resize, the selected ids, and the expansion
+// restored after every model reset.
 // The two amount columns are moneyColumn and the one after it.
 class TreeListView : public QTreeView
 {
@@ -37,7 +40,15 @@ public slots:
     void updateSettings();
 
 protected:
-    TreeListView(const QString& keyPrefix, int moneyColumn, QWidget* parent);
+    // The pane's display options that the settings dialog shows too.
+    struct DisplayKeys
+    {
+        SettingsKeys::Key displayBalance;
+        SettingsKeys::Key displayRecBalance;
+        SettingsKeys::Key alternateColors;
+    };
+
+    TreeListView(const QString& keyPrefix, const DisplayKeys& displayKeys, int moneyColumn, QWidget* parent);
 
     // The set-up every pane view shares; the derived constructor calls it once its own
     // members are in place, so that the settings it reads are all of them.
@@ -66,6 +77,7 @@ protected:
 
 private:
     QString keyPrefix;
+    DisplayKeys displayKeys;
     int moneyColumn;
 };
 

@@ -2,6 +2,7 @@
 
 #include "foundation/ovmoney.h"
 #include "model/envelopelist.h"
+#include "model/settingskeys.h"
 #include "panes/envelopelistmodel.h"
 #include "reports/envelopeactivitydialog.h"
 #include "shell/reportframe.h"
@@ -173,11 +174,7 @@ void EnvelopeSummaryDialog::getRectInfo(OvFormWeaver::RectInfo& rectInfo)
 {
     rectInfo.type = OvFormWeaver::TypeNone;
     rectInfo.flags = 0;
-    rectInfo.fontFamily = document()
-                              .settings
-                              .value(SettingsScope::Application, QStringLiteral("AppSettings.reportFont"),
-                                     QStringLiteral("Helvetica"))
-                              .toString();
+    rectInfo.fontFamily = SettingsKeys::value(document().settings, SettingsKeys::ReportFont).toString();
     if (paperSize == SummaryStandard && rectInfo.rectIndex == 1) {
         rectInfo.type = OvFormWeaver::TypeText;
         rectInfo.flags = OvFormWeaver::Bold | OvFormWeaver::AlignHCenter;

@@ -1,6 +1,7 @@
 #include "shell/reportframe.h"
 
 #include "foundation/ovmoney.h"
+#include "model/settingskeys.h"
 #include "shell/filedialogfolder.h"
 #include "shell/mainwindowface.h"
 
@@ -50,10 +51,7 @@ void answerRect(OvFormWeaver::RectInfo& rectInfo, const QString& title, int tabl
 {
     rectInfo.type = OvFormWeaver::TypeNone;
     rectInfo.flags = 0;
-    rectInfo.fontFamily = settings()
-                              .value(SettingsScope::Application, QStringLiteral("AppSettings.reportFont"),
-                                     QStringLiteral("Helvetica"))
-                              .toString();
+    rectInfo.fontFamily = SettingsKeys::value(settings(), SettingsKeys::ReportFont).toString();
     switch (rectInfo.rectIndex) {
     case 1:
         rectInfo.type = OvFormWeaver::TypeText;

@@ -1,8 +1,10 @@
 #include "templates/aplanmodel.h"
 
+#include "foundation/ovcommittedmoney.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
 #include "model/envelopelist.h"
+#include "model/settingskeys.h"
 #include "model/xdata.h"
 #include "model/xtemplatelist.h"
 #include "shell/mainwindowface.h"
@@ -14,12 +16,13 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
 
 namespace {
 
 const QString sortFieldKey = QStringLiteral("APlanModel::sortField");
 const QString sortOrderKey = QStringLiteral("APlanModel::sortOrder");
-const QString showTweaksKey = QStringLiteral("APlanModel.showTweaks");
+const QString showTweaksKey = SettingsKeys::name(SettingsKeys::APlanShowTweaks);
 
 const int leftAligned = Qt::AlignLeft | Qt::AlignVCenter;
 const int rightAligned = Qt::AlignRight | Qt::AlignVCenter;
@@ -266,8 +269,16 @@ bool APlanModel::setData(const QModelIndex& index, const QVariant& value, int ro
             row.order = -1;
         }
     } else {
-        const qint64 viewAmount = toMoney(evaluateFormula(cleanFormulaText(value.toString()))).raw();
-        setAmount(r, index.column(), viewAmount);
+        // Both the typed amount and what it comes to in the template's own frequency must be
+        // amounts the budget can hold; otherwise the cell keeps what it held.
+        std::optional<OvMoney> typed = variantToStorableMoney(value);
+        if (typed && !templateHolds(index.column(), typed->raw()))
+            typed.reset();
+        if (!typed) {
+            ovWarnBeyondBound(gMainWindow, tr("Bad Amount"));
+            return false;
+        }
+        setAmount(r, index.column(), typed->raw());
     }
     // The whole row: a new amount changes the row's total, a cleared name empties every cell.
     emit dataChanged(this->index(r, 0), this->index(r, columnCount() - 1), {});
@@ -280,6 +291,10 @@ void APlanModel::setAmount(int row, int section, qint64 viewAmount)
     if (row < 0 || row >= rows.size() || k < 0)
         return;
     const XTemplate& t = templates.at(k);
+    // The figure the cell shows stands for the amount as it is; converting it back would
+    // store its rounding.
+    if (viewAmount == convertAmount(rows.at(row).amounts[size_t(k)], t, true))
+        return;
     const qint64 stored = convertAmount(viewAmount, t, false);
     const qint64 back = convertAmount(stored, t, true);
     // Stored before the notice runs its own event loop.
@@ -297,18 +312,30 @@ void APlanModel::setAmount(int row, int section, qint64 viewAmount)
 
 qint64 APlanModel::convertAmount(qint64 amount, const XTemplate& t, bool toView) const
 {
+    // A count or period of 0 makes the quotient infinite or NaN, which toMoney turns into 0.
+    return toMoney(convertUnits(amount, t, toView)).raw();
+}
+
+double APlanModel::convertUnits(qint64 amount, const XTemplate& t, bool toView) const
+{
     const double a = double(amount) / 100.0;
     const double n = double(t.count);
     const double m = double(t.period);
     const double fromYear = perYear(t.span);
     const double viewYear = perYear(span);
-    // A count or period of 0 makes the quotient infinite or NaN, which toMoney turns into 0.
-    double x;
     if (toView)
-        x = ((a * n) / m) * fromYear / viewYear;
-    else
-        x = (m / n) * ((a * viewYear) / fromYear);
-    return toMoney(x).raw();
+        return ((a * n) / m) * fromYear / viewYear;
+    return (m / n) * ((a * viewYear) / fromYear);
+}
+
+bool APlanModel::templateHolds(int section, qint64 viewAmount) const
+{
+    const int k = templateOfSection(section);
+    if (k < 0)
+        return true;
+    const XTemplate& t = templates.at(k);
+    // A template that never comes takes 0 for whatever is typed.
+    return t.count == 0 || toStorableMoney(convertUnits(viewAmount, t, false)).has_value();
 }
 
 qint64 APlanModel::rowTotal(int row) const
@@ -460,30 +487,45 @@ void APlanModel::apply()
     VelmoraData& document = gMainWindow->document;
     EnvelopeList& envelopes = document.envelopes;
 
+    // The envelopes the rows stood for when the plan was built: a row that now names another
+    // envelope takes its share away from the one it leaves.
+    std::set<qint32> leftBehind;
+    for (const APlanRow& row : rows) {
+        if (row.envelopeId != -1)
+            leftBehind.insert(row.envelopeId);
+    }
+
+    // Only a flag that really changes is written: an envelope told what it already holds
+    // would still announce a change and mark the budget modified.
+    const auto includeInPlan = [](EnvelopeNode* node, bool in) {
+        if (node->inPlan != in)
+            node->setData(EnvelopeColumn::InPlan, in);
+    };
     // The envelopes, row by row; a name given by an earlier row is seen by later ones.
     for (APlanRow& row : rows) {
         if (row.envelopeId != -1) {
             EnvelopeNode* own = envelopes.envelopeById(row.envelopeId);
             if (row.name.isEmpty()) {
-                own->setData(3, false);
+                includeInPlan(own, false);
             } else if (envelopes.hasName(row.name)) {
-                own->setData(3, false);
                 EnvelopeNode* named = envelopes.envelopeByName(row.name);
-                named->setData(3, true);
+                if (named != own)
+                    includeInPlan(own, false);
+                includeInPlan(named, true);
                 row.envelopeId = named->id;
             } else {
-                own->setData(0, row.name);
+                own->setData(EnvelopeColumn::Name, row.name);
             }
         } else if (!row.name.isEmpty()) {
             if (envelopes.hasName(row.name)) {
                 EnvelopeNode* named = envelopes.envelopeByName(row.name);
-                named->setData(3, true);
+                includeInPlan(named, true);
                 row.envelopeId = named->id;
             } else {
                 const qint32 id = envelopes.insertEnvelope(0, 0);
                 EnvelopeNode* created = envelopes.envelopeById(id);
-                created->setData(3, true);
-                created->setData(0, row.name);
+                created->setData(EnvelopeColumn::InPlan, true);
+                created->setData(EnvelopeColumn::Name, row.name);
                 row.envelopeId = id;
             }
         }
@@ -492,11 +534,8 @@ void APlanModel::apply()
     // row sorted below the row that took its envelope over). The envelope receives that
     // row's lines, so it stays in the plan, or the next plan could not show them.
     for (const APlanRow& row : rows) {
-        if (row.envelopeId == -1 || row.name.isEmpty())
-            continue;
-        EnvelopeNode* node = envelopes.envelopeById(row.envelopeId);
-        if (!node->inPlan)
-            node->setData(3, true);
+        if (row.envelopeId != -1 && !row.name.isEmpty())
+            includeInPlan(envelopes.envelopeById(row.envelopeId), true);
     }
 
     // Templates that left the plan, or never got a column, keep their lines.
@@ -513,31 +552,32 @@ void APlanModel::apply()
         store.replace(name, t);
     }
 
-    // Each plan template becomes the sum of its rows, one line per envelope.
+    // Each plan template takes the shares its column shows. An envelope whose share is still
+    // what the template held keeps its lines untouched, and so do the lines the plan does not
+    // show (envelopes outside it, account transfers); a template nothing changed in is not
+    // stored again.
     for (int k = 0; k < templates.size(); ++k) {
         std::map<qint32, qint64> sums;
+        for (const qint32 id : leftBehind)
+            sums[id] = 0;
         for (const APlanRow& row : rows) {
             if (row.envelopeId != -1)
                 sums[row.envelopeId] = plus(sums[row.envelopeId], row.amounts[size_t(k)]);
         }
         XTemplate& t = templates[k];
-        t.amount = 0;
-        t.actKidList.clear();
-        t.envKidList.clear();
+        const bool stored = storedNames.contains(t.name);
+        bool changed = !stored || !t.inPlan;
         t.inPlan = true;
-        const bool accountSide = t.type == ActMult;
+        const QString lineText = t.type == ActMult ? tr("Allocation") : tr("Transfer");
         for (const auto& [envelopeId, sum] : sums) {
-            if (sum == 0)
+            if (t.envelopeAmount(envelopeId).raw() == sum)
                 continue;
-            XTemplate line;
-            line.type = accountSide ? ActMultKid : EnvMultKidXfer;
-            line.pyto = accountSide ? tr("Allocation") : tr("Transfer");
-            line.envelope = envelopeId;
-            line.amount = sum;
-            (accountSide ? t.actKidList : t.envKidList).append(line);
-            t.amount = plus(t.amount, sum);
+            t.setEnvelopeAmount(envelopeId, OvMoney(sum), lineText);
+            changed = true;
         }
-        if (storedNames.contains(t.name))
+        if (!changed)
+            continue;
+        if (stored)
             store.replace(t.name, t);
         else
             store.add(t);

@@ -97,6 +97,11 @@ private:
     int templateOfSection(int section) const;
     bool isEditable(const QModelIndex& index) const;
     qint64 columnTotal(int k) const;
+    // convertAmount's value in currency units, before it is rounded to money.
+    double convertUnits(qint64 amount, const XTemplate& t, bool toView) const;
+    // Whether an amount typed in the view, taken into the frequency of the section's
+    // template, is one the budget can hold.
+    bool templateHolds(int section, qint64 viewAmount) const;
 };
 
 #endif // APLANMODEL_H

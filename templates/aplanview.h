@@ -1,20 +1,21 @@
 #ifndef APLANVIEW_H
 #define APLANVIEW_H
 
-#include <QStyledItemDelegate>
-
 #include "foundation/ovtableview.h"
+#include "ledger/xcelldelegate.h"
 
 class APlanModel;
 class QMouseEvent;
 
-// Edits a plan cell in a plain line edit; the model reads and cleans the typed text.
-class APlanTableDelegate : public QStyledItemDelegate
+// Edits a plan cell in a plain line edit; the model reads and cleans the typed text. A cell
+// left as it was opened writes nothing: its text is the amount rounded to the view, and
+// reading that back would move a template whose frequency differs from the view's.
+class APlanTableDelegate : public XCellDelegate
 {
     Q_OBJECT
 
 public:
-    using QStyledItemDelegate::QStyledItemDelegate;
+    using XCellDelegate::XCellDelegate;
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;

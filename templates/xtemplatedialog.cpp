@@ -1,6 +1,7 @@
 #include "templates/xtemplatedialog.h"
 
 #include "foundation/ovintvalidator.h"
+#include "foundation/ovmoney.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
@@ -19,6 +20,15 @@ qint32 fieldNumber(const QLineEdit* field)
     bool ok = false;
     const int value = field->text().toInt(&ok, 10);
     return ok ? value : 0;
+}
+
+// A multiple's lines may each be amounts the budget can hold and still add up to one it
+// cannot; such a template would only be refused later, when a transaction is made from it.
+qint64 storableTotal(OvMoney total)
+{
+    if (!isStorableHundredths(total.raw()))
+        throw amountBeyondBoundMessage();
+    return total.raw();
 }
 
 } // namespace
@@ -102,8 +112,13 @@ void XTemplateDialog::accept()
         return;
     }
 
-    *tmpl = built;
-    document.setModified(true);
+    // An OK that changed nothing leaves the template as it came, byte for byte: the form
+    // would give it sorted lines and empty texts where it had none, and mark the budget
+    // modified for nothing.
+    if (!built.equals(*tmpl)) {
+        *tmpl = built;
+        document.setModified(true);
+    }
     QDialog::accept();
 }
 
@@ -209,7 +224,7 @@ void XTemplateDialog::storeActMult(XTemplate& t)
     t.account = accountId(actMultAccount->text());
     t.actKidList = actLines;
     // A multiple is what its lines add up to; the amount fields only aim new lines.
-    t.amount = actMultView->model->total().raw();
+    t.amount = storableTotal(actMultView->model->total());
 }
 
 void XTemplateDialog::storeEnvMult(XTemplate& t)
@@ -217,7 +232,7 @@ void XTemplateDialog::storeEnvMult(XTemplate& t)
     storeMultFields(t, EnvMult);
     t.envelope = envelopeId(envMultEnvelope->text());
     t.envKidList = envLines;
-    t.amount = envMultView->model->total().raw();
+    t.amount = storableTotal(envMultView->model->total());
 }
 
 void XTemplateDialog::onHelpRequested()

@@ -37,8 +37,6 @@ void XTemplateListView::saveSettings()
     settings.setValue(SettingsScope::Application, inPlanWidthKey, m_widthWeights.value(1));
 }
 
-void XTemplateListView::keyboardSearch(const QString&) {}
-
 void XTemplateListView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     OvTableView::mouseDoubleClickEvent(event);
@@ -93,8 +91,9 @@ void XTemplateListView::onEditItem()
     XTemplateList& store = gMainWindow->document.templates;
     XTemplate t = store.get(name);
     XTemplateDialog dialog(&t, this);
-    // The rebuild keeps the old name selected; after a rename no row has it any more.
-    if (dialog.exec() == QDialog::Accepted)
+    // The rebuild keeps the old name selected; after a rename no row has it any more. A
+    // template the editor left as it was is not stored again, so the budget stays unmodified.
+    if (dialog.exec() == QDialog::Accepted && !t.equals(store.get(name)))
         store.replace(name, t);
 }
 

@@ -19,9 +19,6 @@ public:
     void loadSettings();
     void saveSettings();
 
-    // Typing never jumps to a row.
-    void keyboardSearch(const QString& search) override;
-
 public slots:
     void onAddItem();
     void onDelItem();

@@ -1,7 +1,7 @@
 #include "templates/xtemplatenewdialog.h"
 
 #include "shell/mainwindowface.h"
-#include "foundation/ovformula.h"
+#include "foundation/ovcommittedmoney.h"
 #include "foundation/ovintvalidator.h"
 #include "foundation/ovmoney.h"
 #include "foundation/ovmoneyvalidator.h"
@@ -70,11 +70,15 @@ void XTemplateNewDialog::accept()
         return;
     }
 
+    const std::optional<OvMoney> income = ovCommittedFieldMoney(editAmount, tr("Template Error"));
+    if (!income)
+        return;
+
     tmpl.clear();
     tmpl.type = xType->currentIndex() == 1 ? 4 : 3;
     tmpl.name = payer;
     tmpl.pyto = payer;
-    tmpl.amount = toMoney(evaluateFormula(cleanFormulaText(editAmount->text()))).raw();
+    tmpl.amount = income->raw();
     tmpl.inPlan = true;
     tmpl.count = fieldNumber(editCount);
     tmpl.period = fieldNumber(editPeriod);

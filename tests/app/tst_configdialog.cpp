@@ -190,6 +190,8 @@ private slots:
     void validators_data();
     void validators();
     void storedTextOutOfRange();
+    void storedBackupDepthIsClamped_data();
+    void storedBackupDepthIsClamped();
     void disabledFieldsStillStored();
     void backupPerFile();
     void backupDirectoryChooser();
@@ -415,15 +417,36 @@ void TestConfigDialog::validators()
 void TestConfigDialog::storedTextOutOfRange()
 {
     ::store().setValue(App, QStringLiteral("AppSettings.autoSaveMins"), QStringLiteral("2000"));
-    ::store().setValue(PerFile, QStringLiteral("AppSettings.backupDepth"), 250);
     ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
     QCOMPARE(dialog.editAutoSaveMins->text(), QStringLiteral("2000"));
-    QCOMPARE(dialog.editBackupDepth->text(), QStringLiteral("250"));
     dialog.accept();
     QCOMPARE(::store().value(App, QStringLiteral("AppSettings.autoSaveMins")),
              QVariant(QStringLiteral("2000")));
-    QCOMPARE(::store().value(PerFile, QStringLiteral("AppSettings.backupDepth")),
-             QVariant(QStringLiteral("250")));
+}
+
+void TestConfigDialog::storedBackupDepthIsClamped_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("0") << QVariant(0) << "1";
+    QTest::newRow("negative") << QVariant(QStringLiteral("-3")) << "1";
+    QTest::newRow("not a number") << QVariant(QStringLiteral("many")) << "1";
+    QTest::newRow("above the most") << QVariant(250) << "100";
+    QTest::newRow("huge") << QVariant(QStringLiteral("99999999999")) << "100";
+    QTest::newRow("in range") << QVariant(QStringLiteral("7")) << "7";
+}
+
+// The backup depth outside the field's range (an edited or older settings file) is shown,
+// and stored back at OK, as the nearest depth the field allows.
+void TestConfigDialog::storedBackupDepthIsClamped()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, shown);
+    ::store().setValue(PerFile, QStringLiteral("AppSettings.backupDepth"), stored);
+    ConfigDialog dialog(ConfigDialog::BackupPage, mainWindow.get());
+    QCOMPARE(dialog.editBackupDepth->text(), shown);
+    dialog.accept();
+    QCOMPARE(::store().value(PerFile, QStringLiteral("AppSettings.backupDepth")), QVariant(shown));
 }
 
 void TestConfigDialog::disabledFieldsStillStored()

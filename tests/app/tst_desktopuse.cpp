@@ -6,7 +6,6 @@
 #include "app/configdialog.h"
 #include "app/maintabview.h"
 #include "app/mainwindow.h"
-#include "app/shellsettings.h"
 #include "app/startwizarddialog.h"
 #include "ledger/xtableview.h"
 #include "panes/accountlistmodel.h"

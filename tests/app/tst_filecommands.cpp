@@ -47,6 +47,13 @@ const QString openQuestion =
     QStringLiteral("File has changed. Would you like to save the changes before opening another file?");
 const QString exitQuestion =
     QStringLiteral("File has changed. Would you like to save the changes before exiting?");
+const QString changedQuestion = QStringLiteral(
+    "\"%1\" was changed by another window or program since this window opened or last saved it. "
+    "Do you want to overwrite it, save this budget under another name, or cancel?");
+const QString revertUnreadable =
+    QStringLiteral("The file as it was opened could not be read back. Nothing has been changed.");
+const QString checkpointUnreadable =
+    QStringLiteral("The checkpoint could not be read and has been discarded. Nothing has been changed.");
 
 QByteArray contentsOf(const QString& path)
 {
@@ -98,6 +105,22 @@ public:
             QVERIFY(dialog->nameFilters().contains(QStringLiteral("Velmora Files (*.vmq)")));
             dialog->selectFile(path);
             static_cast<QDialog*>(dialog)->accept();
+        };
+    }
+
+    // Clicks the box's button whose text, without its mnemonic, is the label.
+    static Step click(const QString& label)
+    {
+        return [label](QWidget* w) {
+            auto* box = qobject_cast<QMessageBox*>(w);
+            QVERIFY2(box, "expected a message box");
+            for (QAbstractButton* b : box->buttons()) {
+                if (b->text().remove(QLatin1Char('&')) == label) {
+                    b->click();
+                    return;
+                }
+            }
+            QFAIL(qPrintable(QStringLiteral("the box lacks %1").arg(label)));
         };
     }
 
@@ -258,6 +281,16 @@ private:
     }
 
     static QStringList names(MainWindow& window) { return BudgetFixture::accountNames(window.document); }
+
+    // Another window on the same budget: a document of its own opens the file, adds the
+    // account "Theirs" and saves it.
+    static void saveFromAnotherDocument(const QString& path)
+    {
+        VelmoraData other;
+        other.load(path);
+        BudgetFixture::addAccount(other, QStringLiteral("Theirs"));
+        other.save(path);
+    }
 
     // A data file holding the one account named.
     QString makeFile(const QString& fileName, const QString& account)
@@ -421,6 +454,112 @@ private slots:
         QCOMPARE(window->fileSession().lastCleanTime(), afterBox);
     }
 
+    void saveOverAFileChangedElsewhere_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("another window saved, cancel") << "other window"
+                                                      << "Cancel";
+        QTest::newRow("another window saved, overwrite") << "other window"
+                                                         << "Overwrite";
+        QTest::newRow("another window saved, save as") << "other window"
+                                                       << "Save As...";
+        QTest::newRow("replaced behind its back, cancel") << "replaced"
+                                                          << "Cancel";
+        QTest::newRow("replaced behind its back, overwrite") << "replaced"
+                                                             << "Overwrite";
+        QTest::newRow("rewritten in place, cancel") << "rewritten"
+                                                    << "Cancel";
+    }
+
+    // Two windows on one budget, or a file replaced behind the window's back: a save first
+    // asks, and writes nothing unless told to overwrite.
+    void saveOverAFileChangedElsewhere()
+    {
+        QFETCH(QString, change);
+        QFETCH(QString, answer);
+        const QString path = makeFile(QStringLiteral("shared.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        window->openFile(path);
+        if (change == QLatin1String("other window")) {
+            saveFromAnotherDocument(path);
+        } else {
+            const QString theirs =
+                BudgetFixture::writeFile(dir->filePath(QStringLiteral("theirs.vmq")),
+                                         {QStringLiteral("Cash"), QStringLiteral("Theirs")});
+            if (change == QLatin1String("replaced")) {
+                QVERIFY(QFile::remove(path));
+                QVERIFY(QFile::rename(theirs, path));
+            } else {
+                QFile file(path);
+                QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+                file.write(contentsOf(theirs));
+            }
+        }
+        const QByteArray theirs = contentsOf(path);
+        addAccount(*window, QStringLiteral("Mine"));
+        const QString copy = dir->filePath(QStringLiteral("copy.vmq"));
+
+        QList<ModalScript::Step> steps{ModalScript::click(answer)};
+        if (answer == QLatin1String("Save As..."))
+            steps << ModalScript::choose(copy);
+        bool result = false;
+        {
+            ModalScript script(steps);
+            result = window->saveFile(true);
+            QCOMPARE(script.titles.value(0), QStringLiteral("Save File"));
+            QCOMPARE(script.texts.value(0), changedQuestion.arg(path));
+            QCOMPARE(script.titles.size(), steps.size());
+        }
+        QCOMPARE(result, answer != QLatin1String("Cancel"));
+        QCOMPARE(window->document.modified, !result);
+        QCOMPARE(contentsOf(path) == theirs, answer != QLatin1String("Overwrite"));
+        const QString written = answer == QLatin1String("Save As...") ? copy : path;
+        QCOMPARE(window->fileSession().currentPath(), written);
+        if (result) {
+            auto reader = makeWindow();
+            reader->openFile(written);
+            QCOMPARE(names(*reader), (QStringList{"Cash", "Mine"}));
+
+            // What the window wrote itself is its own: the next save asks nothing.
+            addAccount(*window, QStringLiteral("Later"));
+            ModalScript script({});
+            QVERIFY(window->saveFile(true));
+            QCOMPARE(script.titles, QStringList());
+        }
+    }
+
+    // The automatic save asks nobody: it leaves a file changed elsewhere alone and notes why.
+    void autoSaveSkipsAFileChangedElsewhere()
+    {
+        const QString path = makeFile(QStringLiteral("auto.vmq"), QStringLiteral("Cash"));
+        const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
+        fixNow(start);
+        auto window = makeWindow();
+        VelmoraSettings& settings = window->document.settings;
+        settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true);
+        settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"),
+                          QStringLiteral("1"));
+        window->openFile(path);
+        addAccount(*window, QStringLiteral("Mine"));
+        saveFromAnotherDocument(path);
+        const QByteArray theirs = contentsOf(path);
+
+        fixNow(start.addSecs(120));
+        QTest::ignoreMessage(QtWarningMsg,
+                             qPrintable(QStringLiteral("Auto-save skipped: \"%1\" was changed by another "
+                                                       "window or program since this window opened or "
+                                                       "last saved it.")
+                                            .arg(path)));
+        ModalScript script({});
+        window->autoSaveCheck();
+        QCOMPARE(script.titles, QStringList());
+        QCOMPARE(contentsOf(path), theirs);
+        QVERIFY(window->document.modified);
+        // It waits a whole interval before it looks again.
+        QCOMPARE(window->fileSession().lastCleanTime(), start.addSecs(120));
+    }
+
     // --- Backups ----------------------------------------------------------------------
 
     void backupRotation_data()
@@ -471,8 +610,6 @@ private slots:
         QTest::addColumn<QVariant>("depth");
         QTest::newRow("empty folder") << "" << QVariant(3);
         QTest::newRow("missing folder") << "nowhere/deeper" << QVariant(3);
-        QTest::newRow("depth 0") << "bak" << QVariant(0);
-        QTest::newRow("depth not a number") << "bak" << QVariant(QStringLiteral("many"));
     }
 
     void backupFailureRefusesSave()
@@ -505,6 +642,45 @@ private slots:
         setBackups(*window, true, 2, good);
         QVERIFY(window->saveFile(true));
         QCOMPARE(contentsOf(good + QStringLiteral("/c.backup-1.vmq")), before);
+    }
+
+    void storedBackupDepthIsClamped_data()
+    {
+        QTest::addColumn<QVariant>("depth");
+        QTest::addColumn<int>("used");
+        QTest::newRow("0") << QVariant(0) << 1;
+        QTest::newRow("negative") << QVariant(-3) << 1;
+        QTest::newRow("not a number") << QVariant(QStringLiteral("many")) << 1;
+        QTest::newRow("above the most") << QVariant(QStringLiteral("250")) << 100;
+        QTest::newRow("huge") << QVariant(qint64(1) << 40) << 100;
+        QTest::newRow("in range") << QVariant(QStringLiteral("7")) << 7;
+    }
+
+    // A stored depth the settings dialog could not have given (an edited or older settings
+    // file) works as the nearest depth it allows.
+    void storedBackupDepthIsClamped()
+    {
+        QFETCH(QVariant, depth);
+        QFETCH(int, used);
+        const QString path = makeFile(QStringLiteral("d.vmq"), QStringLiteral("Old"));
+        const QByteArray before = contentsOf(path);
+        const QString folder = dir->filePath(QStringLiteral("bak"));
+        QVERIFY(QDir().mkpath(folder));
+        const auto backup = [&](int g) { return QStringLiteral("%1/d.backup-%2.vmq").arg(folder).arg(g); };
+        // The oldest generation kept goes, and the one past it is never touched.
+        writeBytes(backup(used), "oldest");
+        writeBytes(backup(used + 1), "beyond");
+        auto window = makeWindow();
+        window->openFile(path);
+        setBackups(*window, true, depth, folder);
+        addAccount(*window, QStringLiteral("New"));
+        ModalScript script({});
+        QVERIFY(window->saveFile(true));
+        QCOMPARE(script.titles, QStringList());
+        QCOMPARE(contentsOf(backup(1)), before);
+        if (used > 1)
+            QVERIFY(!QFile::exists(backup(used)));
+        QCOMPARE(contentsOf(backup(used + 1)), QByteArray("beyond"));
     }
 
     void backupOptionsMigrateOnce()
@@ -781,53 +957,76 @@ private slots:
         QCOMPARE(names(*window), QStringList{"New Account"});
     }
 
-    void failedReloadClearsDocument_data()
+    void unreadableSnapshotKeepsTheBudget_data()
     {
         QTest::addColumn<bool>("checkpoint");
-        QTest::newRow("revert") << false;
-        QTest::newRow("restore checkpoint") << true;
+        QTest::addColumn<QString>("damage");
+        for (const bool checkpoint : {false, true}) {
+            for (const char* damage : {"deleted", "truncated", "replaced by a folder"})
+                QTest::addRow("%s, snapshot %s", checkpoint ? "restore checkpoint" : "revert", damage)
+                    << checkpoint << QString::fromLatin1(damage);
+        }
     }
 
-    void failedReloadClearsDocument()
+    // A snapshot that can no longer be read (a cleaner emptied the temporary folder) leaves
+    // the open budget exactly as it was: records, path and modified flag.
+    void unreadableSnapshotKeepsTheBudget()
     {
         QFETCH(bool, checkpoint);
+        QFETCH(QString, damage);
         const QString path = makeFile(QStringLiteral("f.vmq"), QStringLiteral("Cash"));
-        const QByteArray before = contentsOf(path);
         auto window = makeWindow();
         window->openFile(path);
+        addAccount(*window, QStringLiteral("Before checkpoint"));
         window->doFileCreateCheckpoint();
-        addAccount(*window, QStringLiteral("Extra"));
-        QByteArray broken = contentsOf(window->fileSession().revertSnapshotPath()).left(40);
-        writeBytes(checkpoint ? window->checkpointPath() : window->fileSession().revertSnapshotPath(),
-                   broken);
+        addAccount(*window, QStringLiteral("After checkpoint"));
+        const QString snapshot =
+            checkpoint ? window->checkpointPath() : window->fileSession().revertSnapshotPath();
+        if (damage == QLatin1String("truncated")) {
+            writeBytes(snapshot, contentsOf(snapshot).left(40));
+        } else {
+            QVERIFY(QFile::remove(snapshot));
+            if (damage != QLatin1String("deleted"))
+                QVERIFY(QDir().mkdir(snapshot));
+        }
+        const QStringList before = names(*window);
 
         const QString title = checkpoint ? QStringLiteral("Restore Checkpoint") : QStringLiteral("Revert");
-        bool pathGoneDuringBox = false;
-        {
-            ModalScript script({ModalScript::press(QMessageBox::Yes), [&](QWidget* w) {
-                                    pathGoneDuringBox = window->fileSession().currentPath().isEmpty();
-                                    ModalScript::press(QMessageBox::Ok)(w);
-                                }});
+        const auto command = [&] {
             if (checkpoint)
                 window->doFileRestoreCheckpoint();
             else
                 window->doFileRevert();
+        };
+        {
+            ModalScript script({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
+            command();
             QCOMPARE(script.titles, (QStringList{title, title}));
-            QVERIFY(script.texts.value(1).contains(QStringLiteral("corrupt")));
+            QCOMPARE(script.texts.value(1), checkpoint ? checkpointUnreadable : revertUnreadable);
         }
-        QVERIFY(pathGoneDuringBox);
-        QVERIFY(window->fileSession().currentPath().isEmpty());
-        QVERIFY(window->fileSession().revertSnapshotPath().isEmpty());
-        QVERIFY(window->checkpointPath().isEmpty());
-        QCOMPARE(window->document.accounts.count(false), 0);
-        QVERIFY(!window->document.modified);
+        QCOMPARE(names(*window), before);
+        QCOMPARE(window->fileSession().currentPath(), path);
+        QVERIFY(window->document.modified);
+        QVERIFY(window->checkpointPath().isEmpty() == checkpoint);
 
-        // A later save asks for a new name instead of writing over the file.
-        addAccount(*window, QStringLiteral("Other"));
-        ModalScript script({ModalScript::reject()});
-        QVERIFY(!window->saveFile(true));
-        QCOMPARE(script.titles, QStringList{"Save File"});
-        QCOMPARE(contentsOf(path), before);
+        // Asked again, the command says so again (a restore: that there is none) and still
+        // changes nothing.
+        {
+            ModalScript script(checkpoint ? QList<ModalScript::Step>{ModalScript::press(QMessageBox::Ok)}
+                                          : QList<ModalScript::Step>{ModalScript::press(QMessageBox::Yes),
+                                                                     ModalScript::press(QMessageBox::Ok)});
+            command();
+            QCOMPARE(script.texts.last(),
+                     checkpoint ? QStringLiteral("There is no checkpoint to restore.") : revertUnreadable);
+            QCOMPARE(script.unexpected, 0);
+        }
+        QCOMPARE(names(*window), before);
+
+        // The budget kept is the one the next save writes.
+        QVERIFY(window->saveFile(true));
+        auto reader = makeWindow();
+        reader->openFile(path);
+        QCOMPARE(names(*reader), before);
     }
 
     void reloadOfAFifoIsRefused_data()
@@ -860,10 +1059,12 @@ private slots:
             else
                 window->doFileRevert();
             QCOMPARE(script.titles, (QStringList{title, title}));
+            QCOMPARE(script.texts.value(1), checkpoint ? checkpointUnreadable : revertUnreadable);
         }
         QVERIFY2(!guard.opened(), "the reload opened the FIFO");
-        QVERIFY(window->fileSession().currentPath().isEmpty());
-        QVERIFY(window->checkpointPath().isEmpty());
+        QVERIFY(!window->fileSession().currentPath().isEmpty());
+        QCOMPARE(names(*window), QStringList{"Cash"});
+        QCOMPARE(window->checkpointPath().isEmpty(), checkpoint);
         QFile::remove(snapshot);
     }
 

@@ -1,6 +1,8 @@
 #include "app/filesession.h"
 #include "app/snapshotfolder.h"
 #include "model/velmoradata.h"
+#include "model/xitem.h"
+#include "model/xtemplate.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/thrown.h"
@@ -39,6 +41,30 @@ private:
     }
 
     QStringList names() const { return BudgetFixture::accountNames(*document); }
+
+    // Every slot of the store, each field of its record.
+    QStringList records() const
+    {
+        QStringList all;
+        for (qint32 xid = 0; xid < document->manager.slotCount(); ++xid) {
+            const XData& d = document->manager.data(xid);
+            all << QStringLiteral(
+                       "%1: type %2, %3/%4, %5, %6, cleared %7/%8, imported %9, %10 %11 %12 %13 %14")
+                       .arg(xid)
+                       .arg(d.type)
+                       .arg(d.account)
+                       .arg(d.envelope)
+                       .arg(d.amount)
+                       .arg(d.date.toString(Qt::ISODate))
+                       .arg(d.actCleared)
+                       .arg(d.envCleared)
+                       .arg(d.imported)
+                       .arg(d.mom)
+                       .arg(d.counterpart)
+                       .arg(XData::text(d.memo), XData::text(d.pyto), d.bankDate.toString(Qt::ISODate));
+        }
+        return all;
+    }
 
     void setAutoSave(const QVariant& minutes)
     {
@@ -88,6 +114,27 @@ private slots:
         QVERIFY(session->revertSnapshotPath().isEmpty());
     }
 
+    // Opening keeps the file as it was read for Revert, byte for byte and for the owner alone,
+    // rather than saving the budget a second time.
+    void revertSnapshotIsTheFileAsRead()
+    {
+        const QString path = makeFile(QStringLiteral("o.vmq"), QStringLiteral("Cash"));
+        session->open(path);
+        const QString snapshot = session->revertSnapshotPath();
+        QFile opened(path);
+        QFile kept(snapshot);
+        QVERIFY(opened.open(QIODevice::ReadOnly) && kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), opened.readAll());
+        QCOMPARE(kept.permissions() & ~(QFile::ReadUser | QFile::WriteUser | QFile::ExeUser),
+                 QFile::ReadOwner | QFile::WriteOwner);
+
+        // The opening and the revert each count as one.
+        QCOMPARE(document->sessionCount, 1);
+        session->revert();
+        QCOMPARE(document->sessionCount, 2);
+        QCOMPARE(names(), QStringList{"Cash"});
+    }
+
     void checkpointModifiedFlag_data()
     {
         QTest::addColumn<bool>("modifiedAtCheckpoint");
@@ -133,6 +180,41 @@ private slots:
         QVERIFY(session->checkpointPath().isEmpty());
         QVERIFY(session->checkpointTime().isNull());
         QVERIFY(!session->checkpointModified());
+    }
+
+    // A checkpoint gives back every record as it was, with what the data file does not keep:
+    // a side marked pending and the mark of an imported record.
+    void checkpointKeepsEveryMark()
+    {
+        const qint32 cash = BudgetFixture::addAccount(*document, QStringLiteral("Cash"));
+        const qint32 food = BudgetFixture::addEnvelope(*document, QStringLiteral("Food"));
+        const auto book = [&](qint64 amount) {
+            XTemplate t;
+            t.type = Simple;
+            t.account = cash;
+            t.envelope = food;
+            t.date = QDate(2026, 3, 1);
+            t.amount = amount;
+            t.actCleared = t.envCleared = NotCleared;
+            return document->manager.createItem(t);
+        };
+        book(-100)->setField(5, Pending);
+        book(-200)->setField(6, Pending);
+        book(-300)->markImported();
+        XItem* both = book(-400);
+        both->setField(5, Pending);
+        both->setField(6, Pending);
+        both->markImported();
+        book(-500)->setField(5, Cleared);
+        const QStringList before = records();
+
+        session->createCheckpoint();
+        document->manager.item(0)->setField(5, NotCleared);
+        document->manager.item(1)->setField(6, NotCleared);
+        document->manager.deleteItem(document->manager.item(2));
+        book(-600)->markImported();
+        session->restoreCheckpoint();
+        QCOMPARE(records(), before);
     }
 
     void failedCheckpointIsForgotten()

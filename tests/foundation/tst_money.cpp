@@ -22,6 +22,8 @@ private slots:
     void evaluateFormula();
     void variantToMoney_data();
     void variantToMoney();
+    void storableMoney_data();
+    void storableMoney();
     void arithmeticAndMetaType();
 };
 
@@ -260,6 +262,46 @@ void TestMoney::variantToMoney()
     QFETCH(QVariant, value);
     QFETCH(qlonglong, raw);
     QCOMPARE(::variantToMoney(value).raw(), raw);
+}
+
+// Text as every place that stores an amount reads it: what no record may hold gives
+// nothing, text that is no formula 0. A value in currency units is read the same way, and
+// there a NaN is no amount either.
+void TestMoney::storableMoney_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("storable");
+    QTest::addColumn<qlonglong>("raw");
+
+    QTest::newRow("formula") << "=$1,000/8" << true << 12500LL;
+    QTest::newRow("at the bound") << "9,999,999,999,999.99" << true << 999999999999999LL;
+    QTest::newRow("at the bound, negative") << "-9999999999999.99" << true << -999999999999999LL;
+    QTest::newRow("one hundredth past") << "10,000,000,000,000.00" << false << 0LL;
+    QTest::newRow("within 64 bits") << "1e14" << false << 0LL;
+    QTest::newRow("beyond 64 bits") << "1e20" << false << 0LL;
+    QTest::newRow("beyond 64 bits, negative") << "-1e20" << false << 0LL;
+    QTest::newRow("largest double") << "1e300" << false << 0LL;
+    QTest::newRow("infinity") << "1/0" << false << 0LL;
+    QTest::newRow("negative infinity") << "-1/0" << false << 0LL;
+    QTest::newRow("no formula") << "lunch" << true << 0LL;
+}
+
+void TestMoney::storableMoney()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, storable);
+    QFETCH(qlonglong, raw);
+
+    const std::optional<OvMoney> typed = variantToStorableMoney(text);
+    QCOMPARE(typed.has_value(), storable);
+    if (typed)
+        QCOMPARE(typed->raw(), raw);
+
+    const double units = ::evaluateFormula(::cleanFormulaText(text));
+    const std::optional<OvMoney> counted = toStorableMoney(units);
+    QCOMPARE(counted.has_value(), storable && !std::isnan(units));
+    if (counted)
+        QCOMPARE(counted->raw(), raw);
 }
 
 void TestMoney::arithmeticAndMetaType()

@@ -45,9 +45,9 @@ void TestOvLineEdit::completion_data()
 
     QTest::newRow("prefix") << "Gr" << 2 << "Groceries" << 2;
     QTest::newRow("other case") << "gr" << 2 << "Groceries" << 2;
-    QTest::newRow("unknown tail dropped") << "Grx" << 3 << "Groceries" << 2;
+    QTest::newRow("unknown tail kept as typed") << "Grx" << 3 << "Grx" << 3;
     QTest::newRow("exact item unchanged") << "Gas" << 3 << "Gas" << 3;
-    QTest::newRow("prefix before the cursor only") << "Gaxyz" << 2 << "Gas" << 2;
+    QTest::newRow("typed text after the cursor kept") << "Gaxyz" << 2 << "Gaxyz" << 2;
     QTest::newRow("nothing matches: kept as typed") << "xyz" << 3 << "xyz" << 3;
     QTest::newRow("nothing before the cursor: kept") << "Gr" << 0 << "Gr" << 0;
     QTest::newRow("empty stays empty") << "" << 0 << "" << 0;
@@ -81,9 +81,10 @@ void TestOvLineEdit::typedCompletion()
     QTest::keyClicks(edit, QStringLiteral("Gr"));
     QCOMPARE(edit->text(), QStringLiteral("Groceries"));
     QCOMPARE(edit->cursorPosition(), 2);
+    // Once the typed text begins no item, the field holds exactly what was typed.
     QTest::keyClick(edit, Qt::Key_X);
-    QCOMPARE(edit->text(), QStringLiteral("Groceries"));
-    QCOMPARE(edit->cursorPosition(), 2);
+    QCOMPARE(edit->text(), QStringLiteral("Grx"));
+    QCOMPARE(edit->cursorPosition(), 3);
 }
 
 // Keys typed as the user would into a list in case-sensitive order ("apple" last), which a
@@ -101,9 +102,16 @@ void TestOvLineEdit::typedNames_data()
         const char* keys;
         const char* text;
     } cases[] = {
-        {"exact name", "Bills", "Bills"},          {"unique prefix", "Ch", "Checking"},
-        {"prefix in another case", "AP", "apple"}, {"unknown tail dropped", "Chx", "Checking"},
-        {"unknown name kept", "Nope", "Nope"},     {"typed, then cleared", "No\b\b", ""},
+        {"exact name", "Bills", "Bills"},
+        {"unique prefix", "Ch", "Checking"},
+        {"prefix in another case", "AP", "apple"},
+        {"unknown tail kept", "Chx", "Chx"},
+        {"shares a prefix with a name", "Chase", "Chase"},
+        {"typed past a name, back to its prefix", "Chx\b", "Checking"},
+        {"name typed to its end", "Checking", "Checking"},
+        {"completed, then erased", "C\b", ""},
+        {"unknown name kept", "Nope", "Nope"},
+        {"typed, then cleared", "No\b\b", ""},
     };
     for (const bool nameList : {true, false}) {
         for (const auto& c : cases)

@@ -72,8 +72,17 @@ void TstOvValidators::money_data()
     QTest::newRow("negative half rounds away") << 0 << QStringLiteral("-0.005") << QStringLiteral("-0.01");
     QTest::newRow("no formula") << 1 << QStringLiteral("lunch") << QStringLiteral("0.00");
     QTest::newRow("empty") << 1 << QString() << QStringLiteral("0.00");
-    QTest::newRow("out of range") << 1 << QStringLiteral("1e30") << QStringLiteral("0.00");
-    QTest::newRow("division by zero") << 1 << QStringLiteral("1/0") << QStringLiteral("0.00");
+    QTest::newRow("at the bound") << 1 << QStringLiteral("-9999999999999.99")
+                                  << QStringLiteral("-9,999,999,999,999.99");
+    // What the budget cannot hold stays as typed, for the place that commits it to refuse;
+    // written as money it could only read 0.00.
+    QTest::newRow("one hundredth past the bound")
+        << 1 << QStringLiteral("10,000,000,000,000.00") << QStringLiteral("10,000,000,000,000.00");
+    QTest::newRow("past the bound, within 64 bits")
+        << 1 << QStringLiteral("=1e14") << QStringLiteral("=1e14");
+    QTest::newRow("out of range") << 1 << QStringLiteral("1e30") << QStringLiteral("1e30");
+    QTest::newRow("out of range, negative") << 1 << QStringLiteral("=-1e20") << QStringLiteral("=-1e20");
+    QTest::newRow("division by zero") << 1 << QStringLiteral("1/0") << QStringLiteral("1/0");
     QTest::newRow("parentheses flag") << 3 << QStringLiteral("-1200") << QStringLiteral("(1,200.00)");
     QTest::newRow("zero empty flag") << 8 << QStringLiteral("5-5") << QString();
 }

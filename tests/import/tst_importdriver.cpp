@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -70,6 +71,14 @@ private slots:
     void reimportLeavesTheDocumentUnmodified();
     void hugeAmountsLeaveTheBudgetUnchanged_data();
     void hugeAmountsLeaveTheBudgetUnchanged();
+    void dateOrderIsSettledFirst_data();
+    void dateOrderIsSettledFirst();
+    void strayDateKeepsHistoryCleared_data();
+    void strayDateKeepsHistoryCleared();
+    void severalAccountsAreRefused_data();
+    void severalAccountsAreRefused();
+    void newLayoutsImportOnce_data();
+    void newLayoutsImportOnce();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -80,6 +89,9 @@ private:
     QStringList clearedStates() const { return accountRows(true); }
     // A cleared transaction of the account, entered before the import.
     void addCleared(const QDate& date, const QString& payee, qint64 amount);
+    // The account's rows as accountRows gives them, after the budget was saved and opened
+    // again.
+    QStringList reopenedRows(bool clearedState);
 
     std::unique_ptr<TestShell> window;
     std::unique_ptr<testsupport::FixedClock> clock;
@@ -123,6 +135,15 @@ QStringList TestImportDriver::accountRows(bool clearedState) const
 void TestImportDriver::addCleared(const QDate& date, const QString& payee, qint64 amount)
 {
     importtest::addCleared(window->document.manager, account, date, payee, amount);
+}
+
+QStringList TestImportDriver::reopenedRows(bool clearedState)
+{
+    const QString saved = files->filePath(QStringLiteral("saved.vmq"));
+    window->document.save(saved);
+    VelmoraData reopened;
+    reopened.load(saved);
+    return importtest::accountRows(reopened.manager, account, clearedState);
 }
 
 void TestImportDriver::importsAStatementIntoTheAccount()
@@ -169,27 +190,21 @@ void TestImportDriver::nothingToImport_data()
     QTest::addColumn<bool>("dayFirst");
     QTest::addColumn<QString>("leftOut"); // what the box says after its first sentence
 
-    const QString dayFirstHint = QStringLiteral(
-        "\n\nIf the statement writes its dates day first (31/01/2024), import it again with \"Use dd/mm/yyyy "
-        "Date Format\" ticked.");
     QTest::newRow("missing file") << "gone.csv" << QByteArray() << false << QString();
     QTest::newRow("empty file") << "empty.qif" << QByteArray("") << false << QString();
     QTest::newRow("no valid line") << "words.csv" << QByteArray("Date,Payee,Amount\nsoon,SHOP,-1.00\n")
                                    << false << QString();
-    // Day and month the other way round: the option is named.
-    QTest::newRow("csv dates day first")
-        << "days.csv" << QByteArray("Date,Payee,Amount\n13/06/2024,SHOP,-1.00\n24/06/2024,CAFE,-2.00\n")
+    // Dates that read neither way round: no word on the option, which would not help.
+    QTest::newRow("csv dates that read neither way round")
+        << "days.csv" << QByteArray("Date,Payee,Amount\n13/13/2024,SHOP,-1.00\n00/06/2024,CAFE,-2.00\n")
         << false
         << QStringLiteral(
                "\n\n2 lines of the statement were not imported:\n\u2013 2 without a date that could be "
-               "read")
-               + dayFirstHint;
-    QTest::newRow("qif dates day first")
-        << "days.qif" << QByteArray("!Type:Bank\nD13/06/2024\nT-1.00\nPSHOP\n^\n") << false
+               "read");
+    QTest::newRow("qif dates that read neither way round")
+        << "days.qif" << QByteArray("!Type:Bank\nD06/31/2024\nT-1.00\nPSHOP\n^\n") << false
         << QStringLiteral(
-               "\n\n1 line of the statement was not imported:\n\u2013 1 without a date that could be read")
-               + dayFirstHint;
-    // With the option ticked, or for OFX, which does not read it, it is not named.
+               "\n\n1 line of the statement was not imported:\n\u2013 1 without a date that could be read");
     QTest::newRow("unreadable dates with the option ticked")
         << "days.csv" << QByteArray("Date,Payee,Amount\n13/13/2024,SHOP,-1.00\n") << true
         << QStringLiteral(
@@ -247,6 +262,13 @@ void TestImportDriver::problemsAreShownAndKeepTheFile_data()
                                    << "Malformed OFX File." << 0;
     // A receiver of the second new transaction throws after the store took it: what was
     // done until then stays.
+    QTest::newRow("money columns that no header names")
+        << "out-in.csv" << QByteArray("Date,Payee,Out,In\n06/03/24,SHOP,1.00,\n06/04/24,PAY,,2.00\n")
+        << "The statement cannot be imported: Velmora cannot tell which of its columns \"Out\" and \"In\" "
+           "holds "
+           "the amount. Head that column \"Amount\", or the columns of money paid out and in \"Debit\" and "
+           "\"Credit\", and import the statement again."
+        << 0;
     QTest::newRow("thrown by the document") << "june.csv" << csvStatement << "Refused by a receiver" << 2;
     QTest::newRow("out of memory") << "june.csv" << csvStatement
                                    << QStringLiteral("There is not enough memory to import \"%1\".") << 2;
@@ -326,15 +348,14 @@ void TestImportDriver::leftOutLinesAreTold_data()
     QTest::addColumn<QStringList>("added");
     QTest::addColumn<QString>("notice");
 
-    QTest::newRow("a date day first and an amount that is no number")
+    QTest::newRow("a date that reads neither way round and an amount that is no number")
         << "june.csv"
-        << QByteArray("Date,Payee,Amount\n06/03/24,COFFEE SHOP,-4.50\n13/06/24,BAKERY,-2.00\n"
+        << QByteArray("Date,Payee,Amount\n06/03/24,COFFEE SHOP,-4.50\n06/31/24,BAKERY,-2.00\n"
                       "06/05/24,BOOKSHOP,1e3\n")
         << QStringList{"2024-06-03|COFFEE SHOP|-450"}
         << QStringLiteral(
                "2 lines of the statement were not imported:\n\u2013 1 without a date that could be "
-               "read\n\u2013 1 whose amount could not be read\n\nIf the statement writes its dates day "
-               "first (31/01/2024), import it again with \"Use dd/mm/yyyy Date Format\" ticked.");
+               "read\n\u2013 1 whose amount could not be read");
     QTest::newRow("an OFX amount that is no number")
         << "june.ofx"
         << QByteArray("<OFX><STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<NAME>COFFEE SHOP</STMTTRN>"
@@ -486,6 +507,399 @@ void TestImportDriver::hugeAmountsLeaveTheBudgetUnchanged()
     other.load(saved);
     QCOMPARE(other.payload(), window->document.payload());
     QVERIFY(QFile::exists(path));
+}
+
+// The text of one of our own statements under data/.
+QByteArray fixtureBytes(const QString& name)
+{
+    QFile file(QStringLiteral(VELMORA_TEST_DATA_DIR "/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no fixture %s", qPrintable(name));
+    return file.readAll();
+}
+
+void TestImportDriver::dateOrderIsSettledFirst_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<QString>("refusal");   // empty: imported at once
+    QTest::addColumn<QStringList>("added"); // after the refusal, imported with the option changed
+
+    QByteArray january = "!Type:Bank\n";
+    QStringList januaryRows;
+    for (const int day : {3, 9, 13, 20, 28}) {
+        january += QStringLiteral("D%1/01/2024\nT-%2.00\nPSHOP %2\n^\n")
+                       .arg(day, 2, 10, QLatin1Char('0'))
+                       .arg(day)
+                       .toLatin1();
+        januaryRows << QStringLiteral("2024-01-%1|SHOP %2|-%3")
+                           .arg(day, 2, 10, QLatin1Char('0'))
+                           .arg(day)
+                           .arg(day * 100);
+    }
+    const QString tick = QStringLiteral(
+        "The dates of this statement are written day first (31/01/2024): read month first, %1 would "
+        "have no date. Nothing was imported; import it again with \"Use dd/mm/yyyy Date Format\" ticked.");
+    const QString untick = QStringLiteral(
+        "The dates of this statement are written month first (01/31/2024): read day first, %1 would "
+        "have no date. Nothing was imported; import it again with \"Use dd/mm/yyyy Date Format\" "
+        "unticked.");
+    // Read month first, SHOP 3 and SHOP 9 would land in March and September.
+    QTest::newRow("written day first, read month first")
+        << "january.qif" << january << false << tick.arg("3 lines") << januaryRows;
+    QTest::newRow("one line written day first")
+        << "june.csv" << QByteArray("Date,Payee,Amount\n06/03/2024,SHOP,-1.00\n13/06/2024,CAFE,-2.00\n")
+        << false << tick.arg("1 line") << QStringList{"2024-03-06|SHOP|-100", "2024-06-13|CAFE|-200"};
+    QTest::newRow("written month first, read day first")
+        << "june.csv" << QByteArray("Date,Payee,Amount\n01/13/2024,SHOP,-1.00\n01/05/2024,CAFE,-2.00\n")
+        << true << untick.arg("1 line") << QStringList{"2024-01-05|CAFE|-200", "2024-01-13|SHOP|-100"};
+    // Changing the option cannot help: refused both ways.
+    QTest::newRow("written both ways round")
+        << "mixed.csv"
+        << QByteArray(
+               "Date,Payee,Amount\n13/01/2024,SHOP,-1.00\n01/14/2024,CAFE,-2.00\n01/20/2024,BAR,-3.00\n")
+        << false
+        << QStringLiteral(
+               "The dates of this statement are written both ways round, so Velmora cannot tell "
+               "days from months (lines that read only day first: 1; only month first: 2). Nothing "
+               "was imported.")
+        << QStringList{};
+    QTest::newRow("dotted dates are day first")
+        << "dotted.csv" << fixtureBytes("csv/dotted-dates.csv") << false << QString()
+        << QStringList{"2024-01-05|BAKERY|-320", "2024-01-06|CHEMIST|-745", "2024-01-07|MARKET|-1500",
+                       "2024-01-08|SALARY|210000"};
+}
+
+// The order of day and month is settled for the whole file before anything is booked: a
+// file that needs the other order changes nothing, keeps its file and says which way to
+// set the option; imported again that way, every line is booked once, and so it is saved.
+void TestImportDriver::dateOrderIsSettledFirst()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, dayFirst);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, added);
+    const QString path = write(name, bytes);
+    if (!refusal.isEmpty()) {
+        {
+            Answerer answers(chooseAccount(true, dayFirst));
+            importFile(path);
+            QCOMPARE(answers.seen(), (QStringList{"Options", "Problem Importing File", refusal}));
+        }
+        QCOMPARE(window->document.manager.slotCount(), 0);
+        QVERIFY(window->testTabs()->accountViews.isEmpty());
+        QVERIFY(QFile::exists(path));
+        dayFirst = !dayFirst;
+    }
+    QStringList shown;
+    {
+        Answerer answers(chooseAccount(true, dayFirst));
+        importFile(path);
+        shown = answers.seen();
+    }
+    if (added.isEmpty())
+        QCOMPARE(shown, (QStringList{"Options", "Problem Importing File", refusal}));
+    else
+        QCOMPARE(shown.value(1), QStringLiteral("Import Checkpoint"));
+    QCOMPARE(transactions(), added);
+    QCOMPARE(reopenedRows(false), added);
+    QCOMPARE(QFile::exists(path), added.isEmpty());
+}
+
+void TestImportDriver::strayDateKeepsHistoryCleared_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("uncleared"); // payees of the history that lose their mark
+    QTest::addColumn<QString>("notice");
+
+    // A chargeback carries the date of its purchase, years before the statement.
+    QTest::newRow("csv: the lines' dates")
+        << "january.csv"
+        << QByteArray("Date,Description,Amount\n01/03/2024,COFFEE CART,-4.50\n01/12/2024,FUEL STOP,-60.00\n"
+                      "03/15/2014,CHARGEBACK,25.00\n01/28/2024,PAYROLL,1500.00\n")
+        << QStringList{"GYM"}
+        << QStringLiteral(
+               "1 cleared transaction of \"Checking\" dated from 2024-01-04 to 2024-01-28 is not in "
+               "the statement and is no longer marked cleared. Restore Checkpoint in the File menu "
+               "undoes the import.");
+    // The statement's own period reaches back to its first day.
+    QTest::newRow("ofx: the statement's period")
+        << "january.ofx" << fixtureBytes("ofx/stray-chargeback.ofx") << QStringList{"GYM", "NEW YEAR"}
+        << QStringLiteral(
+               "2 cleared transactions of \"Checking\" dated from 2024-01-02 to 2024-01-28 are not in "
+               "the statement and are no longer marked cleared. Restore Checkpoint in the File menu "
+               "undoes the import.");
+}
+
+// One line dated far from all the others does not stretch the days whose cleared
+// transactions the statement accounts for; the user is told which lost their mark.
+void TestImportDriver::strayDateKeepsHistoryCleared()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, uncleared);
+    QFETCH(QString, notice);
+    const struct
+    {
+        QDate date;
+        const char* payee;
+    } history[] = {{QDate(2014, 3, 20), "OLD RENT"},  {QDate(2020, 5, 1), "INSURANCE"},
+                   {QDate(2023, 12, 20), "DECEMBER"}, {QDate(2024, 1, 2), "NEW YEAR"},
+                   {QDate(2024, 1, 20), "GYM"},       {QDate(2024, 2, 5), "FEBRUARY"}};
+    for (const auto& h : history)
+        addCleared(h.date, QString::fromLatin1(h.payee), -777);
+    const QString path = write(name, bytes);
+    QStringList shown;
+    {
+        Answerer answers(chooseAccount());
+        importFile(path);
+        shown = answers.seen();
+    }
+    QCOMPARE(importtest::shownAfterOptions(shown),
+             (QStringList{"Import Checkpoint", "", "Importing File", notice}));
+    QStringList expected;
+    for (const auto& h : history)
+        expected << QStringLiteral("%1|%2|%3")
+                        .arg(h.date.toString(Qt::ISODate), QString::fromLatin1(h.payee))
+                        .arg(uncleared.contains(QLatin1String(h.payee)) ? NotCleared : Cleared);
+    // The chargeback is booked with its own date, as the statement has it.
+    expected << "2014-03-15|CHARGEBACK|3";
+    for (const char* line : {"2024-01-03|COFFEE CART|3", "2024-01-12|FUEL STOP|3", "2024-01-28|PAYROLL|3"})
+        expected << QString::fromLatin1(line);
+    expected.sort();
+    // Saved, what the import marked pending is cleared.
+    QCOMPARE(reopenedRows(true), expected);
+
+    // The line of long ago pairs with what it made: the same statement adds nothing.
+    {
+        Answerer answers(chooseAccount());
+        importFile(path);
+        QCOMPARE(answers.seen(),
+                 (QStringList{"Options", "Importing", "There are no new transactions to import."}));
+    }
+    QCOMPARE(reopenedRows(true), expected);
+}
+
+void TestImportDriver::severalAccountsAreRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("refusal"); // empty: imported
+    QTest::addColumn<QStringList>("added");
+
+    const QString several = QStringLiteral("This statement holds the transactions of several accounts: %1. "
+                                           "Nothing was imported: Velmora imports "
+                                           "one account at a time. Export each account from your bank in a "
+                                           "file of its own, and import each into "
+                                           "its account.");
+    QTest::newRow("ofx: checking, savings and a card")
+        << "all.ofx" << fixtureBytes("ofx/several-accounts.ofx")
+        << several.arg("\"1111 (CHECKING)\", \"2222 (SAVINGS)\" and \"4444333322221111\"") << QStringList{};
+    QTest::newRow("qif: an account list with AutoSwitch")
+        << "all.qif" << fixtureBytes("qif/several-accounts.qif")
+        << several.arg("\"Everyday Checking\" and \"Rainy Day Savings\"") << QStringList{};
+    QTest::newRow("qif: transactions before the first account")
+        << "two.qif"
+        << QByteArray(
+               "!Type:Bank\nD6/3/24\nT-1\nPA\n^\n!Account\nNCard\n^\n!Type:CCard\nD6/4/24\nT-2\nPB\n^\n")
+        << several.arg("an account without a name and \"Card\"") << QStringList{};
+    const QByteArray statement =
+        "<OFX><STMTRS><BANKACCTFROM><ACCTID>1111<ACCTTYPE>CHECKING</BANKACCTFROM>"
+        "<BANKTRANLIST><STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<NAME>COFFEE SHOP</STMTTRN>"
+        "</BANKTRANLIST></STMTRS></OFX>";
+    QTest::newRow("ofx: one statement")
+        << "one.ofx" << statement << QString() << QStringList{"2024-06-03|COFFEE SHOP|-450"};
+    QTest::newRow("ofx: two statements of one account")
+        << "twice.ofx" << statement + QByteArray(statement).replace("20240603", "20240610") << QString()
+        << QStringList{"2024-06-03|COFFEE SHOP|-450", "2024-06-10|COFFEE SHOP|-450"};
+    QTest::newRow("qif: one account")
+        << "one.qif"
+        << QByteArray("!Account\nNChecking\nTBank\n^\n!Type:Bank\nD6/3/24\nT-4.50\n"
+                      "PCOFFEE SHOP\n^\n")
+        << QString() << QStringList{"2024-06-03|COFFEE SHOP|-450"};
+}
+
+// A file of several accounts is refused before anything is booked, naming them; a file of
+// one account imports as before.
+void TestImportDriver::severalAccountsAreRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, refusal);
+    QFETCH(QStringList, added);
+    const QString path = write(name, bytes);
+    QStringList shown;
+    {
+        Answerer answers(chooseAccount(true));
+        importFile(path);
+        shown = answers.seen();
+    }
+    if (refusal.isEmpty()) {
+        QCOMPARE(shown.value(1), QStringLiteral("Import Checkpoint"));
+    } else {
+        QCOMPARE(shown, (QStringList{"Options", "Problem Importing File", refusal}));
+        QCOMPARE(window->document.manager.slotCount(), 0);
+        QVERIFY(window->testTabs()->accountViews.isEmpty());
+    }
+    QCOMPARE(transactions(), added);
+    QCOMPARE(reopenedRows(false), added);
+    QCOMPARE(QFile::exists(path), !refusal.isEmpty());
+}
+
+namespace {
+
+// The layouts of statement that banks write and the import once read wrongly.
+enum class Layout { PaidOutPaidIn, TypeColumn, DecimalComma, DottedDates, DayFirstQif, OfxPeriod };
+
+struct Line
+{
+    int day; // of January 2024
+    const char* payee;
+    qint64 cents;
+};
+
+const Line kJanuary[] = {{3, "GROCER", -1250},
+                         {5, "SALARY", 150000},
+                         {9, "POWER", -8890},
+                         {12, "CAFE", -450},
+                         {15, "REFUND", 1999}};
+
+QString plain(qint64 cents)
+{
+    return QString::number(double(cents < 0 ? -cents : cents) / 100.0, 'f', 2);
+}
+
+// 1234.56 as the decimal comma writes it, "1.234,56", with its sign.
+QString withDecimalComma(qint64 cents)
+{
+    const QString units = QLocale(QLocale::German).toString(double(cents) / 100.0, 'f', 2);
+    return QLatin1Char('"') + units + QLatin1Char('"');
+}
+
+// The lines from first to last (of kJanuary) in a layout.
+QByteArray statementOf(Layout layout, int first, int last)
+{
+    QString out;
+    switch (layout) {
+    case Layout::PaidOutPaidIn:
+        out = QStringLiteral("Date,Description,Paid out,Paid in,Balance\n");
+        break;
+    case Layout::TypeColumn:
+        out = QStringLiteral("Date,Description,Amount,Transaction Type\n");
+        break;
+    case Layout::DecimalComma:
+    case Layout::DottedDates:
+        out = QStringLiteral("Date,Description,Amount\n");
+        break;
+    case Layout::DayFirstQif:
+        out = QStringLiteral("!Type:Bank\n");
+        break;
+    case Layout::OfxPeriod:
+        // The period the statement says it covers: from its first line's day to its last's.
+        out = QStringLiteral("<OFX><STMTRS><BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>"
+                             "<DTSTART>202401%1<DTEND>202401%2\n")
+                  .arg(kJanuary[first].day, 2, 10, QLatin1Char('0'))
+                  .arg(kJanuary[last].day, 2, 10, QLatin1Char('0'));
+        break;
+    }
+    qint64 balance = 100000;
+    for (int i = first; i <= last; ++i) {
+        const Line& l = kJanuary[i];
+        balance += l.cents;
+        const QString day = QStringLiteral("%1").arg(l.day, 2, 10, QLatin1Char('0'));
+        const QString payee = QString::fromLatin1(l.payee);
+        switch (layout) {
+        case Layout::PaidOutPaidIn:
+            out += QStringLiteral("01/%1/2024,%2,%3,%4,%5\n")
+                       .arg(day, payee, l.cents < 0 ? plain(l.cents) : QString(),
+                            l.cents > 0 ? plain(l.cents) : QString(), plain(balance));
+            break;
+        case Layout::TypeColumn:
+            out += QStringLiteral("01/%1/2024,%2,%3,%4\n")
+                       .arg(day, payee, plain(l.cents),
+                            l.cents < 0 ? QStringLiteral("Debit") : QStringLiteral("Credit"));
+            break;
+        case Layout::DecimalComma:
+            out += QStringLiteral("01/%1/2024,%2,%3\n").arg(day, payee, withDecimalComma(l.cents * 100));
+            break;
+        case Layout::DottedDates:
+            out += QStringLiteral("%1.01.2024,%2,%3\n").arg(day, payee, withDecimalComma(l.cents));
+            break;
+        case Layout::DayFirstQif:
+            out += QStringLiteral("D%1/01/2024\nT%2%3\nP%4\n^\n")
+                       .arg(day, l.cents < 0 ? QStringLiteral("-") : QString(), plain(l.cents), payee);
+            break;
+        case Layout::OfxPeriod:
+            out += QStringLiteral("<STMTTRN><DTPOSTED>202401%1<TRNAMT>%2%3<NAME>%4</STMTTRN>\n")
+                       .arg(day, l.cents < 0 ? QStringLiteral("-") : QString(), plain(l.cents), payee);
+            break;
+        }
+    }
+    if (layout == Layout::OfxPeriod)
+        out += QStringLiteral("</BANKTRANLIST></STMTRS></OFX>\n");
+    return out.toUtf8();
+}
+
+} // namespace
+
+void TestImportDriver::newLayoutsImportOnce_data()
+{
+    QTest::addColumn<int>("layout");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::addColumn<qint64>("scale"); // the amounts of the layout are the lines' times this
+
+    QTest::newRow("paid out, paid in and a balance")
+        << int(Layout::PaidOutPaidIn) << "csv" << false << qint64(1);
+    QTest::newRow("unsigned amounts and a type column")
+        << int(Layout::TypeColumn) << "csv" << false << qint64(1);
+    QTest::newRow("decimal commas and points between thousands")
+        << int(Layout::DecimalComma) << "csv" << false << qint64(100);
+    QTest::newRow("dotted dates") << int(Layout::DottedDates) << "csv" << false << qint64(1);
+    QTest::newRow("day first, ticked") << int(Layout::DayFirstQif) << "qif" << true << qint64(1);
+    QTest::newRow("an ofx statement with its period")
+        << int(Layout::OfxPeriod) << "ofx" << false << qint64(1);
+}
+
+// As before: the same statement again creates nothing, and one that overlaps an earlier
+// creates only its new lines, in each layout the reader now reads.
+void TestImportDriver::newLayoutsImportOnce()
+{
+    QFETCH(int, layout);
+    QFETCH(QString, suffix);
+    QFETCH(bool, dayFirst);
+    QFETCH(qint64, scale);
+    QStringList rows;
+    for (const Line& l : kJanuary)
+        rows << QStringLiteral("2024-01-%1|%2|%3")
+                    .arg(l.day, 2, 10, QLatin1Char('0'))
+                    .arg(QString::fromLatin1(l.payee))
+                    .arg(l.cents * scale);
+    const QString early = write("early." + suffix, statementOf(Layout(layout), 0, 2));
+    const QString late = write("late." + suffix, statementOf(Layout(layout), 1, 4));
+    {
+        Answerer answers(chooseAccount(false, dayFirst));
+        importFile(early);
+    }
+    QCOMPARE(transactions(), rows.mid(0, 3));
+    {
+        Answerer answers(chooseAccount(false, dayFirst));
+        importFile(late);
+        QCOMPARE(answers.seen().size(), 3);
+    }
+    QCOMPARE(transactions(), rows);
+    const QByteArray payload = window->document.payload();
+    {
+        Answerer answers(chooseAccount(false, dayFirst));
+        importFile(late);
+        QCOMPARE(answers.seen(),
+                 (QStringList{"Options", "Importing", "There are no new transactions to import."}));
+    }
+    QCOMPARE(window->document.payload(), payload);
+    QCOMPARE(reopenedRows(false), rows);
 }
 
 QTEST_MAIN(TestImportDriver)

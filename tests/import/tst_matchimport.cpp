@@ -142,6 +142,8 @@ private slots:
     void newRecords();
     void unclearing_data();
     void unclearing();
+    void statementWindow_data();
+    void statementWindow();
     void guess_data();
     void guess();
     void settleAgreesWithTheQuery_data();
@@ -158,8 +160,10 @@ private slots:
 private:
     qint32 add(const Rec& r);
     std::unique_ptr<XImportDialog> options(const QVariantMap& changes = QVariantMap());
-    // Runs the import, answering any box or notice it shows; returns their titles.
-    QStringList run(XImportList items, XImportDialog& dialog);
+    // Runs the import, answering any box or notice it shows; returns their titles. What the
+    // import reports goes to the summary when one is given.
+    QStringList run(XImportList items, XImportDialog& dialog,
+                    const StatementPeriod& period = StatementPeriod(), ImportSummary* summary = nullptr);
     // The account's records that were not there before, by xid.
     QList<qint32> createdSince(qint32 firstNewXid) const;
     QString envelopeName(qint32 id) const;
@@ -236,7 +240,8 @@ std::unique_ptr<XImportDialog> TestMatchImport::options(const QVariantMap& chang
     return dialog;
 }
 
-QStringList TestMatchImport::run(XImportList items, XImportDialog& dialog)
+QStringList TestMatchImport::run(XImportList items, XImportDialog& dialog, const StatementPeriod& period,
+                                 ImportSummary* summary)
 {
     auto titles = std::make_shared<QStringList>();
     testsupport::whenModal<QDialog>(
@@ -249,7 +254,9 @@ QStringList TestMatchImport::run(XImportList items, XImportDialog& dialog)
             box->accept();
         },
         30);
-    processImport(items, dialog);
+    const ImportSummary result = processImport(items, dialog, period);
+    if (summary)
+        *summary = result;
     // Lets an unanswered answerer run out before the next case.
     QTest::qWait(50);
     return *titles;
@@ -615,6 +622,76 @@ void TestMatchImport::unclearing()
     auto dialog = options(changes);
     run({imp(0, -1), imp(10, -2)}, *dialog);
     QCOMPARE(window->document.manager.data(xid).actCleared, state);
+}
+
+void TestMatchImport::statementWindow_data()
+{
+    QTest::addColumn<QList<int>>("lines");     // days of the statement's lines
+    QTest::addColumn<QList<int>>("period");    // its first and last day, or none
+    QTest::addColumn<QList<int>>("cleared");   // days of the account's cleared transactions
+    QTest::addColumn<QList<int>>("uncleared"); // the days of those that lose their mark
+    QTest::addColumn<QString>("days");         // the days looked at, "from|to", or "-"
+
+    using L = QList<int>;
+    QTest::newRow("from the day after the first line to the last")
+        << L{0, 5, 10} << L{} << L{-5, 0, 1, 10, 11} << L{1, 10} << "1|10";
+    QTest::newRow("a line ten years before")
+        << L{-3650, 0, 5, 10} << L{} << L{-3000, -100, 1, 10} << L{1, 10} << "1|10";
+    QTest::newRow("a line months ahead") << L{0, 5, 10, 200} << L{} << L{1, 10, 60} << L{1, 10} << "1|10";
+    QTest::newRow("two lines long before")
+        << L{-3650, -3649, 0, 3, 5, 10} << L{} << L{-3649, -1000, 4} << L{4} << "1|10";
+    QTest::newRow("lines a month apart stay together")
+        << L{-62, -31, 0} << L{} << L{-62, -40, -10, 0} << L{-40, -10, 0} << "-61|0";
+    QTest::newRow("a quiet spell: the larger part counts")
+        << L{0, 2, 40, 42, 45} << L{} << L{1, 20, 41, 45} << L{41, 45} << "41|45";
+    QTest::newRow("parts of one size: the later counts")
+        << L{0, 1, 40, 41} << L{} << L{1, 41} << L{41} << "41|41";
+    QTest::newRow("one line") << L{5} << L{} << L{5, 6} << L{} << "-";
+    QTest::newRow("the period from its second day")
+        << L{3, 10, 20} << L{0, 25} << L{0, 1, 2, 21} << L{1, 2} << "1|20";
+    QTest::newRow("a period of years is held to a month before the lines")
+        << L{3, 10, 20} << L{-3650, 25} << L{-100, -29, -28} << L{-28} << "-28|20";
+    QTest::newRow("a period and a line long before")
+        << L{-3650, 3, 10, 20} << L{0, 25} << L{-3000, -3649, 2} << L{2} << "1|20";
+    QTest::newRow("a period that ends before the last line")
+        << L{3, 10, 20} << L{0, 15} << L{12, 16, 20} << L{12} << "1|15";
+}
+
+// The days whose cleared transactions a statement accounts for: its own period where it
+// gives one, held to the lines, else its lines' dates, where lines far from the rest do
+// not count. The import tells how many lost their mark and over which days.
+void TestMatchImport::statementWindow()
+{
+    QFETCH(QList<int>, lines);
+    QFETCH(QList<int>, period);
+    QFETCH(QList<int>, cleared);
+    QFETCH(QList<int>, uncleared);
+    QFETCH(QString, days);
+    QHash<qint32, int> dayOf;
+    for (const int day : cleared)
+        dayOf.insert(add(rec(day, -5555).withState(Cleared)), day);
+    XImportList items;
+    for (const int day : lines)
+        items.append(imp(day, -1));
+    StatementPeriod statement;
+    if (!period.isEmpty())
+        statement = {base.addDays(period.at(0)), base.addDays(period.at(1))};
+    auto dialog = options();
+    ImportSummary summary;
+    run(items, *dialog, statement, &summary);
+
+    QList<int> lost;
+    for (auto it = dayOf.cbegin(); it != dayOf.cend(); ++it) {
+        if (window->document.manager.data(it.key()).actCleared == NotCleared)
+            lost << it.value();
+    }
+    std::sort(lost.begin(), lost.end());
+    QCOMPARE(lost, uncleared);
+    QCOMPARE(summary.uncleared, qint64(uncleared.size()));
+    QCOMPARE(summary.unclearedFrom.isValid()
+                 ? dayText(summary.unclearedFrom) + QLatin1Char('|') + dayText(summary.unclearedTo)
+                 : QStringLiteral("-"),
+             days);
 }
 
 void TestMatchImport::guess_data()

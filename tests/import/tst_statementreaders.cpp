@@ -54,15 +54,38 @@ QString leftOut(int undated, int outlying, int unreadableAmounts)
         .arg(unreadableAmounts);
 }
 
-// Runs a reader: the records and, when it left any out, what it left out; or
-// "throws: <message>".
-QStringList outcome(const std::function<XImportList(StatementSkips*)>& read)
+// The line of an outcome that tells of dates that read only one way round: left out, as
+// they read only with day and month the other way round, and kept, as they read only in
+// the order asked for.
+QString dateOrder(int otherOrderOnly, int askedOrderOnly)
+{
+    return QStringLiteral("date order: %1 only the other way round, %2 only as asked")
+        .arg(otherOrderOnly)
+        .arg(askedOrderOnly);
+}
+
+// The line of an outcome that names the accounts of a file holding more than one.
+QString accounts(const QStringList& names)
+{
+    return QStringLiteral("accounts: ") + names.join(QStringLiteral("; "));
+}
+
+using Reader = std::function<XImportList(StatementSkips*, StatementOutline*)>;
+
+// Runs a reader: the records; when it left any out, what it left out; dates that read
+// only the other way round; the accounts of a file of several; or "throws: <message>".
+QStringList outcome(const Reader& read)
 {
     StatementSkips skips;
+    StatementOutline outline;
     try {
-        QStringList out = describeAll(read(&skips));
-        if (skips.total() > 0)
+        QStringList out = describeAll(read(&skips, &outline));
+        if (skips.noDate + skips.outlyingDate + skips.badAmount > 0)
             out << leftOut(skips.noDate, skips.outlyingDate, skips.badAmount);
+        if (skips.otherDateOrder > 0)
+            out << dateOrder(skips.otherDateOrder, skips.askedDateOrderOnly);
+        if (outline.accounts.size() > 1)
+            out << accounts(outline.accounts);
         return out;
     } catch (const QString& message) {
         return {QStringLiteral("throws: ") + message};
@@ -73,10 +96,15 @@ QStringList outcome(const std::function<XImportList(StatementSkips*)>& read)
 QStringList readFile(const QString& kind, const QString& path, bool dayFirst)
 {
     if (kind == u"csv")
-        return outcome([&](StatementSkips* skips) { return readCsvFile(path, dayFirst, skips); });
+        return outcome(
+            [&](StatementSkips* skips, StatementOutline*) { return readCsvFile(path, dayFirst, skips); });
     if (kind == u"ofx")
-        return outcome([&](StatementSkips* skips) { return readOfxFile(path, skips); });
-    return outcome([&](StatementSkips* skips) { return readQifFile(path, dayFirst, skips); });
+        return outcome([&](StatementSkips* skips, StatementOutline* outline) {
+            return readOfxFile(path, skips, outline);
+        });
+    return outcome([&](StatementSkips* skips, StatementOutline* outline) {
+        return readQifFile(path, dayFirst, skips, outline);
+    });
 }
 
 // The shared sample statements: the folder VELMORA_SAMPLES_DIR names in the environment,
@@ -130,6 +158,8 @@ private slots:
 
     void amounts_data();
     void amounts();
+    void commaFileAmounts_data();
+    void commaFileAmounts();
     void entities_data();
     void entities();
     void decoding_data();
@@ -152,6 +182,8 @@ private slots:
     void ofxSamples();
     void ofxFixtures_data();
     void ofxFixtures();
+    void ofxPeriods_data();
+    void ofxPeriods();
 
     void qifHelpers_data();
     void qifHelpers();
@@ -263,6 +295,36 @@ void TestStatementReaders::amounts()
     QCOMPARE(amount ? qlonglong(amount->hundredths) : kUnreadable, hundredths);
 }
 
+void TestStatementReaders::commaFileAmounts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qlonglong>("hundredths");
+    QTest::addColumn<qlonglong>("inCommaFile");
+
+    QTest::newRow("a point before three digits") << "-1.234" << -123LL << -123400LL;
+    QTest::newRow("two groups") << "1.234.567" << kUnreadable << 123456700LL;
+    QTest::newRow("groups and a decimal comma") << "2.345,67" << 234567LL << 234567LL;
+    QTest::newRow("decimal comma") << "-12,50" << -1250LL << -1250LL;
+    QTest::newRow("a point before one digit is a point") << "1.5" << 150LL << 150LL;
+    QTest::newRow("a point before four digits is a point") << "12.3456" << 1235LL << 1235LL;
+    QTest::newRow("a group of two digits is none") << "1.23.456" << kUnreadable << kUnreadable;
+    QTest::newRow("a comma before three digits still groups") << "1,234" << 123400LL << 123400LL;
+    QTest::newRow("in parentheses") << "(1.234)" << -123LL << -123400LL;
+    QTest::newRow("with a code") << "EUR -1.234" << -123LL << -123400LL;
+}
+
+// A file whose amounts write the decimal comma writes a point only between thousands.
+void TestStatementReaders::commaFileAmounts()
+{
+    QFETCH(QString, text);
+    QFETCH(qlonglong, hundredths);
+    QFETCH(qlonglong, inCommaFile);
+    const std::optional<StatementAmount> alone = readStatementAmount(text, true);
+    QCOMPARE(alone ? qlonglong(alone->hundredths) : kUnreadable, hundredths);
+    const std::optional<StatementAmount> amongCommas = readStatementAmount(text, true, true);
+    QCOMPARE(amongCommas ? qlonglong(amongCommas->hundredths) : kUnreadable, inCommaFile);
+}
+
 void TestStatementReaders::entities_data()
 {
     QTest::addColumn<QString>("text");
@@ -334,13 +396,16 @@ void TestStatementReaders::numericDates_data()
     QTest::newRow("hyphens") << "01-05-2024" << false << QDate(2024, 1, 5);
     QTest::newRow("iso") << "2024-01-05" << false << QDate(2024, 1, 5);
     QTest::newRow("iso day first") << "2024-01-05" << true << QDate(2024, 1, 5);
-    QTest::newRow("dots") << "04.11.2009" << false << QDate(2009, 4, 11);
+    QTest::newRow("dots are day first") << "04.11.2009" << false << QDate(2009, 11, 4);
     QTest::newRow("dots day first") << "04.11.2009" << true << QDate(2009, 11, 4);
     QTest::newRow("dots year first") << "2025.12.04" << true << QDate(2025, 12, 4);
     QTest::newRow("an amount is no date") << "1.05" << false << QDate();
     QTest::newRow("negative amount is no date") << "-4.50" << false << QDate();
     QTest::newRow("dots at end") << "1.5." << false << QDate();
     QTest::newRow("year inferred") << "1/5" << false << QDate(2026, 1, 5);
+    QTest::newRow("year inferred, day first") << "13/1" << true << QDate(2026, 1, 13);
+    QTest::newRow("day first reads no line month first") << "01/13/24" << true << QDate();
+    QTest::newRow("month first reads no line day first") << "13/01/2024" << false << QDate();
     QTest::newRow("words") << "Jan 5" << false << QDate();
     QTest::newRow("empty") << "" << false << QDate();
 }
@@ -402,7 +467,7 @@ void TestStatementReaders::csvLines_data()
 
     const QByteArray coffee = "Date,Description,Amount\n01/05/24,COFFEE SHOP,-4.50\n13/01/24,BAKERY,-2.00\n";
     QTest::newRow("header and lines")
-        << coffee << false << QStringList{"2024-01-05|||COFFEE SHOP|-450", leftOut(1, 0, 0)};
+        << coffee << false << QStringList{"2024-01-05|||COFFEE SHOP|-450", dateOrder(1, 0)};
     QTest::newRow("day first") << coffee << true
                                << QStringList{"2024-05-01|||COFFEE SHOP|-450", "2024-01-13|||BAKERY|-200"};
     QTest::newRow("no header: roles from the values")
@@ -474,11 +539,23 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("payee CHECK 123 gives the code")
         << QByteArray("Date,Description,Amount\n01/05/24,CHECK 123,-10.00\n") << false
         << QStringList{"2024-01-05|123||CHECK 123|-1000"};
-    QTest::newRow("short memo column is taken by the code role")
+    QTest::newRow("a short memo column keeps its memos")
         << QByteArray("Date,Description,Amount,Memo\n01/05/24,SHOP ON THE CORNER,-1.00,Check #0456\n"
                       "01/06/24,SHOP ON THE CORNER,-1.00,Check 0456\n")
         << false
-        << QStringList{"2024-01-05|||SHOP ON THE CORNER|-100", "2024-01-06|456||SHOP ON THE CORNER|-100"};
+        << QStringList{"2024-01-05||Check #0456|SHOP ON THE CORNER|-100",
+                       "2024-01-06|456|Check 0456|SHOP ON THE CORNER|-100"};
+    QTest::newRow("a short notes column keeps its notes")
+        << QByteArray("Date,Description,Amount,Notes\n01/05/24,SHOP ON THE CORNER,-1.00,Gift\n"
+                      "01/06/24,SHOP ON THE CORNER,-1.00,Tea\n")
+        << false
+        << QStringList{"2024-01-05||Gift|SHOP ON THE CORNER|-100", "2024-01-06||Tea|SHOP ON THE CORNER|-100"};
+    QTest::newRow("a payee column of short texts keeps them")
+        << QByteArray("Date,Payee,Amount,Notes\n01/05/24,CAFE,-1.00,A LONG NOTE ABOUT THE VISIT\n"
+                      "01/06/24,BAR,-2.00,ANOTHER RATHER LONG NOTE\n")
+        << false
+        << QStringList{"2024-01-05||A LONG NOTE ABOUT THE VISIT|CAFE|-100",
+                       "2024-01-06||ANOTHER RATHER LONG NOTE|BAR|-200"};
     QTest::newRow("without header words the longest text is the payee")
         << QByteArray("01/05/24,-1.00,7,SHOP,A VERY LONG MEMO TEXT INDEED\n") << false
         << QStringList{"2024-01-05|7|SHOP|A VERY LONG MEMO TEXT INDEED|-100"};
@@ -488,9 +565,66 @@ void TestStatementReaders::csvLines_data()
         << false << QStringList{"2024-01-05|7|A VERY LONG MEMO TEXT INDEED|SHOP|-100"};
     QTest::newRow("dots and month names")
         << QByteArray("Date,Payee,Amount\n04.11.2009,A,1.00\n04 Nov 2009,B,2.00\n") << false
-        << QStringList{"2009-04-11|||A|100", "2009-11-04|||B|200"};
+        << QStringList{"2009-11-04|||A|100", "2009-11-04|||B|200"};
     QTest::newRow("dots day first") << QByteArray("Date,Payee,Amount\n04.11.2009,A,1.00\n") << true
                                     << QStringList{"2009-11-04|||A|100"};
+    QTest::newRow("dots year first") << QByteArray("Date,Payee,Amount\n2025.12.04,A,1.00\n") << false
+                                     << QStringList{"2025-12-04|||A|100"};
+    // The order asked for holds for every line: a line that reads only the other way round
+    // is counted, never read that way on its own.
+    QTest::newRow("dates written both ways round")
+        << QByteArray("Date,Payee,Amount\n13/01/2024,A,-1.00\n01/14/2024,B,-2.00\n01/02/2024,C,-3.00\n")
+        << false << QStringList{"2024-01-14|||B|-200", "2024-01-02|||C|-300", dateOrder(1, 1)};
+    QTest::newRow("dates written both ways round, day first")
+        << QByteArray("Date,Payee,Amount\n13/01/2024,A,-1.00\n01/14/2024,B,-2.00\n01/02/2024,C,-3.00\n")
+        << true << QStringList{"2024-01-13|||A|-100", "2024-02-01|||C|-300", dateOrder(1, 1)};
+    QTest::newRow("no date reads either way round: the header tells where they stand")
+        << QByteArray("Date,Payee,Amount\n13/13/24,A,-1.00\n00/05/24,B,-2.00\n") << false
+        << QStringList{leftOut(2, 0, 0)};
+    QTest::newRow("lines that read only day first still find the date column")
+        << QByteArray("Date,Ref,Payee,Amount\n13/01/2024,5,SHOP,-1.00\n14/01/2024,6,CAFE,-2.00\n") << true
+        << QStringList{"2024-01-13|5||SHOP|-100", "2024-01-14|6||CAFE|-200"};
+    // Headers that name a balance, and the words for money out and in.
+    QTest::newRow("payments, deposits and a running balance")
+        << QByteArray("Date,Payee,Payments,Deposits,Running Balance\n01/05/24,SHOP,4.50,,95.50\n"
+                      "01/06/24,PAY,,100.00,195.50\n")
+        << false << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||PAY|10000"};
+    QTest::newRow("money out, money in and an available balance")
+        << QByteArray("Date,Details,Money out,Money in,Available Balance\n01/05/24,SHOP,4.50,,95.50\n"
+                      "01/06/24,PAY,,100.00,195.50\n")
+        << false << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||PAY|10000"};
+    QTest::newRow("a balance headed in another language")
+        << QByteArray("Date,Text,Value,Saldo\n01/05/24,SHOP,-4.50,95.50\n01/06/24,CAFE,-2.00,93.50\n")
+        << false << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||CAFE|-200"};
+    QTest::newRow("a balance serves no role")
+        << QByteArray("Date,Amount,Balance\n01/05/24,-4.50,95.50\n01/06/24,-2.00,93.50\n") << false
+        << QStringList{"2024-01-05||||-450", "2024-01-06||||-200"};
+    QTest::newRow("a debit word on a line of the statement is no header")
+        << QByteArray("Date,Description,Amount\n01/05/24,CARD PAYMENT,-4.50\n01/06/24,Balance,-2.00\n")
+        << false << QStringList{"2024-01-05|||CARD PAYMENT|-450", "2024-01-06|||Balance|-200"};
+    QTest::newRow("without a header two money columns are refused")
+        << QByteArray("01/05/24,SHOP,-4.50,95.50\n01/06/24,CAFE,-2.00,93.50\n") << false
+        << QStringList{QStringLiteral("throws: ") + unclearAmountColumnMessage({"3", "4"})};
+    // A column of debit and credit words signs only amounts written without signs.
+    QTest::newRow("a type column of DR and CR in any case")
+        << QByteArray("Date,Payee,Amount,Type\n01/05/24,SHOP,4.50,dr\n01/06/24,PAY,10.00,CR\n") << false
+        << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||PAY|1000"};
+    QTest::newRow("a type column of D and C")
+        << QByteArray("Date,Payee,Amount,DC\n01/05/24,SHOP,4.50,D\n01/06/24,PAY,10.00,c\n") << false
+        << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||PAY|1000"};
+    QTest::newRow("signed amounts keep their signs beside a type column")
+        << QByteArray("Date,Payee,Amount,Type\n01/05/24,SHOP,-4.50,Debit\n01/06/24,REFUND,4.50,Debit\n")
+        << false << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||REFUND|450"};
+    QTest::newRow("a column of other words gives no sign")
+        << QByteArray("Date,Payee,Amount,Kind\n01/05/24,SHOP,4.50,Debit\n01/06/24,ATM,20.00,Cash\n") << false
+        << QStringList{"2024-01-05|||SHOP|450", "2024-01-06|||ATM|2000"};
+    QTest::newRow("an unsigned card file reads as written")
+        << QByteArray("Date,Description,Amount\n05/03/24,PETROL STATION,45.00\n05/12/24,AIRLINE,1570.22\n")
+        << false << QStringList{"2024-05-03|||PETROL STATION|4500", "2024-05-12|||AIRLINE|157022"};
+    // A file that writes a decimal point keeps it, three decimals too.
+    QTest::newRow("a decimal point with three decimals in a point file")
+        << QByteArray("Date,Payee,Amount\n01/05/24,A,-1.234\n01/06/24,B,-12.50\n") << false
+        << QStringList{"2024-01-05|||A|-123", "2024-01-06|||B|-1250"};
     QTest::newRow("small amounts are no dates")
         << QByteArray("01/05/24,1.05,SHOP\n01/06/24,3.10,CAFE\n") << false
         << QStringList{"2024-01-05|||SHOP|105", "2024-01-06|||CAFE|310"};
@@ -524,7 +658,10 @@ void TestStatementReaders::csvLines()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, dayFirst);
     QFETCH(QStringList, records);
-    QCOMPARE(outcome([&](StatementSkips* skips) { return readCsvData(bytes, dayFirst, skips); }), records);
+    QCOMPARE(outcome([&](StatementSkips* skips, StatementOutline*) {
+                 return readCsvData(bytes, dayFirst, skips);
+             }),
+             records);
 }
 
 void TestStatementReaders::csvSamples_data()
@@ -533,9 +670,10 @@ void TestStatementReaders::csvSamples_data()
     QTest::addColumn<bool>("dayFirst");
     QTest::addColumn<QStringList>("records");
 
-    // The notes column is short, so the code role (before memo) takes it: no memo.
-    const QStringList payeeMemo{"2019-01-23|||Payee Name|-1000", "2019-01-23|||Payee Name Only|-2000",
-                                "2019-01-23||||-3000", "2019-01-23||||-4000"};
+    // A column headed "notes" holds memos, however short they are.
+    const QStringList payeeMemo{"2019-01-23||Note Text|Payee Name|-1000",
+                                "2019-01-23|||Payee Name Only|-2000", "2019-01-23||Note Only Text||-3000",
+                                "2019-01-23||||-4000"};
     QTest::newRow("actual-data-payee-memo") << "csv/actual-data-payee-memo.csv" << false << payeeMemo;
     QTest::newRow("gnucash-sample1") << "csv/gnucash-sample1.csv" << false
                                      << QStringList{"2015-05-01|45|Miscellaneous|Acme Inc.|-110000"};
@@ -606,7 +744,8 @@ void TestStatementReaders::csvFixtures_data()
         << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(3, "45,035,996,273,704.97")};
 
     // A month of dates written day first: read month first, the first twelve days land in
-    // other months (there is no telling) and the other nineteen are left out and counted.
+    // other months (there is no telling) and the other nineteen, which read only day first,
+    // are left out and counted apart, so that the import can refuse the file.
     QStringList monthFirst;
     QStringList dayFirst;
     for (int day = 1; day <= 31; ++day) {
@@ -615,9 +754,52 @@ void TestStatementReaders::csvFixtures_data()
             monthFirst << QDate(2024, day, 1).toString(Qt::ISODate) + rest;
         dayFirst << QDate(2024, 1, day).toString(Qt::ISODate) + rest;
     }
-    monthFirst << leftOut(19, 0, 0);
+    monthFirst << dateOrder(19, 0);
     QTest::newRow("day-first dates read month first") << "csv/day-first-january.csv" << false << monthFirst;
     QTest::newRow("day-first dates read day first") << "csv/day-first-january.csv" << true << dayFirst;
+
+    // Money out and in beside a running balance: the balance is never the amount.
+    QTest::newRow("paid out, paid in and a balance")
+        << "csv/paid-out-paid-in-balance.csv" << false
+        << QStringList{"2024-01-02|||CORNER GROCER|-5430", "2024-01-05|||MONTHLY SALARY|140000",
+                       "2024-01-09|||CITY POWER|-8890", "2024-01-15|||CASH MACHINE|-121140"};
+    QTest::newRow("debit and credit amounts and a balance")
+        << "csv/debit-credit-amount-balance.csv" << false
+        << QStringList{"2024-01-03|||BUS PASS|-4500", "2024-01-04|||REFUND FROM SHOP|1299",
+                       "2024-01-08|||BOOK CLUB|-999"};
+    // A balance of whole numbers is no check number either.
+    QTest::newRow("a whole-number balance")
+        << "csv/whole-number-balance.csv" << false
+        << QStringList{"2024-01-03|||NEWSAGENT|-300", "2024-01-04|||BAKERY|-300",
+                       "2024-01-05|||POCKET MONEY|2000"};
+    // Short memos stay memos; a memo naming a check still gives its number.
+    QTest::newRow("a memo column of short texts")
+        << "csv/memo-column.csv" << false
+        << QStringList{"2024-01-03||Lunch|RIVERSIDE CAFE AND BAKERY|-640",
+                       "2024-01-04||Bus fare|TOWN TRANSPORT TICKETS|-280",
+                       "2024-01-06|118|Check 118|RIVERSIDE CAFE AND BAKERY|-510"};
+    // Unsigned amounts take their sign from a column of debit and credit words.
+    QTest::newRow("unsigned amounts and a type column")
+        << "csv/type-column.csv" << false
+        << QStringList{"2024-01-03|||COFFEE CART|-450", "2024-01-05|||EMPLOYER PAYROLL|150000",
+                       "2024-01-07|||HARDWARE SHOP|-2399", "2024-01-09|||INTEREST|12"};
+    // In a file of decimal commas, a point before three digits groups thousands.
+    QTest::newRow("decimal commas and points between thousands")
+        << "csv/decimal-comma-thousands.csv" << false
+        << QStringList{"2024-01-08|||BAKERY|-1250", "2024-01-09|||SOFA|-123400", "2024-01-10|||SALARY|234567",
+                       "2024-01-11|||CAR REPAIR|-1234500"};
+    // Dotted dates are written day first, whatever the option says.
+    const QStringList dotted{"2024-01-05|||BAKERY|-320", "2024-01-06|||CHEMIST|-745",
+                             "2024-01-07|||MARKET|-1500", "2024-01-08|||SALARY|210000"};
+    QTest::newRow("dotted dates") << "csv/dotted-dates.csv" << false << dotted;
+    QTest::newRow("dotted dates, day first") << "csv/dotted-dates.csv" << true << dotted;
+    // Money out and in under headers that name neither: no guess.
+    QTest::newRow("money columns no header names")
+        << "csv/unnamed-money-columns.csv" << false
+        << QStringList{QStringLiteral(
+               "throws: The statement cannot be imported: Velmora cannot tell which of its columns \"Out\" "
+               "and \"In\" holds the amount. Head that column \"Amount\", or the columns of money paid out "
+               "and in \"Debit\" and \"Credit\", and import the statement again.")};
 }
 
 void TestStatementReaders::csvFixtures()
@@ -734,6 +916,23 @@ void TestStatementReaders::ofxBlocks_data()
         QStringLiteral("<STMTTRN><DTPOSTED>20240105<NAME>Caf\u00e9<TRNAMT>1</STMTTRN>"),
         QStringConverter::Utf16BE)
                                  << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|100")};
+    const QByteArray checking =
+        "<STMTRS><BANKACCTFROM><ACCTID>1<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
+        "<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>A</STMTTRN></BANKTRANLIST></STMTRS>";
+    QTest::newRow("two statements of one account")
+        << checking + QByteArray(checking).replace("20240105", "20240205")
+        << QStringList{"2024-01-05|||A|-100", "2024-02-05|||A|-100"};
+    QTest::newRow("statements of two accounts")
+        << checking + QByteArray(checking).replace("<ACCTID>1", "<ACCTID>2")
+        << QStringList{"2024-01-05|||A|-100", "2024-01-05|||A|-100",
+                       accounts({"1 (CHECKING)", "2 (CHECKING)"})};
+    QTest::newRow("an account of a transfer is not the statement's") << QByteArray(
+        "<STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><STMTTRN><DTPOSTED>20240105"
+        "<TRNAMT>-1<NAME>A<BANKACCTTO><ACCTID>9</BANKACCTTO></STMTTRN></BANKTRANLIST></STMTRS>")
+                                                                     << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("an account without transactions is not counted")
+        << checking + "<CCSTMTRS><CCACCTFROM><ACCTID>7</CCACCTFROM><BANKTRANLIST></BANKTRANLIST></CCSTMTRS>"
+        << QStringList{"2024-01-05|||A|-100"};
     QTest::newRow("no block") << QByteArray("<OFX><STMTRS></STMTRS></OFX>") << QStringList{};
     QTest::newRow("lookalike tags") << QByteArray("<STMTTRNRS></STMTTRNRS><CCSTMTTRNRS>") << QStringList{};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
@@ -754,7 +953,10 @@ void TestStatementReaders::ofxBlocks()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, records);
-    QCOMPARE(outcome([&](StatementSkips* skips) { return readOfxData(bytes, skips); }), records);
+    QCOMPARE(outcome([&](StatementSkips* skips, StatementOutline* outline) {
+                 return readOfxData(bytes, skips, outline);
+             }),
+             records);
 }
 
 void TestStatementReaders::ofxSamples_data()
@@ -837,6 +1039,21 @@ void TestStatementReaders::ofxFixtures_data()
     QTest::newRow("outlying dates") << "ofx/outlying-date.ofx" << false
                                     << QStringList{"2024-06-03|||COFFEE SHOP|-450",
                                                    "2024-06-04|||PAYROLL|120000", leftOut(0, 2, 0)};
+    QTest::newRow("several accounts")
+        << "ofx/several-accounts.ofx" << false
+        << QStringList{"2024-01-03|||GROCER|-1200", "2024-01-31|||INTEREST|85",
+                       "2024-01-20|||TRAIN TICKETS|-6499",
+                       accounts({"1111 (CHECKING)", "2222 (SAVINGS)", "4444333322221111"})};
+    // The line of 2014 is read as written; the period of the statement is its own.
+    QTest::newRow("a chargeback of long ago")
+        << "ofx/stray-chargeback.ofx" << false
+        << QStringList{"2024-01-03|||COFFEE CART|-450", "2024-01-12|||FUEL STOP|-6000",
+                       "2014-03-15||DISPUTED PURCHASE OF 2014|CHARGEBACK|2500",
+                       "2024-01-28|||PAYROLL|150000"};
+    QTest::newRow("decimal commas and points between thousands")
+        << "ofx/decimal-comma-thousands.ofx" << false
+        << QStringList{"2024-01-08|||BAKERY|-1250", "2024-01-09|||SOFA|-123400",
+                       "2024-01-10|||SALARY|234567"};
     QTest::newRow("an amount no record may hold")
         << "ofx/huge-amount.ofx" << false
         << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(12, "45035996273704.97")};
@@ -845,6 +1062,46 @@ void TestStatementReaders::ofxFixtures_data()
 void TestStatementReaders::ofxFixtures()
 {
     checkFixture();
+}
+
+void TestStatementReaders::ofxPeriods_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("period"); // "start|end", or empty when the file gives none
+
+    QFile stray(fixture(QStringLiteral("ofx/stray-chargeback.ofx")));
+    QVERIFY(stray.open(QIODevice::ReadOnly));
+    QTest::newRow("a statement of January") << stray.readAll() << "2024-01-01|2024-01-31";
+    const QByteArray list = "<STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST><DTSTART>20240101"
+                            "<DTEND>20240131<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>A</STMTTRN>"
+                            "</BANKTRANLIST></STMTRS>";
+    QTest::newRow("sgml") << list << "2024-01-01|2024-01-31";
+    QTest::newRow("two statements of one account")
+        << list + QByteArray(list).replace("20240101", "20240201").replace("20240131", "20240229")
+        << "2024-01-01|2024-02-29";
+    QTest::newRow("no end") << QByteArray(list).replace("<DTEND>20240131", "") << "";
+    QTest::newRow("an end that is no date")
+        << QByteArray(list).replace("<DTEND>20240131", "<DTEND>soon") << "";
+    QTest::newRow("an end before the start")
+        << QByteArray(list).replace("<DTEND>20240131", "<DTEND>20231231") << "";
+    QTest::newRow("one of two statements without a period")
+        << list + QByteArray(list).replace("<DTSTART>20240101", "") << "";
+    QTest::newRow("no list") << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>-1<NAME>A</STMTTRN>") << "";
+}
+
+// The days a statement says it covers, which bound the un-clearing of the import.
+void TestStatementReaders::ofxPeriods()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, period);
+    StatementOutline outline;
+    QVERIFY(!readOfxData(bytes, nullptr, &outline).isEmpty());
+    const StatementPeriod& p = outline.period;
+    QCOMPARE(p.start.isValid()
+                 ? p.start.toString(Qt::ISODate) + QLatin1Char('|') + p.end.toString(Qt::ISODate)
+                 : QString(),
+             period);
+    QCOMPARE(p.start.isValid(), p.end.isValid());
 }
 
 // ---- QIF -------------------------------------------------------------------------------
@@ -902,6 +1159,8 @@ void TestStatementReaders::qifDates_data()
     QTest::newRow("day first") << "10/11/2026" << true << QDate(2026, 11, 10);
     QTest::newRow("iso") << "2022-12-11" << true << QDate(2022, 12, 11);
     QTest::newRow("month name") << "5 Jan 2024" << false << QDate(2024, 1, 5);
+    QTest::newRow("dots are day first") << "05.01.2024" << false << QDate(2024, 1, 5);
+    QTest::newRow("day first reads no date month first") << "01/13/2024" << true << QDate();
     QTest::newRow("no date") << "soon" << false << QDate();
 }
 
@@ -968,9 +1227,32 @@ void TestStatementReaders::qifLines_data()
     QTest::newRow("account block") << QByteArray(
         "!Account\nNChecking\nTBank\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n^\n")
                                    << false << QStringList{"2024-01-05|||A|-100"};
-    QTest::newRow("later account block is a record")
+    // An account block later in the file names an account; it is no transaction.
+    QTest::newRow("later account block is no record")
         << QByteArray("!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNSavings\nTBank\nD1/6/24\n^\n") << false
-        << QStringList{"2024-01-05|||A|-100", leftOut(0, 0, 1)};
+        << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("transactions of two accounts")
+        << QByteArray("!Account\nNCurrent\nTBank\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNCard\n"
+                      "TCCard\n^\n!Type:CCard\nD1/6/24\nT-2\nPB\n^\n")
+        << false << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200", accounts({"Current", "Card"})};
+    QTest::newRow("an account named twice is one account")
+        << QByteArray("!Account\nNCurrent\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNCurrent\n^\n"
+                      "!Type:Bank\nD1/6/24\nT-2\nPB\n^\n")
+        << false << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200"};
+    QTest::newRow("transactions before the first account block belong to none")
+        << QByteArray(
+               "!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNCard\n^\n!Type:CCard\nD1/6/24\nT-2\nPB\n^\n")
+        << false << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200", accounts({"", "Card"})};
+    QTest::newRow("an account block after a list starts transactions")
+        << QByteArray("!Type:Cat\nNFood\n^\n!Account\nNCurrent\n^\nD1/5/24\nT-1\nPA\n^\n") << false
+        << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("a list of categories holds no transactions")
+        << QByteArray(
+               "!Type:Cat\nNFood\nDGroceries\nE\n^\nNRent\nDHousing\nE\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n^\n")
+        << false << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("a header line ends a record without its caret")
+        << QByteArray("!Type:Bank\nD1/5/24\nT-1\nPA\n!Type:Bank\nD1/6/24\nT-2\nPB\n^\n") << false
+        << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200"};
     QTest::newRow("strict amounts")
         << QByteArray("D1/5/24\nT2*3\n^\nD1/5/24\nT1,234.56\n^\nD1/5/24\nT12,50\n^\n") << false
         << QStringList{"2024-01-05||||123456", "2024-01-05||||1250", leftOut(0, 0, 1)};
@@ -993,7 +1275,10 @@ void TestStatementReaders::qifLines()
     QFETCH(QByteArray, bytes);
     QFETCH(bool, dayFirst);
     QFETCH(QStringList, records);
-    QCOMPARE(outcome([&](StatementSkips* skips) { return readQifData(bytes, dayFirst, skips); }), records);
+    QCOMPARE(outcome([&](StatementSkips* skips, StatementOutline* outline) {
+                 return readQifData(bytes, dayFirst, skips, outline);
+             }),
+             records);
 }
 
 void TestStatementReaders::qifSamples_data()
@@ -1053,11 +1338,25 @@ void TestStatementReaders::qifFixtures_data()
         << "qif/unreadable-amount.qif" << false
         << QStringList{"2024-06-04|||COFFEE SHOP|-450", leftOut(1, 0, 3)};
     QTest::newRow("day-first dates read month first")
-        << "qif/day-first.qif" << false << QStringList{"2024-03-01|||SHOP 3|-300", leftOut(2, 0, 0)};
+        << "qif/day-first.qif" << false << QStringList{"2024-03-01|||SHOP 3|-300", dateOrder(2, 0)};
     QTest::newRow("day-first dates read day first")
         << "qif/day-first.qif" << true
         << QStringList{"2024-01-03|||SHOP 3|-300", "2024-01-13|||SHOP 13|-1300",
                        "2024-01-31|||SHOP 31|-3100"};
+    const QStringList dotted{"2024-01-05|||BAKERY|-320", "2024-01-06|||CHEMIST|-745",
+                             "2024-01-08|||SALARY|210000"};
+    QTest::newRow("dotted dates") << "qif/dotted-dates.qif" << false << dotted;
+    QTest::newRow("dotted dates, day first") << "qif/dotted-dates.qif" << true << dotted;
+    QTest::newRow("decimal commas and points between thousands")
+        << "qif/decimal-comma-thousands.qif" << false
+        << QStringList{"2024-01-08|||BAKERY|-1250", "2024-01-09|||SOFA|-123400",
+                       "2024-01-10|||SALARY|234567"};
+    // An account list with AutoSwitch, a list of categories, and the two accounts'
+    // transactions.
+    QTest::newRow("several accounts")
+        << "qif/several-accounts.qif" << false
+        << QStringList{"2024-01-03|||GROCER|-1200", "2024-01-04|||BAKERY|-310", "2024-01-31|||INTEREST|85",
+                       accounts({"Everyday Checking", "Rainy Day Savings"})};
     QTest::newRow("an amount no record may hold")
         << "qif/huge-amount.qif" << false
         << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(7, "45,035,996,273,704.97")};

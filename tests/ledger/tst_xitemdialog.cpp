@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
@@ -92,6 +93,8 @@ private slots:
     void switchKeepsFrames();
     void nextCheck();
     void addItemSplitsWanted();
+    void addItemRefusesWhatCannotBeHeld_data();
+    void addItemRefusesWhatCannotBeHeld();
     void totalLabel_data();
     void totalLabel();
     void addButtonsBySetting_data();
@@ -463,6 +466,46 @@ void TestXItemDialog::addItemSplitsWanted()
     QCOMPARE(d.actKidList[1].amount, qint64(-7000));
     QCOMPARE(d.payment->text(), QStringLiteral("100"));
     QCOMPARE(d.deposit->text(), QStringLiteral("0.00"));
+}
+
+// The whole amount typed in Payment or Deposit, when the budget cannot hold it, adds no
+// line; the field keeps what was typed and the user is told why. On a transfer the same
+// amount moves no date.
+void TestXItemDialog::addItemRefusesWhatCannotBeHeld_data()
+{
+    QTest::addColumn<bool>("inPayment");
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("payment beyond 64 bits") << true << "=1e20";
+    QTest::newRow("payment past the bound") << true << "=1e14";
+    QTest::newRow("deposit of infinity") << false << "=1/0";
+}
+
+void TestXItemDialog::addItemRefusesWhatCannotBeHeld()
+{
+    QFETCH(bool, inPayment);
+    QFETCH(QString, typed);
+    LedgerBudget b;
+    XTemplate t;
+    t.type = ActMult;
+    t.account = b.checking;
+    t.date = QDate(2024, 6, 15);
+    XItemDialog d(t);
+    QLineEdit* field = inPayment ? d.payment : d.deposit;
+    type(field, typed);
+    QCOMPARE(field->text(), typed);
+
+    {
+        const testsupport::MessageBoxLog boxes;
+        d.onAddMultAct();
+        QCOMPARE(boxes.boxes(), QStringList{"Transaction Error: " + amountBeyondBoundMessage()});
+    }
+    QVERIFY(d.actKidList.isEmpty());
+    QCOMPARE(field->text(), typed);
+
+    d.xType->setCurrentIndex(1);
+    d.xferDateTo->setText(writeDateField(QDate(2024, 6, 20)));
+    d.onDateChange();
+    QCOMPARE(readDateField(d.xferDateTo->text()), QDate(2024, 6, 20));
 }
 
 void TestXItemDialog::totalLabel_data()

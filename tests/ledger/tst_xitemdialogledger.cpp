@@ -176,6 +176,8 @@ private slots:
     void deleteStops();
     void deleteAfterShownLineRemoved_data();
     void deleteAfterShownLineRemoved();
+    void deleteTakesWholeSplit_data();
+    void deleteTakesWholeSplit();
     void templateMenuOrder();
     void applyTemplate_data();
     void applyTemplate();
@@ -708,6 +710,106 @@ void TestXItemDialogLedger::deleteAfterShownLineRemoved()
     QCOMPARE(ledger.count(), rowsAfter - 1);
     QCOMPARE(b.data(shown).type, 0);
     QVERIFY(d.xid != shown);
+}
+
+void TestXItemDialogLedger::deleteTakesWholeSplit_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("account split, its envelope line in the envelope's ledger") << int(ActMultKid);
+    QTest::newRow("account split, its transfer line in the other account's ledger") << int(ActMultKidXfer);
+    QTest::newRow("envelope split, its line in the other envelope's ledger") << int(EnvMultKidXfer);
+    QTest::newRow("account split, in its own account's ledger") << int(ActMult);
+}
+
+// A split opened from a ledger through one of its lines shows the whole split, and Delete
+// deletes the whole of it, as its question says: every line goes, the ledgers of both sides
+// follow and every balance is as it was before the split. The editor is opened with
+// Ctrl+Return on the row, and Delete Transaction is clicked.
+void TestXItemDialogLedger::deleteTakesWholeSplit()
+{
+    QFETCH(int, kind);
+    LedgerBudget b;
+    const auto balances = [&b]() {
+        QList<qint64> all;
+        for (const qint32 id : {b.checking, b.savings})
+            all << b.doc.accounts.accountById(id)->balance();
+        for (const qint32 id : {b.food, b.groceries, b.rent})
+            all << b.doc.envelopes.envelopeById(id)->balance();
+        return all;
+    };
+    b.simple(b.checking, b.rent, QDate(2024, 6, 1), -100, "Before");
+    b.simple(b.savings, b.rent, QDate(2024, 6, 1), -100, "Before");
+    b.simple(b.checking, b.groceries, QDate(2024, 6, 1), -100, "Before");
+    b.simple(b.savings, b.rent, QDate(2024, 6, 5), -300, "After");
+    b.simple(b.checking, b.rent, QDate(2024, 6, 5), -300, "After");
+    const QList<qint64> balancesBefore = balances();
+
+    qint32 split = -1;
+    int side = 0;
+    qint32 node = b.checking;
+    switch (kind) {
+    case EnvMultKidXfer:
+        split = b.envelopeMultiple(b.food, QDate(2024, 6, 3), {{b.rent, 2500}, {b.groceries, 1000}}, "Share");
+        side = 1;
+        node = b.rent;
+        break;
+    case ActMultKidXfer:
+        split =
+            b.accountMultiple(b.checking, QDate(2024, 6, 3),
+                              {{ActMultKid, b.food, -10000}, {ActMultKidXfer, b.savings, -5000}}, "Split");
+        node = b.savings;
+        break;
+    default:
+        split = b.accountMultiple(b.checking, QDate(2024, 6, 3),
+                                  {{ActMultKid, b.rent, -10000}, {ActMultKid, b.food, -5000}}, "Split");
+        side = kind == ActMultKid ? 1 : 0;
+        node = kind == ActMultKid ? b.rent : b.checking;
+        break;
+    }
+    const XTemplate whole = stored(b, split);
+    QList<qint32> records{split};
+    for (const XTemplate& line : whole.actKidList + whole.envKidList)
+        records << line.xid;
+    // The row the ledger lists for the split: the line in the ledger's own node.
+    qint32 row = split;
+    for (const qint32 record : records) {
+        const XData& d = b.data(record);
+        if (d.type == kind && (side == 0 ? d.account : d.envelope) == node)
+            row = record;
+    }
+    Ledger ledger(side, node);
+    Ledger home(kind == EnvMultKidXfer ? 1 : 0, kind == EnvMultKidXfer ? b.food : b.checking);
+    // What each ledger lists without the split (a parent envelope lists its children's
+    // rows too).
+    const auto rowsLeft = [&records](const Ledger& l) {
+        return int(std::count_if(l.model.rows.cbegin(), l.model.rows.cend(),
+                                 [&records](const XIndexItem& r) { return !records.contains(r.xid); }));
+    };
+    const int rowsAfter = rowsLeft(ledger);
+    const int homeRowsAfter = rowsLeft(home);
+    QVERIFY(rowsAfter < ledger.count());
+    QVERIFY(homeRowsAfter < home.count());
+    ledger.view.selectXItem(row, 12, QAbstractItemView::EnsureVisible);
+    QCOMPARE(ledger.view.currentXid(), row);
+
+    QString title;
+    auto boxes = std::make_shared<Boxes>();
+    whenModal<XItemDialog>([&](XItemDialog* d) {
+        title = d->labelTitle->text();
+        answerBoxes(boxes, {QMessageBox::Ok});
+        QTest::mouseClick(d->buttonDelete, Qt::LeftButton);
+        d->reject();
+    });
+    QTest::keyClick(&ledger.view, Qt::Key_Return, Qt::ControlModifier);
+    drainEvents();
+
+    QCOMPARE(title, QStringLiteral("Edit Multiple"));
+    QCOMPARE(boxes->titles, QStringList{QStringLiteral("Confirm Delete")});
+    for (const qint32 record : records)
+        QCOMPARE(b.data(record).type, 0);
+    QCOMPARE(balances(), balancesBefore);
+    QCOMPARE(ledger.count(), rowsAfter);
+    QCOMPARE(home.count(), homeRowsAfter);
 }
 
 void TestXItemDialogLedger::templateMenuOrder()

@@ -26,9 +26,19 @@
 #include "tests/ledger/celledit.h"
 #include "tests/ledger/ledgerbudget.h"
 #include "tests/ledger/scalecases.h"
+#include "tests/support/boxanswerer.h"
 #include "tests/support/whenmodal.h"
 
 using testsupport::whenModal;
+
+#if defined(__SANITIZE_ADDRESS__)
+// Freed memory is overwritten, so that Qt's own code, which the sanitizer does not watch,
+// fails at once on an editor it uses after deleting it, instead of reading what was left.
+extern "C" const char* __asan_default_options()
+{
+    return "max_free_fill_size=4096:free_fill_byte=190";
+}
+#endif
 
 Q_DECLARE_METATYPE(QList<qint64>)
 
@@ -805,6 +815,95 @@ private slots:
         celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
 
         QCOMPARE(storedText(xid, field), want);
+    }
+
+    // An amount the store refuses, however the edit ends: its message, the cell keeps its
+    // amount and the ledger goes on. The box is answered at once, or only after a while as
+    // a user reads it, while everything queued behind the key runs under it.
+    void refusedAmountKeepsCell_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("ending");
+        QTest::addColumn<int>("answerAfter"); // milliseconds
+        const struct
+        {
+            const char* name;
+            int column;
+            const char* typed;
+        } amounts[] = {{"amount beyond the bound", PaymentCol, "=1e20"},
+                       {"balance beyond the bound", DepositCol, "9999999999999.99"}};
+        const struct
+        {
+            const char* name;
+            celledit::Ending ending;
+        } endings[] = {{"Return", celledit::ByReturn},
+                       {"Tab", celledit::ByTab},
+                       {"a click", celledit::ByClickElsewhere}};
+        for (const auto& a : amounts) {
+            for (const auto& e : endings) {
+                for (const int delay : {0, 300}) {
+                    QTest::addRow("%s, left by %s, answered %s", a.name, e.name, delay ? "later" : "at once")
+                        << a.column << QString::fromLatin1(a.typed) << int(e.ending) << delay;
+                }
+            }
+        }
+    }
+
+    void refusedAmountKeepsCell()
+    {
+        QFETCH(int, column);
+        QFETCH(QString, typed);
+        QFETCH(int, ending);
+        QFETCH(int, answerAfter);
+        LedgerBudget& b = *budget;
+        // Payments stand in the Payment column, the deposits in the Deposit column; the
+        // second deposit takes the balance past the bound once the first holds the most
+        // one amount may.
+        const qint32 payment = b.simple(b.checking, b.food, QDate(2024, 6, 10), -12000, "Shop");
+        const qint32 deposit = b.simple(b.checking, b.food, QDate(2024, 6, 11), 100000, "Salary");
+        b.simple(b.checking, b.food, QDate(2024, 6, 12), 50000, "Bonus");
+        const qint32 xid = column == PaymentCol ? payment : deposit;
+        open(0, b.checking);
+        const QString shown = cell(xid, column).data().toString();
+        const QByteArray before = storeBytes();
+
+        // Every box is answered, so that one box too many is seen rather than left open.
+        testsupport::BoxAnswerer boxes(answerAfter);
+        select(xid, column);
+        QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);
+        auto* editor = qobject_cast<OvLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QTest::keyClicks(editor, typed);
+        // An editor deleted under the box is still in use once the box returns.
+        bool freedUnderBox = false;
+        connect(editor, &QObject::destroyed, [&freedUnderBox]() {
+            if (QApplication::activeModalWidget())
+                freedUnderBox = true;
+        });
+        celledit::leaveEditor(view, cell(payment, CodeCol), celledit::Ending(ending));
+        QTRY_VERIFY(!QApplication::activeModalWidget());
+        flushDeletes();
+
+        QVERIFY(!freedUnderBox);
+
+        QCOMPARE(boxes.seen.size(), 1);
+        QVERIFY2(boxes.seen.first().startsWith(QStringLiteral("Transaction Error|")),
+                 qPrintable(boxes.seen.first()));
+        QCOMPARE(storeBytes(), before);
+        QCOMPARE(cell(xid, column).data().toString(), shown);
+        // Return and Tab move on to the next cell, as after any edit; a click to the cell hit.
+        QCOMPARE(view->currentIndex(),
+                 ending == celledit::ByClickElsewhere ? cell(payment, CodeCol) : cell(xid, column + 1));
+        QVERIFY(!editing());
+        QVERIFY(view->findChildren<OvLineEdit*>().isEmpty());
+        // The ledger goes on: the next amount typed is stored.
+        QApplication::setActiveWindow(window.get());
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        OvLineEdit* next = typeInto(payment, PaymentCol, QStringLiteral("7"));
+        QVERIFY(next);
+        celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
+        QCOMPARE(b.data(payment).amount, qint64(-700));
     }
 
     // A date outside 1950 to 2049 edited in place keeps its century: the editor holds the

@@ -17,6 +17,7 @@
 
 #include "tests/ledger/celledit.h"
 #include "tests/support/testshell.h"
+#include "tests/support/messageboxlog.h"
 
 Q_DECLARE_METATYPE(QList<qint64>)
 
@@ -341,19 +342,31 @@ void TestXTemplateMult::moneyEntries_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("after");
     QTest::addColumn<bool>("result");
+    QTest::addColumn<bool>("refused");
 
-    QTest::newRow("formula into payment") << qint64(0) << 3 << "12.5*2" << qint64(-2500) << true;
-    QTest::newRow("negative payment is a deposit") << qint64(0) << 3 << "-5" << qint64(500) << true;
-    QTest::newRow("deposit with separators") << qint64(0) << 4 << "1,234.56" << qint64(123456) << true;
-    QTest::newRow("deposit with = and $") << qint64(0) << 4 << "=$10/4" << qint64(250) << true;
-    QTest::newRow("half a cent rounds away from zero") << qint64(0) << 3 << "0.005" << qint64(-1) << true;
-    QTest::newRow("zero deposit on a payment line") << qint64(-2500) << 4 << "0" << qint64(0) << true;
+    QTest::newRow("formula into payment") << qint64(0) << 3 << "12.5*2" << qint64(-2500) << true << false;
+    QTest::newRow("negative payment is a deposit") << qint64(0) << 3 << "-5" << qint64(500) << true << false;
+    QTest::newRow("deposit with separators")
+        << qint64(0) << 4 << "1,234.56" << qint64(123456) << true << false;
+    QTest::newRow("deposit with = and $") << qint64(0) << 4 << "=$10/4" << qint64(250) << true << false;
+    QTest::newRow("half a cent rounds away from zero")
+        << qint64(0) << 3 << "0.005" << qint64(-1) << true << false;
+    QTest::newRow("zero deposit on a payment line")
+        << qint64(-2500) << 4 << "0" << qint64(0) << true << false;
     QTest::newRow("payment cell of a deposit line committed as shown")
-        << qint64(500) << 3 << "0.00" << qint64(0) << true;
-    QTest::newRow("text that does not evaluate") << qint64(-2500) << 3 << "abc" << qint64(0) << true;
-    QTest::newRow("out of range") << qint64(100) << 4 << "1e30" << qint64(0) << true;
-    QTest::newRow("same amount again") << qint64(-2500) << 3 << "25" << qint64(-2500) << false;
-    QTest::newRow("same deposit again") << qint64(123456) << 4 << "1234.56" << qint64(123456) << false;
+        << qint64(500) << 3 << "0.00" << qint64(0) << true << false;
+    QTest::newRow("text that does not evaluate") << qint64(-2500) << 3 << "abc" << qint64(0) << true << false;
+    QTest::newRow("same amount again") << qint64(-2500) << 3 << "25" << qint64(-2500) << false << false;
+    QTest::newRow("same deposit again")
+        << qint64(123456) << 4 << "1234.56" << qint64(123456) << false << false;
+    QTest::newRow("payment at the bound")
+        << qint64(100) << 3 << "9,999,999,999,999.99" << -maxStorableHundredths << true << false;
+    // Beyond the bound the line keeps its amount, and the user is told why.
+    QTest::newRow("one hundredth past the bound")
+        << qint64(100) << 4 << "10,000,000,000,000.00" << qint64(100) << false << true;
+    QTest::newRow("payment past the bound") << qint64(100) << 3 << "=1e14" << qint64(100) << false << true;
+    QTest::newRow("beyond the 64-bit range") << qint64(100) << 4 << "1e30" << qint64(100) << false << true;
+    QTest::newRow("infinity") << qint64(100) << 3 << "1/0" << qint64(100) << false << true;
 }
 
 void TestXTemplateMult::moneyEntries()
@@ -363,6 +376,7 @@ void TestXTemplateMult::moneyEntries()
     QFETCH(QString, text);
     QFETCH(qint64, after);
     QFETCH(bool, result);
+    QFETCH(bool, refused);
 
     lines << line(ActMultKid, food, "other", 1000) << line(ActMultKid, food, "edited", before);
     model = std::make_unique<XTemplateMultModel>(ActMult, &lines);
@@ -370,7 +384,10 @@ void TestXTemplateMult::moneyEntries()
 
     QVERIFY(!model->setData(model->index(1, column), text, Qt::DisplayRole));
     QCOMPARE(lines[1].amount, before);
+    const testsupport::MessageBoxLog boxes;
     QCOMPARE(model->setData(model->index(1, column), text), result);
+    QCOMPARE(boxes.boxes(),
+             refused ? QStringList{"Transaction Error: " + amountBeyondBoundMessage()} : QStringList());
     QCOMPARE(lines[1].amount, after);
     QCOMPARE(log.totals, result ? QList<qint64>{1000 + after} : QList<qint64>{});
     if (after == 0) {

@@ -14,6 +14,7 @@
 
 #include "foundation/ovdatefield.h"
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/whenmodal.h"
 
 using testsupport::whenModal;
@@ -292,6 +293,45 @@ private slots:
         QCOMPARE(data.envActId, expected);
         QCOMPARE(data.importsNew, true);
         QCOMPARE(data.anyImport, false);
+    }
+
+    // An amount the budget cannot hold keeps the dialog open with what was typed and
+    // writes nothing, the fields before it included.
+    void amountBeyondTheBoundWritesNothing_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("amount") << "editAmount"
+                                << "=1e20";
+        QTest::newRow("amount from") << "editAmountFrom"
+                                     << "=-1e14";
+        QTest::newRow("amount to") << "editAmountTo"
+                                   << "=1/0";
+    }
+    void amountBeyondTheBoundWritesNothing()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, typed);
+        XViewFilterData data(0);
+        data.amountTo = toMoney(99);
+        data.memoPattern = QStringLiteral("kept");
+        XViewConfigDialog dialog(&data, nullptr);
+        dialog.editMemoText->setText(QStringLiteral("changed"));
+        auto* edit = dialog.findChild<QLineEdit*>(field);
+        edit->setText(typed);
+        emit edit->editingFinished();
+        QCOMPARE(edit->text(), typed);
+
+        const testsupport::MessageBoxLog boxes;
+        dialog.accept();
+        QCOMPARE(boxes.boxes(), QStringList{"Bad Amount: " + amountBeyondBoundMessage()});
+        QVERIFY(dialog.result() != int(QDialog::Accepted));
+        QCOMPARE(edit->text(), typed);
+        QCOMPARE(data.memoPattern, QStringLiteral("kept"));
+        QCOMPARE(data.amountSpecific, false);
+        QCOMPARE(data.amountRange, false);
+        QCOMPARE(data.amount, OvMoney());
+        QCOMPARE(data.amountTo, toMoney(99));
     }
 
     void cancelWritesNothing()

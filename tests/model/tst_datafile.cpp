@@ -140,6 +140,7 @@ W budgetHolding(const QList<qint64>& amounts)
     for (const qint64 amount : amounts) {
         W::Record r = W::record(2, 1, 0, amount);
         r.date = QDate(2024, 5, 1);
+        r.actCleared = r.envCleared = Cleared;
         w.records << r;
         total = qint64(quint64(total) + quint64(amount));
     }
@@ -601,6 +602,68 @@ private:
     QtMessageHandler previous;
 };
 
+// The random choices of a run of commands: an element of a list, or a live slot of the
+// budget's store (-1 when there is none).
+class Chooser
+{
+public:
+    explicit Chooser(quint32 seed)
+        : random(seed)
+    {}
+
+    template <typename List>
+    auto pick(const List& list)
+    {
+        return list.at(qsizetype(random.bounded(int(list.size()))));
+    }
+
+    qint32 liveXid(const VelmoraData& doc)
+    {
+        QList<qint32> live;
+        for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid)
+            if (doc.manager.data(xid).type != 0)
+                live << xid;
+        return live.isEmpty() ? -1 : pick(live);
+    }
+
+    QRandomGenerator random;
+};
+
+// The money a budget holds: every tree node's sums and count in tree order, and each live
+// record's type, place, amount and cleared state on each side where that side names a node
+// and the amount moves its cleared balance.
+QStringList moneyOf(const VelmoraData& doc)
+{
+    QStringList money;
+    const auto nodes = [&money](const auto& self, const auto& node) -> void {
+        money << QStringLiteral("node: %1 %2 %3")
+                     .arg(node.ownBalance)
+                     .arg(node.ownClearedBalance)
+                     .arg(node.ownItemCount);
+        for (const auto* child : node.children)
+            self(self, *child);
+    };
+    nodes(nodes, doc.accounts.root);
+    nodes(nodes, doc.envelopes.root);
+    for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid) {
+        const XData& d = doc.manager.data(xid);
+        if (d.type == 0)
+            continue;
+        const auto cleared = [&d](qint32 node, qint32 state) {
+            return node != -1 && d.amount != 0 && state != NotCleared;
+        };
+        money << QStringLiteral("record %1: type %2 in %3/%4, %5, cleared %6/%7")
+                     .arg(xid)
+                     .arg(d.type)
+                     .arg(d.account)
+                     .arg(d.envelope)
+                     .arg(d.amount)
+                     .arg(cleared(d.account, d.actCleared))
+                     .arg(cleared(d.envelope, d.envCleared));
+    }
+    return money;
+}
+
 } // namespace
 
 // Every fsync of the process comes here, the saves' own and Qt's: folders are noted (and
@@ -657,6 +720,11 @@ private slots:
     void storedBudgetsReadBack_data();
     void storedBudgetsReadBack();
     void commandsNearTheBoundReadBack();
+    void damageBehindTheChecksum();
+    void damageRefused_data();
+    void damageRefused();
+    void savedBudgetsOpen_data();
+    void savedBudgetsOpen();
 };
 
 void TestDataFile::headerOfNewFile()
@@ -1473,17 +1541,10 @@ void TestDataFile::commandsNearTheBoundReadBack()
     const qint64 max = maxStorableHundredths;
     const QList<qint64> amounts = {
         max, -max, max / 2, -max / 2, 1, -1, max + 1, -(max + 1), 4'503'599'627'370'497LL, LLONG_MAX, 0};
-    QRandomGenerator random(4303);
-    const auto pick = [&random](const auto& list) {
-        return list.at(qsizetype(random.bounded(int(list.size()))));
-    };
-    const auto liveXid = [&doc, &random]() {
-        QList<qint32> live;
-        for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid)
-            if (doc.manager.data(xid).type != 0)
-                live << xid;
-        return live.isEmpty() ? -1 : live.at(qsizetype(random.bounded(int(live.size()))));
-    };
+    Chooser choose(4303);
+    QRandomGenerator& random = choose.random;
+    const auto pick = [&choose](const auto& list) { return choose.pick(list); };
+    const auto liveXid = [&doc, &choose]() { return choose.liveXid(doc); };
     int refused = 0;
     int done = 0;
     for (int step = 0; step < 400; ++step) {
@@ -1544,6 +1605,241 @@ void TestDataFile::commandsNearTheBoundReadBack()
     }
     QVERIFY(refused > 0);
     QVERIFY(done > 0);
+    QVERIFY(doc.checkIntegrity());
+    QCOMPARE(reloadProblem(doc), QString());
+}
+
+void TestDataFile::damageBehindTheChecksum()
+{
+    // Bits changed in the payload and written back behind a sound header and checksum, as a
+    // faulty writer or an edited file would: each such file is refused, or opens with the
+    // money it held before (a changed text or date changes no money).
+    const W w = sampleBudget();
+    const QByteArray payload = w.payload();
+    VelmoraData original;
+    QCOMPARE(loadBytes(original, w.file()), QString());
+    const QStringList money = moneyOf(original);
+
+    VelmoraData doc;
+    QuietMessages quiet;
+    QRandomGenerator random(5202);
+    int loaded = 0;
+    int refused = 0;
+    QStringList changed;
+    for (int i = 0; i < 3000; ++i) {
+        QByteArray damaged = payload;
+        const int flips = 1 + int(random.bounded(3));
+        for (int f = 0; f < flips; ++f) {
+            const int at = int(random.bounded(int(damaged.size())));
+            damaged[at] = char(damaged.at(at) ^ (1 << random.bounded(8)));
+        }
+        if (!loadBytes(doc, w.fileFromPayload(qCompress(damaged))).isEmpty()) {
+            ++refused;
+            continue;
+        }
+        ++loaded;
+        if (moneyOf(doc) != money)
+            changed << QString::number(i);
+        doc.clear();
+    }
+    QVERIFY2(changed.isEmpty(), qPrintable(QStringLiteral("%1 of %2 opened files changed the money: %3")
+                                               .arg(changed.size())
+                                               .arg(loaded)
+                                               .arg(changed.mid(0, 20).join(QLatin1Char(' ')))));
+    QVERIFY(loaded > 0);
+    QVERIFY(refused > 0);
+}
+
+void TestDataFile::damageRefused_data()
+{
+    // Each row changes the sample budget as a faulty writer might, keeping its stored sums.
+    QTest::addColumn<int>("damage");
+    QTest::newRow("a transaction moved to another envelope") << 0;
+    QTest::newRow("a free slot come alive, without a date") << 1;
+    QTest::newRow("a cleared state outside its values") << 2;
+    QTest::newRow("a transfer naming envelope -2") << 3;
+    QTest::newRow("two envelopes off by the same amount") << 4;
+    QTest::newRow("an account's count off") << 5;
+}
+
+void TestDataFile::damageRefused()
+{
+    QFETCH(int, damage);
+    W w = sampleBudget();
+    switch (damage) {
+    case 0:
+        w.records[0].envelope = 3;
+        break;
+    case 1:
+        w.records[3].type = Simple;
+        w.freeXids.removeAll(3);
+        break;
+    case 2:
+        w.records[0].actCleared = 5;
+        break;
+    case 3:
+        w.records[1].envelope = -2;
+        break;
+    case 4:
+        w.envelopeRoot.children[0].children[0].balance += 100;
+        w.envelopeRoot.children[1].balance -= 100;
+        break;
+    default:
+        w.accountRoot.children[1].count += 1;
+        break;
+    }
+    VelmoraData doc;
+    QCOMPARE(loadBytes(doc, w.file()), corrupt().arg(QLatin1String(displayPath)));
+    QCOMPARE(doc.manager.slotCount(), 0);
+    QCOMPARE(doc.accounts.count(false), 0);
+}
+
+void TestDataFile::savedBudgetsOpen_data()
+{
+    QTest::addColumn<quint32>("seed"); // 0: the realistic budget, else random commands
+    QTest::newRow("realistic budget") << 0u;
+    QTest::newRow("commands, seed 1") << 1u;
+    QTest::newRow("commands, seed 2") << 2u;
+    QTest::newRow("commands, seed 3") << 3u;
+}
+
+void TestDataFile::savedBudgetsOpen()
+{
+    // Whatever budget the program saves opens again as it was: the load's stricter check
+    // refuses nothing the program itself writes.
+    QFETCH(quint32, seed);
+    VelmoraData doc;
+    if (seed == 0) {
+        QCOMPARE(loadBytes(doc, W::realistic(3000).file()), QString());
+        QCOMPARE(reloadProblem(doc), QString());
+        return;
+    }
+
+    QList<qint32> accounts;
+    const qint32 group = doc.accounts.insertAccount(0, Group, 0);
+    for (int i = 0; i < 4; ++i)
+        accounts << doc.accounts.insertAccount(i < 2 ? 0 : group, i % 2 ? Savings : Checking, 0);
+    QList<qint32> envelopes{0};
+    for (int i = 0; i < 4; ++i)
+        envelopes << doc.envelopes.insertEnvelope(i < 2 ? 0 : envelopes.at(1), 0);
+
+    Chooser choose(seed);
+    QRandomGenerator& random = choose.random;
+    const auto pick = [&choose](const QList<qint32>& list) { return choose.pick(list); };
+    const auto amount = [&random]() { return qint64(random.bounded(2000001)) - 1000000; };
+    const auto liveXid = [&doc, &choose]() { return choose.liveXid(doc); };
+    int done = 0;
+    for (int step = 0; step < 300; ++step) {
+        XTemplate t;
+        t.date = QDate(2024, 1, 1).addDays(int(random.bounded(400)));
+        t.date2 = t.date.addDays(int(random.bounded(3)));
+        t.amount = amount();
+        t.actCleared = t.actCleared2 = random.bounded(2) ? Cleared : NotCleared;
+        t.envCleared = t.envCleared2 = random.bounded(2) ? Cleared : NotCleared;
+        const qint32 xid = liveXid();
+        try {
+            switch (random.bounded(12)) {
+            case 0:
+            case 1:
+                // A transaction may have no date; the program saves such budgets too.
+                if (random.bounded(6) == 0)
+                    t.date = QDate();
+                t.type = Simple;
+                t.account = pick(accounts);
+                t.envelope = pick(envelopes);
+                doc.manager.createItem(t);
+                break;
+            case 2:
+                t.type = Xfer;
+                t.account = accounts.at(0);
+                t.account2 = accounts.at(1);
+                t.envelope = t.envelope2 = -1;
+                if (t.amount > 0)
+                    std::swap(t.date, t.date2);
+                doc.manager.createItem(t);
+                break;
+            case 3:
+                t.type = Xfer;
+                t.account = t.account2 = -1;
+                t.envelope = envelopes.at(1);
+                t.envelope2 = envelopes.at(2);
+                t.date2 = t.date;
+                doc.manager.createItem(t);
+                break;
+            case 4: {
+                t.type = random.bounded(2) ? ActMult : EnvMult;
+                t.account = t.type == ActMult ? pick(accounts) : -1;
+                t.envelope = t.type == EnvMult ? pick(envelopes) : -1;
+                t.amount = 0;
+                for (int n = 0; n < 3; ++n) {
+                    XTemplate line;
+                    if (t.type == EnvMult) {
+                        line.type = EnvMultKidXfer;
+                        line.envelope = pick(envelopes);
+                    } else if (n == 2) {
+                        line.type = ActMultKidXfer;
+                        line.account = pick(accounts);
+                    } else {
+                        line.type = ActMultKid;
+                        line.envelope = pick(envelopes);
+                    }
+                    line.amount = amount();
+                    line.actCleared = line.envCleared = random.bounded(2) ? Cleared : NotCleared;
+                    t.amount += line.type == ActMultKid ? line.amount : -line.amount;
+                    (t.type == ActMult ? t.actKidList : t.envKidList) << line;
+                }
+                doc.manager.createItem(t);
+                break;
+            }
+            case 5:
+                if (xid < 0)
+                    continue;
+                doc.manager.item(xid)->setField(4, t.date);
+                break;
+            case 6:
+                if (xid < 0)
+                    continue;
+                doc.manager.item(xid)->setField(7, OvMoney::fromRaw(t.amount).formatMoney(0));
+                break;
+            case 7:
+                if (xid < 0)
+                    continue;
+                doc.manager.item(xid)->setField(5 + int(random.bounded(2)),
+                                                random.bounded(2) ? NotCleared : Pending);
+                break;
+            case 8:
+                if (xid < 0)
+                    continue;
+                doc.manager.item(xid)->setField(3, pick(envelopes));
+                break;
+            case 9:
+                if (xid < 0)
+                    continue;
+                doc.manager.deleteItem(doc.manager.item(xid));
+                break;
+            case 10:
+                if (xid >= 0)
+                    doc.manager.item(xid)->markImported();
+                if (envelopes.size() > 3 && random.bounded(4) == 0) {
+                    const qint32 gone = envelopes.takeLast();
+                    doc.envelopes.deleteEnvelope(gone, pick(envelopes));
+                    envelopes << doc.envelopes.insertEnvelope(0, 0);
+                }
+                break;
+            default:
+                if (random.bounded(8) == 0) {
+                    const qint32 gone = accounts.takeLast();
+                    doc.accounts.deleteAccount(gone);
+                    accounts << doc.accounts.insertAccount(0, Checking, 0);
+                }
+                break;
+            }
+            ++done;
+        } catch (const QString&) {
+            // refused: the budget stays as it was
+        }
+    }
+    QVERIFY(done > 200);
     QVERIFY(doc.checkIntegrity());
     QCOMPARE(reloadProblem(doc), QString());
 }

@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDataStream>
 #include <QFile>
 #include <QFileDialog>
 #include <QHeaderView>
@@ -24,16 +25,19 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <functional>
 #include <memory>
 
+#include "tests/ledger/celledit.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/pdfpages.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
+#include "tests/templates/planfrequencies.h"
 
 namespace {
 
@@ -111,6 +115,18 @@ void addLine(XTemplate& t, qint32 envelope, qint64 amount)
     line.amount = amount;
     (t.type == ActMult ? t.actKidList : t.envKidList).append(line);
     t.amount += amount;
+}
+
+// A monthly and a yearly income template, as TestAPlanDialog::incomeTemplate reads them.
+// Vacation is outside the plan; Bonus's Savings line is an account transfer.
+QStringList payLinesBefore()
+{
+    return {"Food 40000 Weekly shop", "Vacation 25000", "Rent 10000 first half", "Rent 5000 second half"};
+}
+
+QStringList bonusLinesBefore()
+{
+    return {"Food 10000", "Savings 50000"};
 }
 
 QAction* entry(QObject* parent, int code)
@@ -196,6 +212,11 @@ private slots:
     void widthsRestored();
     void footerFollowsTheModel();
 
+    void untouchedCellsKeepTemplates_data();
+    void untouchedCellsKeepTemplates();
+    void okChangesOnlyTypedShares_data();
+    void okChangesOnlyTypedShares();
+
 private:
     VelmoraData& document() { return shell->document; }
     VelmoraSettings& settings() { return document().settings; }
@@ -215,7 +236,11 @@ private:
     static QStringList namedRows(APlanModel* model);
     static QStringList planNames(APlanModel* model);
     static QLineEdit* openEditor(APlanView* view);
+    static void typeInto(APlanView* view, const QModelIndex& index, const QString& text);
     QString documentState();
+    QMap<QString, QByteArray> templateBytes();
+    static QString linesOf(const XTemplate& t);
+    XTemplate incomeTemplate(const QString& name, qint32 span, const QStringList& lines);
 
     std::unique_ptr<testsupport::TestShell> shell;
 };
@@ -309,6 +334,77 @@ QLineEdit* TestAPlanDialog::openEditor(APlanView* view)
             return edit;
     }
     return nullptr;
+}
+
+// Opens the cell's editor, types the text over what it shows and leaves with Return.
+void TestAPlanDialog::typeInto(APlanView* view, const QModelIndex& index, const QString& text)
+{
+    view->setCurrentIndex(index);
+    view->edit(index);
+    QLineEdit* editor = openEditor(view);
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, text);
+    celledit::leaveEditor(view, index, celledit::ByReturn);
+}
+
+// Every stored template as the data file holds it.
+QMap<QString, QByteArray> TestAPlanDialog::templateBytes()
+{
+    QMap<QString, QByteArray> bytes;
+    const XTemplateList& store = document().templates;
+    for (const QString& name : store.names(false)) {
+        QDataStream out(&bytes[name], QIODevice::WriteOnly);
+        out << store.get(name);
+    }
+    return bytes;
+}
+
+// A template's amount and lines as text, to show where a stored one differs.
+QString TestAPlanDialog::linesOf(const XTemplate& t)
+{
+    QStringList parts{QString::number(t.amount)};
+    for (const XTemplate& line : t.actKidList + t.envKidList)
+        parts << QStringLiteral("%1:%2:%3:%4:%5:%6")
+                     .arg(line.type)
+                     .arg(line.envelope)
+                     .arg(line.account)
+                     .arg(line.amount)
+                     .arg(line.pyto, line.memo);
+    return parts.join(QLatin1String(" | "));
+}
+
+// An account multiple on "Checking" with lines "<name> <hundredths> [memo]": an envelope's
+// line described by its name, or the account-transfer line from "Savings"; a leading "+" marks
+// a line the plan writes, described "Allocation" and without a memo.
+XTemplate TestAPlanDialog::incomeTemplate(const QString& name, qint32 span, const QStringList& lines)
+{
+    XTemplate t = planTemplate(name, ActMult, true, span);
+    t.account = document().accounts.accountByName(QStringLiteral("Checking"))->id;
+    for (const QString& spec : lines) {
+        const QStringList parts = spec.split(QLatin1Char(' '));
+        QString what = parts.at(0);
+        XTemplate line;
+        if (what.startsWith(QLatin1Char('+'))) {
+            what.remove(0, 1);
+            line.pyto = QStringLiteral("Allocation");
+        } else {
+            line.pyto = what;
+            if (parts.size() > 2)
+                line.memo = parts.mid(2).join(QLatin1Char(' '));
+        }
+        if (what == QLatin1String("Savings")) {
+            line.type = ActMultKidXfer;
+            line.account = document().accounts.accountByName(what)->id;
+        } else {
+            line.type = ActMultKid;
+            line.envelope = document().envelopes.envelopeByName(what)->id;
+        }
+        line.amount = parts.at(1).toLongLong();
+        t.actKidList.append(line);
+        t.amount += line.amount;
+    }
+    return t;
 }
 
 // The templates and envelopes as text, to see that nothing changed.
@@ -521,13 +617,13 @@ void TestAPlanDialog::okWritesPlanCancelKeepsDocument()
     QVERIFY(pay.inPlan);
     QCOMPARE(pay.amount, qint64(25000 + 150000 + 500));
     QCOMPARE(pay.actKidList.size(), 3);
-    QMap<qint32, qint64> lines;
+    // Each line's amount and description: the plan describes only the line it adds.
+    QMap<qint32, QString> lines;
     for (const XTemplate& line : pay.actKidList) {
         QCOMPARE(line.type, qint32(ActMultKid));
-        QCOMPARE(line.pyto, QStringLiteral("Allocation"));
-        lines.insert(line.envelope, line.amount);
+        lines.insert(line.envelope, QStringLiteral("%1 %2").arg(line.amount).arg(line.pyto));
     }
-    QCOMPARE(lines, (QMap<qint32, qint64>{{food, 25000}, {housing, 150000}, {fun, 500}}));
+    QCOMPARE(lines, (QMap<qint32, QString>{{food, "25000 "}, {housing, "150000 "}, {fun, "500 Allocation"}}));
     // Removed from the plan: out of it, its lines as they were.
     const XTemplate bonus = document().templates.get(QStringLiteral("Bonus \"Q4\""));
     QVERIFY(!bonus.inPlan);
@@ -1129,6 +1225,181 @@ void TestAPlanDialog::footerFollowsTheModel()
     header->resizeSection(1, header->sectionSize(1) + 30);
     QVERIFY(paints.count > 0);
     QVERIFY(separatorAt(header->sectionSize(0) + header->sectionSize(1)));
+}
+
+void TestAPlanDialog::untouchedCellsKeepTemplates_data()
+{
+    QTest::addColumn<QString>("frequency");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<int>("ending");
+
+    static const char* const endings[] = {"Return", "Tab", "click"};
+    forEachFrequencyAndView([](const QString& tag, const PlanFrequency& frequency, int view) {
+        for (int ending = celledit::ByReturn; ending <= celledit::ByClickElsewhere; ++ending)
+            QTest::newRow(qPrintable(tag + QStringLiteral(", ") + QLatin1String(endings[ending])))
+                << QString::fromLatin1(frequency.name) << view << ending;
+    });
+}
+
+void TestAPlanDialog::untouchedCellsKeepTemplates()
+{
+    QFETCH(QString, frequency);
+    QFETCH(int, view);
+    QFETCH(int, ending);
+
+    // A template of every frequency; the row's own is the one whose cells are opened.
+    QList<QPair<qint32, qint64>> shares;
+    for (const auto& [name, amount] : awkwardShares())
+        shares.append({addEnvelope(name), amount});
+    for (const PlanFrequency& f : planFrequencies()) {
+        XTemplate t = planTemplate(QString::fromLatin1(f.name), ActMult, true, f.span);
+        t.count = f.count;
+        t.period = f.period;
+        for (const auto& [envelope, amount] : shares)
+            addLine(t, envelope, amount);
+        t.actKidList.first().memo = QStringLiteral("Weekly shop");
+        document().templates.add(t);
+    }
+    // A notice would only stop the test; what is stored is what counts here.
+    store(QStringLiteral("APlanModel.showTweaks"), false);
+    const QMap<QString, QByteArray> before = templateBytes();
+
+    APlanDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    dialog.cbSpan->setCurrentIndex(view);
+    APlanView* planView = viewOf(dialog);
+    APlanModel* model = modelOf(dialog);
+    const int section = int(planNames(model).indexOf(frequency)) + 2;
+    QVERIFY(section >= 2);
+    // An editor left as it was hands nothing to the model at all.
+    QSignalSpy written(model, &QAbstractItemModel::dataChanged);
+    for (const auto& share : awkwardShares()) {
+        const int row = rowNamed(model, share.first);
+        const QModelIndex cell = model->index(row, section);
+        planView->setCurrentIndex(cell);
+        planView->edit(cell);
+        QVERIFY(openEditor(planView));
+        celledit::leaveEditor(planView, model->index(row, 1), celledit::Ending(ending));
+    }
+    QCOMPARE(written.size(), 0);
+    dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    const QMap<QString, QByteArray> after = templateBytes();
+    QCOMPARE(after.keys(), before.keys());
+    for (const QString& name : before.keys())
+        QVERIFY2(after.value(name) == before.value(name), qPrintable(name));
+}
+
+void TestAPlanDialog::okChangesOnlyTypedShares_data()
+{
+    QTest::addColumn<QString>("plan");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QStringList>("payLines");
+    QTest::addColumn<QStringList>("bonusLines");
+
+    const QStringList pay = payLinesBefore();
+    const QStringList bonus = bonusLinesBefore();
+
+    QTest::newRow("nothing typed") << ""
+                                   << ""
+                                   << "" << pay << bonus;
+    QTest::newRow("Pay: Food typed, its texts kept")
+        << "Pay"
+        << "Food"
+        << "450"
+        << QStringList{"Food 45000 Weekly shop", "Vacation 25000", "Rent 10000 first half",
+                       "Rent 5000 second half"}
+        << bonus;
+    QTest::newRow("Pay: Rent typed, its two lines become the first")
+        << "Pay"
+        << "Rent"
+        << "200" << QStringList{"Food 40000 Weekly shop", "Vacation 25000", "Rent 20000 first half"} << bonus;
+    QTest::newRow("Pay: Food set to zero loses its line")
+        << "Pay"
+        << "Food"
+        << "0" << QStringList{"Vacation 25000", "Rent 10000 first half", "Rent 5000 second half"} << bonus;
+    QTest::newRow("Pay: a new envelope's row adds its line")
+        << "Pay"
+        << "Gifts"
+        << "25" << (QStringList(pay) << "+Gifts 2500") << bonus;
+    QTest::newRow("Bonus: Food typed, in the month view")
+        << "Bonus"
+        << "Food"
+        << "10" << pay << QStringList{"Food 12000", "Savings 50000"};
+    QTest::newRow("Bonus: Rent gets a line")
+        << "Bonus"
+        << "Rent"
+        << "5" << pay << QStringList{"Food 10000", "Savings 50000", "+Rent 6000"};
+    QTest::newRow("Bonus: the shown figure typed as a formula") << "Bonus"
+                                                                << "Food"
+                                                                << "=8.33" << pay << bonus;
+}
+
+void TestAPlanDialog::okChangesOnlyTypedShares()
+{
+    QFETCH(QString, plan);
+    QFETCH(QString, row);
+    QFETCH(QString, typed);
+    QFETCH(QStringList, payLines);
+    QFETCH(QStringList, bonusLines);
+
+    testsupport::BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
+    testsupport::BudgetFixture::addAccount(document(), QStringLiteral("Savings"));
+    addEnvelope(QStringLiteral("Food"));
+    addEnvelope(QStringLiteral("Vacation"), false);
+    addEnvelope(QStringLiteral("Rent"));
+    const QStringList pay = payLinesBefore();
+    const QStringList bonus = bonusLinesBefore();
+    document().templates.add(incomeTemplate(QStringLiteral("Pay"), SpanMonth, pay));
+    document().templates.add(incomeTemplate(QStringLiteral("Bonus"), SpanYear, bonus));
+    QVERIFY(document()
+                .templates.get(QStringLiteral("Pay"))
+                .validate(document().accounts, document().envelopes)
+                .valid);
+    QVERIFY(document()
+                .templates.get(QStringLiteral("Bonus"))
+                .validate(document().accounts, document().envelopes)
+                .valid);
+    const QMap<QString, QByteArray> before = templateBytes();
+    document().setModified(false);
+
+    APlanDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    APlanView* view = viewOf(dialog);
+    APlanModel* model = modelOf(dialog);
+    if (!plan.isEmpty()) {
+        int r = rowNamed(model, row);
+        if (r < 0) {
+            // The first spare row, below the named ones.
+            r = model->envelopeRowCount();
+            typeInto(view, model->index(r, 0), row);
+            QCOMPARE(model->rows.at(r).name, row);
+        }
+        typeInto(view, model->index(r, int(planNames(model).indexOf(plan)) + 2), typed);
+    }
+    dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+
+    const QMap<QString, QByteArray> after = templateBytes();
+    QCOMPARE(after.keys(), before.keys());
+    const QList<XTemplate> wanted{incomeTemplate(QStringLiteral("Pay"), SpanMonth, payLines),
+                                  incomeTemplate(QStringLiteral("Bonus"), SpanYear, bonusLines)};
+    for (const XTemplate& expected : wanted) {
+        QCOMPARE(linesOf(document().templates.get(expected.name)), linesOf(expected));
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << expected;
+        QVERIFY2(after.value(expected.name) == bytes, qPrintable(expected.name));
+    }
+    // A plan OK that changed nothing leaves the budget as it was, so closing asks nothing.
+    const bool unchanged = payLines == pay && bonusLines == bonus;
+    if (unchanged)
+        QVERIFY(after == before);
+    QCOMPARE(document().modified, !unchanged);
 }
 
 QTEST_MAIN(TestAPlanDialog)

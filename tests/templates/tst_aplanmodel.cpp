@@ -17,8 +17,10 @@
 
 #include <memory>
 
+#include "tests/support/messageboxlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
+#include "tests/templates/planfrequencies.h"
 
 namespace {
 
@@ -95,6 +97,10 @@ private slots:
     void totalsAddRoundedConversions();
     void setAmount_data();
     void setAmount();
+    void shownFigureKeepsStoredAmount_data();
+    void shownFigureKeepsStoredAmount();
+    void amountsTheBudgetCannotHold_data();
+    void amountsTheBudgetCannotHold();
     void buildTakesThePlan_data();
     void buildTakesThePlan();
     void editingRows();
@@ -286,6 +292,106 @@ void TestAPlanModel::setAmount()
         QCOMPARE(seen.title, tweaksTitle);
         QCOMPARE(seen.text, tweaksText);
     }
+}
+
+void TestAPlanModel::shownFigureKeepsStoredAmount_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("period");
+    QTest::addColumn<int>("span");
+    QTest::addColumn<int>("view");
+    forEachFrequencyAndView([](const QString& tag, const PlanFrequency& frequency, int view) {
+        QTest::newRow(qPrintable(tag)) << frequency.count << frequency.period << frequency.span << view;
+    });
+}
+
+void TestAPlanModel::shownFigureKeepsStoredAmount()
+{
+    QFETCH(int, count);
+    QFETCH(int, period);
+    QFETCH(int, span);
+    QFETCH(int, view);
+
+    QList<QPair<qint32, qint64>> shares;
+    for (const auto& [name, amount] : awkwardShares())
+        shares.append({addEnvelope(0, name, true), amount});
+    XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, count, period, span);
+    for (const auto& [envelope, amount] : shares)
+        addLine(pay, envelope, amount);
+    document().templates.add(pay);
+    makeModel();
+    model->updateSpan(view);
+
+    for (const auto& share : awkwardShares()) {
+        const QString& name = share.first;
+        const QModelIndex amount = cell(name, 2);
+        const QString shown = model->data(amount).toString();
+        const qint64 stored = model->rows.at(amount.row()).amounts[0];
+        for (const QString& typed : {shown, QStringLiteral("=") + shown}) {
+            Notice seen;
+            answerNotice(seen);
+            QVERIFY(model->setData(amount, typed, Qt::EditRole));
+            drainModalAnswers();
+            QVERIFY2(!seen.shown, qPrintable(name + QLatin1Char(' ') + typed));
+            QCOMPARE(model->rows.at(amount.row()).amounts[0], stored);
+            QCOMPARE(model->data(amount).toString(), shown);
+        }
+    }
+}
+
+// A typed amount is refused when it, or what it comes to in the template's own frequency,
+// lies beyond what the budget may hold; the cell keeps its amount and the user is told.
+void TestAPlanModel::amountsTheBudgetCannotHold_data()
+{
+    QTest::addColumn<qint32>("count");
+    QTest::addColumn<qint32>("span");
+    QTest::addColumn<int>("view");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::addColumn<qint64>("stored");
+
+    QTest::newRow("at the bound") << 1 << int(SpanMonth) << int(SpanMonth) << "9,999,999,999,999.99" << false
+                                  << qint64(999999999999999);
+    QTest::newRow("one hundredth past the bound")
+        << 1 << int(SpanMonth) << int(SpanMonth) << "-10,000,000,000,000" << true << qint64(40000);
+    QTest::newRow("between the bound and 64 bits")
+        << 1 << int(SpanMonth) << int(SpanMonth) << "=1e14" << true << qint64(40000);
+    QTest::newRow("beyond 64 bits") << 1 << int(SpanMonth) << int(SpanMonth) << "=1e20" << true
+                                    << qint64(40000);
+    QTest::newRow("infinity") << 1 << int(SpanMonth) << int(SpanMonth) << "=1/0" << true << qint64(40000);
+    // A day of a yearly template is a 365th of it.
+    QTest::newRow("within the bound once yearly")
+        << 1 << int(SpanYear) << int(SpanDay) << "27,000,000,000" << false << qint64(985500000000000);
+    QTest::newRow("beyond the bound once yearly")
+        << 1 << int(SpanYear) << int(SpanDay) << "30,000,000,000" << true << qint64(40000);
+    QTest::newRow("a template that never comes")
+        << 0 << int(SpanMonth) << int(SpanMonth) << "100" << false << qint64(0);
+}
+
+void TestAPlanModel::amountsTheBudgetCannotHold()
+{
+    QFETCH(qint32, count);
+    QFETCH(qint32, span);
+    QFETCH(int, view);
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    QFETCH(qint64, stored);
+
+    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
+    XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, count, 1, span);
+    addLine(pay, food, 40000);
+    document().templates.add(pay);
+    document().settings.setValue(SettingsScope::Application, tweaksKey, false);
+    makeModel();
+    model->updateSpan(view);
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+
+    const testsupport::MessageBoxLog boxes;
+    QCOMPARE(model->setData(cell("Food", 2), typed, Qt::EditRole), !refused);
+    QCOMPARE(boxes.boxes(), refused ? QStringList{QStringLiteral("Bad Amount: ") + amountBeyondBoundMessage()}
+                                    : QStringList());
+    QCOMPARE(model->rows.at(rowOf("Food")).amounts[0], stored);
+    QCOMPARE(changed.size(), refused ? 0 : 1);
 }
 
 void TestAPlanModel::buildTakesThePlan_data()
@@ -776,19 +882,22 @@ void TestAPlanModel::applyWritesThePlan()
                           Flag{gas, false}, Flag{fun, true}, Flag{gifts->id, true}})
         QVERIFY2(envelope(f.id)->inPlan == f.inPlan, qPrintable(envelope(f.id)->name));
 
+    // Lines the plan wrote are described "Allocation" or "Transfer"; the lines it only gave a
+    // new amount keep their texts, which here are none.
     struct Line
     {
         qint32 envelope;
         qint64 amount;
+        QString text;
     };
-    auto checkLines = [](const XTemplate& t, qint32 type, const QString& text, const QList<Line>& expected) {
+    auto checkLines = [](const XTemplate& t, qint32 type, const QList<Line>& expected) {
         const QList<XTemplate>& lines = t.type == ActMult ? t.actKidList : t.envKidList;
         QVERIFY((t.type == ActMult ? t.envKidList : t.actKidList).isEmpty());
         QCOMPARE(lines.size(), expected.size());
         qint64 sum = 0;
         for (int i = 0; i < lines.size(); ++i) {
             QCOMPARE(lines.at(i).type, type);
-            QCOMPARE(lines.at(i).pyto, text);
+            QCOMPARE(lines.at(i).pyto, expected.at(i).text);
             QCOMPARE(lines.at(i).envelope, expected.at(i).envelope);
             QCOMPARE(lines.at(i).amount, expected.at(i).amount);
             sum += expected.at(i).amount;
@@ -801,23 +910,26 @@ void TestAPlanModel::applyWritesThePlan()
     QCOMPARE(newPay.type, qint32(ActMult));
     QCOMPARE(newPay.account, account);
     QCOMPARE(newPay.period, 2);
-    checkLines(newPay, ActMultKid, QStringLiteral("Allocation"), {{food, 120000}, {fun, 20000}});
+    // Food's line takes Rent's row as well; Fun's is new, after the lines the plan kept.
+    checkLines(newPay, ActMultKid, {{food, 120000, QString()}, {fun, 20000, QStringLiteral("Allocation")}});
 
     const XTemplate newSide = store.get(QStringLiteral("B Side"));
     QVERIFY(newSide.inPlan);
     QCOMPARE(newSide.type, qint32(EnvMult));
-    checkLines(newSide, EnvMultKidXfer, QStringLiteral("Transfer"),
-               {{food, 1000}, {car, 5000}, {gifts->id, 2500}});
+    // Gas's cleared row takes its line away; Car and Food keep theirs, in their places.
+    checkLines(
+        newSide, EnvMultKidXfer,
+        {{car, 5000, QString()}, {food, 1000, QString()}, {gifts->id, 2500, QStringLiteral("Transfer")}});
 
     const XTemplate bonus = store.get(QStringLiteral("Bonus"));
     QVERIFY(bonus.inPlan);
     QCOMPARE(bonus.account, account);
-    checkLines(bonus, ActMultKid, QStringLiteral("Allocation"), {{food, 1000}});
+    checkLines(bonus, ActMultKid, {{food, 1000, QStringLiteral("Allocation")}});
 
     for (int i = 1; i <= 5; ++i) {
         const XTemplate empty = store.get(QStringLiteral("D%1").arg(i));
         QVERIFY(empty.inPlan);
-        checkLines(empty, ActMultKid, QStringLiteral("Allocation"), {});
+        checkLines(empty, ActMultKid, {});
     }
 
     // Out of the plan, lines kept: the removed one, the one without a column, the outsider.

@@ -14,16 +14,15 @@
 #include <QApplication>
 #include <QDialogButtonBox>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QtTest>
 
 #include <memory>
 
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/boxanswerer.h"
 
 namespace {
 
@@ -46,28 +45,6 @@ constexpr int envelopeColumn = 6;
 constexpr int detailsColumn = 7;
 // The name column of a split line.
 constexpr int lineNameColumn = 2;
-
-// Answers, while it lives, every message box with its first button, and keeps
-// "title|text" of each.
-class Boxes
-{
-public:
-    Boxes()
-    {
-        QObject::connect(&poll, &QTimer::timeout, [this]() {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen << box->windowTitle() + QLatin1Char('|') + box->text();
-                box->buttons().first()->click();
-            }
-        });
-        poll.start(0);
-    }
-
-    QStringList seen;
-
-private:
-    QTimer poll;
-};
 
 // What a place shows before the name is committed and holds after.
 struct Outcome
@@ -173,7 +150,7 @@ private:
                            : place == Place::LedgerEnvelope ? envelopeColumn
                                                             : detailsColumn;
         Outcome out;
-        Boxes boxes;
+        testsupport::BoxAnswerer boxes;
         out.shown = typeIntoCell(view, model->index(int(at), column), keys);
         out.boxes = boxes.seen;
         const bool namesAccount = place == Place::LedgerAccount || place == Place::EnvelopeLedgerDetails;
@@ -200,7 +177,7 @@ private:
             return notShown;
 
         Outcome out;
-        Boxes boxes;
+        testsupport::BoxAnswerer boxes;
         out.shown = typeIntoCell(view, model.index(0, lineNameColumn), keys);
         out.boxes = boxes.seen;
         out.held = account ? accountName(lines[0].account) : envelopeName(lines[0].envelope);
@@ -217,7 +194,7 @@ private:
         const qint32 before = b().doc.manager.slotCount();
 
         Outcome out;
-        Boxes boxes;
+        testsupport::BoxAnswerer boxes;
         out.shown = typeIntoField(dialog, account ? "simpleAccount" : "simpleEnvelope", keys);
         dialog.buttonBox->button(QDialogButtonBox::Close)->click();
         out.boxes = boxes.seen;
@@ -238,7 +215,7 @@ private:
             return notShown;
 
         Outcome out;
-        Boxes boxes;
+        testsupport::BoxAnswerer boxes;
         out.shown = typeIntoField(dialog, account ? "simpleAccount" : "simpleEnvelope", keys);
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
         out.boxes = boxes.seen;
@@ -313,7 +290,8 @@ private slots:
              "Template Error|Bad Envelope specified."},
         };
         // Keys typed into an account field and into an envelope field, each with the name
-        // it is to store; none where the field keeps the text it shows and is refused.
+        // it is to store; none where the field keeps the text it shows, the keys themselves
+        // when that is not given, and is refused.
         const struct
         {
             const char* name;
@@ -327,6 +305,7 @@ private slots:
             {"unique prefix", "Ch", "Checking", "Fo", "Food", nullptr},
             {"prefix in another case", "AP", "apple", "bI", "Bills", nullptr},
             {"unknown name", "Nope", nullptr, "Nope", nullptr, "Nope"},
+            {"unknown name sharing a prefix", "Chase", nullptr, "Grape", nullptr, nullptr},
             {"emptied field", "x\b", nullptr, "x\b", nullptr, ""},
         };
         for (const bool sorted : {false, true}) {
@@ -339,7 +318,8 @@ private slots:
                     if (refused && p.refusal)
                         boxes << QString::fromLatin1(p.refusal);
                     QTest::addRow("%s, %s, %s", p.name, sorted ? "sorted" : "tree order", e.name)
-                        << int(p.place) << sorted << keys << QString::fromLatin1(refused ? e.kept : name)
+                        << int(p.place) << sorted << keys
+                        << (refused && !e.kept ? keys : QString::fromLatin1(refused ? e.kept : name))
                         << QString::fromLatin1(refused ? p.kept : name) << boxes;
                 }
             }

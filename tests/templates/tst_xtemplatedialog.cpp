@@ -5,6 +5,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovlineedit.h"
+#include "foundation/ovmoney.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xtemplatemultview.h"
 #include "model/xitem.h"
@@ -555,7 +556,8 @@ void TestXTemplateDialog::stores()
     std::sort(edited.actKidList.begin(), edited.actKidList.end(), byEnvelope);
     std::sort(edited.envKidList.begin(), edited.envKidList.end(), byEnvelope);
     QCOMPARE(describeTemplate(edited), describeTemplate(out));
-    QVERIFY(document().modified);
+    // An OK that leaves the template as it was marks nothing.
+    QCOMPARE(document().modified, !out.equals(in));
     QVERIFY(document().templates.names(false).isEmpty());
 }
 
@@ -947,6 +949,16 @@ void TestXTemplateDialog::refusals_data()
         << accountMultiple() << Edits{{"actMultAccount", "Cards"}} << templateError << badAccount << true;
     QTest::newRow("multiple of an unknown envelope")
         << envelopeMultiple() << Edits{{"envMultEnvelope", "Nope"}} << templateError << badEnvelope << true;
+    // Lines the budget can each hold, whose total it cannot.
+    for (XTemplate t : {accountMultiple(), envelopeMultiple()}) {
+        QList<XTemplate>& lines = t.type == ActMult ? t.actKidList : t.envKidList;
+        for (XTemplate& l : lines)
+            l.amount = l.amount < 0 ? -600000000000000 : 600000000000000;
+        t.amount = t.type == ActMult ? -1200000000000000 : 1200000000000000;
+        QTest::newRow(t.type == ActMult ? "account multiple adding up past the bound"
+                                        : "envelope multiple adding up past the bound")
+            << t << Edits{} << templateError << amountBeyondBoundMessage() << true;
+    }
 
     // The model's own check, shown over the main window.
     const QString transactionError = QStringLiteral("Transaction Error");
@@ -1051,7 +1063,7 @@ void TestXTemplateDialog::names()
     QVERIFY2(!box.shown, qPrintable(box.text));
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(edited.name, typed);
-    QVERIFY(document().modified);
+    QCOMPARE(document().modified, typed != original);
     // Storing is the caller's business.
     QCOMPARE(document().templates.names(false), QStringList{"Rent"});
     QCOMPARE(document().templates.get("Rent").account, qint32(Act::Savings));

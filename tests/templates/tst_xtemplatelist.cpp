@@ -10,12 +10,14 @@
 #include "templates/xtemplatelistwidget.h"
 
 #include <QComboBox>
+#include <QDataStream>
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -104,6 +106,8 @@ private slots:
     void add();
     void edit_data();
     void edit();
+    void okWithoutEditStoresNothing_data();
+    void okWithoutEditStoresNothing();
     void create_data();
     void create();
     void doubleClick_data();
@@ -522,6 +526,114 @@ void TestXTemplateList::edit()
     QCOMPARE(store().names(false), names);
     QCOMPARE(store().get(names.last()).memo, ok ? QStringLiteral("edited") : QString());
     QCOMPARE(selected(), selectedAfter);
+}
+
+void TestXTemplateList::okWithoutEditStoresNothing_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("memo");
+
+    // Texts never set, and split lines in another order than the editor's table shows them.
+    QTest::newRow("simple") << int(Simple) << QString();
+    QTest::newRow("transfer") << int(Xfer) << QString();
+    QTest::newRow("account multiple in the plan") << int(ActMult) << QString();
+    QTest::newRow("envelope multiple") << int(EnvMult) << QString();
+    QTest::newRow("simple, memo typed") << int(Simple) << "edited";
+    QTest::newRow("account multiple, memo typed") << int(ActMult) << "edited";
+}
+
+void TestXTemplateList::okWithoutEditStoresNothing()
+{
+    QFETCH(int, type);
+    QFETCH(QString, memo);
+
+    const qint32 savings = document().accounts.insertAccount(0, Checking, 1);
+    document().accounts.accountById(savings)->setName("Savings");
+    auto envelope = [this](const QString& name) {
+        const qint32 id =
+            document().envelopes.insertEnvelope(0, document().envelopes.envelopeById(0)->childCount());
+        document().envelopes.envelopeById(id)->setData(EnvelopeColumn::Name, name);
+        return id;
+    };
+    const qint32 rent = envelope("Rent");
+    const qint32 food = envelope("Food");
+    auto line = [](qint32 lineType, qint32 account, qint32 envelope, qint64 amount) {
+        XTemplate l;
+        l.type = lineType;
+        l.account = account;
+        l.envelope = envelope;
+        l.amount = amount;
+        return l;
+    };
+
+    XTemplate t;
+    t.name = "Pay";
+    t.type = type;
+    switch (type) {
+    case Xfer:
+        t.account = account;
+        t.account2 = savings;
+        t.amount = -5000;
+        break;
+    case ActMult:
+        t.account = account;
+        t.inPlan = true;
+        t.count = 2;
+        t.span = SpanWeek;
+        t.actKidList = {line(ActMultKid, -1, rent, 5000), line(ActMultKidXfer, savings, -1, 1000),
+                        line(ActMultKid, -1, food, 40000)};
+        t.amount = 46000;
+        break;
+    case EnvMult:
+        t.envelope = 0;
+        t.envKidList = {line(EnvMultKidXfer, -1, rent, 300), line(EnvMultKidXfer, -1, food, 200)};
+        t.amount = 500;
+        break;
+    default:
+        t.account = account;
+        t.envelope = food;
+        t.amount = -1234;
+        break;
+    }
+    QVERIFY(t.validate(document().accounts, document().envelopes).valid);
+    store().add(t);
+    makePane();
+    select("Pay");
+    document().setModified(false);
+    auto bytes = [this]() {
+        QByteArray b;
+        QDataStream out(&b, QIODevice::WriteOnly);
+        out << store().get("Pay");
+        return b;
+    };
+    const QByteArray before = bytes();
+    QSignalSpy changed(&store(), &XTemplateList::changed);
+
+    QString opened;
+    Box box;
+    bool accepted = false;
+    inEditor(opened, [&](XTemplateDialog* dialog) {
+        if (!memo.isNull())
+            dialog->findChild<QLineEdit*>("memo")->setText(memo);
+        answerBox(box, QMessageBox::Ok);
+        pressOk(dialog);
+        accepted = dialog->result() == QDialog::Accepted;
+    });
+    pane->view->onEditItem();
+    drain();
+
+    QCOMPARE(opened, QStringLiteral("Pay"));
+    QVERIFY2(!box.shown, qPrintable(box.text));
+    QVERIFY(accepted);
+    if (memo.isNull()) {
+        QVERIFY(!document().modified);
+        QCOMPARE(changed.size(), 0);
+        QVERIFY(bytes() == before);
+    } else {
+        QCOMPARE(store().get("Pay").memo, memo);
+        QCOMPARE(changed.size(), 1);
+        QVERIFY(document().modified);
+    }
 }
 
 void TestXTemplateList::create_data()

@@ -1,15 +1,16 @@
-#ifndef SHELLSETTINGS_H
-#define SHELLSETTINGS_H
+#ifndef SETTINGSKEYS_H
+#define SETTINGSKEYS_H
 
 #include <QString>
 #include <QVariant>
 
 class VelmoraSettings;
 
-// Every option the shell reads or writes, each with the scope it lives in and its default,
-// written once in one table. Readers convert the value themselves: a number field the
-// settings dialog stores as typed text reads back with toInt.
-namespace ShellSettings {
+// Every option that more than one place reads or writes, each with the scope it lives in
+// and its default, written once in one table. Readers convert the value themselves: a
+// number field the settings dialog stores as typed text reads back with toInt. A class's
+// own state that only it reads (its column widths, its sort column) keeps its key there.
+namespace SettingsKeys {
 
 enum Key : int {
     // Window state
@@ -96,6 +97,10 @@ enum Key : int {
     APlanShowTweaks,
     ImportCheckpointInformation,
 
+    // Options no page of the settings dialog shows
+    SortAutocompletes,
+    ReportFont,
+
     KeyCount
 };
 
@@ -108,6 +113,14 @@ QVariant defaultValue(Key key);
 QVariant value(const VelmoraSettings& settings, Key key);
 void setValue(VelmoraSettings& settings, Key key, const QVariant& value);
 
-} // namespace ShellSettings
+// The number of backup generations the settings dialog allows.
+constexpr int minBackupDepth = 1;
+constexpr int maxBackupDepth = 100;
+// The open file's backup depth, as the settings dialog's field would make it: a stored
+// value beyond the range (an edited or older settings file) is the nearest end of it, one
+// that is no number the lowest.
+int backupDepth(const VelmoraSettings& settings);
 
-#endif // SHELLSETTINGS_H
+} // namespace SettingsKeys
+
+#endif // SETTINGSKEYS_H

@@ -1,21 +1,28 @@
-#include "app/shellsettings.h"
+#include "model/settingskeys.h"
 
-#include "app/version.h"
 #include "model/velmorasettings.h"
 
 #include <QDate>
 
 #include <array>
 
-namespace ShellSettings {
+namespace SettingsKeys {
 
 namespace {
 
 struct Entry
 {
+    // The name is made a string once: ledgers and panes read some keys at every repaint.
+    Entry(Key key, int scope, const char* name, const QVariant& defaultValue)
+        : key(key)
+        , scope(scope)
+        , name(QString::fromLatin1(name))
+        , defaultValue(defaultValue)
+    {}
+
     Key key;
     int scope;
-    const char* name;
+    QString name;
     QVariant defaultValue;
 };
 
@@ -96,10 +103,15 @@ Table buildTable()
         {SearchGoogle, app, "Search.Google", true},
         {SearchYahoo, app, "Search.Yahoo", false},
 
-        {AutoUpdateLastCheck, app, "AppSettings.autoUpdateLastCheck", buildDate()},
+        // A null date while no check was ever recorded: the update check then counts from
+        // the program's build date, which only the shell knows.
+        {AutoUpdateLastCheck, app, "AppSettings.autoUpdateLastCheck", QDate()},
 
         {APlanShowTweaks, app, "APlanModel.showTweaks", true},
         {ImportCheckpointInformation, app, "ImportCheckpoint.information", true},
+
+        {SortAutocompletes, app, "AppSettings.sortAutocompletes", false},
+        {ReportFont, app, "AppSettings.reportFont", QStringLiteral("Helvetica")},
     }};
     // The table is indexed by key: an entry out of place is a mistake made here.
     for (int i = 0; i < KeyCount; ++i)
@@ -118,7 +130,7 @@ const Entry& entry(Key key)
 
 QString name(Key key)
 {
-    return QString::fromLatin1(entry(key).name);
+    return entry(key).name;
 }
 
 int scope(Key key)
@@ -134,13 +146,22 @@ QVariant defaultValue(Key key)
 QVariant value(const VelmoraSettings& settings, Key key)
 {
     const Entry& e = entry(key);
-    return settings.value(e.scope, QString::fromLatin1(e.name), e.defaultValue);
+    return settings.value(e.scope, e.name, e.defaultValue);
 }
 
 void setValue(VelmoraSettings& settings, Key key, const QVariant& value)
 {
     const Entry& e = entry(key);
-    settings.setValue(e.scope, QString::fromLatin1(e.name), value);
+    settings.setValue(e.scope, e.name, value);
 }
 
-} // namespace ShellSettings
+int backupDepth(const VelmoraSettings& settings)
+{
+    bool ok = false;
+    const qlonglong depth = value(settings, BackupDepth).toLongLong(&ok);
+    if (!ok)
+        return minBackupDepth;
+    return int(qBound(qlonglong(minBackupDepth), depth, qlonglong(maxBackupDepth)));
+}
+
+} // namespace SettingsKeys
