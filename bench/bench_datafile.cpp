@@ -1,6 +1,7 @@
 // Saving and loading whole budgets of 10k and 100k slots, beside qCompress and qUncompress
 // of the same payload alone and a bare streaming inflate into a small buffer, which no save
-// or load can beat. The memory benchmarks report the peak resident growth during one load
+// or load can beat; saving also at 1M slots, beside a bare deflate, write and sync of the
+// same payload (BM_SaveFloor). The memory benchmarks report the peak resident growth during one load
 // (peakMB) beside what the loaded budget keeps (residentMB, heapMB).
 
 #include <benchmark/benchmark.h>
@@ -10,7 +11,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <fcntl.h>
 #include <malloc.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <chrono>
@@ -117,6 +120,50 @@ void BM_Save(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+// What no save of the same budget can beat: its payload, built once beforehand, deflated at
+// the default level into a buffer made once, written to a file and synced. Beside BM_Save
+// in one run, so that the ratio of the two shows what building the payload, the header and
+// the safe replacement of the file add.
+void BM_SaveFloor(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    VelmoraData doc;
+    try {
+        doc.load(f.path);
+    } catch (const QString& message) {
+        state.SkipWithError(qPrintable(message));
+        return;
+    }
+    const QByteArray payload = doc.payload();
+    std::vector<Bytef> deflated(compressBound(uLong(payload.size())));
+    const QByteArray out = QFile::encodeName(gDir->filePath(QStringLiteral("floor.bin")));
+    for (auto _ : state) {
+        uLongf length = uLongf(deflated.size());
+        if (compress2(deflated.data(), &length, reinterpret_cast<const Bytef*>(payload.constData()),
+                      uLong(payload.size()), Z_DEFAULT_COMPRESSION)
+            != Z_OK) {
+            state.SkipWithError("compress2 failed");
+            break;
+        }
+        const int fd = ::open(out.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+        bool written = fd >= 0;
+        for (uLongf done = 0; written && done < length;) {
+            const ssize_t n = ::write(fd, deflated.data() + done, length - done);
+            written = n > 0;
+            done += written ? uLongf(n) : 0;
+        }
+        written = written && ::fsync(fd) == 0;
+        if (fd >= 0)
+            ::close(fd);
+        if (!written) {
+            state.SkipWithError("the file could not be written");
+            break;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    state.counters["payloadMB"] = double(payload.size()) / (1024.0 * 1024.0);
 }
 
 // A bare inflate of the payload through a 64 KB buffer, the bytes dropped: the time no
@@ -277,6 +324,9 @@ BENCHMARK(BM_Inflate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Compress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFloor)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

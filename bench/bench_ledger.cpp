@@ -1,4 +1,4 @@
-// The ledger model over whole budgets: one account ledger of 10k or 100k rows (80 % simple
+// The ledger model over whole budgets: one account ledger of 10k, 100k or 1M rows (80 % simple
 // transactions, 10 % transfers to other accounts, 10 % account multiples of three envelope
 // lines; 2,000 payees; 50 envelopes on three levels) and the envelope ledger of one parent
 // envelope of the same budget, with its descendants. Each benchmark is one thing the user
@@ -250,7 +250,10 @@ void sortByColumn(benchmark::State& state, int column)
     const XSortSpec initialSort = page.config.getSort();
     for (auto _ : state) {
         state.PauseTiming();
+        // The page's rows are its own, as after any refresh: the copy made to put them back
+        // is no part of the click.
         page.model.rows = initial;
+        page.model.rows.detach();
         page.config.setSort(initialSort);
         state.ResumeTiming();
         evictCaches(state);
@@ -476,6 +479,26 @@ LEDGER_BENCH(BM_PageFirstPaint);
 LEDGER_BENCH(BM_PageRefresh);
 LEDGER_BENCH(BM_PageHeaderClick);
 LEDGER_BENCH(BM_PageResize);
+
+// Growth from 100k to 1M rows of the account ledger's first refresh and of each header
+// click, from keys of many distinct values (the date) to keys of few (the cleared state);
+// warm, and with cold caches as the 100k runs above.
+#define LEDGER_BENCH_1M(name)                                                                                \
+    BENCHMARK(name)->Args({1000000, 0, 0})->Iterations(10)->Unit(benchmark::kMillisecond);                   \
+    BENCHMARK(name)->Args({1000000, 1, 0})->Iterations(5)->Unit(benchmark::kMillisecond)
+
+LEDGER_BENCH_1M(BM_FirstRefresh);
+LEDGER_BENCH_1M(BM_SortDate);
+LEDGER_BENCH_1M(BM_SortActCleared);
+LEDGER_BENCH_1M(BM_SortCode);
+LEDGER_BENCH_1M(BM_SortPayee);
+LEDGER_BENCH_1M(BM_SortMemo);
+LEDGER_BENCH_1M(BM_SortAccount);
+LEDGER_BENCH_1M(BM_SortEnvelope);
+LEDGER_BENCH_1M(BM_SortDetails);
+LEDGER_BENCH_1M(BM_SortEnvCleared);
+LEDGER_BENCH_1M(BM_SortPayment);
+LEDGER_BENCH_1M(BM_SortDeposit);
 
 // The ledger's outputs over the whole account ledger, as its print menu runs them: the CSV
 // file built and written, the clipboard text built and handed over, the page count, and the

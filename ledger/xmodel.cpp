@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "foundation/ovdate.h"
@@ -59,23 +60,32 @@ std::optional<QString> editOnlyText(XDataField field, const XData& d)
 
 // Puts the rows in slot order by one pass over the store's slots instead of a sort; rows
 // name each slot at most once, and rows that do not are sorted by slot number instead.
-void orderBySlot(XIndex& rows, qint32 slotTotal)
+// The totals go with the rows only when the sort keeps them (it recomputes every other
+// kind), so that the rows are read in their order and never looked up out of it. listed,
+// totalOf and ordered are work arrays kept by the caller; ordered ends up with the rows as
+// they were.
+void orderBySlot(XIndex& rows, qint32 slotTotal, bool keepTotals, std::vector<quint8>& listed,
+                 std::vector<qint64>& totalOf, XIndex& ordered)
 {
-    std::vector<qint32> rowOf(size_t(std::max(slotTotal, 0)), -1);
-    for (qsizetype i = 0; i < rows.size(); ++i) {
-        const qint32 xid = rows[i].xid;
-        if (xid < 0 || xid >= slotTotal || rowOf[size_t(xid)] >= 0) {
+    const size_t slotSpan = size_t(std::max(slotTotal, 0));
+    listed.assign(slotSpan, 0);
+    if (keepTotals)
+        totalOf.resize(slotSpan);
+    for (const XIndexItem& row : std::as_const(rows)) {
+        if (row.xid < 0 || row.xid >= slotTotal || listed[size_t(row.xid)]) {
             std::stable_sort(rows.begin(), rows.end(),
                              [](const XIndexItem& a, const XIndexItem& b) { return a.xid < b.xid; });
             return;
         }
-        rowOf[size_t(xid)] = qint32(i);
+        listed[size_t(row.xid)] = 1;
+        if (keepTotals)
+            totalOf[size_t(row.xid)] = row.total;
     }
-    XIndex ordered;
+    ordered.clear();
     ordered.reserve(rows.size());
-    for (const qint32 row : rowOf) {
-        if (row >= 0)
-            ordered.append(rows[row]);
+    for (size_t xid = 0; xid < slotSpan; ++xid) {
+        if (listed[xid])
+            ordered.append(XIndexItem(qint32(xid), keepTotals ? totalOf[xid] : 0));
     }
     rows.swap(ordered);
 }
@@ -468,7 +478,8 @@ void XModel::sort(int column, Qt::SortOrder order)
                                && sortedKind == config->getTotalKind();
         if (!unchanged) {
             forgetSort();
-            orderBySlot(rows, document().manager.slotCount());
+            orderBySlot(rows, document().manager.slotCount(), config->getTotalKind() == XTotalKind::NoTotal,
+                        listedSlots, slotTotals, spareRows);
             document().manager.sortIndex(rows, config->getTotalKind(), config->getSort(), names);
             sortedRows = rows;
             sortedBy = config->getSort();
@@ -504,10 +515,9 @@ void XModel::refresh(bool reset)
         forgetSort();
         // The query runs before the reset begins, so that a failing query leaves the
         // model as it was.
-        XIndex fresh;
-        queryRows(fresh);
+        queryRows(spareRows);
         beginResetModel();
-        rows.swap(fresh);
+        rows.swap(spareRows);
         endResetModel();
         return;
     }
@@ -553,11 +563,10 @@ void XModel::applyRows(XIndex& fresh)
 
 void XModel::requery()
 {
-    // Queried into a fresh index first: the rows may change only between the begin and
+    // Queried into the spare rows first: the rows may change only between the begin and
     // end of what is announced.
-    XIndex fresh;
-    queryRows(fresh);
-    applyRows(fresh);
+    queryRows(spareRows);
+    applyRows(spareRows);
 }
 
 void XModel::xItemChanged(XItem& item, XData before)

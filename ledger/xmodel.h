@@ -5,6 +5,8 @@
 #include <QString>
 #include <QVariant>
 
+#include <vector>
+
 #include "model/accountlist.h"
 #include "model/envelopelist.h"
 #include "model/xdata.h"
@@ -93,6 +95,12 @@ private:
     XSortSpec sortedBy;
     XTotalKind sortedKind = XTotalKind::NoTotal;
     void forgetSort();
+    // The rows before the last query or sort, whose memory the next one fills, and what a
+    // sort notes of each slot while it puts the rows in slot order: kept, so that
+    // refreshing and sorting a large ledger do not take fresh memory each time.
+    XIndex spareRows;
+    std::vector<quint8> listedSlots;
+    std::vector<qint64> slotTotals;
 
     bool setAccountByName(XItem* item, const QString& name);
     bool setEnvelopeByName(XItem* item, const QString& name);
@@ -101,7 +109,7 @@ private:
     QString transferText(qint64 ownAmount, const XData& linked) const;
     QString accountName(qint32 id) const;
     QString envelopeName(qint32 id) const;
-    // The rows the config lets through now, sorted and totalled, into a fresh index.
+    // The rows the config lets through now, sorted and totalled, into the given index.
     void queryRows(XIndex& into) const;
     // Replaces the rows with a fresh query result, announcing one inserted or removed row
     // where that is all that changed, and a reset otherwise.

@@ -1,5 +1,6 @@
 #include "model/velmoradata.h"
 
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -7,6 +8,7 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QUuid>
+#include <QtEndian>
 
 #include <zlib.h>
 
@@ -174,6 +176,105 @@ private:
     z_stream z = {};
     bool initialised = false;
     bool ended = false;
+    bool broken = false;
+};
+
+// The compressed payload of a data file made as the section writers write: whatever they
+// write is gathered in a small buffer and deflated from there, so a save holds that buffer
+// and the compressed bytes, never the whole payload. The result is what qCompress gives for
+// the payload in one piece (its length as a big-endian quint32, then the zlib stream at the
+// default level): deflate's output does not depend on how its input is handed to it as long
+// as nothing is flushed before the end.
+class PayloadDeflater : public QIODevice
+{
+public:
+    explicit PayloadDeflater(QByteArray& compressed)
+        : compressed(compressed)
+        , input(inputBytes)
+    {
+        broken = deflateInit(&z, Z_DEFAULT_COMPRESSION) != Z_OK;
+        initialised = !broken;
+        compressed = QByteArray(sizeBytes, '\0');
+    }
+
+    ~PayloadDeflater() override
+    {
+        if (initialised)
+            deflateEnd(&z);
+    }
+
+    PayloadDeflater(const PayloadDeflater&) = delete;
+    PayloadDeflater& operator=(const PayloadDeflater&) = delete;
+
+    // Ends the stream and puts the payload's length in front; false when deflating failed.
+    bool finish()
+    {
+        if (!broken && written == 0) {
+            // qCompress gives an empty payload as its length alone.
+            compressed = QByteArray(sizeBytes, '\0');
+            return true;
+        }
+        if (!broken)
+            deflateBuffered(Z_FINISH);
+        if (broken)
+            return false;
+        qToBigEndian<quint32>(quint32(written), compressed.data());
+        return true;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+
+    qint64 writeData(const char* data, qint64 length) override
+    {
+        for (qint64 copied = 0; copied < length && !broken;) {
+            const qint64 n = qMin(length - copied, inputBytes - buffered);
+            std::memcpy(input.data() + buffered, data + copied, size_t(n));
+            buffered += n;
+            copied += n;
+            if (buffered == inputBytes)
+                deflateBuffered(Z_NO_FLUSH);
+        }
+        if (broken)
+            return -1;
+        written += length;
+        return length;
+    }
+
+private:
+    static constexpr qint64 inputBytes = 256 * 1024;
+    static constexpr qint64 outputStep = 256 * 1024;
+    static constexpr int sizeBytes = 4;
+
+    // Deflates the buffered input, growing the output as zlib fills it.
+    void deflateBuffered(int flush)
+    {
+        z.next_in = reinterpret_cast<Bytef*>(input.data());
+        z.avail_in = uInt(buffered);
+        for (;;) {
+            const qsizetype used = compressed.size();
+            compressed.resize(used + outputStep);
+            z.next_out = reinterpret_cast<Bytef*>(compressed.data() + used);
+            z.avail_out = uInt(outputStep);
+            const int result = deflate(&z, flush);
+            compressed.resize(compressed.size() - qsizetype(z.avail_out));
+            // Without flushing, all is out once the input is used up with room to spare.
+            if (flush == Z_FINISH ? result == Z_STREAM_END : z.avail_in == 0 && z.avail_out > 0)
+                break;
+            if (result != Z_OK) {
+                broken = true;
+                break;
+            }
+        }
+        buffered = 0;
+    }
+
+    QByteArray& compressed;
+    std::vector<char> input;
+    qint64 buffered = 0;
+    qint64 written = 0;
+    z_stream z = {};
+    bool initialised = false;
     bool broken = false;
 };
 
@@ -393,11 +494,19 @@ bool VelmoraData::checkIntegrity()
 QByteArray VelmoraData::payload() const
 {
     QByteArray bytes;
-    QDataStream out(&bytes, QIODevice::WriteOnly);
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    writeSections(buffer);
+    return bytes;
+}
+
+bool VelmoraData::writeSections(QIODevice& payload) const
+{
+    QDataStream out(&payload);
     out.setVersion(payloadStreamVersion);
     out.setByteOrder(QDataStream::BigEndian);
     out << manager << envelopes << accounts << settings << templates;
-    return bytes;
+    return out.status() == QDataStream::Ok;
 }
 
 QString VelmoraData::notDataMessage(const QString& path)
@@ -562,7 +671,13 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly)
 {
     const QString problem = problemSavingMessage(path);
 
-    const QByteArray compressed = qCompress(payload());
+    QByteArray compressed;
+    {
+        PayloadDeflater deflater(compressed);
+        deflater.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+        if (!writeSections(deflater) || !deflater.finish())
+            throw problem;
+    }
 
     // The old file stays in place until the new one is complete on disk, so a failure at
     // any point below leaves the user's last good copy untouched.

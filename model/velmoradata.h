@@ -92,6 +92,8 @@ private:
     // Reads the five sections from the payload; false when they are damaged or do not use
     // up the payload. Throws the section-version messages.
     bool readSections(QIODevice& payload, int streamVersion);
+    // Writes the five sections onto the payload; false when the device refused bytes.
+    bool writeSections(QIODevice& payload) const;
     void writeFile(const QString& path, bool ownerOnly);
     // A new name for a snapshot in the temporary folder; throws when there is no such folder.
     static QString newSnapshotPath();

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "model/ovchunkyvector.h"
@@ -254,6 +255,18 @@ private:
     mutable std::vector<qint32> listedUnder;
     mutable std::vector<qint32> touchedXids;
     mutable std::vector<quint8> touchedFlags;
+
+    // The work arrays of the orderings, kept from one sort to the next: the ledgers sort and
+    // refresh the same rows again and again, and arrays of this size would otherwise come
+    // fresh from the system each time, every page of them faulted in and cleared, for most
+    // of the time a sort takes.
+    struct SortScratch;
+    struct SortScratchDeleter
+    {
+        void operator()(SortScratch* scratch) const;
+    };
+    mutable std::unique_ptr<SortScratch, SortScratchDeleter> sortScratch;
+    class Sorting;
 };
 
 // Section A of the data file: the transaction records.

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <random>
 
 #include "tests/ledger/ledgerbudget.h"
 #include "tests/support/thrown.h"
@@ -687,6 +688,63 @@ private slots:
         QCOMPARE(rowOf(hidden), -1);
         QVERIFY(!model->sorting);
         b.doc.manager.mutableData(XItem::dataKey(), hidden) = XData(hidden);
+    }
+
+    void headerClicksOrderLikeFreshLedgers_data()
+    {
+        QTest::addColumn<QString>("ledger");
+        QTest::newRow("account ledger") << "Checking";
+        QTest::newRow("envelope ledger") << "Food";
+    }
+
+    // Header clicks over a ledger of over a thousand rows of every kind, on few days, with
+    // codes, payees and amounts that tie, leave the rows, their totals and balances as a
+    // ledger opened afresh in that order has them.
+    void headerClicksOrderLikeFreshLedgers()
+    {
+        QFETCH(QString, ledger);
+        LedgerBudget& b = *budget;
+        std::mt19937 random(52);
+        const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+        const QStringList codes{"", "", "101", "102", "ATM", "atm2"};
+        const QStringList payees{"", "Shop", "SHOP", "Bakery", "Landlord"};
+        const QList<qint32> envelopes{b.food, b.groceries, b.produce, b.rent};
+        for (int i = 0; i < 1200; ++i) {
+            const QDate date = LedgerBudget::today().addDays(-pick(4));
+            const qint64 amount = (pick(4) == 0 ? 1 : -1) * qint64(1 + pick(pick(2) ? 50 : 100000));
+            const QString payee = payees[pick(int(payees.size()))];
+            switch (pick(6)) {
+            case 0:
+                b.transfer(b.checking, b.savings, -1, -1, date, amount, payee);
+                break;
+            case 1:
+                b.transfer(-1, -1, b.food, envelopes[pick(3) + 1], date, amount, payee);
+                break;
+            case 2:
+                b.accountMultiple(b.checking, date,
+                                  {{ActMultKid, b.food, amount},
+                                   {ActMultKid, b.produce, -amount / 3},
+                                   {ActMultKidXfer, b.savings, amount / 2}},
+                                  payee);
+                break;
+            default: {
+                const qint32 xid =
+                    b.simple(pick(3) ? b.checking : b.savings, envelopes[pick(4)], date, amount, payee,
+                             codes[pick(int(codes.size()))], payees[pick(int(payees.size()))]);
+                if (pick(3) == 0)
+                    b.item(xid)->setField(5 + pick(2), Pending);
+                break;
+            }
+            }
+        }
+        openNamed(ledger);
+        for (const int column : {CodeCol, DateCol, PytoCol, MemoCol, AccountCol, EnvelopeCol, DetailsCol,
+                                 ActClearedCol, EnvClearedCol, PaymentCol, DepositCol}) {
+            for (const Qt::SortOrder order : {Qt::AscendingOrder, Qt::DescendingOrder}) {
+                model->sort(column, order);
+                verifyLikeFreshLedger();
+            }
+        }
     }
 
     void followsEveryKind_data()

@@ -695,6 +695,8 @@ class TestDataFile : public QObject
 private slots:
     void headerOfNewFile();
     void roundTrip();
+    void largeBudgetBytes_data();
+    void largeBudgetBytes();
     void pendingWrittenAsCleared();
     void olderVersions_data();
     void olderVersions();
@@ -793,6 +795,57 @@ void TestDataFile::roundTrip()
     other.load(again);
     compareBudget(other, w);
     QCOMPARE(other.sessionCount, 9);
+}
+
+void TestDataFile::largeBudgetBytes_data()
+{
+    QTest::addColumn<int>("slotTotal");
+    QTest::addColumn<bool>("noisyTexts"); // texts that hardly compress, so the output is large too
+
+    QTest::newRow("a little over one buffer") << 600 << false;
+    QTest::newRow("many buffers") << 5000 << false;
+    QTest::newRow("many buffers of noise") << 3000 << true;
+}
+
+void TestDataFile::largeBudgetBytes()
+{
+    // A budget far larger than the writer's buffers is saved as the very bytes of its
+    // payload compressed in one piece.
+    QFETCH(int, slotTotal);
+    QFETCH(bool, noisyTexts);
+    W w = W::realistic(slotTotal);
+    if (noisyTexts) {
+        QRandomGenerator random(52);
+        const auto noise = [&random](int length) {
+            QString text(length, Qt::Uninitialized);
+            for (QChar& unit : text)
+                unit = QChar(char16_t(0x21 + random.bounded(0xD000)));
+            return text;
+        };
+        for (W::Record& r : w.records) {
+            if (r.type == 0)
+                continue;
+            r.code = noise(int(random.bounded(16)));
+            r.memo = noise(int(random.bounded(64)));
+            r.pyto = noise(int(random.bounded(64)));
+            r.bankPyto = noise(int(random.bounded(64)));
+        }
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("budget.vmq"));
+    QVERIFY(writeFile(path, w.file()));
+    VelmoraData doc;
+    doc.load(path);
+    const QString again = dir.filePath(QStringLiteral("again.vmq"));
+    doc.save(again);
+
+    W header = w;
+    header.sessionCount = w.sessionCount + 1;
+    const QByteArray compressed = qCompress(w.payload());
+    QVERIFY(w.payload().size() > 256 * 1024);
+    if (noisyTexts)
+        QVERIFY(compressed.size() > 512 * 1024);
+    QCOMPARE(readFile(again), header.fileFromPayload(compressed));
 }
 
 void TestDataFile::pendingWrittenAsCleared()

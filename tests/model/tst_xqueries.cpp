@@ -85,6 +85,170 @@ Rec rec(QDate date, qint64 amount, const QString& code = QString())
     return r;
 }
 
+// The orderings as their rules state them, one pair of records at a time, in ascending
+// sense: the answer the store's sort must reproduce wherever the rules make an order.
+class RuleOrder
+{
+public:
+    RuleOrder(const XManager& store, qint32 key, const XNameMaps& names)
+        : store(store)
+        , key(key)
+        , names(names)
+    {}
+
+    int compare(qint32 a, qint32 b) const
+    {
+        const XData& x = store.data(a);
+        const XData& y = store.data(b);
+        switch (key) {
+        case 1:
+            return decide(precedence(x.type), precedence(y.type), dateOrder(x, y));
+        case 2:
+            return byAccount(x, y);
+        case 3:
+            return byEnvelope(x, y);
+        case 4:
+            return dateOrder(x, y);
+        case 5:
+            return decide(y.actCleared, x.actCleared, dateOrder(x, y));
+        case 6:
+            return decide(y.envCleared, x.envCleared, dateOrder(x, y));
+        case 7:
+        case 9:
+            return decide(x.amount, y.amount, dateOrder(x, y));
+        case 8:
+            return decide(y.amount, x.amount, dateOrder(x, y));
+        case 10: {
+            int c = text(x.code, y.code);
+            if (!c)
+                c = decide(dayOf(x), dayOf(y), 0);
+            if (!c)
+                c = decide(x.amount, y.amount, 0);
+            return c ? c : decide(x.xid, y.xid, 0);
+        }
+        case 11:
+            return decideBy(text(x.memo, y.memo), dateOrder(x, y));
+        case 12:
+            return decideBy(text(x.pyto, y.pyto), dateOrder(x, y));
+        case 14:
+            return details(x, y);
+        default:
+            return decide(x.xid, y.xid, 0);
+        }
+    }
+
+private:
+    template <typename T>
+    static int decide(T a, T b, int otherwise)
+    {
+        return a < b ? -1 : b < a ? 1 : otherwise;
+    }
+    static int decideBy(int c, int otherwise) { return c ? c : otherwise; }
+
+    static int precedence(qint32 type)
+    {
+        static const int table[8] = {1, 6, 2, 4, 5, 3, 6, 6};
+        return table[type];
+    }
+
+    static qint64 dayOf(const XData& d)
+    {
+        return d.date.isValid() ? d.date.toJulianDay() : std::numeric_limits<qint64>::max();
+    }
+
+    template <int N>
+    static int text(const char16_t (&a)[N], const char16_t (&b)[N])
+    {
+        for (int i = 0; i < N; ++i) {
+            const char16_t x = QChar(a[i]).toUpper().unicode();
+            const char16_t y = QChar(b[i]).toUpper().unicode();
+            if (x != y)
+                return x < y ? -1 : 1;
+        }
+        return 0;
+    }
+
+    static int dateOrder(const XData& x, const XData& y)
+    {
+        int c = decide(dayOf(x), dayOf(y), 0);
+        if (c)
+            return c;
+        if (x.amount > 0 && y.amount < 0)
+            return -1;
+        if (x.amount < 0 && y.amount > 0)
+            return 1;
+        c = text(x.code, y.code);
+        if (c)
+            return c;
+        return decide(x.amount, y.amount, decide(x.xid, y.xid, 0));
+    }
+
+    static int byName(const QMap<qint32, QString>& map, qint32 a, qint32 b)
+    {
+        return QString::localeAwareCompare(map.value(a), map.value(b));
+    }
+
+    qint32 accountOf(const XData& d) const
+    {
+        return d.type >= ActMultKid ? store.data(d.mom).account : d.account;
+    }
+
+    int byAccount(const XData& x, const XData& y) const
+    {
+        if (accountOf(x) == accountOf(y))
+            return dateOrder(x, y);
+        const int c = byName(names.accountNames, accountOf(x), accountOf(y));
+        return c ? (c < 0 ? -1 : 1) : decide(x.xid, y.xid, 0);
+    }
+
+    int byEnvelope(const XData& x, const XData& y) const
+    {
+        if (x.envelope == y.envelope) {
+            if ((x.type == Xfer) != (y.type == Xfer))
+                return x.type == Xfer ? -1 : 1;
+            return dateOrder(x, y);
+        }
+        const int c = byName(names.envelopeNames, x.envelope, y.envelope);
+        return c ? (c < 0 ? -1 : 1) : decide(x.xid, y.xid, 0);
+    }
+
+    static bool transferLike(qint32 type)
+    {
+        return type == Xfer || type == ActMultKidXfer || type == EnvMultKidXfer;
+    }
+
+    int details(const XData& x, const XData& y) const
+    {
+        const bool accountView = names.side == 0;
+        if (transferLike(x.type) && transferLike(y.type)) {
+            const XData& p = store.data(x.type == Xfer ? x.counterpart : x.mom);
+            const XData& q = store.data(y.type == Xfer ? y.counterpart : y.mom);
+            const qint32 a = accountView ? p.account : p.envelope;
+            const qint32 b = accountView ? q.account : q.envelope;
+            if (a == b)
+                return dateOrder(x, y);
+            const int c = byName(accountView ? names.accountNames : names.envelopeNames, a, b);
+            return c ? (c < 0 ? -1 : 1) : decide(p.xid, q.xid, 0);
+        }
+        if (x.type != y.type)
+            return decide(precedence(x.type), precedence(y.type), dateOrder(x, y));
+        if (accountView) {
+            if (x.type == Simple)
+                return byEnvelope(x, y);
+            return x.type == ActMult ? dateOrder(x, y) : 0;
+        }
+        if (x.type == Simple)
+            return byAccount(x, y);
+        if (x.type == EnvMult)
+            return dateOrder(x, y);
+        return x.type == ActMultKid ? byEnvelope(x, y) : 0;
+    }
+
+    const XManager& store;
+    const qint32 key;
+    const XNameMaps& names;
+};
+
 } // namespace
 
 Q_DECLARE_METATYPE(Rec)
@@ -101,6 +265,8 @@ private slots:
     void orderingsAtScale_data();
     void orderingsAtScale();
     void tiesKeepXidOrderOnShuffledInput();
+    void largeOrderingsFollowTheRules_data();
+    void largeOrderingsFollowTheRules();
     void detailsEqualPairsKeepXidOrder();
     void inconsistentComparisonsStaySafe();
     void runningTotals_data();
@@ -407,6 +573,131 @@ void TstXQueries::tiesKeepXidOrderOnShuffledInput()
             store.sortIndex(shuffled, XTotalKind::Amount, spec, distinct);
             QCOMPARE(xids(shuffled), xids(fromSelection));
             QCOMPARE(shuffled, fromSelection);
+        }
+    }
+}
+
+void TstXQueries::largeOrderingsFollowTheRules_data()
+{
+    QTest::addColumn<bool>("zeros");
+    // Without zero amounts every ordering is a strict one and the rows have one order;
+    // zero amounts only on days whose other amounts all have one sign keep it so.
+    QTest::newRow("no zero amounts") << false;
+    QTest::newRow("zero amounts on one-signed days") << true;
+}
+
+// Thousands of rows of every kind on few days, with codes, texts and amounts that tie in
+// every way the orderings look at, in account and envelope views: each ordering, both
+// ways, gives the rows a plain stable sort by its rules gives, from the selection and
+// again from the slot order, with the running totals of the rows so ordered.
+void TstXQueries::largeOrderingsFollowTheRules()
+{
+    QFETCH(bool, zeros);
+    XManager store;
+    std::mt19937 random(52);
+    const auto pick = [&random](int n) { return int(random() % unsigned(n)); };
+    const QStringList codes{
+        "", "", "", "1001", "1002", "ABCD1", "abcd2", "ABCDEFGHIJKLMNO", "abcdefghijklmno", "9"};
+    const QStringList texts{"", "Shop", "SHOP", "shop 2", "Bakery", "caf\u00e9", "CAF\u00c9", "zoo"};
+    // Days 0 to 3 take deposits and payments; with zero amounts, every amount on day 4 is a
+    // deposit or zero, and on day 5 a payment or zero.
+    const auto oneSigned = [&](int day) { return zeros && (day == 4 || day == 5); };
+    const auto amountOn = [&](int day) {
+        if (oneSigned(day))
+            return pick(3) == 0 ? qint64(0) : (day == 4 ? 1 : -1) * qint64(1 + pick(300));
+        const qint64 magnitude = pick(4) == 0 ? qint64(1 + pick(40)) : qint64(1 + pick(2'000'000'000));
+        return pick(4) == 0 ? magnitude : -magnitude;
+    };
+    const auto fill = [&](Rec& r, int day) {
+        r.date = day == 6 ? QDate() : QDate(2024, 3, 1).addDays(day);
+        r.amount = amountOn(day);
+        r.code = codes[pick(int(codes.size()))];
+        r.memo = texts[pick(int(texts.size()))];
+        r.pyto = texts[pick(int(texts.size()))];
+        r.actCleared = 1 + pick(3);
+        r.envCleared = 1 + pick(3);
+    };
+    while (store.slotCount() < 4000) {
+        const int day = pick(7);
+        Rec r;
+        fill(r, day);
+        r.account = 1 + pick(4);
+        r.envelope = 1 + pick(4);
+        // The second side of a transfer turns a payment into a deposit: none on those days.
+        const int kind = oneSigned(day) ? pick(6) : pick(10);
+        if (kind < 6) {
+            addRecord(store, r);
+        } else if (kind < 8) {
+            // The two sides of a transfer between accounts.
+            const qint32 first = store.slotCount();
+            r.type = Xfer;
+            r.envelope = -1;
+            r.link = first + 1;
+            addRecord(store, r);
+            r.account = 1 + (r.account % 4);
+            r.amount = -r.amount;
+            r.link = first;
+            addRecord(store, r);
+        } else {
+            // A multiple and its lines: envelope shares and a transfer line, or envelope
+            // transfer lines.
+            const bool ofAccount = kind == 8;
+            const qint32 mom = store.slotCount();
+            r.type = ofAccount ? ActMult : EnvMult;
+            if (ofAccount)
+                r.envelope = -1;
+            else
+                r.account = -1;
+            addRecord(store, r);
+            for (int line = 0; line < 3; ++line) {
+                Rec l;
+                fill(l, day);
+                l.type = ofAccount ? (line == 2 ? ActMultKidXfer : ActMultKid) : EnvMultKidXfer;
+                l.account = l.type == ActMultKidXfer ? 1 + pick(4) : -1;
+                l.envelope = l.type == ActMultKidXfer ? -1 : 1 + pick(4);
+                l.link = mom;
+                addRecord(store, l);
+            }
+        }
+    }
+
+    AllLive all;
+    for (const int side : {0, 1}) {
+        XNameMaps names;
+        names.side = side;
+        names.accountNames = {{-1, ""}, {1, "Zed"}, {2, "Alpha"}, {3, "beta"}, {4, "Mid"}};
+        names.envelopeNames = {{-1, ""}, {1, "Food"}, {2, "car"}, {3, "Rent"}, {4, "Fun"}};
+        for (const int key : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14}) {
+            const RuleOrder rules(store, key, names);
+            for (const int order : {0, 1}) {
+                QList<qint32> expected;
+                for (qint32 xid = 0; xid < store.slotCount(); ++xid)
+                    expected.append(xid);
+                std::stable_sort(expected.begin(), expected.end(), [&](qint32 a, qint32 b) {
+                    return order == 0 ? rules.compare(a, b) < 0 : rules.compare(b, a) < 0;
+                });
+                QList<qint64> totals;
+                qint64 total = 0;
+                for (qsizetype i = 0; i < expected.size(); ++i)
+                    totals.append(0);
+                for (qsizetype n = 0; n < expected.size(); ++n) {
+                    const qsizetype i = order == 0 ? n : expected.size() - 1 - n;
+                    total += store.data(expected[i]).amount;
+                    totals[i] = total;
+                }
+                const QString what =
+                    QStringLiteral("key %1, order %2, side %3").arg(key).arg(order).arg(side);
+                const XSortSpec spec(key, order);
+                const XIndex selected = store.query(XTotalKind::Amount, all, spec, names);
+                QVERIFY2(xids(selected) == expected, qPrintable(what));
+                XIndex inSlotOrder;
+                for (qint32 xid = 0; xid < store.slotCount(); ++xid)
+                    inSlotOrder.append(XIndexItem(xid, 0));
+                store.sortIndex(inSlotOrder, XTotalKind::Amount, spec, names);
+                QVERIFY2(inSlotOrder == selected, qPrintable(what));
+                for (qsizetype i = 0; i < selected.size(); ++i)
+                    QVERIFY2(selected[i].total == totals[i], qPrintable(what));
+            }
         }
     }
 }
