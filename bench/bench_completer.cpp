@@ -10,11 +10,11 @@
 
 #include <QApplication>
 #include <QMap>
-#include <QTemporaryDir>
 
 #include <memory>
 #include <random>
 
+#include "bench/scratchhome.h"
 #include "foundation/ovdate.h"
 #include "ledger/xcompletermodel.h"
 #include "model/xitem.h"
@@ -135,11 +135,7 @@ BENCHMARK(BM_CompleterReload)
 
 int main(int argc, char** argv)
 {
-    // The settings store of the document must not touch the real home.
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ScratchHome home("bench_completer");
     QApplication app(argc, argv);
     QMap<int, std::shared_ptr<BenchShell>> shells;
     gShells = &shells;

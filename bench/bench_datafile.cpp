@@ -20,6 +20,7 @@
 #include <functional>
 #include <vector>
 
+#include "bench/scratchhome.h"
 #include "app/filesession.h"
 #include "model/velmoradata.h"
 #include "tests/model/budgetwriter.h"
@@ -330,6 +331,7 @@ BENCHMARK(BM_SaveFloor)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMilliseco
 
 int main(int argc, char** argv)
 {
+    const ScratchHome home("bench_datafile");
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     gDir = &dir;

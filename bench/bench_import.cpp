@@ -14,6 +14,7 @@
 #include <memory>
 #include <random>
 
+#include "bench/scratchhome.h"
 #include "foundation/ovdate.h"
 #include "import/importmatch.h"
 #include "import/ximportdialog.h"
@@ -288,7 +289,7 @@ BENCHMARK(BM_FirstImportNoGuess)->Arg(1000000)->Unit(benchmark::kMillisecond)->I
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ScratchHome home("bench_import");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

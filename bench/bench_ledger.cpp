@@ -26,6 +26,7 @@
 #include <random>
 #include <vector>
 
+#include "bench/scratchhome.h"
 #include "foundation/ovformweaver.h"
 #include "ledger/xaccountview.h"
 #include "ledger/xenvelopeview.h"
@@ -667,15 +668,8 @@ BENCHMARK(BM_EditorNext)->Arg(10000)->Arg(100000)->Iterations(100)->Unit(benchma
 
 int main(int argc, char** argv)
 {
-    // The ledger needs a main window for its document; no display is needed for that, and
-    // the document's settings store must not touch the user's own.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    if (!home.isValid())
-        qFatal("bench_ledger: no temporary folder for the settings store");
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", home.filePath(QStringLiteral(".config")).toLocal8Bit());
+    // The ledger needs a main window for its document; no display is needed for that.
+    const ScratchHome home("bench_ledger");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))

@@ -15,6 +15,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/scratchhome.h"
 #include "model/xtemplate.h"
 #include "panes/accountlistmodel.h"
 #include "panes/envelopelistmodel.h"
@@ -56,10 +57,15 @@ struct Budget
     QList<qint32> accounts;
 };
 
+QMap<int, std::shared_ptr<Budget>>& budgets()
+{
+    static QMap<int, std::shared_ptr<Budget>> made;
+    return made;
+}
+
 Budget& budget(int records)
 {
-    static QMap<int, std::shared_ptr<Budget>> budgets;
-    if (auto found = budgets.find(records); found != budgets.end()) {
+    if (auto found = budgets().find(records); found != budgets().end()) {
         // The reports reach the document through the main window.
         gMainWindow = (*found)->shell.get();
         return **found;
@@ -93,7 +99,7 @@ Budget& budget(int records)
         t.amount = (i % 5 == 0) ? 10000 + i % 977 : -(1000 + i % 313);
         doc.manager.createItem(t);
     }
-    budgets.insert(records, b);
+    budgets().insert(records, b);
     return *b;
 }
 
@@ -139,10 +145,12 @@ BENCHMARK(BM_AccountBalanceRows)->ArgsProduct({{10000, 100000}, {0, 1}})->Unit(b
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ScratchHome home("bench_reports");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    // The budgets' windows go while the application still stands.
+    budgets().clear();
     return 0;
 }

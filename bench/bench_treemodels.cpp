@@ -15,6 +15,7 @@
 #include <random>
 #include <type_traits>
 
+#include "bench/scratchhome.h"
 #include "model/settingskeys.h"
 #include "model/xtemplate.h"
 #include "panes/accountlistmodel.h"
@@ -229,7 +230,7 @@ BENCHMARK(BM_WatchdogTick)->Args({200, 10000})->Args({2000, 100000})->Unit(bench
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const ScratchHome home("bench_treemodels");
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(velmora);
     benchmark::Initialize(&argc, argv);
