@@ -23,11 +23,6 @@
 
 namespace {
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 qint32 accountId(const QLineEdit* field)
 {
     return document().accounts.accountByName(field->text())->id;

@@ -25,11 +25,6 @@ constexpr XDataField columnFields[] = {10, 4, 12, 11, 1, 2, 3, 14, 5, 6, 8, 9, 1
 constexpr int shownColumns = 13;
 constexpr int tableColumns = int(sizeof(columnFields) / sizeof(columnFields[0]));
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 bool isDateValue(const QVariant& value)
 {
     const int type = value.typeId();

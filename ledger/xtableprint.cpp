@@ -13,11 +13,6 @@
 
 namespace {
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 // The fields whose cells are free text, which may come from a statement or a typed payee.
 bool isTextField(XDataField field)
 {

@@ -29,11 +29,6 @@
 
 namespace {
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 bool isClearedField(XDataField field)
 {
     return field == 5 || field == 6;
