@@ -515,7 +515,7 @@ constexpr int maxCriteria = 8;
 class RowComparer
 {
 public:
-    RowComparer(qint32 key, bool accountView, const std::vector<SortRow>& rows, bool distinctAccounts,
+    RowComparer(XDataField key, bool accountView, const std::vector<SortRow>& rows, bool distinctAccounts,
                 bool distinctEnvelopes)
         : key(key)
         , accountView(accountView)
@@ -544,32 +544,32 @@ public:
                         Criterion::CodeWord3, Criterion::Amount});
         };
         switch (key) {
-        case 1:
-        case 5:
-        case 6:
-        case 7:
-        case 8:
-        case 9:
-        case 11:
-        case 12:
+        case XDataField::Type:
+        case XDataField::ActClr:
+        case XDataField::EnvClr:
+        case XDataField::Amount:
+        case XDataField::Payment:
+        case XDataField::Deposit:
+        case XDataField::Memo:
+        case XDataField::Pyto:
             add({Criterion::Date});
             return afterDate();
-        case 2:
+        case XDataField::Account:
             if (!distinctAccounts)
                 return 0;
             add({Criterion::Date});
             return afterDate();
-        case 3:
+        case XDataField::Envelope:
             if (!distinctEnvelopes)
                 return 0;
             add({Criterion::TransferSideLast, Criterion::Date});
             return afterDate();
-        case 4:
+        case XDataField::Date:
             return afterDate();
-        case 10:
+        case XDataField::Code:
             return add({Criterion::CodeWord1, Criterion::CodeWord2, Criterion::CodeWord3, Criterion::Date,
                         Criterion::Amount});
-        case 14:
+        case XDataField::OtherSide:
             if (!nextDetailsCriteria(rows[sample.row].type, add))
                 return 0;
             add({Criterion::Date});
@@ -612,28 +612,28 @@ public:
     quint64 primary(const SortKey& k) const
     {
         switch (key) {
-        case 1:
+        case XDataField::Type:
             return quint64(k.field);
-        case 2:
+        case XDataField::Account:
             return quint64(rows[k.row].accountRank);
-        case 3:
+        case XDataField::Envelope:
             return quint64(rows[k.row].envelopeRank);
-        case 4:
+        case XDataField::Date:
             return k.dateKey;
-        case 5:
-        case 6:
+        case XDataField::ActClr:
+        case XDataField::EnvClr:
             return orderKey(-qint64(k.field));
-        case 7:
-        case 9:
+        case XDataField::Amount:
+        case XDataField::Deposit:
             return orderKey(k.amount);
-        case 8:
+        case XDataField::Payment:
             return ~orderKey(k.amount);
-        case 10:
+        case XDataField::Code:
             return k.code[0];
-        case 11:
-        case 12:
+        case XDataField::Memo:
+        case XDataField::Pyto:
             return quint64(k.field);
-        case 14:
+        case XDataField::OtherSide:
             return quint64(typePrecedence(rows[k.row].type));
         default:
             return 0;
@@ -644,31 +644,31 @@ public:
     int compare(const SortKey& a, const SortKey& b) const
     {
         switch (key) {
-        case 1: {
+        case XDataField::Type: {
             const int c = compareValues(a.field, b.field);
             return c ? c : dateOrder(a, b);
         }
-        case 2:
+        case XDataField::Account:
             return accountGroupOrder(a, b);
-        case 3:
+        case XDataField::Envelope:
             return envelopeGroupOrder(a, b);
-        case 4:
+        case XDataField::Date:
             return dateOrder(a, b);
-        case 5:
-        case 6: {
+        case XDataField::ActClr:
+        case XDataField::EnvClr: {
             const int c = compareValues(b.field, a.field);
             return c ? c : dateOrder(a, b);
         }
-        case 7:
-        case 9: {
+        case XDataField::Amount:
+        case XDataField::Deposit: {
             const int c = compareValues(a.amount, b.amount);
             return c ? c : dateOrder(a, b);
         }
-        case 8: {
+        case XDataField::Payment: {
             const int c = compareValues(b.amount, a.amount);
             return c ? c : dateOrder(a, b);
         }
-        case 10: {
+        case XDataField::Code: {
             int c = comparePacked(a.code, b.code);
             if (!c)
                 c = compareValues(a.dateKey, b.dateKey);
@@ -676,12 +676,12 @@ public:
                 c = compareValues(a.amount, b.amount);
             return c ? c : compareValues(a.xid, b.xid);
         }
-        case 11:
-        case 12: {
+        case XDataField::Memo:
+        case XDataField::Pyto: {
             const int c = compareValues(a.field, b.field);
             return c ? c : dateOrder(a, b);
         }
-        case 14:
+        case XDataField::OtherSide:
             return detailsOrder(a, b);
         default:
             return compareValues(a.xid, b.xid);
@@ -715,8 +715,8 @@ private:
         return c ? c : compareValues(a.xid, b.xid);
     }
 
-    // The account and envelope orderings of keys 2 and 3, deciding from the keys alone
-    // when both rows are in one account or envelope, the common case within a run.
+    // The account and envelope orderings, deciding from the keys alone when both rows are
+    // in one account or envelope, the common case within a run.
     int accountGroupOrder(const SortKey& a, const SortKey& b) const
     {
         if (a.field == b.field)
@@ -819,7 +819,7 @@ private:
         return type == EnvMult;
     }
 
-    qint32 key;
+    XDataField key;
     bool accountView;
     bool distinctAccounts;
     bool distinctEnvelopes;
@@ -915,7 +915,8 @@ void orderByValue(std::vector<ValuedRow>& rows, size_t first, size_t last, quint
 
 bool isSortKey(qint32 key)
 {
-    return (key >= 1 && key <= 12) || key == 14;
+    const XDataField field = XDataField(key);
+    return (field >= XDataField::Type && field <= XDataField::Pyto) || field == XDataField::OtherSide;
 }
 
 } // namespace
@@ -1071,7 +1072,7 @@ private:
 class XManager::Sorting
 {
 public:
-    Sorting(const XManager& store, qint32 key, XTotalKind kind, const XNameMaps& names)
+    Sorting(const XManager& store, XDataField key, XTotalKind kind, const XNameMaps& names)
         : store(store)
         , scratch(std::move(store.sortScratch))
         , key(key)
@@ -1084,7 +1085,7 @@ public:
                   : kind == XTotalKind::EnvCleared ? envelopeSideCounts
                                                    : 0u)
         // Only the orderings by name, and the details, look at more than the keys.
-        , byNames(key == 2 || key == 3 || key == 14)
+        , byNames(key == XDataField::Account || key == XDataField::Envelope || key == XDataField::OtherSide)
     {
         if (!scratch)
             scratch.reset(new SortScratch);
@@ -1120,20 +1121,20 @@ public:
             record.date.isValid() ? orderKey(record.date.toJulianDay()) : std::numeric_limits<quint64>::max();
         packText(record.code, 0, k.code);
         switch (key) {
-        case 1:
+        case XDataField::Type:
             k.field = typePrecedence(record.type);
             break;
-        case 5:
+        case XDataField::ActClr:
             k.field = record.actCleared;
             break;
-        case 6:
+        case XDataField::EnvClr:
             k.field = record.envCleared;
             break;
-        case 11:
+        case XDataField::Memo:
             // Until the texts are ranked, the number of the row's text.
             k.field = texts.slotOf(record.memo);
             break;
-        case 12:
+        case XDataField::Pyto:
             k.field = texts.slotOf(record.pyto);
             break;
         default:
@@ -1146,17 +1147,17 @@ public:
         row.type = record.type;
         row.account = isLineType(record.type) ? linked(record, record.mom).account : record.account;
         row.envelope = record.envelope;
-        if (key == 2)
+        if (key == XDataField::Account)
             k.field = row.account;
-        if (key == 14 && isTransferLike(record.type)) {
+        if (key == XDataField::OtherSide && isTransferLike(record.type)) {
             const XData& other = linked(record, record.type == Xfer ? record.counterpart : record.mom);
             row.otherXid = other.xid;
             row.otherId = accountView ? other.account : other.envelope;
             (accountView ? accountIds : envelopeIds).insert(row.otherId);
         }
-        if (key == 2 || key == 14)
+        if (key == XDataField::Account || key == XDataField::OtherSide)
             accountIds.insert(row.account);
-        if (key == 3 || key == 14)
+        if (key == XDataField::Envelope || key == XDataField::OtherSide)
             envelopeIds.insert(row.envelope);
     }
 
@@ -1166,7 +1167,7 @@ public:
         std::vector<SortKey>& keys = scratch->keys;
         std::vector<SortRow>& rows = scratch->rows;
         const size_t count = keys.size();
-        if (key == 11 || key == 12) {
+        if (key == XDataField::Memo || key == XDataField::Pyto) {
             const std::vector<int> ranks = texts.ranks();
             for (SortKey& k : keys)
                 k.field = ranks[size_t(k.field)];
@@ -1181,7 +1182,7 @@ public:
             for (SortRow& row : rows) {
                 row.accountRank = accountRanks.value(row.account);
                 row.envelopeRank = envelopeRanks.value(row.envelope);
-                if (key == 14 && isTransferLike(row.type))
+                if (key == XDataField::OtherSide && isTransferLike(row.type))
                     row.otherRank = (accountView ? accountRanks : envelopeRanks).value(row.otherId);
             }
         }
@@ -1225,7 +1226,7 @@ private:
 
     const XManager& store;
     std::unique_ptr<SortScratch, SortScratchDeleter> scratch;
-    const qint32 key;
+    const XDataField key;
     const XTotalKind kind;
     const bool accountView;
     const XNameMaps& names;
@@ -1242,7 +1243,7 @@ void XManager::sortIndex(XIndex& index, XTotalKind kind, const XSortSpec& spec, 
         runningTotals(index, kind, spec);
         return;
     }
-    Sorting sorting(*this, spec.key, kind, names);
+    Sorting sorting(*this, XDataField(spec.key), kind, names);
     // Rows far apart in the store would have the processor wait for each record in turn; a
     // record some rows ahead is asked for while this one is read.
     constexpr qsizetype readAhead = 16;
@@ -1287,7 +1288,7 @@ void XManager::queryInto(XIndex& index, XTotalKind kind, XFilter& filter, const 
     }
     // The keys of the sort are taken while each record is at hand for the filter, instead of
     // reading every record again for the sort.
-    Sorting sorting(*this, spec.key, kind, names);
+    Sorting sorting(*this, XDataField(spec.key), kind, names);
     for (size_t xid = 0; xid < count; ++xid) {
         const XData& record = records[xid];
         if (!record.deleting && filter.test(record)) {
@@ -1334,7 +1335,8 @@ void XManager::runningTotals(XIndex& index, XTotalKind kind, const XSortSpec& sp
 QString XManager::nextCheckNumber(qint32 account) const
 {
     XFilterAccount filter(account);
-    const XIndex rows = query(XTotalKind::NoTotal, filter, XSortSpec(4, Qt::DescendingOrder), XNameMaps());
+    const XIndex rows =
+        query(XTotalKind::NoTotal, filter, XSortSpec(XDataField::Date, Qt::DescendingOrder), XNameMaps());
     qint64 largest = 0;
     int found = 0;
     for (const XIndexItem& row : rows) {
@@ -1400,7 +1402,7 @@ void XManager::envelopeDeleted(int id, int newId)
         const XData& record = data(row.xid);
         if (record.type == 0 || record.deleting || record.envelope != id)
             continue;
-        item(row.xid)->changeField(3, newId);
+        item(row.xid)->changeField(XDataField::Envelope, newId);
     }
 }
 
