@@ -26,7 +26,7 @@
 #include "tests/ledger/celledit.h"
 #include "tests/ledger/ledgerbudget.h"
 #include "tests/ledger/scalecases.h"
-#include "tests/support/boxanswerer.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/whenmodal.h"
 
 using testsupport::whenModal;
@@ -873,7 +873,7 @@ private slots:
         const QByteArray before = storeBytes();
 
         // Every box is answered, so that one box too many is seen rather than left open.
-        testsupport::BoxAnswerer boxes(answerAfter);
+        testsupport::MessageBoxLog boxes(answerAfter);
         select(xid, column);
         QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);
         auto* editor = qobject_cast<OvLineEdit*>(QApplication::focusWidget());
@@ -891,9 +891,9 @@ private slots:
 
         QVERIFY(!freedUnderBox);
 
-        QCOMPARE(boxes.seen.size(), 1);
-        QVERIFY2(boxes.seen.first().startsWith(QStringLiteral("Transaction Error|")),
-                 qPrintable(boxes.seen.first()));
+        const QStringList seen = boxes.boxes(QStringLiteral("|"));
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().startsWith(QStringLiteral("Transaction Error|")), qPrintable(seen.first()));
         QCOMPARE(storeBytes(), before);
         QCOMPARE(cell(xid, column).data().toString(), shown);
         // Return and Tab move on to the next cell, as after any edit; a click to the cell hit.
