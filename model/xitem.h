@@ -70,7 +70,8 @@ protected:
     // Dates compare by Julian day, a null date before every other.
     static bool dateBefore(const QDate& a, const QDate& b);
     // The changeability tables: bit n stands for field n; fields above OtherSide have no
-    // effect and are accepted everywhere, None and Balance nowhere.
+    // effect and are accepted everywhere, None and Balance nowhere. Each item class builds
+    // its table from the names and checks it against the bits it has always had.
     static constexpr quint32 fieldMask(std::initializer_list<XDataField> fields)
     {
         quint32 bits = 0;
