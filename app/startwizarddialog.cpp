@@ -28,11 +28,6 @@ const DefaultEnvelope defaultEnvelopes[] = {
     {"Savings", 0.10}, {"Transportation", 0.08}, {"Utilities", 0.07}, {"", 0.0},
 };
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 } // namespace
 
 StartWizardDialog::StartWizardDialog(QWidget* parent)

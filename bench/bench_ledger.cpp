@@ -398,7 +398,8 @@ void BM_PageRefresh(benchmark::State& state)
     std::unique_ptr<QWidget> page = openPage(b, int(state.range(2)));
     XTableView* view = pageTable(page.get());
     const XModel* model = qobject_cast<XModel*>(static_cast<QTableView*>(view)->model());
-    view->selectXItem(model->rows.at(model->rows.size() / 2).xid, 12, QAbstractItemView::EnsureVisible);
+    view->selectXItem(model->rows.at(model->rows.size() / 2).xid, XDataField::Pyto,
+                      QAbstractItemView::EnsureVisible);
     for (auto _ : state) {
         evictCaches(state);
         view->onRefresh();
@@ -415,7 +416,7 @@ void BM_PageHeaderClick(benchmark::State& state)
     XTableView* view = pageTable(page.get());
     const XModel* model = qobject_cast<XModel*>(static_cast<QTableView*>(view)->model());
     const qint32 xid = model->rows.at(model->rows.size() / 2).xid;
-    view->selectXItem(xid, 12, QAbstractItemView::EnsureVisible);
+    view->selectXItem(xid, XDataField::Pyto, QAbstractItemView::EnsureVisible);
     bool ascending = true;
     for (auto _ : state) {
         evictCaches(state);
@@ -642,7 +643,7 @@ void BM_EditorNext(benchmark::State& state)
     std::unique_ptr<QWidget> page = openPage(b, 0);
     XTableView* view = pageTable(page.get());
     const XModel* model = qobject_cast<XModel*>(static_cast<QTableView*>(view)->model());
-    XItemDialog dialog(model->rows.first().xid, model->newTemplate, view, 0, view);
+    XItemDialog dialog(model->rows.first().xid, model->newTemplate, view, XDataField::None, view);
     dialog.show();
     qint32 shown = dialog.xid;
     for (auto _ : state) {

@@ -25,9 +25,6 @@
 
 namespace {
 
-// The account side's cleared state, as a field of XItem::setField.
-constexpr XDataField accountClearedField = 5;
-
 // How far before the earliest imported date the account's records are looked at.
 constexpr int matchWindowDays = 30;
 
@@ -199,7 +196,8 @@ qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cut
 {
     const XManager& manager = gMainWindow->document.manager;
     XFilterPytoMatch filter(item.pyto, accountId, cutoff, threshold);
-    const XIndex found = manager.query(XTotalKind::NoTotal, filter, XSortSpec(4, 1), XNameMaps());
+    const XIndex found = manager.query(XTotalKind::NoTotal, filter,
+                                       XSortSpec(XDataField::Date, Qt::DescendingOrder), XNameMaps());
     if (found.isEmpty())
         return defaultEnvelope;
     const qint32 envelope = manager.data(found.first().xid).envelope;
@@ -249,7 +247,8 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
         if (days.start.isValid())
             from = std::min(from, days.start);
         XImportFilter recent(accountId, from);
-        manager.queryInto(existing, XTotalKind::NoTotal, recent, XSortSpec(4, 0), XNameMaps());
+        manager.queryInto(existing, XTotalKind::NoTotal, recent,
+                          XSortSpec(XDataField::Date, Qt::AscendingOrder), XNameMaps());
         const qint32 dayLimit = dialog.editThreshold->text().toInt();
         const ScoreFunctor score(dialog, first, dayLimit, maxCheck);
 
@@ -371,7 +370,7 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
         // ends, also when a message ends it early, before the account's ledger is shown.
         XManager::BulkChange bulk(manager);
         for (const qint32 xid : unclearing) {
-            manager.item(xid)->setField(accountClearedField, qint32(NotCleared));
+            manager.item(xid)->setField(XDataField::ActClr, qint32(NotCleared));
             ++changes;
         }
         for (qint64 i = 0; i < items.size(); ++i) {
@@ -379,7 +378,7 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
             if (partnerOf[size_t(i)] >= 0) {
                 XItem* partner = manager.item(existing[partnerOf[size_t(i)]].xid);
                 if (partner->data().actCleared == NotCleared) {
-                    partner->setField(accountClearedField, qint32(Pending));
+                    partner->setField(XDataField::ActClr, qint32(Pending));
                     partner->setBankDate(item.date);
                     partner->setBankPyto(item.pyto);
                     ++changes;

@@ -66,7 +66,8 @@ void XCompleterModel::reload(int mode, qint32 id)
     XCompleterFilter filter(ovToday().addMonths(-depth), mode, id);
     XIndex rows;
     // Newest first, so the first record met with a payee is the one its entry keeps.
-    doc.manager.queryInto(rows, XTotalKind::NoTotal, filter, XSortSpec(4, Qt::DescendingOrder), XNameMaps());
+    doc.manager.queryInto(rows, XTotalKind::NoTotal, filter, XSortSpec(XDataField::Date, Qt::DescendingOrder),
+                          XNameMaps());
     // Each text is kept once and the few distinct ones are ordered at the end: inserting
     // into the ordered list as the records come would move half of it for every new text.
     QSet<QString> seen;

@@ -23,11 +23,6 @@
 
 namespace {
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 qint32 accountId(const QLineEdit* field)
 {
     return document().accounts.accountByName(field->text())->id;
@@ -227,7 +222,7 @@ void XItemDialog::updateLedgerButtons()
 void XItemDialog::selectInLedger(qint32 rowXid)
 {
     if (view)
-        view->selectXItem(rowXid, 0, QAbstractItemView::EnsureVisible);
+        view->selectXItem(rowXid, XDataField::None, QAbstractItemView::EnsureVisible);
 }
 
 void XItemDialog::reloadTemplate()
@@ -308,26 +303,26 @@ void XItemDialog::focusByHint(QLineEdit* accountField, QLineEdit* envelopeField,
 {
     QLineEdit* field = code;
     switch (fieldHint) {
-    case 2:
+    case XDataField::Account:
         field = accountField ? accountField : code;
         break;
-    case 3:
+    case XDataField::Envelope:
         field = envelopeField ? envelopeField : code;
         break;
-    case 4:
+    case XDataField::Date:
         field = date;
         break;
-    case 7:
-    case 8:
+    case XDataField::Amount:
+    case XDataField::Payment:
         field = amounts ? payment : code;
         break;
-    case 9:
+    case XDataField::Deposit:
         field = amounts ? deposit : code;
         break;
-    case 11:
+    case XDataField::Memo:
         field = memo;
         break;
-    case 12:
+    case XDataField::Pyto:
         field = pyto;
         break;
     default:
@@ -702,7 +697,7 @@ void XItemDialog::onTemplateMenuAction(QAction* action)
     XTemplate t = document().templates.get(action->text());
     t.clearInstance();
     moveToForm(t, form);
-    fieldHint = 10;
+    fieldHint = XDataField::Code;
     loadTemplate(t);
 }
 
@@ -745,9 +740,9 @@ void XItemDialog::onCompleterSelected(int from)
                              QMessageBox::Close);
         unclearOnStore = true;
     }
-    fieldHint = 8;
+    fieldHint = XDataField::Payment;
     loadTemplate(picked);
-    fieldHint = 10;
+    fieldHint = XDataField::Code;
 }
 
 void XItemDialog::onOk()

@@ -44,7 +44,7 @@ public:
     qint32 xid = -1;
     XTemplate baseTemplate;
     XTableView* view = nullptr;
-    XDataField fieldHint = 0;
+    XDataField fieldHint = XDataField::None;
     XTemplate itemTemplate;
 
     void reloadTemplate();

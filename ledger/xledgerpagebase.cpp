@@ -50,9 +50,9 @@ void XLedgerPageBase::setFilterMode(XViewFilterMode filterMode)
 void XLedgerPageBase::selectNewest()
 {
     if (config.getSort().order != 0)
-        tableView->selectFirstXItem(10);
+        tableView->selectFirstXItem(XDataField::Code);
     else
-        tableView->selectLastXItem(10);
+        tableView->selectLastXItem(XDataField::Code);
 }
 
 void XLedgerPageBase::applyFilterMode(XViewFilterMode filterMode)
@@ -71,7 +71,7 @@ void XLedgerPageBase::applyFilterMode(XViewFilterMode filterMode)
         selectNewest();
         break;
     case XViewFilterMode::ViewImports:
-        tableView->selectLastXItem(10);
+        tableView->selectLastXItem(XDataField::Code);
         break;
     default:
         tableView->selectFirstXItem(clearedField());

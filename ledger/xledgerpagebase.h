@@ -56,9 +56,12 @@ protected:
     void setUpLedger(QVBoxLayout* tableLayout, QLineEdit* quickFilter, QWidget* printButton);
 
     // The cleared-state column that the pending, deposit, check and non-check filters
-    // select: the account side's (field 5) in an account ledger, the envelope side's (6) in
-    // an envelope ledger.
-    XDataField clearedField() const { return config.getSide() == 0 ? 5 : 6; }
+    // select: the account side's in an account ledger, the envelope side's in an envelope
+    // ledger.
+    XDataField clearedField() const
+    {
+        return config.getSide() == 0 ? XDataField::ActClr : XDataField::EnvClr;
+    }
 
     void keyPressEvent(QKeyEvent* event) override;
 

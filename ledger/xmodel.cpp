@@ -21,14 +21,13 @@ namespace {
 
 // The field each column shows. The last entry, the amount, lies beyond columnCount; the
 // export reaches it through index.
-constexpr XDataField columnFields[] = {10, 4, 12, 11, 1, 2, 3, 14, 5, 6, 8, 9, 13, 7};
+constexpr XDataField columnFields[] = {
+    XDataField::Code,    XDataField::Date,     XDataField::Pyto,      XDataField::Memo,   XDataField::Type,
+    XDataField::Account, XDataField::Envelope, XDataField::OtherSide, XDataField::ActClr, XDataField::EnvClr,
+    XDataField::Payment, XDataField::Deposit,  XDataField::Balance,   XDataField::Amount,
+};
 constexpr int shownColumns = 13;
 constexpr int tableColumns = int(sizeof(columnFields) / sizeof(columnFields[0]));
-
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
 
 bool isDateValue(const QVariant& value)
 {
@@ -51,9 +50,9 @@ QDate cellDate(const QVariant& value)
 // empty rather than "0.00": an amount typed there is still taken as that side's.
 std::optional<QString> editOnlyText(XDataField field, const XData& d)
 {
-    if (field == 4)
+    if (field == XDataField::Date)
         return writeDateField(d.date);
-    if ((field == 8 && d.amount > 0) || (field == 9 && d.amount < 0))
+    if ((field == XDataField::Payment && d.amount > 0) || (field == XDataField::Deposit && d.amount < 0))
         return QString();
     return std::nullopt;
 }
@@ -132,7 +131,7 @@ XModel::~XModel() = default;
 
 XDataField XModel::columnField(int column)
 {
-    return column >= 0 && column < tableColumns ? columnFields[column] : 0;
+    return column >= 0 && column < tableColumns ? columnFields[column] : XDataField::None;
 }
 
 int XModel::fieldColumn(XDataField field)
@@ -233,22 +232,22 @@ QString XModel::detailsText(int row) const
 
 QVariant XModel::displayValue(int row, XDataField field, const XItem& item) const
 {
-    if (field == 13)
+    if (field == XDataField::Balance)
         return OvMoney(runningBalance(row)).formatMoney(Separators);
-    if (field == 14)
+    if (field == XDataField::OtherSide)
         return detailsText(row);
     const QVariant value = item.getField(field);
     switch (field) {
-    case 2:
+    case XDataField::Account:
         return accountName(item.data().account);
-    case 3:
+    case XDataField::Envelope:
         return envelopeName(item.data().envelope);
-    case 4: {
+    case XDataField::Date: {
         const QDate date = value.toDate();
         return date.isNull() ? QString() : date.toString(QLocale().dateFormat(QLocale::ShortFormat));
     }
-    case 5:
-    case 6:
+    case XDataField::ActClr:
+    case XDataField::EnvClr:
         switch (value.toInt()) {
         case NotCleared:
             return QString();
@@ -259,9 +258,9 @@ QVariant XModel::displayValue(int row, XDataField field, const XItem& item) cons
         default:
             return value.toInt();
         }
-    case 7:
-    case 8:
-    case 9:
+    case XDataField::Amount:
+    case XDataField::Payment:
+    case XDataField::Deposit:
         return toMoney(value.toDouble()).formatMoney(Separators);
     default:
         return value;
@@ -285,30 +284,30 @@ QVariant XModel::data(const QModelIndex& index, int role) const
         return edit ? QVariant(*edit) : displayValue(row, field, *item);
     }
     case Qt::ToolTipRole: {
-        if (field == 4)
+        if (field == XDataField::Date)
             return d.date.isNull() ? QVariant() : QVariant(QLocale().toString(d.date, QLocale::LongFormat));
         const QString memo = XData::text(d.memo);
         return memo.isEmpty() ? QVariant() : QVariant(memo);
     }
     case Qt::TextAlignmentRole:
         switch (field) {
-        case 1:
-        case 4:
-        case 5:
-        case 6:
+        case XDataField::Type:
+        case XDataField::Date:
+        case XDataField::ActClr:
+        case XDataField::EnvClr:
             return int(Qt::AlignHCenter | Qt::AlignVCenter);
-        case 8:
-        case 9:
-        case 13:
+        case XDataField::Payment:
+        case XDataField::Deposit:
+        case XDataField::Balance:
             return int(Qt::AlignRight | Qt::AlignVCenter);
-        case 7:
+        case XDataField::Amount:
             return QVariant();
         default:
             return int(Qt::AlignLeft | Qt::AlignVCenter);
         }
     case Qt::ForegroundRole: {
         const bool future = d.date.isValid() && d.date > ovToday();
-        if (field == 13 && runningBalance(row) < 0)
+        if (field == XDataField::Balance && runningBalance(row) < 0)
             return future ? QColor(255, 0, 255) : QColor(255, 0, 0);
         return future ? QColor(153, 153, 153) : QColor(0, 0, 0);
     }
@@ -326,32 +325,32 @@ QVariant XModel::headerData(int section, Qt::Orientation orientation, int role) 
         return QVariant();
     const bool envelopeLedger = config->getSide() == 1;
     switch (columnField(section)) {
-    case 10:
+    case XDataField::Code:
         return tr("Code");
-    case 4:
+    case XDataField::Date:
         return tr("Date");
-    case 12:
+    case XDataField::Pyto:
         return envelopeLedger ? tr("Payable To/Description") : tr("Payable To");
-    case 11:
+    case XDataField::Memo:
         return tr("Memo");
-    case 1:
+    case XDataField::Type:
         return tr("T");
-    case 2:
+    case XDataField::Account:
         return tr("Account");
-    case 3:
+    case XDataField::Envelope:
         return tr("Envelope");
-    case 14:
+    case XDataField::OtherSide:
         return envelopeLedger ? tr("Account/Transfer") : tr("Envelope/Transfer");
-    case 5:
-    case 6:
+    case XDataField::ActClr:
+    case XDataField::EnvClr:
         return tr("X");
-    case 8:
+    case XDataField::Payment:
         return tr("Payment");
-    case 9:
+    case XDataField::Deposit:
         return tr("Deposit");
-    case 13:
+    case XDataField::Balance:
         return config->getTotalKind() == XTotalKind::Amount ? tr("Balance") : tr("Cleared");
-    case 7:
+    case XDataField::Amount:
         return tr("Amount");
     default:
         return QVariant();
@@ -382,9 +381,9 @@ bool XModel::setAccountByName(XItem* item, const QString& name)
     if (!accounts.hasName(trimmed))
         return false;
     const qint32 id = accounts.accountByName(trimmed)->id;
-    if (accounts.isGroup(id) || !item->isFieldChangeable(2))
+    if (accounts.isGroup(id) || !item->isFieldChangeable(XDataField::Account))
         return false;
-    item->setField(2, id);
+    item->setField(XDataField::Account, id);
     return true;
 }
 
@@ -392,33 +391,33 @@ bool XModel::setEnvelopeByName(XItem* item, const QString& name)
 {
     EnvelopeList& envelopes = document().envelopes;
     const QString trimmed = name.trimmed();
-    if (!envelopes.hasName(trimmed) || !item->isFieldChangeable(3))
+    if (!envelopes.hasName(trimmed) || !item->isFieldChangeable(XDataField::Envelope))
         return false;
-    item->setField(3, envelopes.envelopeByName(trimmed)->id);
+    item->setField(XDataField::Envelope, envelopes.envelopeByName(trimmed)->id);
     return true;
 }
 
 bool XModel::setFieldFromCell(XItem* item, XDataField field, const QVariant& value)
 {
     switch (field) {
-    case 2:
+    case XDataField::Account:
         return setAccountByName(item, value.toString());
-    case 3:
+    case XDataField::Envelope:
         return setEnvelopeByName(item, value.toString());
-    case 14:
+    case XDataField::OtherSide:
         return config->getSide() == 1 ? setAccountByName(item, value.toString())
                                       : setEnvelopeByName(item, value.toString());
-    case 4: {
+    case XDataField::Date: {
         // A text that is no date would clear the date with no way back.
         const QDate date = cellDate(value);
         if (!date.isValid())
             return false;
-        item->setField(4, date);
+        item->setField(XDataField::Date, date);
         return true;
     }
-    case 7:
-    case 8:
-    case 9:
+    case XDataField::Amount:
+    case XDataField::Payment:
+    case XDataField::Deposit:
         // Likewise an amount that does not evaluate would become 0.
         if (!isValidFormula(cleanFormulaText(value.toString())))
             return false;
@@ -462,7 +461,7 @@ void XModel::sort(int column, Qt::SortOrder order)
     const XDataField field = columnField(column);
     // The type letter and the balance do not order the rows, nor does a column outside
     // the table.
-    if (field != 0 && field != 1 && field != 13) {
+    if (field != XDataField::None && field != XDataField::Type && field != XDataField::Balance) {
         emit beforeSort();
         config->setSort(XSortSpec(field, order));
         XNameMaps names;
@@ -489,7 +488,7 @@ void XModel::sort(int column, Qt::SortOrder order)
         emit afterSort();
     }
     // The indicator goes back to the column that still orders the rows.
-    emit resort(fieldColumn(config->getSort().key), Qt::SortOrder(config->getSort().order));
+    emit resort(fieldColumn(XDataField(config->getSort().key)), Qt::SortOrder(config->getSort().order));
     sorting = false;
 }
 

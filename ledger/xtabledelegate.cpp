@@ -36,11 +36,11 @@ QWidget* XTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     const bool envelopeLedger = model->config->getSide() == 1;
 
     switch (XModel::columnField(index.column())) {
-    case 2:
+    case XDataField::Account:
         return nameEditor(doc.accounts.names(sorted, false), parent, view);
-    case 3:
+    case XDataField::Envelope:
         return nameEditor(doc.envelopes.names(sorted), parent, view);
-    case 14: {
+    case XDataField::OtherSide: {
         // Only a simple transaction has one other side to name; the cell of any other
         // kind keeps its text.
         if (doc.manager.data(model->rows.at(index.row()).xid).type != Simple)
@@ -48,7 +48,7 @@ QWidget* XTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         return nameEditor(envelopeLedger ? doc.accounts.names(sorted, false) : doc.envelopes.names(sorted),
                           parent, view);
     }
-    case 12: {
+    case XDataField::Pyto: {
         auto* completer = new XCompleter(parent);
         completer->reload(envelopeLedger ? 1 : 0, model->config->getId());
         // Queued: answering a pick opens the auto-fill dialog, which ends this edit and so

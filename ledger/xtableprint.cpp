@@ -13,21 +13,16 @@
 
 namespace {
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 // The fields whose cells are free text, which may come from a statement or a typed payee.
 bool isTextField(XDataField field)
 {
     switch (field) {
-    case 2:
-    case 3:
-    case 10:
-    case 11:
-    case 12:
-    case 14:
+    case XDataField::Account:
+    case XDataField::Envelope:
+    case XDataField::Code:
+    case XDataField::Memo:
+    case XDataField::Pyto:
+    case XDataField::OtherSide:
         return true;
     default:
         return false;
@@ -65,13 +60,19 @@ XTablePrint::XTablePrint(const XTableView& view)
         XDataField field;
         double weight;
     } all[] = {
-        {view.displayCode, 10, view.colWidthCode},     {view.displayDate, 4, view.colWidthDate},
-        {view.displayPyto, 12, view.colWidthPyto},     {view.displayMemo, 11, view.colWidthMemo},
-        {view.displayType, 1, view.colWidthType},      {view.displayAccount, 2, view.colWidthLabel},
-        {view.displayEnvelope, 3, view.colWidthLabel}, {view.displayDetails, 14, view.colWidthDetails},
-        {view.displayActClr, 5, view.colWidthClear},   {view.displayEnvClr, 6, view.colWidthClear},
-        {view.displayPayment, 8, view.colWidthMoney},  {view.displayDeposit, 9, view.colWidthMoney},
-        {view.displayBalance, 13, view.colWidthMoney},
+        {view.displayCode, XDataField::Code, view.colWidthCode},
+        {view.displayDate, XDataField::Date, view.colWidthDate},
+        {view.displayPyto, XDataField::Pyto, view.colWidthPyto},
+        {view.displayMemo, XDataField::Memo, view.colWidthMemo},
+        {view.displayType, XDataField::Type, view.colWidthType},
+        {view.displayAccount, XDataField::Account, view.colWidthLabel},
+        {view.displayEnvelope, XDataField::Envelope, view.colWidthLabel},
+        {view.displayDetails, XDataField::OtherSide, view.colWidthDetails},
+        {view.displayActClr, XDataField::ActClr, view.colWidthClear},
+        {view.displayEnvClr, XDataField::EnvClr, view.colWidthClear},
+        {view.displayPayment, XDataField::Payment, view.colWidthMoney},
+        {view.displayDeposit, XDataField::Deposit, view.colWidthMoney},
+        {view.displayBalance, XDataField::Balance, view.colWidthMoney},
     };
     for (const auto& c : all)
         if (c.shown)
@@ -166,28 +167,28 @@ void XTablePrint::fillTableRect(OvFormWeaver::RectInfo& rectInfo)
 QString XTablePrint::printedHeader(XDataField field) const
 {
     switch (field) {
-    case 2:
+    case XDataField::Account:
         return tr("Account");
-    case 3:
+    case XDataField::Envelope:
         return tr("Envelope");
-    case 4:
+    case XDataField::Date:
         return tr("Date");
-    case 5:
-    case 6:
+    case XDataField::ActClr:
+    case XDataField::EnvClr:
         return tr("X");
-    case 8:
+    case XDataField::Payment:
         return tr("Payment");
-    case 9:
+    case XDataField::Deposit:
         return tr("Deposit");
-    case 10:
+    case XDataField::Code:
         return tr("Code");
-    case 11:
+    case XDataField::Memo:
         return tr("Memo");
-    case 12:
+    case XDataField::Pyto:
         return model->config->getSide() == 1 ? tr("Payable To/Description") : tr("Payable To");
-    case 13:
+    case XDataField::Balance:
         return model->config->getTotalKind() == XTotalKind::Amount ? tr("Balance") : tr("Cleared");
-    case 14:
+    case XDataField::OtherSide:
         return tr("Details");
     default:
         return QString();
@@ -210,19 +211,19 @@ void XTablePrint::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
     const int composerFlags = rectInfo.flags;
     ReportFrame::textCell(rectInfo, cellText(row, field));
     switch (field) {
-    case 1:
+    case XDataField::Type:
         rectInfo.flags = composerFlags;
         break;
-    case 4:
+    case XDataField::Date:
         rectInfo.flags = OvFormWeaver::AlignHCenter | OvFormWeaver::Elide;
         break;
-    case 5:
-    case 6:
+    case XDataField::ActClr:
+    case XDataField::EnvClr:
         rectInfo.flags = OvFormWeaver::AlignHCenter;
         break;
-    case 8:
-    case 9:
-    case 13:
+    case XDataField::Payment:
+    case XDataField::Deposit:
+    case XDataField::Balance:
         rectInfo.flags = OvFormWeaver::AlignRight;
         break;
     default:
@@ -259,16 +260,16 @@ QString XTablePrint::csvText(bool combineAmounts, bool runningTotal) const
     // whichever of the two are shown.
     QList<XDataField> fields;
     for (const Column& c : columns) {
-        if (c.field == 13 && !runningTotal)
+        if (c.field == XDataField::Balance && !runningTotal)
             continue;
-        if (combineAmounts && (c.field == 8 || c.field == 9))
+        if (combineAmounts && (c.field == XDataField::Payment || c.field == XDataField::Deposit))
             continue;
-        if (combineAmounts && c.field == 13)
-            fields.append(7);
+        if (combineAmounts && c.field == XDataField::Balance)
+            fields.append(XDataField::Amount);
         fields.append(c.field);
     }
-    if (combineAmounts && !fields.contains(7))
-        fields.append(7);
+    if (combineAmounts && !fields.contains(XDataField::Amount))
+        fields.append(XDataField::Amount);
 
     QStringList line;
     for (const XDataField field : fields)

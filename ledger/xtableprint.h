@@ -24,7 +24,7 @@ public:
     // A shown column: its field and its relative width.
     struct Column
     {
-        XDataField field = 0;
+        XDataField field = XDataField::None;
         double weight = 0;
     };
 

@@ -29,14 +29,9 @@
 
 namespace {
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 bool isClearedField(XDataField field)
 {
-    return field == 5 || field == 6;
+    return field == XDataField::ActClr || field == XDataField::EnvClr;
 }
 
 } // namespace
@@ -49,7 +44,8 @@ XTableView::XTableView(XModel* model, QWidget* parent)
     searchInfo.inPyto = true;
 
     const XSortSpec sort = model->config->getSort();
-    horizontalHeader()->setSortIndicator(XModel::fieldColumn(sort.key), Qt::SortOrder(sort.order));
+    horizontalHeader()->setSortIndicator(XModel::fieldColumn(XDataField(sort.key)),
+                                         Qt::SortOrder(sort.order));
     setSortingEnabled(true);
     setModel(model);
     setItemDelegate(new XTableDelegate(this));
@@ -221,35 +217,35 @@ void XTableView::sectionResized(int column, int oldSize, int newSize)
         return;
     double* width = nullptr;
     switch (XModel::columnField(column)) {
-    case 1:
+    case XDataField::Type:
         width = &colWidthType;
         break;
-    case 2:
-    case 3:
+    case XDataField::Account:
+    case XDataField::Envelope:
         width = &colWidthLabel;
         break;
-    case 4:
+    case XDataField::Date:
         width = &colWidthDate;
         break;
-    case 5:
-    case 6:
+    case XDataField::ActClr:
+    case XDataField::EnvClr:
         width = &colWidthClear;
         break;
-    case 8:
-    case 9:
-    case 13:
+    case XDataField::Payment:
+    case XDataField::Deposit:
+    case XDataField::Balance:
         width = &colWidthMoney;
         break;
-    case 10:
+    case XDataField::Code:
         width = &colWidthCode;
         break;
-    case 11:
+    case XDataField::Memo:
         width = &colWidthMemo;
         break;
-    case 12:
+    case XDataField::Pyto:
         width = &colWidthPyto;
         break;
-    case 14:
+    case XDataField::OtherSide:
         width = &colWidthDetails;
         break;
     default:
@@ -332,7 +328,7 @@ qint32 XTableView::currentXid() const
 XDataField XTableView::currentField() const
 {
     const QModelIndex index = selectedIndex();
-    return index.isValid() ? XModel::columnField(index.column()) : 10;
+    return index.isValid() ? XModel::columnField(index.column()) : XDataField::Code;
 }
 
 void XTableView::keyboardSearch(const QString&) {}
@@ -399,7 +395,7 @@ void XTableView::toggleCleared()
     const qint32 xid = currentXid();
     if (xid == -1)
         return;
-    const XDataField field = isEnvelopeLedger() ? 6 : 5;
+    const XDataField field = isEnvelopeLedger() ? XDataField::EnvClr : XDataField::ActClr;
     try {
         XItem* item = document().manager.item(xid);
         const int state = item->getField(field).toInt();
@@ -439,7 +435,7 @@ void XTableView::onSearchWWW()
     if (xid == -1)
         return;
     const VelmoraSettings& settings = document().settings;
-    const QString payee = document().manager.item(xid)->getField(12).toString();
+    const QString payee = document().manager.item(xid)->getField(XDataField::Pyto).toString();
     const bool bing = SettingsKeys::value(settings, SettingsKeys::SearchBing).toBool();
     const bool yahoo = SettingsKeys::value(settings, SettingsKeys::SearchYahoo).toBool();
     const bool google = SettingsKeys::value(settings, SettingsKeys::SearchGoogle).toBool();
@@ -481,7 +477,7 @@ void XTableView::keyPressEvent(QKeyEvent* event)
             deleteXItem();
             return;
         case Qt::Key_Home:
-            selectFirstXItem(10);
+            selectFirstXItem(XDataField::Code);
             return;
         case Qt::Key_End:
             selectLastXItem(currentField());
@@ -580,16 +576,16 @@ void XTableView::doContextMenu(QAction* action)
         toggleCleared();
         break;
     case 3:
-        editXItem(-1, 0, Simple);
+        editXItem(-1, XDataField::None, Simple);
         break;
     case 4:
-        editXItem(-1, 0, Xfer);
+        editXItem(-1, XDataField::None, Xfer);
         break;
     case 5:
-        editXItem(-1, 0, ActMult);
+        editXItem(-1, XDataField::None, ActMult);
         break;
     case 6:
-        editXItem(-1, 0, EnvMult);
+        editXItem(-1, XDataField::None, EnvMult);
         break;
     default:
         break;
@@ -661,7 +657,7 @@ void XTableView::onXCompleterSelected(qint32 xid)
             }
             manager.updateFromTemplate(tmpl);
         } else if (option == 3) {
-            manager.item(current)->setField(12, manager.item(xid)->getField(12));
+            manager.item(current)->setField(XDataField::Pyto, manager.item(xid)->getField(XDataField::Pyto));
         }
     } catch (const QString& message) {
         QMessageBox::warning(this, tr("Transaction Error"), message);

@@ -43,7 +43,7 @@ public:
 public slots:
     void onBeforeSort();
     void onAfterSort();
-    void editXItem(int xid = -1, XDataField fieldHint = 10, XTemplateType tmpType = Simple);
+    void editXItem(int xid = -1, XDataField fieldHint = XDataField::Code, XTemplateType tmpType = Simple);
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
     void deleteXItem();
     void toggleCleared();
@@ -85,7 +85,7 @@ private:
     bool adjustingColumns = false;
     XModel* model;
     qint32 savedXid = -1;
-    XDataField savedField = 0;
+    XDataField savedField = XDataField::None;
 
     bool displayCode = true;
     bool displayDate = true;

@@ -23,11 +23,6 @@ namespace {
 
 const QString zeroText = QStringLiteral("0.00");
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 bool applicationFlag(SettingsKeys::Key key)
 {
     return SettingsKeys::value(document().settings, key).toBool();

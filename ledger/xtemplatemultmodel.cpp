@@ -14,11 +14,6 @@ constexpr int blankRows = 25;
 constexpr int columnKeys[] = {TemplateType, TemplatePyto, TemplateEnvelope, TemplatePayment, TemplateDeposit};
 constexpr int columnTotal = int(sizeof(columnKeys) / sizeof(columnKeys[0]));
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 } // namespace
 
 XTemplateMultModel::XTemplateMultModel(int viewType, QList<XTemplate>* lines, QObject* parent)

@@ -56,7 +56,7 @@ XViewConfig::XViewConfig(int side, qint32 id, XViewFilterMode mode)
 {
     const bool ascending =
         SettingsKeys::value(gMainWindow->document.settings, SettingsKeys::SortLedgerAscending).toBool();
-    sort = XSortSpec(4, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
+    sort = XSortSpec(XDataField::Date, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     setFilterMode(mode);
 }
 

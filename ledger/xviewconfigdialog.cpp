@@ -10,11 +10,6 @@
 
 namespace {
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 void popUpDate(QLineEdit* edit)
 {
     edit->setText(writeDateField(OvDatePopUp::getDate(readDateField(edit->text()), edit)));

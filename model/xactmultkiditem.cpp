@@ -2,10 +2,6 @@
 
 #include "model/xdata.h"
 
-namespace {
-constexpr quint32 changeableFields = 0x53C8;
-}
-
 XActMultKidItem::XActMultKidItem(qint32 xid, XManager* manager)
     : XItem(xid, manager)
 {}
@@ -35,5 +31,9 @@ qint32 XActMultKidItem::type() const
 
 bool XActMultKidItem::isFieldChangeable(XDataField field) const
 {
-    return fieldInMask(field, changeableFields);
+    constexpr quint32 changeable =
+        fieldMask({XDataField::Envelope, XDataField::EnvClr, XDataField::Amount, XDataField::Payment,
+                   XDataField::Deposit, XDataField::Pyto, XDataField::OtherSide});
+    static_assert(changeable == 0x53C8);
+    return fieldInMask(field, changeable);
 }

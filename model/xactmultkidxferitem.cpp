@@ -4,10 +4,6 @@
 #include "model/xmanager.h"
 #include "model/xtemplate.h"
 
-namespace {
-constexpr quint32 changeableFields = 0x13B0;
-}
-
 XActMultKidXferItem::XActMultKidXferItem(qint32 xid, XManager* manager)
     : XItem(xid, manager)
 {}
@@ -37,7 +33,10 @@ qint32 XActMultKidXferItem::type() const
 
 bool XActMultKidXferItem::isFieldChangeable(XDataField field) const
 {
-    return fieldInMask(field, changeableFields);
+    constexpr quint32 changeable = fieldMask({XDataField::Date, XDataField::ActClr, XDataField::Amount,
+                                              XDataField::Payment, XDataField::Deposit, XDataField::Pyto});
+    static_assert(changeable == 0x13B0);
+    return fieldInMask(field, changeable);
 }
 
 void XActMultKidXferItem::prepareAccountDelete()

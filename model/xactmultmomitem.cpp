@@ -4,10 +4,6 @@
 #include "model/xindex.h"
 #include "model/xmanager.h"
 
-namespace {
-constexpr quint32 changeableFields = 0x1C34;
-}
-
 XActMultMomItem::XActMultMomItem(qint32 xid, XManager* manager)
     : XItem(xid, manager)
 {}
@@ -36,16 +32,16 @@ void XActMultMomItem::syncLinked()
             // date unless its deposit would then come before the payment.
             sum -= d.amount;
             if ((d.amount < 0 && dateBefore(date, d.date)) || (d.amount > 0 && dateBefore(d.date, date)))
-                line->changeField(4, date);
+                line->changeField(XDataField::Date, date);
         } else {
             sum += d.amount;
-            line->changeField(4, date);
+            line->changeField(XDataField::Date, date);
         }
-        line->changeField(11, payee);
+        line->changeField(XDataField::Memo, payee);
     }
     // The total is written last, and only when it changed.
     if (sum != before)
-        changeField(7, double(sum) / 100.0);
+        changeField(XDataField::Amount, double(sum) / 100.0);
 }
 
 bool XActMultMomItem::isValid() const
@@ -79,7 +75,10 @@ qint32 XActMultMomItem::type() const
 
 bool XActMultMomItem::isFieldChangeable(XDataField field) const
 {
-    return fieldInMask(field, changeableFields);
+    constexpr quint32 changeable = fieldMask({XDataField::Account, XDataField::Date, XDataField::ActClr,
+                                              XDataField::Code, XDataField::Memo, XDataField::Pyto});
+    static_assert(changeable == 0x1C34);
+    return fieldInMask(field, changeable);
 }
 
 void XActMultMomItem::prepareAccountDelete()

@@ -2,10 +2,6 @@
 
 #include "model/xdata.h"
 
-namespace {
-constexpr quint32 changeableFields = 0x1BC0;
-}
-
 XEnvMultKidXferItem::XEnvMultKidXferItem(qint32 xid, XManager* manager)
     : XItem(xid, manager)
 {}
@@ -35,5 +31,8 @@ qint32 XEnvMultKidXferItem::type() const
 
 bool XEnvMultKidXferItem::isFieldChangeable(XDataField field) const
 {
-    return fieldInMask(field, changeableFields);
+    constexpr quint32 changeable = fieldMask({XDataField::EnvClr, XDataField::Amount, XDataField::Payment,
+                                              XDataField::Deposit, XDataField::Memo, XDataField::Pyto});
+    static_assert(changeable == 0x1BC0);
+    return fieldInMask(field, changeable);
 }

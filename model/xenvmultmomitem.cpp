@@ -4,10 +4,6 @@
 #include "model/xindex.h"
 #include "model/xmanager.h"
 
-namespace {
-constexpr quint32 changeableFields = 0x1C58;
-}
-
 XEnvMultMomItem::XEnvMultMomItem(qint32 xid, XManager* manager)
     : XItem(xid, manager)
 {}
@@ -33,12 +29,12 @@ void XEnvMultMomItem::syncLinked()
         const XData& d = line->data();
         // An envelope-transfer line carries the negation of its share.
         sum += d.type == EnvMultKidXfer ? -d.amount : d.amount;
-        line->changeField(4, date);
-        line->changeField(11, payee);
+        line->changeField(XDataField::Date, date);
+        line->changeField(XDataField::Memo, payee);
     }
     // The total is written last, and only when it changed.
     if (sum != before)
-        changeField(7, double(sum) / 100.0);
+        changeField(XDataField::Amount, double(sum) / 100.0);
 }
 
 bool XEnvMultMomItem::isValid() const
@@ -71,5 +67,8 @@ qint32 XEnvMultMomItem::type() const
 
 bool XEnvMultMomItem::isFieldChangeable(XDataField field) const
 {
-    return fieldInMask(field, changeableFields);
+    constexpr quint32 changeable = fieldMask({XDataField::Envelope, XDataField::Date, XDataField::EnvClr,
+                                              XDataField::Code, XDataField::Memo, XDataField::Pyto});
+    static_assert(changeable == 0x1C58);
+    return fieldInMask(field, changeable);
 }

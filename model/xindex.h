@@ -6,6 +6,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include "model/xdatafield.h"
+
 // Which running total the rows of a query carry.
 enum class XTotalKind : qint32 {
     NoTotal = 0,
@@ -14,13 +16,16 @@ enum class XTotalKind : qint32 {
     EnvCleared = 3  // amounts whose envelope side is not "not cleared"
 };
 
-// A sort request: key is a field number (0 or 13: no sorting), order a Qt::SortOrder
-// (0 ascending, 1 descending).
+// A sort request: key is a field number (None or Balance: no sorting), order a
+// Qt::SortOrder (0 ascending, 1 descending).
 struct XSortSpec
 {
     XSortSpec(qint32 sortKey = 0, qint32 sortOrder = 0)
         : key(sortKey)
         , order(sortOrder)
+    {}
+    XSortSpec(XDataField sortKey, qint32 sortOrder)
+        : XSortSpec(qint32(sortKey), sortOrder)
     {}
     qint32 key = 0;
     qint32 order = 0;

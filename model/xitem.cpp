@@ -15,7 +15,7 @@ namespace {
 // Any fixed value will do; only the item classes know it, so nothing else can write records.
 constexpr qint32 itemDataKey = 0x58A7D3E1;
 
-// The letters of field 1, by record type.
+// The letters of the type field, by record type.
 const char* const typeLetters[] = {"U", "X", "S", "M", "M", "m", "x", "x"};
 
 } // namespace
@@ -53,31 +53,31 @@ QVariant XItem::getField(XDataField field) const
 {
     const XData& d = data();
     switch (field) {
-    case 1:
+    case XDataField::Type:
         if (d.type < 0 || d.type > 7)
             return QVariant();
         return QString::fromLatin1(typeLetters[d.type]);
-    case 2:
+    case XDataField::Account:
         return int(d.account);
-    case 3:
+    case XDataField::Envelope:
         return int(d.envelope);
-    case 4:
+    case XDataField::Date:
         return d.date;
-    case 5:
+    case XDataField::ActClr:
         return int(d.actCleared);
-    case 6:
+    case XDataField::EnvClr:
         return int(d.envCleared);
-    case 7:
+    case XDataField::Amount:
         return double(d.amount) / 100.0;
-    case 8:
+    case XDataField::Payment:
         return d.amount < 0 ? -double(d.amount) / 100.0 : 0.0;
-    case 9:
+    case XDataField::Deposit:
         return d.amount < 0 ? 0.0 : double(d.amount) / 100.0;
-    case 10:
+    case XDataField::Code:
         return XData::text(d.code);
-    case 11:
+    case XDataField::Memo:
         return XData::text(d.memo);
-    case 12:
+    case XDataField::Pyto:
         return XData::text(d.pyto);
     default:
         return QVariant();
@@ -91,15 +91,15 @@ void XItem::setField(XDataField field, const QVariant& value)
 
     // Payment and deposit are the amount seen from one side: a payment is stored negated.
     QVariant newValue = value;
-    if (field == 9) {
-        field = 7;
-    } else if (field == 8) {
+    if (field == XDataField::Deposit) {
+        field = XDataField::Amount;
+    } else if (field == XDataField::Payment) {
         const std::optional<OvMoney> m = variantToStorableMoney(value);
         if (!m)
             throw amountBeyondBoundMessage();
         const OvMoney n = toMoney(-m->toDouble());
         newValue = n.toDouble();
-        field = 7;
+        field = XDataField::Amount;
     }
     if (isFieldChangeable(field))
         changeField(field, newValue);
@@ -115,18 +115,18 @@ void XItem::changeField(XDataField field, const QVariant& value)
     const XData before = data();
     XData after = before;
     switch (field) {
-    case 2:
+    case XDataField::Account:
         after.account = value.toInt();
         break;
-    case 3:
+    case XDataField::Envelope:
         after.envelope = value.toInt();
         break;
-    case 4:
+    case XDataField::Date:
         after.date = variantToDate(value);
         break;
-    case 5:
-    case 6: {
-        qint32& state = field == 5 ? after.actCleared : after.envCleared;
+    case XDataField::ActClr:
+    case XDataField::EnvClr: {
+        qint32& state = field == XDataField::ActClr ? after.actCleared : after.envCleared;
         // Marking is one-way from the user's side: only an explicit 1 un-clears; any other
         // value turns an uncleared side pending and leaves a pending or cleared side alone.
         if (value.toInt() == NotCleared)
@@ -135,20 +135,20 @@ void XItem::changeField(XDataField field, const QVariant& value)
             state = Pending;
         break;
     }
-    case 7: {
+    case XDataField::Amount: {
         const std::optional<OvMoney> amount = variantToStorableMoney(value);
         if (!amount)
             throw amountBeyondBoundMessage();
         after.amount = amount->raw();
         break;
     }
-    case 10:
+    case XDataField::Code:
         XData::setText(after.code, value.toString());
         break;
-    case 11:
+    case XDataField::Memo:
         XData::setText(after.memo, value.toString());
         break;
-    case 12:
+    case XDataField::Pyto:
         XData::setText(after.pyto, value.toString());
         break;
     default:
@@ -156,7 +156,7 @@ void XItem::changeField(XDataField field, const QVariant& value)
     }
 
     refuseAccountGroups(field, before, after);
-    if (manager->checksBookings() && field != 4 && field < 10)
+    if (manager->checksBookings() && field != XDataField::Date && field < XDataField::Code)
         checkBookings(before, after);
     XManager::BookingScope booking(*manager);
 
@@ -172,7 +172,7 @@ void XItem::refuseAccountGroups(XDataField field, const XData& before, const XDa
     // No record may stay in a group, and an amount change also moves the other side of a
     // transfer or the total of a multiple.
     bool refused = isGroup(before.account) || isGroup(after.account);
-    if (!refused && field == 7) {
+    if (!refused && field == XDataField::Amount) {
         qint32 linked = -1;
         if (after.type == Xfer)
             linked = after.counterpart;
@@ -276,11 +276,11 @@ qint64 XItem::roundedAmount(qint64 amount)
 
 bool XItem::fieldInMask(XDataField field, quint32 mask)
 {
-    if (field > 14)
+    if (field > XDataField::OtherSide)
         return true;
-    if (field < 0)
+    if (qint32(field) < 0)
         return false;
-    return (mask >> field) & 1u;
+    return (mask >> quint32(field)) & 1u;
 }
 
 XItem* XItem::liveMom() const

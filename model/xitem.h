@@ -5,16 +5,14 @@
 #include <QString>
 #include <QVariant>
 
+#include <initializer_list>
+
+#include "model/xdatafield.h"
+
 class EnvelopeList;
 class XIndex;
 class XManager;
 struct XData;
-
-// The column number by which a transaction field is read and written: 1 type, 2 account,
-// 3 envelope, 4 date, 5 and 6 the account- and envelope-side cleared states, 7 amount,
-// 8 payment, 9 deposit, 10 code, 11 memo, 12 payee; the ledger also uses 13 for the
-// running balance and 14 for the other side.
-using XDataField = qint32;
 
 // The object through which the rest of the program reads and changes one transaction
 // record of the store. Each record type has its own subclass that decides which fields
@@ -71,8 +69,16 @@ protected:
 
     // Dates compare by Julian day, a null date before every other.
     static bool dateBefore(const QDate& a, const QDate& b);
-    // The changeability tables: bit n stands for field n; fields above 14 have no effect
-    // and are accepted everywhere, 0 and 13 nowhere.
+    // The changeability tables: bit n stands for field n; fields above OtherSide have no
+    // effect and are accepted everywhere, None and Balance nowhere. Each item class builds
+    // its table from the names and checks it against the bits it has always had.
+    static constexpr quint32 fieldMask(std::initializer_list<XDataField> fields)
+    {
+        quint32 bits = 0;
+        for (const XDataField field : fields)
+            bits |= 1u << quint32(field);
+        return bits;
+    }
     static bool fieldInMask(XDataField field, quint32 mask);
     // An amount in hundredths passed once through the money rounding of a double.
     static qint64 roundedAmount(qint64 amount);

@@ -214,6 +214,16 @@ private:
     void kidsInto(XIndex& index, qint32 momXid) const;
     void refreshLineIndex() const;
 
+    // Sums wrap instead of overflowing: amounts from a damaged file must not make the
+    // arithmetic undefined; the document's integrity check reports such files.
+    static qint64 addWrapping(qint64 a, qint64 b) { return qint64(quint64(a) + quint64(b)); }
+    // Whether a sort key orders the rows: the fields a record holds, from its type to its
+    // payee, and the other side; not None, the balance or any other number.
+    static bool isSortKey(qint32 key);
+    // A query whose key orders the rows (xmanagerorderings.cpp).
+    void selectSorted(XIndex& index, XTotalKind kind, XFilter& filter, const XSortSpec& spec,
+                      const XNameMaps& names) const;
+
     // Steps of the commands.
     XItem* createXfer(const XTemplate& t);
     XItem* createActMult(const XTemplate& t);

@@ -680,7 +680,7 @@ int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
     // One change per transaction would have every open ledger recompute its totals each
     // time; they catch up once at the end instead.
     BulkChange bulk(*this);
-    const XDataField fields[] = {10, 11, 12};
+    const XDataField fields[] = {XDataField::Code, XDataField::Memo, XDataField::Pyto};
     const bool wanted[] = {info.inCode, info.inMemo, info.inPyto};
     int changedCount = 0;
     for (const qint32 xid : xids) {

@@ -2,10 +2,6 @@
 
 #include "model/xdata.h"
 
-namespace {
-constexpr quint32 changeableFields = 0x5FFC;
-}
-
 XSimpleItem::XSimpleItem(qint32 xid, XManager* manager)
     : XItem(xid, manager)
 {}
@@ -33,5 +29,10 @@ qint32 XSimpleItem::type() const
 
 bool XSimpleItem::isFieldChangeable(XDataField field) const
 {
-    return fieldInMask(field, changeableFields);
+    constexpr quint32 changeable =
+        fieldMask({XDataField::Account, XDataField::Envelope, XDataField::Date, XDataField::ActClr,
+                   XDataField::EnvClr, XDataField::Amount, XDataField::Payment, XDataField::Deposit,
+                   XDataField::Code, XDataField::Memo, XDataField::Pyto, XDataField::OtherSide});
+    static_assert(changeable == 0x5FFC);
+    return fieldInMask(field, changeable);
 }

@@ -4,10 +4,6 @@
 #include "model/xmanager.h"
 #include "model/xtemplate.h"
 
-namespace {
-constexpr quint32 changeableFields = 0x1FF0;
-}
-
 XXferItem::XXferItem(qint32 xid, XManager* manager)
     : XItem(xid, manager)
 {}
@@ -38,14 +34,14 @@ void XXferItem::syncLinked()
 
     // Opposite amounts. A change here runs the other side's sync with the roles swapped,
     // which may move this side's date.
-    other->changeField(7, double(-mine.amount) / 100.0);
+    other->changeField(XDataField::Amount, double(-mine.amount) / 100.0);
 
     // The deposit side is never dated before the payment side: the side that was not
     // edited takes the edited side's date.
     const QDate& d = mine.date;
     const QDate& e = theirs.date;
     if ((mine.amount < 0 && dateBefore(e, d)) || (theirs.amount < 0 && dateBefore(d, e)))
-        other->changeField(4, d);
+        other->changeField(XDataField::Date, d);
 }
 
 bool XXferItem::isValid() const
@@ -68,7 +64,11 @@ qint32 XXferItem::type() const
 
 bool XXferItem::isFieldChangeable(XDataField field) const
 {
-    return fieldInMask(field, changeableFields);
+    constexpr quint32 changeable = fieldMask({XDataField::Date, XDataField::ActClr, XDataField::EnvClr,
+                                              XDataField::Amount, XDataField::Payment, XDataField::Deposit,
+                                              XDataField::Code, XDataField::Memo, XDataField::Pyto});
+    static_assert(changeable == 0x1FF0);
+    return fieldInMask(field, changeable);
 }
 
 void XXferItem::prepareAccountDelete()

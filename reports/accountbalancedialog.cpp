@@ -18,11 +18,6 @@ namespace {
 constexpr int tableRows = 65;
 constexpr int dataRowsPerPage = 64;
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 // The as-of date of a choice, counted from today; a null date for "Everything", the custom
 // date and anything out of range.
 QDate choiceDate(int index, const QDate& today)

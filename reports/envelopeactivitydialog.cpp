@@ -17,11 +17,6 @@ namespace {
 constexpr int tableRows = 65;
 constexpr int dataRowsPerPage = 64;
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 const char* const settingsPrefix = "EnvelopeActivityDialog.";
 
 QString key(const char* name)

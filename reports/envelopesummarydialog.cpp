@@ -10,11 +10,6 @@
 
 namespace {
 
-VelmoraData& document()
-{
-    return gMainWindow->document;
-}
-
 // One paper size: its form, how its tables are laid out, and which table each rectangle is.
 struct PaperSize
 {

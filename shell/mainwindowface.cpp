@@ -6,6 +6,11 @@
 
 MainWindowFace* gMainWindow = nullptr;
 
+VelmoraData& document()
+{
+    return gMainWindow->document;
+}
+
 MainWindowFace::MainWindowFace(QWidget* parent)
     : QMainWindow(parent, Qt::WindowFlags())
 {

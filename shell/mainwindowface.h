@@ -95,4 +95,7 @@ protected:
 // cleared.
 extern MainWindowFace* gMainWindow;
 
+// The budget of the one main window: the document the libraries below the shell work on.
+VelmoraData& document();
+
 #endif // MAINWINDOWFACE_H

@@ -806,7 +806,7 @@ void TestEndToEnd::ledgerEntries()
     XTableView* table = ledger->tableView;
     QAbstractItemModel* rows = static_cast<QTableView*>(table)->model();
     const auto rowOf = [&](const QString& payee) {
-        const int column = XModel::fieldColumn(12);
+        const int column = XModel::fieldColumn(XDataField::Pyto);
         for (int r = 0; r < rows->rowCount(); ++r) {
             if (cellText(rows, r, column) == payee)
                 return r;
@@ -835,7 +835,7 @@ void TestEndToEnd::ledgerEntries()
     QVERIFY(weekly >= 0);
     QApplication::setActiveWindow(window.get());
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    clickRow(table, rows->index(weekly, XModel::fieldColumn(12)));
+    clickRow(table, rows->index(weekly, XModel::fieldColumn(XDataField::Pyto)));
     table->setFocus();
     QTest::keyClick(table, 'C');
     QLineEdit* editor = cellEditor(table);
@@ -863,12 +863,12 @@ void TestEndToEnd::ledgerEntries()
     // Two rows of the same payee now; the newer one's amount is typed into its cell.
     int second = -1;
     for (int r = 0; r < rows->rowCount(); ++r) {
-        if (cellText(rows, r, XModel::fieldColumn(12)) == QLatin1String("Corner Grocer")
-            && cellText(rows, r, XModel::fieldColumn(8)) == QLatin1String("30.00"))
+        if (cellText(rows, r, XModel::fieldColumn(XDataField::Pyto)) == QLatin1String("Corner Grocer")
+            && cellText(rows, r, XModel::fieldColumn(XDataField::Payment)) == QLatin1String("30.00"))
             second = r;
     }
     QVERIFY(second >= 0);
-    clickRow(table, rows->index(second, XModel::fieldColumn(8)));
+    clickRow(table, rows->index(second, XModel::fieldColumn(XDataField::Payment)));
     table->setFocus();
     QTest::keyClick(table, '=');
     editor = cellEditor(table);
@@ -886,7 +886,7 @@ void TestEndToEnd::ledgerEntries()
     const auto shown = [&]() {
         int n = 0;
         for (int r = 0; r < rows->rowCount(); ++r)
-            n += cellText(rows, r, XModel::fieldColumn(4)).isEmpty() ? 0 : 1;
+            n += cellText(rows, r, XModel::fieldColumn(XDataField::Date)).isEmpty() ? 0 : 1;
         return n;
     };
     const int all = shown();
@@ -902,11 +902,11 @@ void TestEndToEnd::ledgerEntries()
     QCOMPARE(clearedBefore, QStringLiteral("-220.83"));
     int first = -1;
     for (int r = 0; r < rows->rowCount(); ++r) {
-        if (cellText(rows, r, XModel::fieldColumn(8)) == QLatin1String("12.00"))
+        if (cellText(rows, r, XModel::fieldColumn(XDataField::Payment)) == QLatin1String("12.00"))
             first = r;
     }
     QVERIFY(first >= 0);
-    clickRow(table, rows->index(first, XModel::fieldColumn(12)));
+    clickRow(table, rows->index(first, XModel::fieldColumn(XDataField::Pyto)));
     QTest::keyClick(table, Qt::Key_X, Qt::ControlModifier);
     QCOMPARE(cellOf(accountModel(), QStringLiteral("Checking"), 2), QStringLiteral("-232.83"));
     checkRoots();

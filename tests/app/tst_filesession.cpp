@@ -198,19 +198,19 @@ private slots:
             t.actCleared = t.envCleared = NotCleared;
             return document->manager.createItem(t);
         };
-        book(-100)->setField(5, Pending);
-        book(-200)->setField(6, Pending);
+        book(-100)->setField(XDataField::ActClr, Pending);
+        book(-200)->setField(XDataField::EnvClr, Pending);
         book(-300)->markImported();
         XItem* both = book(-400);
-        both->setField(5, Pending);
-        both->setField(6, Pending);
+        both->setField(XDataField::ActClr, Pending);
+        both->setField(XDataField::EnvClr, Pending);
         both->markImported();
-        book(-500)->setField(5, Cleared);
+        book(-500)->setField(XDataField::ActClr, Cleared);
         const QStringList before = records();
 
         session->createCheckpoint();
-        document->manager.item(0)->setField(5, NotCleared);
-        document->manager.item(1)->setField(6, NotCleared);
+        document->manager.item(0)->setField(XDataField::ActClr, NotCleared);
+        document->manager.item(1)->setField(XDataField::EnvClr, NotCleared);
         document->manager.deleteItem(document->manager.item(2));
         book(-600)->markImported();
         session->restoreCheckpoint();

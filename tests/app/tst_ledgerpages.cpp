@@ -224,7 +224,7 @@ private slots:
         QTest::keyClick(view, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
         QCOMPARE(view->currentIndex().row(), endRow);
         QCOMPARE(view->currentIndex().column(), endColumn);
-        QCOMPARE(clearedState(page->model->rows.at(0).xid, 5), clearedRow0);
+        QCOMPARE(clearedState(page->model->rows.at(0).xid, XDataField::ActClr), clearedRow0);
         // No cell editor took the focus.
         QCOMPARE(QApplication::focusWidget(), view);
     }
@@ -297,11 +297,11 @@ private slots:
         QFETCH(bool, envelopeLedger);
         QFETCH(int, from);
         QFETCH(int, to);
-        const XDataField own = envelopeLedger ? 6 : 5;
-        const XDataField other = envelopeLedger ? 5 : 6;
+        const XDataField own = envelopeLedger ? XDataField::EnvClr : XDataField::ActClr;
+        const XDataField other = envelopeLedger ? XDataField::ActClr : XDataField::EnvClr;
         doc().manager.item(xids[1])->setField(own, from);
         XTableView* view = envelopeLedger ? openEnvelope(food)->tableView : openAccount(cash)->tableView;
-        view->selectXItem(xids[1], 12, QAbstractItemView::EnsureVisible);
+        view->selectXItem(xids[1], XDataField::Pyto, QAbstractItemView::EnsureVisible);
         view->toggleCleared();
         QCOMPARE(clearedState(xids[1], own), to);
         QCOMPARE(clearedState(xids[1], other), 1);
@@ -366,7 +366,7 @@ private slots:
     {
         XAccountView* page = openAccount(cash);
         XTableView* view = page->tableView;
-        view->selectXItem(xids[1], 12, QAbstractItemView::EnsureVisible);
+        view->selectXItem(xids[1], XDataField::Pyto, QAbstractItemView::EnsureVisible);
         AccountProperties p;
         p.name = QStringLiteral("Cash");
         p.type = Group;
@@ -379,7 +379,7 @@ private slots:
         view->toggleCleared();
         QCOMPARE(texts, QStringList{QStringLiteral("XItem cannot be in Account Group")});
         QCOMPARE(view->currentXid(), xids[1]);
-        QCOMPARE(clearedState(xids[1], 5), 1);
+        QCOMPARE(clearedState(xids[1], XDataField::ActClr), 1);
     }
 
     void webAddress_data()
@@ -411,7 +411,7 @@ private slots:
         s.setValue(SettingsScope::Application, QStringLiteral("Search.Bing"), bing);
         s.setValue(SettingsScope::Application, QStringLiteral("Search.Yahoo"), yahoo);
         s.setValue(SettingsScope::Application, QStringLiteral("Search.Google"), google);
-        doc().manager.item(xids[2])->setField(12, payee);
+        doc().manager.item(xids[2])->setField(XDataField::Pyto, payee);
         XTableView* view = openAccount(cash)->tableView;
         testsupport::UrlRecorder recorder;
         view->onSearchWWW(); // the last row is current after opening
@@ -432,7 +432,7 @@ private slots:
         QCOMPARE(page->balanceAmount->text(),
                  QStringLiteral("<font color='red'>Account Balance: -1,234.56</font>"));
         // Mode 2 shows the cleared balance, and selects the first row's own cleared cell.
-        doc().manager.item(xids[0])->setField(5, 3);
+        doc().manager.item(xids[0])->setField(XDataField::ActClr, 3);
         page->onViewPending();
         QCOMPARE(page->balanceAmount->text(), QStringLiteral("<font color='black'>Cleared: 100.00</font>"));
         QCOMPARE(page->tableView->currentIndex().column(), 8);
@@ -524,9 +524,9 @@ private slots:
     void filterAndQuickFilterOfEitherPage_data()
     {
         QTest::addColumn<bool>("envelopePage");
-        QTest::addColumn<int>("clearedField");
-        QTest::newRow("account") << false << 5;
-        QTest::newRow("envelope") << true << 6;
+        QTest::addColumn<XDataField>("clearedField");
+        QTest::newRow("account") << false << XDataField::ActClr;
+        QTest::newRow("envelope") << true << XDataField::EnvClr;
     }
 
     // The two pages run one filter and quick filter, each on its own form's widgets; a
@@ -534,7 +534,7 @@ private slots:
     void filterAndQuickFilterOfEitherPage()
     {
         QFETCH(bool, envelopePage);
-        QFETCH(int, clearedField);
+        QFETCH(XDataField, clearedField);
         XLedgerPageBase* page = nullptr;
         QLineEdit* edit = nullptr;
         QToolButton* pending = nullptr;

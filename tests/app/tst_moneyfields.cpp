@@ -260,7 +260,8 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
             *shown = editor->payment->text();
         };
         const qint32 xid = place == EditorNew ? -1 : simpleXid;
-        *stayedOpen = runDialog<XItemDialog>([&]() { ledger->editXItem(xid, 10, Simple); }, act);
+        *stayedOpen =
+            runDialog<XItemDialog>([&]() { ledger->editXItem(xid, XDataField::Code, Simple); }, act);
         break;
     }
     case SplitLine: {
@@ -277,7 +278,7 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
             *shown = payment.data().toString();
             clickButton(editor, QDialogButtonBox::Close);
         };
-        runDialog<XItemDialog>([&]() { ledger->editXItem(splitXid, 10, ActMult); }, act);
+        runDialog<XItemDialog>([&]() { ledger->editXItem(splitXid, XDataField::Code, ActMult); }, act);
         break;
     }
     case TemplateAmount: {

@@ -211,17 +211,17 @@ void TestXItemDialogLedger::cleanup()
 void TestXItemDialogLedger::opensFromLedger_data()
 {
     QTest::addColumn<bool>("existing");
-    QTest::addColumn<int>("hint");
+    QTest::addColumn<XDataField>("hint");
     QTest::addColumn<int>("kind");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("existing, payee") << true << 12 << int(Simple) << "Edit Simple"
+    QTest::newRow("existing, payee") << true << XDataField::Pyto << int(Simple) << "Edit Simple"
                                      << "pyto";
-    QTest::newRow("existing, deposit") << true << 9 << int(Simple) << "Edit Simple"
+    QTest::newRow("existing, deposit") << true << XDataField::Deposit << int(Simple) << "Edit Simple"
                                        << "deposit";
-    QTest::newRow("existing, envelope") << true << 3 << int(Simple) << "Edit Simple"
+    QTest::newRow("existing, envelope") << true << XDataField::Envelope << int(Simple) << "Edit Simple"
                                         << "simpleEnvelope";
-    QTest::newRow("new transfer") << false << 0 << int(Xfer) << "New Transfer"
+    QTest::newRow("new transfer") << false << XDataField::None << int(Xfer) << "New Transfer"
                                   << "code";
 }
 
@@ -230,7 +230,7 @@ void TestXItemDialogLedger::opensFromLedger_data()
 void TestXItemDialogLedger::opensFromLedger()
 {
     QFETCH(bool, existing);
-    QFETCH(int, hint);
+    QFETCH(XDataField, hint);
     QFETCH(int, kind);
     QFETCH(QString, title);
     QFETCH(QString, focus);
@@ -273,25 +273,25 @@ void TestXItemDialogLedger::opensFromLedger()
 void TestXItemDialogLedger::focusByKind_data()
 {
     QTest::addColumn<int>("kind");
-    QTest::addColumn<int>("hint");
+    QTest::addColumn<XDataField>("hint");
     QTest::addColumn<QString>("focus");
-    QTest::newRow("transfer, account") << int(Xfer) << 2 << "xferAccountFrom";
-    QTest::newRow("transfer, payment") << int(Xfer) << 8 << "payment";
-    QTest::newRow("transfer, date") << int(Xfer) << 4 << "date";
-    QTest::newRow("account multiple, account") << int(ActMult) << 2 << "actMultAccount";
-    QTest::newRow("account multiple, envelope") << int(ActMult) << 3 << "code";
-    QTest::newRow("account multiple, deposit") << int(ActMult) << 9 << "code";
-    QTest::newRow("account multiple, memo") << int(ActMult) << 11 << "memo";
-    QTest::newRow("envelope multiple, envelope") << int(EnvMult) << 3 << "envMultEnvelope";
-    QTest::newRow("envelope multiple, account") << int(EnvMult) << 2 << "code";
-    QTest::newRow("envelope multiple, payee") << int(EnvMult) << 12 << "pyto";
+    QTest::newRow("transfer, account") << int(Xfer) << XDataField::Account << "xferAccountFrom";
+    QTest::newRow("transfer, payment") << int(Xfer) << XDataField::Payment << "payment";
+    QTest::newRow("transfer, date") << int(Xfer) << XDataField::Date << "date";
+    QTest::newRow("account multiple, account") << int(ActMult) << XDataField::Account << "actMultAccount";
+    QTest::newRow("account multiple, envelope") << int(ActMult) << XDataField::Envelope << "code";
+    QTest::newRow("account multiple, deposit") << int(ActMult) << XDataField::Deposit << "code";
+    QTest::newRow("account multiple, memo") << int(ActMult) << XDataField::Memo << "memo";
+    QTest::newRow("envelope multiple, envelope") << int(EnvMult) << XDataField::Envelope << "envMultEnvelope";
+    QTest::newRow("envelope multiple, account") << int(EnvMult) << XDataField::Account << "code";
+    QTest::newRow("envelope multiple, payee") << int(EnvMult) << XDataField::Pyto << "pyto";
 }
 
 // The field a ledger cell names gets the focus where the kind has it, else Code.
 void TestXItemDialogLedger::focusByKind()
 {
     QFETCH(int, kind);
-    QFETCH(int, hint);
+    QFETCH(XDataField, hint);
     QFETCH(QString, focus);
     LedgerBudget b;
     qint32 xid = -1;
@@ -302,7 +302,7 @@ void TestXItemDialogLedger::focusByKind()
     else
         xid = b.envelopeMultiple(b.food, QDate(2024, 6, 1), {{b.rent, 300}}, "Shift");
     Ledger ledger(kind == EnvMult ? 1 : 0, kind == EnvMult ? b.food : b.checking);
-    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField(hint), &ledger.view);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, hint, &ledger.view);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QVERIFY(d.focusWidget());
@@ -314,7 +314,7 @@ void TestXItemDialogLedger::unchangedStoresNothing()
     LedgerBudget b;
     const qint32 xid = b.simple(b.checking, b.food, QDate(2024, 6, 1), -500, "First", "101", "memo");
     Ledger ledger(0, b.checking);
-    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     int changed = 0;
     int created = 0;
     connect(&b.doc.manager, &XManager::xItemChanged, this, [&changed]() { ++changed; });
@@ -352,7 +352,7 @@ void TestXItemDialogLedger::nextAnswers()
     const qint32 second = ledger.xidAt(1);
     const QString firstPayee = stored(b, first).pyto;
     const QString secondPayee = stored(b, second).pyto;
-    XItemDialog d(first, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(first, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     type(d.memo, QStringLiteral("changed"));
     auto boxes = std::make_shared<Boxes>();
     answerBoxes(boxes, {QMessageBox::StandardButton(answer)});
@@ -376,7 +376,7 @@ void TestXItemDialogLedger::stepping()
     Ledger ledger(0, b.checking);
     const qint32 first = ledger.xidAt(0);
     const qint32 second = ledger.xidAt(1);
-    XItemDialog d(first, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(first, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     QVERIFY(!d.buttonPrev->isEnabled());
     QVERIFY(d.buttonNext->isEnabled());
 
@@ -413,7 +413,7 @@ void TestXItemDialogLedger::saveAndNew()
     LedgerBudget b;
     b.simple(b.checking, b.food, QDate(2024, 6, 1), -500, "First");
     Ledger ledger(0, b.checking);
-    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     QVERIFY(d.buttonBox->button(QDialogButtonBox::Ok)->isVisibleTo(&d));
     d.pyto->setText(QStringLiteral("Baker"));
     type(d.payment, QStringLiteral("12.50*3"));
@@ -438,7 +438,7 @@ void TestXItemDialogLedger::revertAfterStore()
     LedgerBudget b;
     const qint32 xid = clearedMultiple(b);
     Ledger ledger(0, b.checking);
-    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     type(d.memo, QStringLiteral("stored edit"));
     QVERIFY(d.saveChanges(true, false));
     QCOMPARE(stored(b, xid).memo, QStringLiteral("stored edit"));
@@ -458,7 +458,7 @@ void TestXItemDialogLedger::splitCellReturn()
     LedgerBudget b;
     const qint32 xid = clearedMultiple(b);
     Ledger ledger(0, b.checking);
-    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QTableView* lines = d.actMultView;
@@ -488,7 +488,7 @@ void TestXItemDialogLedger::cloneClearedMultiple()
     const qint32 original = clearedMultiple(b);
     const XTemplate before = stored(b, original);
     Ledger ledger(0, b.checking);
-    XItemDialog d(original, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(original, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     QVERIFY(d.buttonClone->isEnabled());
     type(d.memo, QStringLiteral("copy"));
     d.onClone();
@@ -518,7 +518,7 @@ void TestXItemDialogLedger::cloneRefusedKeepsShown()
     LedgerBudget b;
     const qint32 original = clearedMultiple(b);
     Ledger ledger(0, b.checking);
-    XItemDialog d(original, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(original, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     const XTemplate before = d.itemTemplate;
     d.actMultAccount->setAutoComplete(false);
     d.actMultAccount->setText(QStringLiteral("Nowhere"));
@@ -539,7 +539,7 @@ void TestXItemDialogLedger::deleteOnly()
     LedgerBudget b;
     const qint32 only = b.simple(b.checking, b.food, QDate(2024, 6, 1), -500, "Only");
     Ledger ledger(0, b.checking);
-    XItemDialog d(only, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(only, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     QVERIFY(d.buttonDelete->isEnabled());
     auto boxes = std::make_shared<Boxes>();
     answerBoxes(boxes, {QMessageBox::Ok});
@@ -570,7 +570,7 @@ void TestXItemDialogLedger::deleteMoves()
         b.simple(b.checking, b.food, QDate(2024, 6, day), -100 * day, QStringLiteral("Day %1").arg(day));
     Ledger ledger(0, b.checking);
     const qint32 doomed = ledger.xidAt(row);
-    XItemDialog d(doomed, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(doomed, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     auto boxes = std::make_shared<Boxes>();
     answerBoxes(boxes, {QMessageBox::Ok});
     d.onDelete();
@@ -589,7 +589,7 @@ void TestXItemDialogLedger::deleteTakesShownPartner()
     b.transfer(-1, -1, b.groceries, b.produce, QDate(2024, 6, 1), 2500, "Move");
     Ledger ledger(1, b.food);
     QCOMPARE(ledger.count(), 2);
-    XItemDialog d(ledger.xidAt(1), ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(ledger.xidAt(1), ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     auto boxes = std::make_shared<Boxes>();
     answerBoxes(boxes, {QMessageBox::Ok});
     d.onDelete();
@@ -619,7 +619,7 @@ void TestXItemDialogLedger::deleteStops()
     b.simple(b.checking, b.food, QDate(2024, 6, 1), -100, "Before");
     const qint32 doomed = b.simple(b.checking, b.food, QDate(2024, 6, 2), -200, "Doomed");
     Ledger ledger(0, b.checking);
-    XItemDialog d(doomed, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(doomed, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     type(d.memo, QStringLiteral("typed"));
     if (invalid) {
         d.simpleEnvelope->setAutoComplete(false);
@@ -665,7 +665,7 @@ void TestXItemDialogLedger::deleteAfterShownLineRemoved()
     Ledger ledger(1, b.rent);
     QCOMPARE(ledger.count(), 2 + int(rentShares.size()));
 
-    XItemDialog d(shownLine, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(shownLine, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     d.show();
     // The table shows its own sorted copy of the lines.
     const QList<XTemplate>& shownLines = *d.actMultView->model->lines;
@@ -789,7 +789,7 @@ void TestXItemDialogLedger::deleteTakesWholeSplit()
     const int homeRowsAfter = rowsLeft(home);
     QVERIFY(rowsAfter < ledger.count());
     QVERIFY(homeRowsAfter < home.count());
-    ledger.view.selectXItem(row, 12, QAbstractItemView::EnsureVisible);
+    ledger.view.selectXItem(row, XDataField::Pyto, QAbstractItemView::EnsureVisible);
     QCOMPARE(ledger.view.currentXid(), row);
 
     QString title;
@@ -824,7 +824,7 @@ void TestXItemDialogLedger::templateMenuOrder()
         b.doc.templates.add(t);
     }
     Ledger ledger(0, b.checking);
-    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     QStringList texts;
     QVariant lastData;
     whenPopup([&](QMenu* menu) {
@@ -875,7 +875,7 @@ void TestXItemDialogLedger::applyTemplate()
     b.doc.templates.add(rent);
 
     Ledger ledger(1, b.groceries);
-    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     QAction pick(QStringLiteral("Monthly rent"));
@@ -929,7 +929,7 @@ void TestXItemDialogLedger::saveAsTemplate()
     paid.amount = -120000;
     const qint32 xid = b.store(paid);
     Ledger ledger(0, b.checking);
-    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     type(d.memo, QStringLiteral("unsaved"));
     const XTemplate formBefore = d.toTemplate();
     b.shell.templateEditor = [accept](XTemplate&) { return accept; };
@@ -977,7 +977,7 @@ void TestXItemDialogLedger::badNameKeepsForm()
     rent.pyto = QStringLiteral("Landlord");
     b.doc.templates.add(rent);
     Ledger ledger(0, b.checking);
-    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     d.pyto->setText(QStringLiteral("Typed"));
     d.simpleEnvelope->setAutoComplete(false);
     d.simpleEnvelope->setText(QStringLiteral("Nowhere"));
@@ -1006,7 +1006,7 @@ void TestXItemDialogLedger::autoFillTextOnly()
     setAutoFill(b, 3);
     const qint32 past = b.simple(b.savings, b.rent, QDate(2024, 5, 1), -7000, "Landlord");
     Ledger ledger(0, b.checking);
-    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     d.pyto->setText(QStringLiteral("Land"));
@@ -1041,7 +1041,7 @@ void TestXItemDialogLedger::autoFillScales()
     QCOMPARE(b.data(past).amount, picked);
 
     Ledger ledger(0, b.checking);
-    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     if (current < 0)
         type(d.payment, OvMoney::fromRaw(-current).formatMoney(0));
     else if (current > 0)
@@ -1103,7 +1103,7 @@ void TestXItemDialogLedger::amountWarningUnclears()
     shownT.actCleared = cleared ? Cleared : NotCleared;
     const qint32 xid = b.store(shownT);
     Ledger ledger(0, b.checking);
-    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, 0, &ledger.view);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     auto seen = std::make_shared<Boxes>();
     answerBoxes(seen, {QMessageBox::Close}, boxes.isEmpty() ? 5 : 1000);
     d.onCompleterSelected(past);

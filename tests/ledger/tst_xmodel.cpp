@@ -208,15 +208,19 @@ private slots:
         QVERIFY(!model->headerData(14, Qt::Horizontal).isValid());
         QVERIFY(!model->headerData(0, Qt::Vertical).isValid());
 
-        const QList<int> fields = {10, 4, 12, 11, 1, 2, 3, 14, 5, 6, 8, 9, 13, 7};
+        const QList<XDataField> fields = {XDataField::Code,     XDataField::Date,      XDataField::Pyto,
+                                          XDataField::Memo,     XDataField::Type,      XDataField::Account,
+                                          XDataField::Envelope, XDataField::OtherSide, XDataField::ActClr,
+                                          XDataField::EnvClr,   XDataField::Payment,   XDataField::Deposit,
+                                          XDataField::Balance,  XDataField::Amount};
         for (int column = 0; column < fields.size(); ++column)
             QCOMPARE(XModel::columnField(column), fields[column]);
-        QCOMPARE(XModel::columnField(14), 0);
-        QCOMPARE(XModel::columnField(-1), 0);
-        QCOMPARE(XModel::fieldColumn(7), int(AmountCol));
-        QCOMPARE(XModel::fieldColumn(6), int(EnvClearedCol));
-        QCOMPARE(XModel::fieldColumn(0), 0);
-        QCOMPARE(XModel::fieldColumn(42), 0);
+        QCOMPARE(XModel::columnField(14), XDataField::None);
+        QCOMPARE(XModel::columnField(-1), XDataField::None);
+        QCOMPARE(XModel::fieldColumn(XDataField::Amount), int(AmountCol));
+        QCOMPARE(XModel::fieldColumn(XDataField::EnvClr), int(EnvClearedCol));
+        QCOMPARE(XModel::fieldColumn(XDataField::None), 0);
+        QCOMPARE(XModel::fieldColumn(XDataField(42)), 0);
 
         // A cleared-state filter turns the running balance into a cleared balance.
         config->setFilterMode(XViewFilterMode::ViewPending);
@@ -230,7 +234,7 @@ private slots:
         for (const auto orientation : {Qt::Horizontal, Qt::Vertical})
             QCOMPARE(model->headerData(0, orientation, Qt::InitialSortOrderRole).toInt(),
                      int(Qt::DescendingOrder));
-        config->setSort(XSortSpec(12, Qt::AscendingOrder));
+        config->setSort(XSortSpec(XDataField::Pyto, Qt::AscendingOrder));
         QCOMPARE(model->headerData(3, Qt::Horizontal, Qt::InitialSortOrderRole).toInt(),
                  int(Qt::AscendingOrder));
     }
@@ -501,39 +505,39 @@ private slots:
         QTest::addColumn<QString>("ledger");
         QTest::addColumn<int>("column");
         QTest::addColumn<QVariant>("value");
-        QTest::addColumn<int>("field");
+        QTest::addColumn<XDataField>("field");
         QTest::addColumn<QVariant>("stored"); // invalid: refused, nothing changes
         const auto row = [](const char* name, const char* ledger, int column, const QVariant& value,
-                            int field, const QVariant& stored) {
+                            XDataField field, const QVariant& stored) {
             QTest::newRow(name) << ledger << column << value << field << stored;
         };
         const QVariant refused;
-        row("payee", "Checking", PytoCol, "Corner Shop", 12, "Corner Shop");
-        row("code", "Checking", CodeCol, "2001", 10, "2001");
-        row("memo", "Checking", MemoCol, "weekly", 11, "weekly");
-        row("payment formula", "Checking", PaymentCol, "=2*3", 7, -6.0);
-        row("deposit with separators", "Checking", DepositCol, "$1,200.50", 7, 1200.5);
-        row("payment as number", "Checking", PaymentCol, 12.25, 7, -12.25);
-        row("payment not a formula", "Checking", PaymentCol, "abc", 7, refused);
-        row("empty deposit", "Checking", DepositCol, "", 7, refused);
-        row("typed date", "Checking", DateCol, "5/9/24", 4, QDate(2024, 5, 9));
-        row("date value", "Checking", DateCol, QDate(2024, 1, 2), 4, QDate(2024, 1, 2));
-        row("text that is no date", "Checking", DateCol, "soon", 4, refused);
-        row("empty date", "Checking", DateCol, "", 4, refused);
-        row("account", "Checking", AccountCol, "Savings", 2, "Savings");
-        row("account with blanks", "Checking", AccountCol, "  Savings ", 2, "Savings");
-        row("unknown account", "Checking", AccountCol, "Nowhere", 2, refused);
-        row("group", "Checking", AccountCol, "Banks", 2, refused);
-        row("root group", "Checking", AccountCol, "Accounts", 2, refused);
-        row("account in a group", "Checking", AccountCol, "Card", 2, "Card");
-        row("envelope", "Checking", EnvelopeCol, "Groceries", 3, "Groceries");
-        row("root envelope", "Checking", EnvelopeCol, "Envelopes", 3, "Envelopes");
-        row("unknown envelope", "Checking", EnvelopeCol, "Nothing", 3, refused);
-        row("details in account ledger", "Checking", DetailsCol, "Produce", 3, "Produce");
-        row("details in envelope ledger", "Rent", DetailsCol, "Savings", 2, "Savings");
-        row("group as details", "Rent", DetailsCol, "Banks", 2, refused);
-        row("type letter", "Checking", TypeCol, "X", 1, refused);
-        row("balance", "Checking", BalanceCol, "5", 7, refused);
+        row("payee", "Checking", PytoCol, "Corner Shop", XDataField::Pyto, "Corner Shop");
+        row("code", "Checking", CodeCol, "2001", XDataField::Code, "2001");
+        row("memo", "Checking", MemoCol, "weekly", XDataField::Memo, "weekly");
+        row("payment formula", "Checking", PaymentCol, "=2*3", XDataField::Amount, -6.0);
+        row("deposit with separators", "Checking", DepositCol, "$1,200.50", XDataField::Amount, 1200.5);
+        row("payment as number", "Checking", PaymentCol, 12.25, XDataField::Amount, -12.25);
+        row("payment not a formula", "Checking", PaymentCol, "abc", XDataField::Amount, refused);
+        row("empty deposit", "Checking", DepositCol, "", XDataField::Amount, refused);
+        row("typed date", "Checking", DateCol, "5/9/24", XDataField::Date, QDate(2024, 5, 9));
+        row("date value", "Checking", DateCol, QDate(2024, 1, 2), XDataField::Date, QDate(2024, 1, 2));
+        row("text that is no date", "Checking", DateCol, "soon", XDataField::Date, refused);
+        row("empty date", "Checking", DateCol, "", XDataField::Date, refused);
+        row("account", "Checking", AccountCol, "Savings", XDataField::Account, "Savings");
+        row("account with blanks", "Checking", AccountCol, "  Savings ", XDataField::Account, "Savings");
+        row("unknown account", "Checking", AccountCol, "Nowhere", XDataField::Account, refused);
+        row("group", "Checking", AccountCol, "Banks", XDataField::Account, refused);
+        row("root group", "Checking", AccountCol, "Accounts", XDataField::Account, refused);
+        row("account in a group", "Checking", AccountCol, "Card", XDataField::Account, "Card");
+        row("envelope", "Checking", EnvelopeCol, "Groceries", XDataField::Envelope, "Groceries");
+        row("root envelope", "Checking", EnvelopeCol, "Envelopes", XDataField::Envelope, "Envelopes");
+        row("unknown envelope", "Checking", EnvelopeCol, "Nothing", XDataField::Envelope, refused);
+        row("details in account ledger", "Checking", DetailsCol, "Produce", XDataField::Envelope, "Produce");
+        row("details in envelope ledger", "Rent", DetailsCol, "Savings", XDataField::Account, "Savings");
+        row("group as details", "Rent", DetailsCol, "Banks", XDataField::Account, refused);
+        row("type letter", "Checking", TypeCol, "X", XDataField::Type, refused);
+        row("balance", "Checking", BalanceCol, "5", XDataField::Amount, refused);
     }
 
     void setData()
@@ -541,14 +545,14 @@ private slots:
         QFETCH(QString, ledger);
         QFETCH(int, column);
         QFETCH(QVariant, value);
-        QFETCH(int, field);
+        QFETCH(XDataField, field);
         QFETCH(QVariant, stored);
         LedgerBudget& b = *budget;
         const qint32 xid = b.simple(b.checking, b.rent, QDate(2024, 5, 1), -100, "Landlord", "7", "rent");
         openNamed(ledger);
         QList<QVariant> before;
         for (int f = 1; f <= 12; ++f)
-            before << b.item(xid)->getField(f);
+            before << b.item(xid)->getField(XDataField(f));
         int changes = 0;
         connect(&b.doc.manager, &XManager::xItemChanged, model.get(),
                 [&changes](XItem&, XData) { ++changes; });
@@ -558,9 +562,9 @@ private slots:
         if (accepted) {
             // Accounts and envelopes are named in the table, stored by id.
             const QVariant now = b.item(xid)->getField(field);
-            if (field == 2)
+            if (field == XDataField::Account)
                 QCOMPARE(b.doc.accounts.accountById(now.toInt())->name, stored.toString());
-            else if (field == 3)
+            else if (field == XDataField::Envelope)
                 QCOMPARE(b.doc.envelopes.envelopeById(now.toInt())->name, stored.toString());
             else
                 QCOMPARE(now, stored);
@@ -568,7 +572,7 @@ private slots:
         } else {
             QCOMPARE(changes, 0);
             for (int f = 1; f <= 12; ++f)
-                QCOMPARE(b.item(xid)->getField(f), before[f - 1]);
+                QCOMPARE(b.item(xid)->getField(XDataField(f)), before[f - 1]);
         }
         // Only the edit role edits.
         QVERIFY(!model->setData(model->index(rowOf(xid), PytoCol), "Other", Qt::DisplayRole));
@@ -632,18 +636,21 @@ private slots:
     {
         QTest::addColumn<int>("column");
         QTest::addColumn<int>("order");
-        QTest::addColumn<int>("key");
+        QTest::addColumn<XDataField>("key");
         QTest::addColumn<QStringList>("payees");
         QTest::newRow("payment, ascending")
-            << int(PaymentCol) << int(Qt::AscendingOrder) << 8 << QStringList{"deposit", "small", "large"};
-        QTest::newRow("payee, descending")
-            << int(PytoCol) << int(Qt::DescendingOrder) << 12 << QStringList{"small", "large", "deposit"};
+            << int(PaymentCol) << int(Qt::AscendingOrder) << XDataField::Payment
+            << QStringList{"deposit", "small", "large"};
+        QTest::newRow("payee, descending") << int(PytoCol) << int(Qt::DescendingOrder) << XDataField::Pyto
+                                           << QStringList{"small", "large", "deposit"};
         QTest::newRow("type letter does not sort")
-            << int(TypeCol) << int(Qt::AscendingOrder) << 4 << QStringList{"small", "deposit", "large"};
+            << int(TypeCol) << int(Qt::AscendingOrder) << XDataField::Date
+            << QStringList{"small", "deposit", "large"};
         QTest::newRow("balance does not sort")
-            << int(BalanceCol) << int(Qt::AscendingOrder) << 4 << QStringList{"small", "deposit", "large"};
+            << int(BalanceCol) << int(Qt::AscendingOrder) << XDataField::Date
+            << QStringList{"small", "deposit", "large"};
         QTest::newRow("outside the table")
-            << 20 << int(Qt::AscendingOrder) << 4 << QStringList{"small", "deposit", "large"};
+            << 20 << int(Qt::AscendingOrder) << XDataField::Date << QStringList{"small", "deposit", "large"};
     }
 
     // A header click re-orders the rows it has, without a query; the indicator goes to the
@@ -652,7 +659,7 @@ private slots:
     {
         QFETCH(int, column);
         QFETCH(int, order);
-        QFETCH(int, key);
+        QFETCH(XDataField, key);
         QFETCH(QStringList, payees);
         LedgerBudget& b = *budget;
         b.simple(b.checking, b.rent, QDate(2024, 5, 1), -9000, "large");
@@ -674,13 +681,13 @@ private slots:
         connect(model.get(), &XModel::beforeSort, model.get(), [this]() { model->sort(CodeCol); });
         model->sort(column, Qt::SortOrder(order));
 
-        const bool sorts = key != 4;
+        const bool sorts = key != XDataField::Date;
         QCOMPARE(before.count(), sorts ? 1 : 0);
         QCOMPARE(after.count(), sorts ? 1 : 0);
         QCOMPARE(resort.count(), 1);
         QCOMPARE(resort.first().at(0).toInt(), XModel::fieldColumn(key));
         QCOMPARE(resort.first().at(1).value<Qt::SortOrder>(), Qt::SortOrder(config->getSort().order));
-        QCOMPARE(config->getSort().key, key);
+        QCOMPARE(XDataField(config->getSort().key), key);
         QStringList shown;
         for (int row = 0; row < transactions(); ++row)
             shown << model->index(row, PytoCol).data().toString();
@@ -732,7 +739,7 @@ private slots:
                     b.simple(pick(3) ? b.checking : b.savings, envelopes[pick(4)], date, amount, payee,
                              codes[pick(int(codes.size()))], payees[pick(int(payees.size()))]);
                 if (pick(3) == 0)
-                    b.item(xid)->setField(5 + pick(2), Pending);
+                    b.item(xid)->setField(pick(2) ? XDataField::EnvClr : XDataField::ActClr, Pending);
                 break;
             }
             }
@@ -1005,7 +1012,7 @@ private slots:
         model->sort(PytoCol, Qt::AscendingOrder);
         model->sort(PytoCol, Qt::AscendingOrder);
         QCOMPARE(rowOf(first), 0);
-        b.item(first)->setField(12, QString("d"));
+        b.item(first)->setField(XDataField::Pyto, QString("d"));
         QCOMPARE(rowOf(first), 0);
         model->sort(PytoCol, Qt::AscendingOrder);
         QCOMPARE(rowOf(second), 0);

@@ -60,8 +60,9 @@ private:
     QString fields(qint32 xid)
     {
         XItem* item = budget->item(xid);
-        return item->getField(10).toString() + QLatin1Char('|') + item->getField(11).toString()
-               + QLatin1Char('|') + item->getField(12).toString();
+        return item->getField(XDataField::Code).toString() + QLatin1Char('|')
+               + item->getField(XDataField::Memo).toString() + QLatin1Char('|')
+               + item->getField(XDataField::Pyto).toString();
     }
 
     // Sets the dialog as the options say and presses OK, then answers the box that follows.

@@ -26,7 +26,7 @@
 #include "tests/ledger/celledit.h"
 #include "tests/ledger/ledgerbudget.h"
 #include "tests/ledger/scalecases.h"
-#include "tests/support/boxanswerer.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/whenmodal.h"
 
 using testsupport::whenModal;
@@ -262,18 +262,18 @@ private:
     }
 
     // A record's field as the tests name it: nodes by name, amounts in hundredths.
-    QString storedText(qint32 xid, int field)
+    QString storedText(qint32 xid, XDataField field)
     {
         const XData& d = budget->data(xid);
         switch (field) {
-        case 2:
+        case XDataField::Account:
             return doc().accounts.accountById(d.account)->name;
-        case 3:
+        case XDataField::Envelope:
             return doc().envelopes.envelopeById(d.envelope)->name;
-        case 4:
+        case XDataField::Date:
             return d.date.toString(Qt::ISODate);
-        case 8:
-        case 9:
+        case XDataField::Payment:
+        case XDataField::Deposit:
             return QString::number(d.amount);
         default:
             return budget->item(xid)->getField(field).toString();
@@ -371,7 +371,7 @@ private slots:
         const qint32 past =
             b.accountMultiple(b.savings, QDate(2024, 5, 1),
                               {{ActMultKid, b.groceries, -1500}, {ActMultKid, b.rent, -500}}, "Shop");
-        b.item(past)->setField(11, QStringLiteral("weekly"));
+        b.item(past)->setField(XDataField::Memo, QStringLiteral("weekly"));
         XTemplate now;
         now.type = Simple;
         now.account = b.checking;
@@ -398,19 +398,19 @@ private slots:
         QCOMPARE(d.date, QDate(2024, 6, 10));
         QCOMPARE(d.bankDate, QDate(2024, 6, 12));
         const XItem* item = b.item(row);
-        QCOMPARE(item->getField(12).toString(), QStringLiteral("Shop"));
-        QCOMPARE(item->getField(10).toString(), QStringLiteral("101"));
+        QCOMPARE(item->getField(XDataField::Pyto).toString(), QStringLiteral("Shop"));
+        QCOMPARE(item->getField(XDataField::Code).toString(), QStringLiteral("101"));
         QCOMPARE(XTemplate(*item).bankPyto, QStringLiteral("NOW LTD"));
         if (wantLines.isEmpty()) {
             // Only the payee was taken over.
             QCOMPARE(d.type, qint32(Simple));
             QCOMPARE(d.envelope, b.food);
-            QCOMPARE(item->getField(11).toString(), QString());
+            QCOMPARE(item->getField(XDataField::Memo).toString(), QString());
         } else {
             QCOMPARE(d.type, qint32(ActMult));
             QMap<qint32, qint64> want{{b.groceries, wantLines.at(0)}, {b.rent, wantLines.at(1)}};
             QCOMPARE(linesByEnvelope(row), want);
-            QCOMPARE(item->getField(11).toString(), QStringLiteral("weekly"));
+            QCOMPARE(item->getField(XDataField::Memo).toString(), QStringLiteral("weekly"));
         }
         QCOMPARE(boxes.list(), wantBoxes ? QStringList{clearedBox} : QStringList());
         QVERIFY(focusedOnTable());
@@ -425,7 +425,7 @@ private slots:
         const qint32 row = b.transfer(b.checking, b.card, -1, -1, QDate(2024, 6, 10), 5000, "Now");
         const qint32 other = b.data(row).counterpart;
         // Only the other side is marked.
-        b.item(other)->setField(5, int(Pending));
+        b.item(other)->setField(XDataField::ActClr, int(Pending));
         open(0, b.checking);
         setAutoFill(2);
         select(row, PytoCol);
@@ -470,7 +470,7 @@ private slots:
         QCOMPARE(d.account, b.savings);
         QCOMPARE(d.amount, qint64(-2000));
         QCOMPARE(d.date, LedgerBudget::today());
-        QCOMPARE(b.item(row)->getField(11).toString(), QStringLiteral("June"));
+        QCOMPARE(b.item(row)->getField(XDataField::Memo).toString(), QStringLiteral("June"));
     }
 
     void pickOfTheRowItselfDoesNothing()
@@ -526,17 +526,17 @@ private slots:
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("back");
-        QTest::addColumn<int>("field");
+        QTest::addColumn<XDataField>("field");
         QTest::addColumn<QVariant>("want");
         QTest::addColumn<int>("endColumn");
         QTest::newRow("tab from the code")
-            << int(CodeCol) << "77" << false << 10 << QVariant("77") << int(DateCol);
+            << int(CodeCol) << "77" << false << XDataField::Code << QVariant("77") << int(DateCol);
         QTest::newRow("tab from the payee skips hidden columns")
-            << int(PytoCol) << "Grocer" << false << 12 << QVariant("Grocer") << int(DetailsCol);
-        QTest::newRow("shift+tab from the payment")
-            << int(PaymentCol) << "12.5" << true << 7 << QVariant(qint64(-1250)) << int(ActClearedCol);
-        QTest::newRow("shift+tab from the date")
-            << int(DateCol) << "6/20/2024" << true << 4 << QVariant(QDate(2024, 6, 20)) << int(CodeCol);
+            << int(PytoCol) << "Grocer" << false << XDataField::Pyto << QVariant("Grocer") << int(DetailsCol);
+        QTest::newRow("shift+tab from the payment") << int(PaymentCol) << "12.5" << true << XDataField::Amount
+                                                    << QVariant(qint64(-1250)) << int(ActClearedCol);
+        QTest::newRow("shift+tab from the date") << int(DateCol) << "6/20/2024" << true << XDataField::Date
+                                                 << QVariant(QDate(2024, 6, 20)) << int(CodeCol);
     }
 
     void tabKeys()
@@ -544,7 +544,7 @@ private slots:
         QFETCH(int, column);
         QFETCH(QString, text);
         QFETCH(bool, back);
-        QFETCH(int, field);
+        QFETCH(XDataField, field);
         QFETCH(QVariant, want);
         QFETCH(int, endColumn);
         LedgerBudget& b = *budget;
@@ -562,7 +562,8 @@ private slots:
         else
             QTest::keyClick(editor, Qt::Key_Tab);
 
-        const QVariant got = field == 7 ? QVariant(b.data(row).amount) : b.item(row)->getField(field);
+        const QVariant got =
+            field == XDataField::Amount ? QVariant(b.data(row).amount) : b.item(row)->getField(field);
         QCOMPARE(got, want);
         QCOMPARE(view->currentIndex(), cell(row, endColumn));
         QVERIFY(!editing());
@@ -682,7 +683,7 @@ private slots:
         QVERIFY(*asked);
         QCOMPARE(b.data(row).amount, qint64(-5000));
         QCOMPARE(linesByEnvelope(row), (QMap<qint32, qint64>{{b.groceries, -3750}, {b.rent, -1250}}));
-        QCOMPARE(b.item(row)->getField(12).toString(), QStringLiteral("Shop"));
+        QCOMPARE(b.item(row)->getField(XDataField::Pyto).toString(), QStringLiteral("Shop"));
         QTRY_VERIFY(!editing());
         QVERIFY(focusedOnTable());
         flushDeletes();
@@ -765,35 +766,38 @@ private slots:
         QTest::addColumn<QString>("record");
         QTest::addColumn<int>("column");
         QTest::addColumn<QString>("typed");
-        QTest::addColumn<int>("field");
+        QTest::addColumn<XDataField>("field");
         QTest::addColumn<QString>("want");
         const char* const ledgers[] = {"account", "envelope"};
         for (int side = 0; side < 2; ++side) {
             const auto row = [&](const char* name, const char* record, int column, const char* typed,
-                                 int field, const QString& want) {
+                                 XDataField field, const QString& want) {
                 QTest::addRow("%s ledger, %s", ledgers[side], name)
                     << side << record << column << typed << field << want;
             };
-            row("code", "deposit", CodeCol, "77", 10, "77");
-            row("date", "1949 payment", DateCol, "3/2/2051", 4, "2051-03-02");
-            row("payee", "deposit", PytoCol, "Grocer", 12, "Grocer");
-            row("memo", "deposit", MemoCol, "weekly", 11, "weekly");
-            row("account", "deposit", AccountCol, "Savings", 2, "Savings");
-            row("envelope", "deposit", EnvelopeCol, "Rent", 3, "Rent");
+            row("code", "deposit", CodeCol, "77", XDataField::Code, "77");
+            row("date", "1949 payment", DateCol, "3/2/2051", XDataField::Date, "2051-03-02");
+            row("payee", "deposit", PytoCol, "Grocer", XDataField::Pyto, "Grocer");
+            row("memo", "deposit", MemoCol, "weekly", XDataField::Memo, "weekly");
+            row("account", "deposit", AccountCol, "Savings", XDataField::Account, "Savings");
+            row("envelope", "deposit", EnvelopeCol, "Rent", XDataField::Envelope, "Rent");
             if (side == 0)
-                row("details", "deposit", DetailsCol, "Rent", 3, "Rent");
+                row("details", "deposit", DetailsCol, "Rent", XDataField::Envelope, "Rent");
             else
-                row("details", "deposit", DetailsCol, "Savings", 2, "Savings");
-            row("account side marked", "deposit", ActClearedCol, "x", 5, QString::number(Pending));
-            row("account side unmarked", "cleared payment", ActClearedCol, "1", 5,
+                row("details", "deposit", DetailsCol, "Savings", XDataField::Account, "Savings");
+            row("account side marked", "deposit", ActClearedCol, "x", XDataField::ActClr,
+                QString::number(Pending));
+            row("account side unmarked", "cleared payment", ActClearedCol, "1", XDataField::ActClr,
                 QString::number(NotCleared));
-            row("envelope side marked", "deposit", EnvClearedCol, "x", 6, QString::number(Pending));
-            row("envelope side unmarked", "cleared payment", EnvClearedCol, "1", 6,
+            row("envelope side marked", "deposit", EnvClearedCol, "x", XDataField::EnvClr,
+                QString::number(Pending));
+            row("envelope side unmarked", "cleared payment", EnvClearedCol, "1", XDataField::EnvClr,
                 QString::number(NotCleared));
-            row("payment of a deposit", "deposit", PaymentCol, "20", 8, "-2000");
-            row("deposit of a payment", "cleared payment", DepositCol, "20", 9, "2000");
-            row("payment of a payment", "cleared payment", PaymentCol, "12.5*2", 8, "-2500");
-            row("deposit of a transfer", "transfer", DepositCol, "30", 9, "3000");
+            row("payment of a deposit", "deposit", PaymentCol, "20", XDataField::Payment, "-2000");
+            row("deposit of a payment", "cleared payment", DepositCol, "20", XDataField::Deposit, "2000");
+            row("payment of a payment", "cleared payment", PaymentCol, "12.5*2", XDataField::Payment,
+                "-2500");
+            row("deposit of a transfer", "transfer", DepositCol, "30", XDataField::Deposit, "3000");
         }
     }
 
@@ -803,7 +807,7 @@ private slots:
         QFETCH(QString, record);
         QFETCH(int, column);
         QFETCH(QString, typed);
-        QFETCH(int, field);
+        QFETCH(XDataField, field);
         QFETCH(QString, want);
         const qint32 xid = storeEditCases(side).value(record);
         openEditLedger(side);
@@ -869,7 +873,7 @@ private slots:
         const QByteArray before = storeBytes();
 
         // Every box is answered, so that one box too many is seen rather than left open.
-        testsupport::BoxAnswerer boxes(answerAfter);
+        testsupport::MessageBoxLog boxes(answerAfter);
         select(xid, column);
         QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);
         auto* editor = qobject_cast<OvLineEdit*>(QApplication::focusWidget());
@@ -887,9 +891,9 @@ private slots:
 
         QVERIFY(!freedUnderBox);
 
-        QCOMPARE(boxes.seen.size(), 1);
-        QVERIFY2(boxes.seen.first().startsWith(QStringLiteral("Transaction Error|")),
-                 qPrintable(boxes.seen.first()));
+        const QStringList seen = boxes.boxes(QStringLiteral("|"));
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen.first().startsWith(QStringLiteral("Transaction Error|")), qPrintable(seen.first()));
         QCOMPARE(storeBytes(), before);
         QCOMPARE(cell(xid, column).data().toString(), shown);
         // Return and Tab move on to the next cell, as after any edit; a click to the cell hit.

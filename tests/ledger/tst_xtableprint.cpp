@@ -220,7 +220,10 @@ private slots:
         QCOMPARE(table.textColor, QColor(Qt::black));
         QVERIFY(!table.fillColor.isValid());
         QCOMPARE(table.columnWidths, (QList<int>{120, 140, 360, 360, 1, 300, 30, 140, 140, 140}));
-        QCOMPARE(print.printFields, (QList<XDataField>{10, 4, 12, 11, 1, 14, 5, 8, 9, 13}));
+        QCOMPARE(print.printFields,
+                 (QList<XDataField>{XDataField::Code, XDataField::Date, XDataField::Pyto, XDataField::Memo,
+                                    XDataField::Type, XDataField::OtherSide, XDataField::ActClr,
+                                    XDataField::Payment, XDataField::Deposit, XDataField::Balance}));
 
         OvFormWeaver::RectInfo footer = rect(2, 3);
         print.getRectInfo(footer);
@@ -296,10 +299,11 @@ private slots:
         XTablePrint print(*view);
         OvFormWeaver::RectInfo table = rect(1, 2);
         print.getRectInfo(table);
-        OvFormWeaver::RectInfo payeeHeader = cell(1, 1, int(print.printFields.indexOf(12)) + 1);
+        OvFormWeaver::RectInfo payeeHeader = cell(1, 1, int(print.printFields.indexOf(XDataField::Pyto)) + 1);
         print.getTableRectInfo(payeeHeader);
         QCOMPARE(payeeHeader.text, payee);
-        OvFormWeaver::RectInfo balanceHeader = cell(1, 1, int(print.printFields.indexOf(13)) + 1);
+        OvFormWeaver::RectInfo balanceHeader =
+            cell(1, 1, int(print.printFields.indexOf(XDataField::Balance)) + 1);
         print.getTableRectInfo(balanceHeader);
         QCOMPARE(balanceHeader.text, balance);
     }

@@ -86,7 +86,7 @@ private slots:
         if (setting.isValid())
             budget->doc.settings.setValue(SettingsScope::Application, "XModel.sortXTableAsc", setting);
         XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
-        QCOMPARE(config.getSort().key, 4);
+        QCOMPARE(XDataField(config.getSort().key), XDataField::Date);
         QCOMPARE(config.getSort().order, order);
         // A later change of the setting reaches new pages only.
         const bool flipped = order == Qt::DescendingOrder;

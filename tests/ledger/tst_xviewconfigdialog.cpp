@@ -396,7 +396,7 @@ private slots:
         page.btnViewConfig->click();
         QVERIFY(shown);
         QCOMPARE(int(page.model->rows.size()), 1);
-        QCOMPARE(page.model->data(page.model->index(0, XModel::fieldColumn(12))).toString(),
+        QCOMPARE(page.model->data(page.model->index(0, XModel::fieldColumn(XDataField::Pyto))).toString(),
                  QStringLiteral("Landlord"));
     }
 };

@@ -489,24 +489,24 @@ void TestAccountList::balancesFollowItems()
 
     // Not cleared to pending counts as cleared; pending to cleared changes nothing.
     rec.log.clear();
-    item->setField(5, int(Pending));
+    item->setField(XDataField::ActClr, int(Pending));
     QCOMPARE(na->clearedBalance(), -500);
     QCOMPARE(na->balance(), -500);
     QCOMPARE(rec.log, QStringList({QString("changed %1 2").arg(a)}));
     rec.log.clear();
-    item->setField(5, int(Cleared));
+    item->setField(XDataField::ActClr, int(Cleared));
     QCOMPARE(store.data(xid).actCleared, qint32(Pending));
     QCOMPARE(na->clearedBalance(), -500);
     QVERIFY(rec.log.isEmpty());
 
-    item->setField(7, -12.5);
+    item->setField(XDataField::Amount, -12.5);
     QCOMPARE(na->balance(), -1250);
     QCOMPARE(na->clearedBalance(), -1250);
     QCOMPARE(na->itemCount(), 1);
 
     // Another account: the old one first, then the new one.
     rec.log.clear();
-    item->setField(2, b);
+    item->setField(XDataField::Account, b);
     QCOMPARE(rec.log, QStringList({QString("changed %1 2").arg(a), QString("changed %1 2").arg(b)}));
     QCOMPARE(na->balance(), 0);
     QCOMPARE(na->clearedBalance(), 0);
@@ -525,7 +525,7 @@ void TestAccountList::balancesFollowItems()
     QCOMPARE(list.root.balance(), 750);
 
     // Back to not cleared takes the amount out of the cleared balance.
-    item->setField(5, int(NotCleared));
+    item->setField(XDataField::ActClr, int(NotCleared));
     QCOMPARE(nb->clearedBalance(), 0);
 
     store.mutableData(XItem::dataKey(), xid).deleting = true;
@@ -573,13 +573,13 @@ void TestAccountList::groupRefusedBeforeAnyBooking()
         QCOMPARE(thrown([&] { emit store.xItemCreated(*store.item(inG)); }), groupMessage);
         break;
     case 1:
-        QCOMPARE(thrown([&] { store.item(inA)->changeField(2, g); }), groupMessage);
+        QCOMPARE(thrown([&] { store.item(inA)->changeField(XDataField::Account, g); }), groupMessage);
         break;
     case 2:
-        QCOMPARE(thrown([&] { store.item(inG)->changeField(2, a); }), groupMessage);
+        QCOMPARE(thrown([&] { store.item(inG)->changeField(XDataField::Account, a); }), groupMessage);
         break;
     case 3:
-        QCOMPARE(thrown([&] { store.item(inG)->changeField(7, 9.0); }), groupMessage);
+        QCOMPARE(thrown([&] { store.item(inG)->changeField(XDataField::Amount, 9.0); }), groupMessage);
         break;
     case 4:
         QCOMPARE(thrown([&] { emit store.xItemCreated(*store.item(addRecord(store, 0, 50))); }),

@@ -1584,7 +1584,8 @@ void TestDataFile::commandsNearTheBoundReadBack()
             case 3:
                 if (xid < 0)
                     continue;
-                doc.manager.item(xid)->setField(7, OvMoney::fromRaw(pick(amounts)).formatMoney(0));
+                doc.manager.item(xid)->setField(XDataField::Amount,
+                                                OvMoney::fromRaw(pick(amounts)).formatMoney(0));
                 break;
             case 4:
                 if (xid < 0)
@@ -1594,7 +1595,7 @@ void TestDataFile::commandsNearTheBoundReadBack()
             default:
                 if (xid < 0)
                     continue;
-                doc.manager.item(xid)->setField(5, random.bounded(2) ? Cleared : NotCleared);
+                doc.manager.item(xid)->setField(XDataField::ActClr, random.bounded(2) ? Cleared : NotCleared);
                 break;
             }
             ++done;
@@ -1794,23 +1795,24 @@ void TestDataFile::savedBudgetsOpen()
             case 5:
                 if (xid < 0)
                     continue;
-                doc.manager.item(xid)->setField(4, t.date);
+                doc.manager.item(xid)->setField(XDataField::Date, t.date);
                 break;
             case 6:
                 if (xid < 0)
                     continue;
-                doc.manager.item(xid)->setField(7, OvMoney::fromRaw(t.amount).formatMoney(0));
+                doc.manager.item(xid)->setField(XDataField::Amount,
+                                                OvMoney::fromRaw(t.amount).formatMoney(0));
                 break;
             case 7:
                 if (xid < 0)
                     continue;
-                doc.manager.item(xid)->setField(5 + int(random.bounded(2)),
+                doc.manager.item(xid)->setField(random.bounded(2) ? XDataField::EnvClr : XDataField::ActClr,
                                                 random.bounded(2) ? NotCleared : Pending);
                 break;
             case 8:
                 if (xid < 0)
                     continue;
-                doc.manager.item(xid)->setField(3, pick(envelopes));
+                doc.manager.item(xid)->setField(XDataField::Envelope, pick(envelopes));
                 break;
             case 9:
                 if (xid < 0)

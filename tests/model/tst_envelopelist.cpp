@@ -528,20 +528,20 @@ void TestEnvelopeList::balancesFollowItems()
     QCOMPARE(na->itemCount(false), 1);
 
     rec.log.clear();
-    item->setField(6, int(Pending));
+    item->setField(XDataField::EnvClr, int(Pending));
     QCOMPARE(na->ownClearedBalance, -500);
     QCOMPARE(rec.log, QStringList({QString("changed %1 2").arg(a)}));
     rec.log.clear();
-    item->setField(6, int(Cleared));
+    item->setField(XDataField::EnvClr, int(Cleared));
     QVERIFY(rec.log.isEmpty());
 
-    item->setField(7, 3.25);
+    item->setField(XDataField::Amount, 3.25);
     QCOMPARE(na->ownBalance, 325);
     QCOMPARE(na->ownClearedBalance, 325);
 
     // The root envelope holds transactions like any other.
     rec.log.clear();
-    item->setField(3, 0);
+    item->setField(XDataField::Envelope, 0);
     QCOMPARE(rec.log, QStringList({QString("changed %1 2").arg(a), "changed 0 2"}));
     QCOMPARE(na->ownBalance, 0);
     QCOMPARE(na->ownItemCount, 0);

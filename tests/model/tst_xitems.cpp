@@ -226,7 +226,7 @@ void TestXItems::typeLetter()
     XItem* item = store.item(xid);
     // The letter follows the record, whatever object reads it.
     store.mutableData(XItem::dataKey(), xid).type = type;
-    const QVariant got = item->getField(1);
+    const QVariant got = item->getField(XDataField::Type);
     QCOMPARE(got.isValid(), letter.isValid());
     QCOMPARE(got, letter);
 }
@@ -234,33 +234,33 @@ void TestXItems::typeLetter()
 void TestXItems::getField_data()
 {
     QTest::addColumn<qint64>("amount");
-    QTest::addColumn<qint32>("field");
+    QTest::addColumn<XDataField>("field");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("account") << qint64(-1250) << 2 << QVariant(int(4));
-    QTest::newRow("envelope") << qint64(-1250) << 3 << QVariant(int(7));
-    QTest::newRow("date") << qint64(-1250) << 4 << QVariant(day0);
-    QTest::newRow("account cleared") << qint64(-1250) << 5 << QVariant(int(1));
-    QTest::newRow("envelope cleared") << qint64(-1250) << 6 << QVariant(int(3));
-    QTest::newRow("amount") << qint64(-1250) << 7 << QVariant(-12.5);
-    QTest::newRow("payment of a payment") << qint64(-1250) << 8 << QVariant(12.5);
-    QTest::newRow("deposit of a payment") << qint64(-1250) << 9 << QVariant(0.0);
-    QTest::newRow("payment of a deposit") << qint64(775) << 8 << QVariant(0.0);
-    QTest::newRow("deposit of a deposit") << qint64(775) << 9 << QVariant(7.75);
-    QTest::newRow("payment of zero") << qint64(0) << 8 << QVariant(0.0);
-    QTest::newRow("deposit of zero") << qint64(0) << 9 << QVariant(0.0);
-    QTest::newRow("code") << qint64(0) << 10 << QVariant(QString("101"));
-    QTest::newRow("memo") << qint64(0) << 11 << QVariant(QString("weekly"));
-    QTest::newRow("payee") << qint64(0) << 12 << QVariant(QString("Shop"));
-    QTest::newRow("field 0") << qint64(0) << 0 << QVariant();
-    QTest::newRow("running balance") << qint64(0) << 13 << QVariant();
-    QTest::newRow("other side") << qint64(0) << 14 << QVariant();
-    QTest::newRow("beyond") << qint64(0) << 15 << QVariant();
+    QTest::newRow("account") << qint64(-1250) << XDataField::Account << QVariant(int(4));
+    QTest::newRow("envelope") << qint64(-1250) << XDataField::Envelope << QVariant(int(7));
+    QTest::newRow("date") << qint64(-1250) << XDataField::Date << QVariant(day0);
+    QTest::newRow("account cleared") << qint64(-1250) << XDataField::ActClr << QVariant(int(1));
+    QTest::newRow("envelope cleared") << qint64(-1250) << XDataField::EnvClr << QVariant(int(3));
+    QTest::newRow("amount") << qint64(-1250) << XDataField::Amount << QVariant(-12.5);
+    QTest::newRow("payment of a payment") << qint64(-1250) << XDataField::Payment << QVariant(12.5);
+    QTest::newRow("deposit of a payment") << qint64(-1250) << XDataField::Deposit << QVariant(0.0);
+    QTest::newRow("payment of a deposit") << qint64(775) << XDataField::Payment << QVariant(0.0);
+    QTest::newRow("deposit of a deposit") << qint64(775) << XDataField::Deposit << QVariant(7.75);
+    QTest::newRow("payment of zero") << qint64(0) << XDataField::Payment << QVariant(0.0);
+    QTest::newRow("deposit of zero") << qint64(0) << XDataField::Deposit << QVariant(0.0);
+    QTest::newRow("code") << qint64(0) << XDataField::Code << QVariant(QString("101"));
+    QTest::newRow("memo") << qint64(0) << XDataField::Memo << QVariant(QString("weekly"));
+    QTest::newRow("payee") << qint64(0) << XDataField::Pyto << QVariant(QString("Shop"));
+    QTest::newRow("field 0") << qint64(0) << XDataField::None << QVariant();
+    QTest::newRow("running balance") << qint64(0) << XDataField::Balance << QVariant();
+    QTest::newRow("other side") << qint64(0) << XDataField::OtherSide << QVariant();
+    QTest::newRow("beyond") << qint64(0) << XDataField(15) << QVariant();
 }
 
 void TestXItems::getField()
 {
     QFETCH(qint64, amount);
-    QFETCH(qint32, field);
+    QFETCH(XDataField, field);
     QFETCH(QVariant, value);
     XManager store;
     XData d = simple(4, 7, amount);
@@ -298,17 +298,18 @@ void TestXItems::changeability()
     XItem* item = store.item(xid);
     QCOMPARE(item->type(), type);
     QCOMPARE(QString(item->metaObject()->className()), QString(QTest::currentDataTag()));
-    QVERIFY(!item->isFieldChangeable(-1));
+    QVERIFY(!item->isFieldChangeable(XDataField(-1)));
 
     ChangeLog log(store);
     for (int field = 0; field < table.size(); ++field) {
         const bool changeable = table.at(field) == QLatin1Char('Y');
-        QVERIFY2(item->isFieldChangeable(field) == changeable, qPrintable(QString("field %1").arg(field)));
+        QVERIFY2(item->isFieldChangeable(XDataField(field)) == changeable,
+                 qPrintable(QString("field %1").arg(field)));
         if (changeable)
             continue;
         // A refused field is refused before anything is written or announced.
         const XData before = store.data(xid);
-        QCOMPARE(thrown([&] { item->setField(field, QVariant(QString("7"))); }),
+        QCOMPARE(thrown([&] { item->setField(XDataField(field), QVariant(QString("7"))); }),
                  QString("Attempt to change unchangeable field"));
         QVERIFY(sameRecord(store.data(xid), before));
     }
@@ -317,37 +318,52 @@ void TestXItems::changeability()
 
 void TestXItems::setFieldWrites_data()
 {
-    QTest::addColumn<qint32>("field");
+    QTest::addColumn<XDataField>("field");
     QTest::addColumn<QVariant>("value");
-    QTest::addColumn<qint32>("readField");
+    QTest::addColumn<XDataField>("readField");
     QTest::addColumn<QVariant>("expected");
     const QString seventy(70, QLatin1Char('p'));
-    QTest::newRow("payment text") << 8 << QVariant(QString("20.50")) << 7 << QVariant(-20.5);
-    QTest::newRow("deposit text") << 9 << QVariant(QString("12.50")) << 7 << QVariant(12.5);
-    QTest::newRow("payment double") << 8 << QVariant(3.25) << 7 << QVariant(-3.25);
-    QTest::newRow("payment rounds") << 8 << QVariant(QString("12.345")) << 7 << QVariant(-12.35);
-    QTest::newRow("payment formula") << 8 << QVariant(QString("=2*(3+4)")) << 7 << QVariant(-14.0);
-    QTest::newRow("negative deposit") << 9 << QVariant(QString("-4")) << 7 << QVariant(-4.0);
-    QTest::newRow("amount formula") << 7 << QVariant(QString("=1,000+$5")) << 7 << QVariant(1005.0);
-    QTest::newRow("amount bad formula") << 7 << QVariant(QString("12+")) << 7 << QVariant(0.0);
-    QTest::newRow("account") << 2 << QVariant(8) << 2 << QVariant(8);
-    QTest::newRow("envelope") << 3 << QVariant(9) << 3 << QVariant(9);
-    QTest::newRow("date") << 4 << QVariant(QDate(2025, 1, 2)) << 4 << QVariant(QDate(2025, 1, 2));
-    QTest::newRow("date text") << 4 << QVariant(QString("2025-01-02")) << 4 << QVariant(QDate(2025, 1, 2));
-    QTest::newRow("date no date") << 4 << QVariant(QString("soon")) << 4 << QVariant(QDate());
-    QTest::newRow("code") << 10 << QVariant(QString("1234")) << 10 << QVariant(QString("1234"));
-    QTest::newRow("code cut") << 10 << QVariant(QString("ABCDEFGHIJKLMNOPQRST")) << 10
-                              << QVariant(QString("ABCDEFGHIJKLMNO"));
-    QTest::newRow("memo cut") << 11 << QVariant(seventy) << 11 << QVariant(seventy.left(63));
-    QTest::newRow("payee cut") << 12 << QVariant(seventy) << 12 << QVariant(seventy.left(63));
-    QTest::newRow("payee empty") << 12 << QVariant(QString()) << 12 << QVariant(QString(""));
+    QTest::newRow("payment text") << XDataField::Payment << QVariant(QString("20.50")) << XDataField::Amount
+                                  << QVariant(-20.5);
+    QTest::newRow("deposit text") << XDataField::Deposit << QVariant(QString("12.50")) << XDataField::Amount
+                                  << QVariant(12.5);
+    QTest::newRow("payment double") << XDataField::Payment << QVariant(3.25) << XDataField::Amount
+                                    << QVariant(-3.25);
+    QTest::newRow("payment rounds") << XDataField::Payment << QVariant(QString("12.345"))
+                                    << XDataField::Amount << QVariant(-12.35);
+    QTest::newRow("payment formula") << XDataField::Payment << QVariant(QString("=2*(3+4)"))
+                                     << XDataField::Amount << QVariant(-14.0);
+    QTest::newRow("negative deposit")
+        << XDataField::Deposit << QVariant(QString("-4")) << XDataField::Amount << QVariant(-4.0);
+    QTest::newRow("amount formula") << XDataField::Amount << QVariant(QString("=1,000+$5"))
+                                    << XDataField::Amount << QVariant(1005.0);
+    QTest::newRow("amount bad formula")
+        << XDataField::Amount << QVariant(QString("12+")) << XDataField::Amount << QVariant(0.0);
+    QTest::newRow("account") << XDataField::Account << QVariant(8) << XDataField::Account << QVariant(8);
+    QTest::newRow("envelope") << XDataField::Envelope << QVariant(9) << XDataField::Envelope << QVariant(9);
+    QTest::newRow("date") << XDataField::Date << QVariant(QDate(2025, 1, 2)) << XDataField::Date
+                          << QVariant(QDate(2025, 1, 2));
+    QTest::newRow("date text") << XDataField::Date << QVariant(QString("2025-01-02")) << XDataField::Date
+                               << QVariant(QDate(2025, 1, 2));
+    QTest::newRow("date no date") << XDataField::Date << QVariant(QString("soon")) << XDataField::Date
+                                  << QVariant(QDate());
+    QTest::newRow("code") << XDataField::Code << QVariant(QString("1234")) << XDataField::Code
+                          << QVariant(QString("1234"));
+    QTest::newRow("code cut") << XDataField::Code << QVariant(QString("ABCDEFGHIJKLMNOPQRST"))
+                              << XDataField::Code << QVariant(QString("ABCDEFGHIJKLMNO"));
+    QTest::newRow("memo cut") << XDataField::Memo << QVariant(seventy) << XDataField::Memo
+                              << QVariant(seventy.left(63));
+    QTest::newRow("payee cut") << XDataField::Pyto << QVariant(seventy) << XDataField::Pyto
+                               << QVariant(seventy.left(63));
+    QTest::newRow("payee empty") << XDataField::Pyto << QVariant(QString()) << XDataField::Pyto
+                                 << QVariant(QString(""));
 }
 
 void TestXItems::setFieldWrites()
 {
-    QFETCH(qint32, field);
+    QFETCH(XDataField, field);
     QFETCH(QVariant, value);
-    QFETCH(qint32, readField);
+    QFETCH(XDataField, readField);
     QFETCH(QVariant, expected);
     XManager store;
     const qint32 xid = put(store, simple(1, 2, -1250));
@@ -358,30 +374,30 @@ void TestXItems::setFieldWrites()
     QCOMPARE(item->getField(readField), expected);
     QCOMPARE(log.xids, QList<qint32>{xid});
     QVERIFY(sameRecord(log.befores.first(), original));
-    if (readField == 7)
+    if (readField == XDataField::Amount)
         QCOMPARE(store.data(xid).amount, qint64(qRound64(expected.toDouble() * 100)));
 }
 
 void TestXItems::clearedRule_data()
 {
-    QTest::addColumn<qint32>("field");
+    QTest::addColumn<XDataField>("field");
     QTest::addColumn<qint32>("initial");
     QTest::addColumn<int>("value");
     QTest::addColumn<qint32>("expected");
     QTest::addColumn<bool>("announced");
-    QTest::newRow("uncleared marked 3") << 5 << 1 << 3 << 2 << true;
-    QTest::newRow("uncleared marked 2") << 6 << 1 << 2 << 2 << true;
-    QTest::newRow("pending unmarked") << 5 << 2 << 1 << 1 << true;
-    QTest::newRow("cleared unmarked") << 6 << 3 << 1 << 1 << true;
-    QTest::newRow("cleared marked 2 stays") << 5 << 3 << 2 << 3 << true;
-    QTest::newRow("pending marked 3 stays") << 6 << 2 << 3 << 2 << true;
-    QTest::newRow("uncleared marked 1") << 5 << 1 << 1 << 1 << false;
-    QTest::newRow("cleared marked 3") << 6 << 3 << 3 << 3 << false;
+    QTest::newRow("uncleared marked 3") << XDataField::ActClr << 1 << 3 << 2 << true;
+    QTest::newRow("uncleared marked 2") << XDataField::EnvClr << 1 << 2 << 2 << true;
+    QTest::newRow("pending unmarked") << XDataField::ActClr << 2 << 1 << 1 << true;
+    QTest::newRow("cleared unmarked") << XDataField::EnvClr << 3 << 1 << 1 << true;
+    QTest::newRow("cleared marked 2 stays") << XDataField::ActClr << 3 << 2 << 3 << true;
+    QTest::newRow("pending marked 3 stays") << XDataField::EnvClr << 2 << 3 << 2 << true;
+    QTest::newRow("uncleared marked 1") << XDataField::ActClr << 1 << 1 << 1 << false;
+    QTest::newRow("cleared marked 3") << XDataField::EnvClr << 3 << 3 << 3 << false;
 }
 
 void TestXItems::clearedRule()
 {
-    QFETCH(qint32, field);
+    QFETCH(XDataField, field);
     QFETCH(qint32, initial);
     QFETCH(int, value);
     QFETCH(qint32, expected);
@@ -394,28 +410,28 @@ void TestXItems::clearedRule()
     ChangeLog log(store);
     store.item(xid)->setField(field, value);
     const XData& now = store.data(xid);
-    QCOMPARE(field == 5 ? now.actCleared : now.envCleared, expected);
+    QCOMPARE(field == XDataField::ActClr ? now.actCleared : now.envCleared, expected);
     // The other side is untouched.
-    QCOMPARE(field == 5 ? now.envCleared : now.actCleared, initial);
+    QCOMPARE(field == XDataField::ActClr ? now.envCleared : now.actCleared, initial);
     QCOMPARE(log.xids.size(), announced ? 1 : 0);
 }
 
 void TestXItems::silentWrites_data()
 {
-    QTest::addColumn<qint32>("field");
+    QTest::addColumn<XDataField>("field");
     QTest::addColumn<QVariant>("value");
-    QTest::newRow("same payee") << 12 << QVariant(QString("Shop"));
-    QTest::newRow("same amount") << 7 << QVariant(-12.5);
-    QTest::newRow("same payment") << 8 << QVariant(QString("12.50"));
-    QTest::newRow("same date") << 4 << QVariant(day0);
-    QTest::newRow("same account") << 2 << QVariant(1);
-    QTest::newRow("other side field") << 14 << QVariant(QString("x"));
-    QTest::newRow("field beyond") << 20 << QVariant(QString("x"));
+    QTest::newRow("same payee") << XDataField::Pyto << QVariant(QString("Shop"));
+    QTest::newRow("same amount") << XDataField::Amount << QVariant(-12.5);
+    QTest::newRow("same payment") << XDataField::Payment << QVariant(QString("12.50"));
+    QTest::newRow("same date") << XDataField::Date << QVariant(day0);
+    QTest::newRow("same account") << XDataField::Account << QVariant(1);
+    QTest::newRow("other side field") << XDataField::OtherSide << QVariant(QString("x"));
+    QTest::newRow("field beyond") << XDataField(20) << QVariant(QString("x"));
 }
 
 void TestXItems::silentWrites()
 {
-    QFETCH(qint32, field);
+    QFETCH(XDataField, field);
     QFETCH(QVariant, value);
     XManager store;
     const qint32 xid = put(store, simple(1, 2, -1250));
@@ -432,7 +448,7 @@ void TestXItems::invalidAfterSetField()
     XManager store;
     const qint32 xid = put(store, simple(1, 2, -1250));
     ChangeLog log(store);
-    QCOMPARE(thrown([&] { store.item(xid)->setField(2, -1); }),
+    QCOMPARE(thrown([&] { store.item(xid)->setField(XDataField::Account, -1); }),
              QString("Invalid item after public setField"));
     QCOMPARE(store.data(xid).account, -1);
     QCOMPARE(log.xids, QList<qint32>{xid});
@@ -546,20 +562,24 @@ void TestXItems::validity()
 void TestXItems::transferAmount_data()
 {
     QTest::addColumn<bool>("editDeposit");
-    QTest::addColumn<qint32>("field");
+    QTest::addColumn<XDataField>("field");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<qint64>("payAmount");
     QTest::addColumn<qint64>("depAmount");
-    QTest::newRow("payment amount") << false << 7 << QVariant(-25.0) << qint64(-2500) << qint64(2500);
-    QTest::newRow("payment field") << false << 8 << QVariant(QString("25")) << qint64(-2500) << qint64(2500);
-    QTest::newRow("deposit field") << true << 9 << QVariant(QString("7.5")) << qint64(-750) << qint64(750);
-    QTest::newRow("sign turned") << true << 7 << QVariant(-3.0) << qint64(300) << qint64(-300);
+    QTest::newRow("payment amount") << false << XDataField::Amount << QVariant(-25.0) << qint64(-2500)
+                                    << qint64(2500);
+    QTest::newRow("payment field") << false << XDataField::Payment << QVariant(QString("25")) << qint64(-2500)
+                                   << qint64(2500);
+    QTest::newRow("deposit field") << true << XDataField::Deposit << QVariant(QString("7.5")) << qint64(-750)
+                                   << qint64(750);
+    QTest::newRow("sign turned") << true << XDataField::Amount << QVariant(-3.0) << qint64(300)
+                                 << qint64(-300);
 }
 
 void TestXItems::transferAmount()
 {
     QFETCH(bool, editDeposit);
-    QFETCH(qint32, field);
+    QFETCH(XDataField, field);
     QFETCH(QVariant, value);
     QFETCH(qint64, payAmount);
     QFETCH(qint64, depAmount);
@@ -580,26 +600,29 @@ void TestXItems::transferDates_data()
 {
     QTest::addColumn<int>("depStart");
     QTest::addColumn<bool>("editDeposit");
-    QTest::addColumn<qint32>("field");
+    QTest::addColumn<XDataField>("field");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<int>("payDay");
     QTest::addColumn<int>("depDay");
-    QTest::newRow("payment later drags deposit") << 0 << false << 4 << QVariant(day0.addDays(5)) << 5 << 5;
+    QTest::newRow("payment later drags deposit")
+        << 0 << false << XDataField::Date << QVariant(day0.addDays(5)) << 5 << 5;
     QTest::newRow("payment earlier leaves deposit")
-        << 0 << false << 4 << QVariant(day0.addDays(-5)) << -5 << 0;
+        << 0 << false << XDataField::Date << QVariant(day0.addDays(-5)) << -5 << 0;
     QTest::newRow("deposit earlier drags payment")
-        << 0 << true << 4 << QVariant(day0.addDays(-5)) << -5 << -5;
-    QTest::newRow("deposit later leaves payment") << 0 << true << 4 << QVariant(day0.addDays(5)) << 0 << 5;
-    QTest::newRow("amount change keeps later deposit") << 3 << false << 7 << QVariant(-20.0) << 0 << 3;
+        << 0 << true << XDataField::Date << QVariant(day0.addDays(-5)) << -5 << -5;
+    QTest::newRow("deposit later leaves payment")
+        << 0 << true << XDataField::Date << QVariant(day0.addDays(5)) << 0 << 5;
+    QTest::newRow("amount change keeps later deposit")
+        << 3 << false << XDataField::Amount << QVariant(-20.0) << 0 << 3;
     // The edited side turns into the deposit; it may not stay before the new payment.
-    QTest::newRow("payment turned deposit") << 3 << false << 7 << QVariant(10.0) << 3 << 3;
+    QTest::newRow("payment turned deposit") << 3 << false << XDataField::Amount << QVariant(10.0) << 3 << 3;
 }
 
 void TestXItems::transferDates()
 {
     QFETCH(int, depStart);
     QFETCH(bool, editDeposit);
-    QFETCH(qint32, field);
+    QFETCH(XDataField, field);
     QFETCH(QVariant, value);
     QFETCH(int, payDay);
     QFETCH(int, depDay);
@@ -616,7 +639,7 @@ void TestXItems::actMultTotalWrittenLast()
     XManager store;
     const ActMultRecs m = putActMult(store);
     ChangeLog log(store);
-    store.item(m.kid1)->setField(8, QString("15"));
+    store.item(m.kid1)->setField(XDataField::Payment, QString("15"));
     // -15.00 + (-5.00) + (-2.00)
     QCOMPARE(store.data(m.mom).amount, qint64(-2200));
     QCOMPARE(log.xids, (QList<qint32>{m.mom, m.kid1}));
@@ -625,13 +648,13 @@ void TestXItems::actMultTotalWrittenLast()
 
     // A change of the transfer line's amount enters the total negated.
     log.xids.clear();
-    store.item(m.xfer)->setField(7, 7.0);
+    store.item(m.xfer)->setField(XDataField::Amount, 7.0);
     QCOMPARE(store.data(m.mom).amount, qint64(-2400));
     QCOMPARE(log.xids, (QList<qint32>{m.mom, m.xfer}));
 
     // A line change that leaves the total alone does not touch the multiple.
     log.xids.clear();
-    store.item(m.kid3)->setField(12, QString("Water"));
+    store.item(m.kid3)->setField(XDataField::Pyto, QString("Water"));
     QCOMPARE(log.xids, QList<qint32>{m.kid3});
 }
 
@@ -640,9 +663,9 @@ void TestXItems::actMultPayeeRewritesMemos()
     XManager store;
     const ActMultRecs m = putActMult(store);
     ChangeLog log(store);
-    store.item(m.mom)->setField(12, QString("Lease"));
+    store.item(m.mom)->setField(XDataField::Pyto, QString("Lease"));
     for (const qint32 kid : {m.kid1, m.xfer, m.kid3})
-        QCOMPARE(store.item(kid)->getField(11), QVariant(QString("Lease")));
+        QCOMPARE(store.item(kid)->getField(XDataField::Memo), QVariant(QString("Lease")));
     // Every line announced, then the multiple; its unchanged total is not rewritten.
     QCOMPARE(log.xids, (QList<qint32>{m.kid1, m.xfer, m.kid3, m.mom}));
     QCOMPARE(store.data(m.mom).amount, qint64(-1700));
@@ -668,7 +691,7 @@ void TestXItems::actMultDates()
     QFETCH(int, xferDay);
     XManager store;
     const ActMultRecs m = putActMult(store, xferAmount, -1200 - xferAmount);
-    store.item(m.mom)->setField(4, day0.addDays(momDay));
+    store.item(m.mom)->setField(XDataField::Date, day0.addDays(momDay));
     QCOMPARE(store.data(m.kid1).date, day0.addDays(momDay));
     QCOMPARE(store.data(m.kid3).date, day0.addDays(momDay));
     QCOMPARE(store.data(m.xfer).date, day0.addDays(xferDay));
@@ -679,17 +702,17 @@ void TestXItems::envMultSync()
     XManager store;
     const EnvMultRecs m = putEnvMult(store);
     ChangeLog log(store);
-    store.item(m.kid2)->setField(9, QString("4"));
+    store.item(m.kid2)->setField(XDataField::Deposit, QString("4"));
     QCOMPARE(store.data(m.mom).amount, qint64(-700));
     QCOMPARE(log.xids, (QList<qint32>{m.mom, m.kid2}));
     QVERIFY(store.item(m.mom)->isValid());
 
     log.xids.clear();
-    store.item(m.mom)->setField(4, day0.addDays(-3));
-    store.item(m.mom)->setField(12, QString("Move"));
+    store.item(m.mom)->setField(XDataField::Date, day0.addDays(-3));
+    store.item(m.mom)->setField(XDataField::Pyto, QString("Move"));
     for (const qint32 kid : {m.kid1, m.kid2}) {
         QCOMPARE(store.data(kid).date, day0.addDays(-3));
-        QCOMPARE(store.item(kid)->getField(11), QVariant(QString("Move")));
+        QCOMPARE(store.item(kid)->getField(XDataField::Memo), QVariant(QString("Move")));
     }
     QCOMPARE(log.xids, (QList<qint32>{m.kid1, m.kid2, m.mom, m.kid1, m.kid2, m.mom}));
 }
@@ -759,27 +782,31 @@ void TestXItems::kidAccess()
 void TestXItems::accountGroupRefused_data()
 {
     QTest::addColumn<QString>("shape");
-    QTest::addColumn<qint32>("field");
+    QTest::addColumn<XDataField>("field");
     QTest::addColumn<QVariant>("value");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("simple into group") << "simple" << 2 << QVariant(9) << true;
-    QTest::newRow("simple into account") << "simple" << 2 << QVariant(2) << false;
-    QTest::newRow("simple amount") << "simple" << 7 << QVariant(-3.0) << false;
-    QTest::newRow("simple in group, amount") << "simple in group" << 8 << QVariant(QString("3")) << true;
-    QTest::newRow("simple in group, out") << "simple in group" << 2 << QVariant(2) << true;
-    QTest::newRow("simple in group, memo") << "simple in group" << 11 << QVariant(QString("x")) << true;
-    QTest::newRow("account multiple into group") << "act mult" << 2 << QVariant(9) << true;
-    QTest::newRow("transfer, other side in group") << "transfer" << 7 << QVariant(-4.0) << true;
+    QTest::newRow("simple into group") << "simple" << XDataField::Account << QVariant(9) << true;
+    QTest::newRow("simple into account") << "simple" << XDataField::Account << QVariant(2) << false;
+    QTest::newRow("simple amount") << "simple" << XDataField::Amount << QVariant(-3.0) << false;
+    QTest::newRow("simple in group, amount")
+        << "simple in group" << XDataField::Payment << QVariant(QString("3")) << true;
+    QTest::newRow("simple in group, out") << "simple in group" << XDataField::Account << QVariant(2) << true;
+    QTest::newRow("simple in group, memo")
+        << "simple in group" << XDataField::Memo << QVariant(QString("x")) << true;
+    QTest::newRow("account multiple into group") << "act mult" << XDataField::Account << QVariant(9) << true;
+    QTest::newRow("transfer, other side in group")
+        << "transfer" << XDataField::Amount << QVariant(-4.0) << true;
     QTest::newRow("transfer, other side in group, memo")
-        << "transfer" << 11 << QVariant(QString("x")) << false;
-    QTest::newRow("line of a multiple in group") << "line" << 7 << QVariant(-4.0) << true;
-    QTest::newRow("line of a multiple in group, payee") << "line" << 12 << QVariant(QString("x")) << false;
+        << "transfer" << XDataField::Memo << QVariant(QString("x")) << false;
+    QTest::newRow("line of a multiple in group") << "line" << XDataField::Amount << QVariant(-4.0) << true;
+    QTest::newRow("line of a multiple in group, payee")
+        << "line" << XDataField::Pyto << QVariant(QString("x")) << false;
 }
 
 void TestXItems::accountGroupRefused()
 {
     QFETCH(QString, shape);
-    QFETCH(qint32, field);
+    QFETCH(XDataField, field);
     QFETCH(QVariant, value);
     QFETCH(bool, refused);
     XManager store;

@@ -741,14 +741,14 @@ void TstXManager::refusesWhatTheBudgetCannotHold_data()
         x.simple(x.a, x.f, 1, Cleared);
     }) << balanceTooLarge(QStringLiteral("the cleared balance of \"A\""));
     const BoundStep oneRecord = [keep](BoundBudget& x) { keep(x.simple(x.a, x.e, 100)); };
-    QTest::newRow("an amount typed as a formula")
-        << oneRecord << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("1e20")); })
-        << amountTooLarge();
-    QTest::newRow("a formula without end")
-        << oneRecord << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("1/0")); })
-        << amountTooLarge();
+    QTest::newRow("an amount typed as a formula") << oneRecord << BoundStep([held](BoundBudget&) {
+        (*held)->setField(XDataField::Amount, QStringLiteral("1e20"));
+    }) << amountTooLarge();
+    QTest::newRow("a formula without end") << oneRecord << BoundStep([held](BoundBudget&) {
+        (*held)->setField(XDataField::Amount, QStringLiteral("1/0"));
+    }) << amountTooLarge();
     QTest::newRow("a payment typed past the bound") << oneRecord << BoundStep([held](BoundBudget&) {
-        (*held)->setField(8, QStringLiteral("10,000,000,000,000"));
+        (*held)->setField(XDataField::Payment, QStringLiteral("10,000,000,000,000"));
     }) << amountTooLarge();
     QTest::newRow("an update from a template") << oneRecord << BoundStep([held, max](BoundBudget& x) {
         XTemplate t(**held);
@@ -759,14 +759,14 @@ void TstXManager::refusesWhatTheBudgetCannotHold_data()
         x.simple(x.b, x.e, max - 1);
         x.simple(x.c, x.f, -(max - 1));
         keep(x.transfer(x.a, x.b, -1));
-    }) << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("-0.02")); })
+    }) << BoundStep([held](BoundBudget&) { (*held)->setField(XDataField::Amount, QStringLiteral("-0.02")); })
                                                   << balance("B");
     QTest::newRow("a line of a split") << BoundStep([keep, max](BoundBudget& x) {
         x.simple(x.a, x.e, max - 10);
         x.simple(x.b, x.e, -(max - 10));
         XItem* mom = x.split(x.a, x.f, {10});
         keep(x.doc.manager.item(mom->kids().first().xid));
-    }) << BoundStep([held](BoundBudget&) { (*held)->setField(7, QStringLiteral("0.11")); })
+    }) << BoundStep([held](BoundBudget&) { (*held)->setField(XDataField::Amount, QStringLiteral("0.11")); })
                                        << balance("A");
     QTest::newRow("deleting a record") << BoundStep([keep, max](BoundBudget& x) {
         x.simple(x.a, x.e, max);

@@ -314,7 +314,7 @@ void TstXQueries::selectionIsInXidOrder()
     XFilterEnvelope filter(3);
     XIndex index;
     index.append(XIndexItem(99, 5));
-    store.queryInto(index, XTotalKind::NoTotal, filter, XSortSpec(13, 1), XNameMaps());
+    store.queryInto(index, XTotalKind::NoTotal, filter, XSortSpec(XDataField::Balance, 1), XNameMaps());
     QCOMPARE(xids(index), (QList<qint32>{1, 4}));
     QCOMPARE(index[0].total, qint64(0));
 }
@@ -322,7 +322,7 @@ void TstXQueries::selectionIsInXidOrder()
 void TstXQueries::orderings_data()
 {
     QTest::addColumn<QList<Rec>>("records");
-    QTest::addColumn<int>("key");
+    QTest::addColumn<XDataField>("key");
     QTest::addColumn<int>("order");
     QTest::addColumn<int>("side");
     QTest::addColumn<QList<qint32>>("expected");
@@ -331,56 +331,59 @@ void TstXQueries::orderings_data()
     const QDate d2(2024, 3, 2);
 
     QTest::newRow("date: real before null")
-        << QList<Rec>{rec(QDate(), -100), rec(d1, -100)} << 4 << 0 << 0 << QList<qint32>{1, 0};
+        << QList<Rec>{rec(QDate(), -100), rec(d1, -100)} << XDataField::Date << 0 << 0 << QList<qint32>{1, 0};
     QTest::newRow("date descending: null first")
-        << QList<Rec>{rec(d1, -100), rec(QDate(), -100)} << 4 << 1 << 0 << QList<qint32>{1, 0};
-    QTest::newRow("date: deposit before payment")
-        << QList<Rec>{rec(d1, -500, "a"), rec(d1, 500, "b")} << 4 << 0 << 0 << QList<qint32>{1, 0};
+        << QList<Rec>{rec(d1, -100), rec(QDate(), -100)} << XDataField::Date << 1 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("date: deposit before payment") << QList<Rec>{rec(d1, -500, "a"), rec(d1, 500, "b")}
+                                                  << XDataField::Date << 0 << 0 << QList<qint32>{1, 0};
     QTest::newRow("date: zero amount takes no sign part")
-        << QList<Rec>{rec(d1, 0, "b"), rec(d1, -500, "a")} << 4 << 0 << 0 << QList<qint32>{1, 0};
-    QTest::newRow("date: then amount, then xid")
-        << QList<Rec>{rec(d1, -100), rec(d1, -300), rec(d1, -100)} << 4 << 0 << 0 << QList<qint32>{1, 0, 2};
+        << QList<Rec>{rec(d1, 0, "b"), rec(d1, -500, "a")} << XDataField::Date << 0 << 0
+        << QList<qint32>{1, 0};
+    QTest::newRow("date: then amount, then xid") << QList<Rec>{rec(d1, -100), rec(d1, -300), rec(d1, -100)}
+                                                 << XDataField::Date << 0 << 0 << QList<qint32>{1, 0, 2};
     QTest::newRow("date descending reverses tie-breaks")
-        << QList<Rec>{rec(d1, -100), rec(d1, -300), rec(d1, -100)} << 4 << 1 << 0 << QList<qint32>{2, 0, 1};
+        << QList<Rec>{rec(d1, -100), rec(d1, -300), rec(d1, -100)} << XDataField::Date << 1 << 0
+        << QList<qint32>{2, 0, 1};
 
-    QTest::newRow("code: unit by unit")
-        << QList<Rec>{rec(d1, -1, "9"), rec(d1, -1, "10")} << 10 << 0 << 0 << QList<qint32>{1, 0};
-    QTest::newRow("code: case ignored")
-        << QList<Rec>{rec(d1, -1, "ABD"), rec(d1, -1, "abc")} << 10 << 0 << 0 << QList<qint32>{1, 0};
-    QTest::newRow("code: prefix first")
-        << QList<Rec>{rec(d1, -1, "ab1"), rec(d1, -1, "AB")} << 10 << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("code: unit by unit") << QList<Rec>{rec(d1, -1, "9"), rec(d1, -1, "10")} << XDataField::Code
+                                        << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("code: case ignored") << QList<Rec>{rec(d1, -1, "ABD"), rec(d1, -1, "abc")}
+                                        << XDataField::Code << 0 << 0 << QList<qint32>{1, 0};
+    QTest::newRow("code: prefix first") << QList<Rec>{rec(d1, -1, "ab1"), rec(d1, -1, "AB")}
+                                        << XDataField::Code << 0 << 0 << QList<qint32>{1, 0};
     QTest::newRow("code: then date, no sign step")
-        << QList<Rec>{rec(d2, 500, "x"), rec(QDate(), -500, "x"), rec(d1, 500, "x"), rec(d1, -500, "x")} << 10
-        << 0 << 0 << QList<qint32>{3, 2, 0, 1};
+        << QList<Rec>{rec(d2, 500, "x"), rec(QDate(), -500, "x"), rec(d1, 500, "x"), rec(d1, -500, "x")}
+        << XDataField::Code << 0 << 0 << QList<qint32>{3, 2, 0, 1};
 
     Rec c1 = rec(d1, -1), c2 = rec(d2, -1), c3 = rec(d1, -1);
     c1.actCleared = NotCleared;
     c2.actCleared = Pending;
     c3.actCleared = Cleared;
     QTest::newRow("account cleared: higher state first")
-        << QList<Rec>{c1, c2, c3} << 5 << 0 << 0 << QList<qint32>{2, 1, 0};
+        << QList<Rec>{c1, c2, c3} << XDataField::ActClr << 0 << 0 << QList<qint32>{2, 1, 0};
     c1.envCleared = Cleared;
     c2.envCleared = Cleared;
     QTest::newRow("envelope cleared: then the date order")
-        << QList<Rec>{c1, c2, c3} << 6 << 0 << 0 << QList<qint32>{0, 1, 2};
+        << QList<Rec>{c1, c2, c3} << XDataField::EnvClr << 0 << 0 << QList<qint32>{0, 1, 2};
 
     QTest::newRow("amount: smaller first")
-        << QList<Rec>{rec(d2, -100), rec(d1, -500)} << 7 << 0 << 0 << QList<qint32>{1, 0};
+        << QList<Rec>{rec(d2, -100), rec(d1, -500)} << XDataField::Amount << 0 << 0 << QList<qint32>{1, 0};
     QTest::newRow("payment: smaller payment first")
-        << QList<Rec>{rec(d2, -500), rec(d1, -100)} << 8 << 0 << 0 << QList<qint32>{1, 0};
+        << QList<Rec>{rec(d2, -500), rec(d1, -100)} << XDataField::Payment << 0 << 0 << QList<qint32>{1, 0};
     QTest::newRow("deposit: smaller first")
-        << QList<Rec>{rec(d1, 300), rec(d2, 100)} << 9 << 0 << 0 << QList<qint32>{1, 0};
+        << QList<Rec>{rec(d1, 300), rec(d2, 100)} << XDataField::Deposit << 0 << 0 << QList<qint32>{1, 0};
 
     Rec m1 = rec(d2, -1), m2 = rec(d1, -1), m3 = rec(d1, -1);
     m1.memo = "beta";
     m2.memo = "Alpha";
     m3.memo = "alpha";
     QTest::newRow("memo: case ignored, then the date order")
-        << QList<Rec>{m1, m2, m3} << 11 << 0 << 0 << QList<qint32>{1, 2, 0};
+        << QList<Rec>{m1, m2, m3} << XDataField::Memo << 0 << 0 << QList<qint32>{1, 2, 0};
     m1.pyto = "Shop";
     m2.pyto = QString();
     m3.pyto = "shop";
-    QTest::newRow("payee: empty first") << QList<Rec>{m1, m2, m3} << 12 << 0 << 0 << QList<qint32>{1, 2, 0};
+    QTest::newRow("payee: empty first")
+        << QList<Rec>{m1, m2, m3} << XDataField::Pyto << 0 << 0 << QList<qint32>{1, 2, 0};
 
     // Types: precedence simple, account-multiple line, account multiple, envelope multiple,
     // transfer-like.
@@ -394,7 +397,7 @@ void TstXQueries::orderings_data()
     t6.type = ActMultKidXfer;
     t6.link = 2;
     t6.date = QDate();
-    QTest::newRow("type precedence") << QList<Rec>{tx, ts, tm, te, tk, t6} << 1 << 0 << 0
+    QTest::newRow("type precedence") << QList<Rec>{tx, ts, tm, te, tk, t6} << XDataField::Type << 0 << 0
                                      << QList<qint32>{1, 4, 2, 3, 0, 5};
 
     // Accounts by name; a line counts in its parent's account; equal names by xid.
@@ -409,11 +412,12 @@ void TstXQueries::orderings_data()
     aKid.amount = -5;
     a3.account = 3;
     QTest::newRow("account: by name, line under its parent, equal names by xid")
-        << QList<Rec>{a1, a2, aMom, aKid, a3} << 2 << 0 << 0 << QList<qint32>{3, 2, 1, 4, 0};
+        << QList<Rec>{a1, a2, aMom, aKid, a3} << XDataField::Account << 0 << 0
+        << QList<qint32>{3, 2, 1, 4, 0};
     Rec unnamed = rec(d1, -1);
     unnamed.account = 42;
     QTest::newRow("account: absent name is empty")
-        << QList<Rec>{a1, unnamed} << 2 << 0 << 0 << QList<qint32>{1, 0};
+        << QList<Rec>{a1, unnamed} << XDataField::Account << 0 << 0 << QList<qint32>{1, 0};
 
     Rec e1 = rec(d1, -1), e2 = rec(d2, -1), e3 = rec(d1, -1), e4 = rec(d2, -1);
     e1.envelope = 1;
@@ -422,7 +426,7 @@ void TstXQueries::orderings_data()
     e3.envelope = 4;
     e4.envelope = 2;
     QTest::newRow("envelope: by name, transfer first within one")
-        << QList<Rec>{e1, e2, e3, e4} << 3 << 0 << 0 << QList<qint32>{3, 1, 0, 2};
+        << QList<Rec>{e1, e2, e3, e4} << XDataField::Envelope << 0 << 0 << QList<qint32>{3, 1, 0, 2};
 
     // Details in an account view: transfer-like rows by the other side's account name.
     Rec x0 = rec(d1, -100), x1 = rec(d1, 100), x2 = rec(d1, -100), x3 = rec(d1, 100), s4 = rec(d1, -1),
@@ -438,24 +442,24 @@ void TstXQueries::orderings_data()
     x3.link = 2;
     s4.envelope = 4;
     s5.envelope = 2;
-    QTest::newRow("details: account view")
-        << QList<Rec>{x0, x1, x2, x3, s4, s5} << 14 << 0 << 0 << QList<qint32>{5, 4, 2, 1, 3, 0};
+    QTest::newRow("details: account view") << QList<Rec>{x0, x1, x2, x3, s4, s5} << XDataField::OtherSide << 0
+                                           << 0 << QList<qint32>{5, 4, 2, 1, 3, 0};
     Rec s6 = rec(d1, -1), s7 = rec(d1, -1);
     s6.account = 1;
     s7.account = 2;
     QTest::newRow("details: envelope view, simple rows by account")
-        << QList<Rec>{s6, s7} << 14 << 0 << 1 << QList<qint32>{1, 0};
+        << QList<Rec>{s6, s7} << XDataField::OtherSide << 0 << 1 << QList<qint32>{1, 0};
 }
 
 void TstXQueries::orderingsAtScale_data()
 {
-    QTest::addColumn<int>("key");
+    QTest::addColumn<XDataField>("key");
     QTest::addColumn<bool>("undated");
-    QTest::newRow("payee") << 12 << false;
-    QTest::newRow("memo") << 11 << false;
-    QTest::newRow("date") << 4 << false;
-    QTest::newRow("date with undated records") << 4 << true;
-    QTest::newRow("account") << 2 << false;
+    QTest::newRow("payee") << XDataField::Pyto << false;
+    QTest::newRow("memo") << XDataField::Memo << false;
+    QTest::newRow("date") << XDataField::Date << false;
+    QTest::newRow("date with undated records") << XDataField::Date << true;
+    QTest::newRow("account") << XDataField::Account << false;
 }
 
 // Many rows sharing few texts, names and days, in mixed case: ascending, each row's first
@@ -464,7 +468,7 @@ void TstXQueries::orderingsAtScale_data()
 // decides every pair).
 void TstXQueries::orderingsAtScale()
 {
-    QFETCH(int, key);
+    QFETCH(XDataField, key);
     QFETCH(bool, undated);
     XManager store;
     std::mt19937 random(11);
@@ -477,7 +481,7 @@ void TstXQueries::orderingsAtScale()
         r.amount = (random() % 2 ? 1 : -1) * qint64(1 + random() % 5000);
         r.code = random() % 3 ? QString() : QString::number(random() % 40);
         const QString text = words[qsizetype(random() % words.size())] + QString::number(random() % 20);
-        (key == 11 ? r.memo : r.pyto) = text;
+        (key == XDataField::Memo ? r.memo : r.pyto) = text;
         addRecord(store, r);
     }
     const XNameMaps names = testNames(0);
@@ -491,7 +495,7 @@ void TstXQueries::orderingsAtScale()
 
     const auto text = [&](qint32 xid) {
         const XData& d = store.data(xid);
-        return XData::text(key == 11 ? d.memo : d.pyto).toUpper();
+        return XData::text(key == XDataField::Memo ? d.memo : d.pyto).toUpper();
     };
     const auto day = [&](qint32 xid) {
         const QDate date = store.data(xid).date;
@@ -500,11 +504,11 @@ void TstXQueries::orderingsAtScale()
     for (qsizetype i = 1; i < ascending.size(); ++i) {
         const qint32 a = ascending[i - 1].xid;
         const qint32 b = ascending[i].xid;
-        if (key == 11 || key == 12) {
+        if (key == XDataField::Memo || key == XDataField::Pyto) {
             QVERIFY2(text(a) <= text(b), qPrintable(text(a) + " after " + text(b)));
             if (text(a) == text(b))
                 QVERIFY(day(a) <= day(b));
-        } else if (key == 4) {
+        } else if (key == XDataField::Date) {
             QVERIFY(day(a) <= day(b));
         } else {
             const QString nameA = names.accountNames.value(store.data(a).account);
@@ -519,7 +523,7 @@ void TstXQueries::orderingsAtScale()
 void TstXQueries::orderings()
 {
     QFETCH(QList<Rec>, records);
-    QFETCH(int, key);
+    QFETCH(XDataField, key);
     QFETCH(int, order);
     QFETCH(int, side);
     QFETCH(QList<qint32>, expected);
@@ -719,7 +723,8 @@ void TstXQueries::detailsEqualPairsKeepXidOrder()
     }
     AllLive all;
     for (const int order : {0, 1}) {
-        const XIndex index = store.query(XTotalKind::NoTotal, all, XSortSpec(14, order), testNames(0));
+        const XIndex index =
+            store.query(XTotalKind::NoTotal, all, XSortSpec(XDataField::OtherSide, order), testNames(0));
         QCOMPARE(xids(index), multiples);
     }
 }
@@ -736,7 +741,7 @@ void TstXQueries::inconsistentComparisonsStaySafe()
     }
     AllLive all;
     for (const int order : {0, 1}) {
-        XIndex index = store.query(XTotalKind::NoTotal, all, XSortSpec(4, order), XNameMaps());
+        XIndex index = store.query(XTotalKind::NoTotal, all, XSortSpec(XDataField::Date, order), XNameMaps());
         QList<qint32> sorted = xids(index);
         std::sort(sorted.begin(), sorted.end());
         QCOMPARE(sorted.size(), 5000);
@@ -774,7 +779,7 @@ void TstXQueries::runningTotals()
     addRecord(store, b);
     addRecord(store, c);
     AllLive all;
-    XIndex index = store.query(XTotalKind(kind), all, XSortSpec(4, order), XNameMaps());
+    XIndex index = store.query(XTotalKind(kind), all, XSortSpec(XDataField::Date, order), XNameMaps());
     QList<qint64> got;
     for (const XIndexItem& row : index)
         got.append(row.total);
@@ -783,7 +788,7 @@ void TstXQueries::runningTotals()
     if (kind != 0) {
         for (XIndexItem& row : index)
             row.total = 77;
-        store.runningTotals(index, XTotalKind(kind), XSortSpec(4, order));
+        store.runningTotals(index, XTotalKind(kind), XSortSpec(XDataField::Date, order));
         got.clear();
         for (const XIndexItem& row : index)
             got.append(row.total);

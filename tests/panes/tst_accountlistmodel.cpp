@@ -596,12 +596,12 @@ void TestAccountListModel::newAccount()
     QCOMPARE(booked, amount ? 4 : 3);
     if (amount) {
         XItem* opening = manager.item(3);
-        QCOMPARE(opening->getField(1).toString(), QString("S"));
-        QCOMPARE(opening->getField(2).toInt(), node->id);
-        QCOMPARE(opening->getField(3).toInt(), 0);
-        QCOMPARE(opening->getField(4).toDate(), QDate(2025, 6, 26));
-        QCOMPARE(opening->getField(10).toString(), QString("start"));
-        QCOMPARE(opening->getField(12).toString(), QString("Starting Balance"));
+        QCOMPARE(opening->getField(XDataField::Type).toString(), QString("S"));
+        QCOMPARE(opening->getField(XDataField::Account).toInt(), node->id);
+        QCOMPARE(opening->getField(XDataField::Envelope).toInt(), 0);
+        QCOMPARE(opening->getField(XDataField::Date).toDate(), QDate(2025, 6, 26));
+        QCOMPARE(opening->getField(XDataField::Code).toString(), QString("start"));
+        QCOMPARE(opening->getField(XDataField::Pyto).toString(), QString("Starting Balance"));
         // The root envelope takes the opening balance: 125.50 beside the fixture's own.
         QCOMPARE(gMainWindow->document.envelopes.envelopeById(0)->balance(), 123456780 - 1 - 5000 + amount);
     }

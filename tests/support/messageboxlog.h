@@ -2,50 +2,57 @@
 #define MESSAGEBOXLOG_H
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QList>
 #include <QMessageBox>
+#include <QPair>
+#include <QPointer>
+#include <QString>
 #include <QStringList>
-
-#include <memory>
-
-#include "tests/support/whenmodal.h"
+#include <QTimer>
 
 namespace testsupport {
 
-// Records every message box that opens while the log lives, as "title: text", and answers
-// it with OK. An answerer still waiting once the log is gone, or once its case has failed
-// before any box came, leaves later boxes alone and writes nowhere.
+// Answers, while it lives, every message box that comes up, with OK where the box has it and
+// else with its first button, and records the title and text of each; a box too many is
+// recorded and answered too. The answer may wait a while, as a user reads the box, while the
+// box's own event loop runs everything queued under it. Once the log is gone it leaves later
+// boxes alone.
 class MessageBoxLog
 {
 public:
-    MessageBoxLog() { answerNext(state); }
-    ~MessageBoxLog() { state->armed = false; }
+    explicit MessageBoxLog(int answerAfterMs = 0)
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this, answerAfterMs]() {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || answered.contains(box))
+                return;
+            answered << box;
+            shown << qMakePair(box->windowTitle(), box->text());
+            QTimer::singleShot(answerAfterMs, box, [box]() {
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                (ok ? ok : box->buttons().value(0))->click();
+            });
+        });
+        poll.start(0);
+    }
 
     MessageBoxLog(const MessageBoxLog&) = delete;
     MessageBoxLog& operator=(const MessageBoxLog&) = delete;
 
-    QStringList boxes() const { return state->boxes; }
-
-private:
-    struct State
+    // The boxes in the order they came up, each as its title, the separator and its text.
+    QStringList boxes(const QString& separator = QStringLiteral(": ")) const
     {
-        QStringList boxes;
-        bool armed = true;
-    };
-
-    static void answerNext(const std::shared_ptr<State>& state)
-    {
-        whenModal<QMessageBox>([state](QMessageBox* box) {
-            if (!state->armed)
-                return;
-            state->boxes << box->windowTitle() + QStringLiteral(": ") + box->text();
-            // A box too many is recorded too.
-            answerNext(state);
-            QAbstractButton* ok = box->button(QMessageBox::Ok);
-            (ok ? ok : box->buttons().value(0))->click();
-        });
+        QStringList texts;
+        for (const QPair<QString, QString>& box : shown)
+            texts << box.first + separator + box.second;
+        return texts;
     }
 
-    std::shared_ptr<State> state = std::make_shared<State>();
+private:
+    QTimer poll;
+    QList<QPointer<QMessageBox>> answered;
+    QList<QPair<QString, QString>> shown;
 };
 
 } // namespace testsupport

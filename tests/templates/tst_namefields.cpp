@@ -22,7 +22,7 @@
 #include <memory>
 
 #include "tests/ledger/ledgerbudget.h"
-#include "tests/support/boxanswerer.h"
+#include "tests/support/messageboxlog.h"
 
 namespace {
 
@@ -150,9 +150,9 @@ private:
                            : place == Place::LedgerEnvelope ? envelopeColumn
                                                             : detailsColumn;
         Outcome out;
-        testsupport::BoxAnswerer boxes;
+        testsupport::MessageBoxLog boxes;
         out.shown = typeIntoCell(view, model->index(int(at), column), keys);
-        out.boxes = boxes.seen;
+        out.boxes = boxes.boxes(QStringLiteral("|"));
         const bool namesAccount = place == Place::LedgerAccount || place == Place::EnvelopeLedgerDetails;
         out.held = namesAccount ? accountName(b().data(row).account) : envelopeName(b().data(row).envelope);
         return out;
@@ -177,9 +177,9 @@ private:
             return notShown;
 
         Outcome out;
-        testsupport::BoxAnswerer boxes;
+        testsupport::MessageBoxLog boxes;
         out.shown = typeIntoCell(view, model.index(0, lineNameColumn), keys);
-        out.boxes = boxes.seen;
+        out.boxes = boxes.boxes(QStringLiteral("|"));
         out.held = account ? accountName(lines[0].account) : envelopeName(lines[0].envelope);
         return out;
     }
@@ -194,10 +194,10 @@ private:
         const qint32 before = b().doc.manager.slotCount();
 
         Outcome out;
-        testsupport::BoxAnswerer boxes;
+        testsupport::MessageBoxLog boxes;
         out.shown = typeIntoField(dialog, account ? "simpleAccount" : "simpleEnvelope", keys);
         dialog.buttonBox->button(QDialogButtonBox::Close)->click();
-        out.boxes = boxes.seen;
+        out.boxes = boxes.boxes(QStringLiteral("|"));
         if (b().doc.manager.slotCount() != before && dialog.xid != -1) {
             const XData& stored = b().data(dialog.xid);
             out.held = account ? accountName(stored.account) : envelopeName(stored.envelope);
@@ -215,10 +215,10 @@ private:
             return notShown;
 
         Outcome out;
-        testsupport::BoxAnswerer boxes;
+        testsupport::MessageBoxLog boxes;
         out.shown = typeIntoField(dialog, account ? "simpleAccount" : "simpleEnvelope", keys);
         dialog.findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
-        out.boxes = boxes.seen;
+        out.boxes = boxes.boxes(QStringLiteral("|"));
         out.held = account ? accountName(tmpl.account) : envelopeName(tmpl.envelope);
         return out;
     }

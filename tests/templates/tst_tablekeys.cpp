@@ -24,7 +24,7 @@
 
 #include "tests/ledger/celledit.h"
 #include "tests/ledger/ledgerbudget.h"
-#include "tests/support/boxanswerer.h"
+#include "tests/support/messageboxlog.h"
 
 namespace {
 
@@ -308,7 +308,7 @@ private slots:
         const QByteArray storedBefore = storeBytes();
         const QList<XTemplate> templatesBefore = templates();
         const QList<XTemplate> linesBefore = lines;
-        testsupport::BoxAnswerer boxes;
+        testsupport::MessageBoxLog boxes;
 
         for (const QChar key : keys)
             QTest::keyClick(QApplication::focusWidget(), key.toLatin1());
@@ -322,7 +322,7 @@ private slots:
         QCOMPARE(storeBytes(), storedBefore);
         QVERIFY(templates() == templatesBefore);
         QVERIFY(lines == linesBefore);
-        QCOMPARE(boxes.seen, QStringList());
+        QCOMPARE(boxes.boxes(), QStringList());
     }
 };
 
