@@ -54,6 +54,19 @@ const Fixture& fixture(int slotTotal)
     return *fixtures.insert(slotTotal, f);
 }
 
+// Loads the fixture's file into doc; when it cannot be read, the benchmark is skipped with
+// the loader's message and the answer is false.
+bool loadOrSkip(benchmark::State& state, VelmoraData& doc, const Fixture& f)
+{
+    try {
+        doc.load(f.path);
+        return true;
+    } catch (const QString& message) {
+        state.SkipWithError(qPrintable(message));
+        return false;
+    }
+}
+
 long residentKiB()
 {
     QFile status(QStringLiteral("/proc/self/status"));
@@ -91,12 +104,8 @@ void BM_Load(benchmark::State& state)
     const Fixture& f = fixture(int(state.range(0)));
     VelmoraData doc;
     for (auto _ : state) {
-        try {
-            doc.load(f.path);
-        } catch (const QString& message) {
-            state.SkipWithError(qPrintable(message));
+        if (!loadOrSkip(state, doc, f))
             break;
-        }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -105,12 +114,8 @@ void BM_Save(benchmark::State& state)
 {
     const Fixture& f = fixture(int(state.range(0)));
     VelmoraData doc;
-    try {
-        doc.load(f.path);
-    } catch (const QString& message) {
-        state.SkipWithError(qPrintable(message));
+    if (!loadOrSkip(state, doc, f))
         return;
-    }
     const QString out = gDir->filePath(QStringLiteral("saved.vmq"));
     for (auto _ : state) {
         try {
@@ -131,12 +136,8 @@ void BM_SaveFloor(benchmark::State& state)
 {
     const Fixture& f = fixture(int(state.range(0)));
     VelmoraData doc;
-    try {
-        doc.load(f.path);
-    } catch (const QString& message) {
-        state.SkipWithError(qPrintable(message));
+    if (!loadOrSkip(state, doc, f))
         return;
-    }
     const QByteArray payload = doc.payload();
     std::vector<Bytef> deflated(compressBound(uLong(payload.size())));
     const QByteArray out = QFile::encodeName(gDir->filePath(QStringLiteral("floor.bin")));
@@ -240,10 +241,7 @@ void BM_LoadPeakMemory(benchmark::State& state)
         }
         const long before = statusKiB("VmRSS:");
         state.ResumeTiming();
-        try {
-            doc->load(f.path);
-        } catch (const QString& message) {
-            state.SkipWithError(qPrintable(message));
+        if (!loadOrSkip(state, *doc, f)) {
             delete doc;
             break;
         }
@@ -298,10 +296,7 @@ void BM_LoadedMemory(benchmark::State& state)
         const long before = residentKiB();
         const size_t heapBefore = heapInUse();
         state.ResumeTiming();
-        try {
-            doc->load(f.path);
-        } catch (const QString& message) {
-            state.SkipWithError(qPrintable(message));
+        if (!loadOrSkip(state, *doc, f)) {
             delete doc;
             break;
         }

@@ -639,9 +639,9 @@ private slots:
     void payeePickedFromTheList()
     {
         LedgerBudget& b = *budget;
-        const qint32 past =
-            b.accountMultiple(b.checking, QDate(2024, 5, 1),
-                              {{ActMultKid, b.groceries, -1500}, {ActMultKid, b.rent, -500}}, "Shop");
+        // An earlier split to "Shop", which the payee list offers and the auto-fill scales.
+        b.accountMultiple(b.checking, QDate(2024, 5, 1),
+                          {{ActMultKid, b.groceries, -1500}, {ActMultKid, b.rent, -500}}, "Shop");
         const qint32 row = b.simple(b.checking, b.food, QDate(2024, 6, 10), -5000, "Now");
         open(0, b.checking);
 
