@@ -16,14 +16,23 @@ FifoGuard::FifoGuard(const QString& path)
         while (!stop) {
             // Without waiting: this succeeds only while somebody has the FIFO open to read,
             // and it wakes a reader that waits in its open.
-            const int writer = ::open(this->path.constData(), O_WRONLY | O_NONBLOCK);
-            if (writer >= 0) {
-                seen = true;
-                ::close(writer);
+            {
+                const std::lock_guard<std::mutex> lock(noting);
+                const int writer = ::open(this->path.constData(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) {
+                    seen = true;
+                    ::close(writer);
+                }
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
     });
+}
+
+bool FifoGuard::opened() const
+{
+    const std::lock_guard<std::mutex> lock(noting);
+    return seen;
 }
 
 FifoGuard::~FifoGuard()

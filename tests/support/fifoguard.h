@@ -5,6 +5,7 @@
 #include <QString>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
 
 namespace testsupport {
@@ -22,13 +23,17 @@ public:
     FifoGuard(const FifoGuard&) = delete;
     FifoGuard& operator=(const FifoGuard&) = delete;
 
-    // Whether anybody opened the FIFO to read while the guard watched.
-    bool opened() const { return seen; }
+    // Whether anybody opened the FIFO to read while the guard watched. A reader the guard has
+    // let go counts at once, even when it is asked before the watcher has noted it.
+    bool opened() const;
 
 private:
     const QByteArray path;
     std::atomic<bool> stop{false};
-    std::atomic<bool> seen{false};
+    // Held from the watcher's open to its note: a reader is let go only inside that span, so
+    // whoever asks after the reader went on waits for the note.
+    mutable std::mutex noting;
+    bool seen = false;
     std::thread watcher;
 };
 
