@@ -288,14 +288,3 @@ std::optional<OvMoney> variantToStorableMoney(const QVariant& value)
         return OvMoney();
     return toStorableMoney(units);
 }
-
-std::optional<OvMoney> toStorableMoney(double units)
-{
-    // Far beyond the bound, and before the rounding's own range ends; NaN fails it too.
-    if (!(std::fabs(units) < 1e15))
-        return std::nullopt;
-    const OvMoney amount = toMoney(units);
-    if (!isStorableHundredths(amount.raw()))
-        return std::nullopt;
-    return amount;
-}

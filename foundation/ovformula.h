@@ -23,14 +23,9 @@ bool isValidFormula(const QString& formula);
 // The variant's text, cleaned and evaluated, rounded with toMoney; 0 when invalid.
 OvMoney variantToMoney(const QVariant& value);
 
-// The one test of an amount that is to be stored, for every field, cell and command that
-// stores one: nothing when the formula's value lies beyond what a record may hold (an
-// infinity included), where the rounding would silently give 0; text that is no valid
-// formula still gives 0.
+// The amount of a formula that is to be stored, for every field, cell and command that
+// stores one: its value through toStorableMoney, so nothing where the rounding would
+// silently give 0; text that is no valid formula still gives 0.
 std::optional<OvMoney> variantToStorableMoney(const QVariant& value);
-
-// A value in currency units as money that may be stored: nothing when it is no number, an
-// infinity or beyond what a record may hold.
-std::optional<OvMoney> toStorableMoney(double units);
 
 #endif // OVFORMULA_H

@@ -1,5 +1,7 @@
 #include "foundation/ovmoney.h"
 
+#include <cmath>
+
 OvMoney toMoney(double x)
 {
     // 0 takes the negative branch; the sum is formed before the product, in double.
@@ -9,6 +11,17 @@ OvMoney toMoney(double x)
     if (y > -limit && y < limit)
         return OvMoney(qlonglong(y));
     return OvMoney();
+}
+
+std::optional<OvMoney> toStorableMoney(double units)
+{
+    // Far beyond the bound, and before the rounding's own range ends; NaN fails it too.
+    if (!(std::fabs(units) < 1e15))
+        return std::nullopt;
+    const OvMoney amount = toMoney(units);
+    if (!isStorableHundredths(amount.raw()))
+        return std::nullopt;
+    return amount;
 }
 
 void registerOvMoneyMetaType()

@@ -7,6 +7,8 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <optional>
+
 // Every amount of the program: an exact count of hundredths of the currency unit;
 // negative amounts are payments, positive ones deposits.
 typedef OvDecimal<qlonglong, 100> OvMoney;
@@ -25,6 +27,10 @@ inline bool isStorableHundredths(qint64 hundredths)
 {
     return hundredths >= -maxStorableHundredths && hundredths <= maxStorableHundredths;
 }
+
+// The one test of an amount that is to be stored: a value in currency units as money,
+// or nothing when it is no number, an infinity or beyond what a record may hold.
+std::optional<OvMoney> toStorableMoney(double units);
 
 // The bound as the messages that refuse an amount beyond it write it.
 inline QString boundText()

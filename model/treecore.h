@@ -396,7 +396,7 @@ bool TreeCore<Node, List>::holdsBookingsOf(const Store& store) const
         qint64 cleared = 0;
         qint32 count = 0;
     };
-    using TreeSum::plus;
+    using WrappingSum::plus;
     const std::vector<Node*>& nodes = flatOrder();
     std::vector<Booked> booked(nodes.size());
     for (qint32 xid = 0; xid < store.slotCount(); ++xid) {
@@ -404,10 +404,10 @@ bool TreeCore<Node, List>::holdsBookingsOf(const Store& store) const
         const qint32 id = record.*rules().bookedId;
         if (record.type == 0 || record.deleting || id == -1)
             continue;
-        const auto found = positions.find(id);
-        if (found == positions.end())
+        const int at = flatIndexOf(id);
+        if (at < 0)
             return false;
-        Booked& sums = booked[size_t(found->second)];
+        Booked& sums = booked[size_t(at)];
         sums.balance = plus(sums.balance, record.amount);
         if (isCleared(record))
             sums.cleared = plus(sums.cleared, record.amount);
@@ -431,8 +431,8 @@ void TreeCore<Node, List>::book(const XData& record, int sign)
     if (!node)
         return;
     refuseItems(node);
-    using TreeSum::minus;
-    using TreeSum::plus;
+    using WrappingSum::minus;
+    using WrappingSum::plus;
     node->ownBalance =
         sign > 0 ? plus(node->ownBalance, record.amount) : minus(node->ownBalance, record.amount);
     if (isCleared(record))
@@ -447,8 +447,8 @@ void TreeCore<Node, List>::rebook(const XData& before, const XData& now)
 {
     if (now.type == 0)
         return;
-    using TreeSum::minus;
-    using TreeSum::plus;
+    using WrappingSum::minus;
+    using WrappingSum::plus;
     const qint32 beforeId = before.*rules().bookedId;
     const qint32 nowId = now.*rules().bookedId;
     Node* oldNode = lookup(beforeId);

@@ -6,10 +6,10 @@
 
 #include <algorithm>
 #include <set>
-#include <type_traits>
 #include <utility>
 #include <vector>
 
+#include "model/wrappingsum.h"
 #include "model/xdata.h"
 
 template <typename Node, typename List>
@@ -42,25 +42,6 @@ enum TreeChange : int {
     TreeChildrenChanged = 3,
     TreeChildrenSorted = 4
 };
-
-// Sums wrap around instead of overflowing: a damaged file can hold amounts whose sum
-// leaves the 64-bit range, and the integrity check must then see a mismatch rather than
-// undefined behaviour.
-namespace TreeSum {
-template <typename T>
-T plus(T a, T b)
-{
-    using U = std::make_unsigned_t<T>;
-    return T(U(a) + U(b));
-}
-
-template <typename T>
-T minus(T a, T b)
-{
-    using U = std::make_unsigned_t<T>;
-    return T(U(a) - U(b));
-}
-} // namespace TreeSum
 
 // What every node of the account and envelope trees is and does: an id, a name unique in
 // its tree, the sums of the transactions booked on it, and its place among its parent's
@@ -171,7 +152,7 @@ T TreeNode<Node, List>::total(T TreeNode::*own) const
 {
     T sum = this->*own;
     for (const TreeNode* child : children)
-        sum = TreeSum::plus(sum, child->total(own));
+        sum = WrappingSum::plus(sum, child->total(own));
     return sum;
 }
 

@@ -209,11 +209,9 @@ public:
     // Ends the stream and puts the payload's length in front; false when deflating failed.
     bool finish()
     {
-        if (!broken && written == 0) {
-            // qCompress gives an empty payload as its length alone.
-            compressed = QByteArray(sizeBytes, '\0');
+        // qCompress gives an empty payload as its length alone, as the constructor left it.
+        if (!broken && written == 0)
             return true;
-        }
         if (!broken)
             deflateBuffered(Z_FINISH);
         if (broken)

@@ -214,9 +214,6 @@ private:
     void kidsInto(XIndex& index, qint32 momXid) const;
     void refreshLineIndex() const;
 
-    // Sums wrap instead of overflowing: amounts from a damaged file must not make the
-    // arithmetic undefined; the document's integrity check reports such files.
-    static qint64 addWrapping(qint64 a, qint64 b) { return qint64(quint64(a) + quint64(b)); }
     // Whether a sort key orders the rows: the fields a record holds, from its type to its
     // payee, and the other side; not None, the balance or any other number.
     static bool isSortKey(qint32 key);

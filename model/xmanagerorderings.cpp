@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/textranks.h"
+#include "model/wrappingsum.h"
 
 namespace {
 
@@ -81,8 +82,8 @@ struct alignas(64) SortKey
     qint32 xid = 0;
     quint32 row = 0;
     quint32 flags = 0; // the bits below
-    // Sorting by account the row's account, by envelope its envelope, by type its
-    // precedence, by a cleared state that state, by memo or payee the text's rank.
+    // Sorting by account the row's account, by envelope or the other side its envelope, by
+    // type its precedence, by a cleared state that state, by memo or payee the text's rank.
     qint32 field = 0;
 };
 
@@ -335,7 +336,8 @@ private:
     }
 
     // The account and envelope orderings, deciding from the keys alone when both rows are
-    // in one account or envelope, the common case within a run.
+    // in one account or envelope, the common case within a run. The details' envelope
+    // ordering is the envelope one: sorting by the other side, the key holds the envelope.
     int accountGroupOrder(const SortKey& a, const SortKey& b) const
     {
         if (a.field == b.field)
@@ -367,21 +369,6 @@ private:
         return c ? c : compareValues(a.xid, b.xid);
     }
 
-    int envelopeOrder(const SortKey& a, const SortKey& b) const
-    {
-        const SortRow& x = rows[a.row];
-        const SortRow& y = rows[b.row];
-        if (x.envelope == y.envelope) {
-            if (x.type == Xfer && y.type != Xfer)
-                return -1;
-            if (x.type != Xfer && y.type == Xfer)
-                return 1;
-            return dateOrder(a, b);
-        }
-        const int c = compareValues(x.envelopeRank, y.envelopeRank);
-        return c ? c : compareValues(a.xid, b.xid);
-    }
-
     int detailsOrder(const SortKey& a, const SortKey& b) const
     {
         const SortRow& x = rows[a.row];
@@ -398,7 +385,7 @@ private:
         }
         if (accountView) {
             if (x.type == Simple)
-                return envelopeOrder(a, b);
+                return envelopeGroupOrder(a, b);
             if (x.type == ActMult)
                 return dateOrder(a, b);
             return 0;
@@ -408,7 +395,7 @@ private:
         if (x.type == EnvMult)
             return dateOrder(a, b);
         if (x.type == ActMultKid)
-            return envelopeOrder(a, b);
+            return envelopeGroupOrder(a, b);
         return 0;
     }
 
@@ -463,10 +450,8 @@ void fit(std::vector<T>& v, size_t size)
 }
 
 // Puts rows[first, last), whose values lie from lowest to highest, in order of their values,
-// the lowest first when ascending, the highest first otherwise; rows of equal values keep their order. Values that lie close
-// together are counted into place, others are placed byte by byte from the lowest (each pass
-// keeping the order of the last), so the work is a few passes over the rows; few rows are
-// merely sorted.
+// the lowest first when ascending, the highest first otherwise; rows of equal values keep
+// their order.
 void orderByValue(std::vector<ValuedRow>& rows, size_t first, size_t last, quint64 lowest, quint64 highest,
                   bool ascending, std::vector<ValuedRow>& placed, std::vector<quint32>& starts)
 {
@@ -475,7 +460,8 @@ void orderByValue(std::vector<ValuedRow>& rows, size_t first, size_t last, quint
         return;
     const quint64 range = highest - lowest;
     // Values close together are counted into place, however many rows there are; others
-    // are placed a byte at a time, in a pass per byte their range spans. A comparison sort,
+    // are placed a byte at a time from the lowest, in a pass per byte their range spans, each
+    // pass keeping the order of the last. A comparison sort,
     // whose branches the processor cannot foresee, still costs less for very few rows, and
     // for fewer rows than sixteen a byte.
     const bool close = range <= quint64(count) * 4;
@@ -820,12 +806,12 @@ public:
         qint64 total = 0;
         if (ascending) {
             for (size_t i = 0; i < count; ++i) {
-                total = addWrapping(total, placedRows[i].total);
+                total = WrappingSum::plus(total, placedRows[i].total);
                 placedRows[i].total = total;
             }
         } else {
             for (size_t i = count; i-- > 0;) {
-                total = addWrapping(total, placedRows[i].total);
+                total = WrappingSum::plus(total, placedRows[i].total);
                 placedRows[i].total = total;
             }
         }

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "model/wrappingsum.h"
 #include "model/xfilter.h"
 
 qint64 XManager::sum(XFilter& filter) const
@@ -17,7 +18,7 @@ qint64 XManager::sum(XFilter& filter) const
         if (record.deleting)
             continue;
         if (filter.test(record))
-            total = addWrapping(total, record.amount);
+            total = WrappingSum::plus(total, record.amount);
     }
     return total;
 }
@@ -69,7 +70,7 @@ void XManager::runningTotals(XIndex& index, XTotalKind kind, const XSortSpec& sp
     const auto step = [&](XIndexItem& row) {
         const XData& record = data(row.xid);
         if (counts(record))
-            total = addWrapping(total, record.amount);
+            total = WrappingSum::plus(total, record.amount);
         row.total = total;
     };
     if (spec.order == Qt::AscendingOrder) {

@@ -7,6 +7,7 @@
 
 #include "model/accountlist.h"
 #include "model/envelopelist.h"
+#include "model/wrappingsum.h"
 #include "model/xdata.h"
 #include "model/xindex.h"
 #include "model/xitem.h"
@@ -505,7 +506,7 @@ void XTemplate::setEnvelopeAmount(qint32 envelopeId, OvMoney share, const QStrin
             ++i;
             continue;
         }
-        old = qint64(quint64(old) + quint64(line.amount));
+        old = WrappingSum::plus(old, line.amount);
         if (!kept && share.raw() != 0) {
             line.amount = share.raw();
             kept = true;
@@ -522,7 +523,7 @@ void XTemplate::setEnvelopeAmount(qint32 envelopeId, OvMoney share, const QStrin
         line.amount = share.raw();
         lines.append(line);
     }
-    amount = qint64(quint64(amount) - quint64(old) + quint64(share.raw()));
+    amount = WrappingSum::plus(WrappingSum::minus(amount, old), share.raw());
 }
 
 bool XTemplate::usesEnvelope(qint32 id) const
