@@ -59,17 +59,13 @@ std::optional<QString> editOnlyText(XDataField field, const XData& d)
 
 // Puts the rows in slot order by one pass over the store's slots instead of a sort; rows
 // name each slot at most once, and rows that do not are sorted by slot number instead.
-// The totals go with the rows only when the sort keeps them (it recomputes every other
-// kind), so that the rows are read in their order and never looked up out of it. listed,
-// totalOf and ordered are work arrays kept by the caller; ordered ends up with the rows as
-// they were.
-void orderBySlot(XIndex& rows, qint32 slotTotal, bool keepTotals, std::vector<quint8>& listed,
-                 std::vector<qint64>& totalOf, XIndex& ordered)
+// Only the slots go with the rows: the sort that follows works out every running total
+// again. listed and ordered are work arrays kept by the caller; ordered ends up with the
+// rows as they were.
+void orderBySlot(XIndex& rows, qint32 slotTotal, std::vector<quint8>& listed, XIndex& ordered)
 {
     const size_t slotSpan = size_t(std::max(slotTotal, 0));
     listed.assign(slotSpan, 0);
-    if (keepTotals)
-        totalOf.resize(slotSpan);
     for (const XIndexItem& row : std::as_const(rows)) {
         if (row.xid < 0 || row.xid >= slotTotal || listed[size_t(row.xid)]) {
             std::stable_sort(rows.begin(), rows.end(),
@@ -77,14 +73,12 @@ void orderBySlot(XIndex& rows, qint32 slotTotal, bool keepTotals, std::vector<qu
             return;
         }
         listed[size_t(row.xid)] = 1;
-        if (keepTotals)
-            totalOf[size_t(row.xid)] = row.total;
     }
     ordered.clear();
     ordered.reserve(rows.size());
     for (size_t xid = 0; xid < slotSpan; ++xid) {
         if (listed[xid])
-            ordered.append(XIndexItem(qint32(xid), keepTotals ? totalOf[xid] : 0));
+            ordered.append(XIndexItem(qint32(xid), 0));
     }
     rows.swap(ordered);
 }
@@ -477,8 +471,7 @@ void XModel::sort(int column, Qt::SortOrder order)
                                && sortedKind == config->getTotalKind();
         if (!unchanged) {
             forgetSort();
-            orderBySlot(rows, document().manager.slotCount(), config->getTotalKind() == XTotalKind::NoTotal,
-                        listedSlots, slotTotals, spareRows);
+            orderBySlot(rows, document().manager.slotCount(), listedSlots, spareRows);
             document().manager.sortIndex(rows, config->getTotalKind(), config->getSort(), names);
             sortedRows = rows;
             sortedBy = config->getSort();

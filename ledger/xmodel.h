@@ -95,12 +95,11 @@ private:
     XSortSpec sortedBy;
     XTotalKind sortedKind = XTotalKind::NoTotal;
     void forgetSort();
-    // The rows before the last query or sort, whose memory the next one fills, and what a
-    // sort notes of each slot while it puts the rows in slot order: kept, so that
+    // The rows before the last query or sort, whose memory the next one fills, and which
+    // slots a sort finds listed while it puts the rows in slot order: kept, so that
     // refreshing and sorting a large ledger do not take fresh memory each time.
     XIndex spareRows;
     std::vector<quint8> listedSlots;
-    std::vector<qint64> slotTotals;
 
     bool setAccountByName(XItem* item, const QString& name);
     bool setEnvelopeByName(XItem* item, const QString& name);

@@ -28,6 +28,16 @@ bool applicationFlag(SettingsKeys::Key key)
     return SettingsKeys::value(document().settings, key).toBool();
 }
 
+// An amount field's formula as money to be stored; a text that does not compile is 0.
+// Throws the bound's message for an amount the budget cannot hold.
+OvMoney fieldMoney(const QLineEdit* field)
+{
+    const std::optional<OvMoney> amount = variantToStorableMoney(field->text());
+    if (!amount)
+        throw amountBeyondBoundMessage();
+    return *amount;
+}
+
 // A budget whose accounts are all groups has no name for "any account": the field stays
 // empty. An account that is gone shows nothing, and storing then asks for one.
 QString accountName(qint32 id)
@@ -131,14 +141,6 @@ int XTemplateForm::typeIndex(qint32 type)
     default:
         return 0;
     }
-}
-
-OvMoney XTemplateForm::fieldMoney(const QLineEdit* field)
-{
-    const std::optional<OvMoney> amount = variantToStorableMoney(field->text());
-    if (!amount)
-        throw amountBeyondBoundMessage();
-    return *amount;
 }
 
 int XTemplateForm::showKind()

@@ -46,9 +46,6 @@ public:
 
     // The combo index of a template type: simple, transfer, account multiple, envelope multiple.
     static int typeIndex(qint32 type);
-    // An amount field's formula as money to be stored; a text that does not compile is 0.
-    // Throws the bound's message for an amount the budget cannot hold.
-    static OvMoney fieldMoney(const QLineEdit* field);
 
     // Shows only the frames of the kind the type combo stands at, and returns its index.
     int showKind();
@@ -61,7 +58,7 @@ public:
     void loadActMult(const XTemplate& t);
     void loadEnvMult(const XTemplate& t);
     // The amount of Payment and Deposit: a payment wins over a deposit; a negative payment
-    // counts as none. Throws as fieldMoney does.
+    // counts as none. Throws the bound's message for an amount the budget cannot hold.
     qint64 amount() const;
     void updateArrows();
 

@@ -65,9 +65,6 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
 
-    // The settings key of a name under the view's prefix.
-    QString key(const char* name) const;
-
     bool resizing = false;
     bool displayBalance = true;
     bool displayRecBalance = false;
@@ -76,6 +73,9 @@ protected:
     bool alternateColors = false;
 
 private:
+    // The settings key of a name under the view's prefix.
+    QString key(const char* name) const;
+
     QString keyPrefix;
     DisplayKeys displayKeys;
     int moneyColumn;

@@ -271,31 +271,34 @@ bool APlanModel::setData(const QModelIndex& index, const QVariant& value, int ro
     } else {
         // Both the typed amount and what it comes to in the template's own frequency must be
         // amounts the budget can hold; otherwise the cell keeps what it held.
-        std::optional<OvMoney> typed = variantToStorableMoney(value);
-        if (typed && !templateHolds(index.column(), typed->raw()))
-            typed.reset();
-        if (!typed) {
+        const std::optional<OvMoney> typed = variantToStorableMoney(value);
+        if (!typed || !setAmount(r, index.column(), typed->raw())) {
             ovWarnBeyondBound(gMainWindow, tr("Bad Amount"));
             return false;
         }
-        setAmount(r, index.column(), typed->raw());
     }
     // The whole row: a new amount changes the row's total, a cleared name empties every cell.
     emit dataChanged(this->index(r, 0), this->index(r, columnCount() - 1), {});
     return true;
 }
 
-void APlanModel::setAmount(int row, int section, qint64 viewAmount)
+bool APlanModel::setAmount(int row, int section, qint64 viewAmount)
 {
     const int k = templateOfSection(section);
-    if (row < 0 || row >= rows.size() || k < 0)
-        return;
+    if (k < 0)
+        return true;
     const XTemplate& t = templates.at(k);
+    const double units = convertUnits(viewAmount, t, false);
+    // A template that never comes takes 0 for whatever is typed.
+    if (t.count != 0 && !toStorableMoney(units))
+        return false;
+    if (row < 0 || row >= rows.size())
+        return true;
     // The figure the cell shows stands for the amount as it is; converting it back would
     // store its rounding.
     if (viewAmount == convertAmount(rows.at(row).amounts[size_t(k)], t, true))
-        return;
-    const qint64 stored = convertAmount(viewAmount, t, false);
+        return true;
+    const qint64 stored = toMoney(units).raw();
     const qint64 back = convertAmount(stored, t, true);
     // Stored before the notice runs its own event loop.
     rows[row].amounts[size_t(k)] = stored;
@@ -308,6 +311,7 @@ void APlanModel::setAmount(int row, int section, qint64 viewAmount)
                                 QDialogButtonBox::Ok, gMainWindow);
         notice.exec();
     }
+    return true;
 }
 
 qint64 APlanModel::convertAmount(qint64 amount, const XTemplate& t, bool toView) const
@@ -326,16 +330,6 @@ double APlanModel::convertUnits(qint64 amount, const XTemplate& t, bool toView) 
     if (toView)
         return ((a * n) / m) * fromYear / viewYear;
     return (m / n) * ((a * viewYear) / fromYear);
-}
-
-bool APlanModel::templateHolds(int section, qint64 viewAmount) const
-{
-    const int k = templateOfSection(section);
-    if (k < 0)
-        return true;
-    const XTemplate& t = templates.at(k);
-    // A template that never comes takes 0 for whatever is typed.
-    return t.count == 0 || toStorableMoney(convertUnits(viewAmount, t, false)).has_value();
 }
 
 qint64 APlanModel::rowTotal(int row) const

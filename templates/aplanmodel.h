@@ -74,8 +74,9 @@ public:
     // An amount in hundredths from the template's frequency to the view's (toView) or back.
     qint64 convertAmount(qint64 amount, const XTemplate& t, bool toView) const;
     // Stores an amount typed in the view into a template column, telling the user when the
-    // template's frequency cannot hold it exactly.
-    void setAmount(int row, int section, qint64 viewAmount);
+    // template's frequency cannot hold it exactly. False, storing nothing, when what it
+    // comes to in the template's frequency is beyond what the budget can hold.
+    bool setAmount(int row, int section, qint64 viewAmount);
 
     // Writes the plan into the document: the envelopes' plan flags and names, and the lines
     // and amount of every template of the plan.
@@ -99,9 +100,6 @@ private:
     qint64 columnTotal(int k) const;
     // convertAmount's value in currency units, before it is rounded to money.
     double convertUnits(qint64 amount, const XTemplate& t, bool toView) const;
-    // Whether an amount typed in the view, taken into the frequency of the section's
-    // template, is one the budget can hold.
-    bool templateHolds(int section, qint64 viewAmount) const;
 };
 
 #endif // APLANMODEL_H

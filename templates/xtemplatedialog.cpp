@@ -117,6 +117,7 @@ void XTemplateDialog::accept()
     // modified for nothing.
     if (!built.equals(*tmpl)) {
         *tmpl = built;
+        changed = true;
         document.setModified(true);
     }
     QDialog::accept();

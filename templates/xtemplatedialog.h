@@ -30,6 +30,8 @@ public:
     ~XTemplateDialog() override;
 
     void accept() override;
+    // Whether OK wrote a template other than the one the dialog was given.
+    bool changedTemplate() const { return changed; }
 
     // Fills every kind's fields from t.
     void loadTemplate(const XTemplate& t);
@@ -52,6 +54,7 @@ public:
     XTemplateMultView* actMultView = nullptr;
     XTemplateMultView* envMultView = nullptr;
     XTemplate* tmpl;
+    bool changed = false;
 
 public slots:
     void onHelpRequested();

@@ -93,7 +93,7 @@ void XTemplateListView::onEditItem()
     XTemplateDialog dialog(&t, this);
     // The rebuild keeps the old name selected; after a rename no row has it any more. A
     // template the editor left as it was is not stored again, so the budget stays unmodified.
-    if (dialog.exec() == QDialog::Accepted && !t.equals(store.get(name)))
+    if (dialog.exec() == QDialog::Accepted && dialog.changedTemplate())
         store.replace(name, t);
 }
 
