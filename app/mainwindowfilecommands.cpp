@@ -269,7 +269,7 @@ void MainWindow::autoSaveCheck()
         session.markClean();
         return;
     }
-    saveFile(true);
+    writeFile(true);
 }
 
 void MainWindow::doFileRevert()
