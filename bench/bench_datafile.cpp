@@ -1,7 +1,8 @@
 // Saving and loading whole budgets of 10k and 100k slots, beside qCompress and qUncompress
 // of the same payload alone and a bare streaming inflate into a small buffer, which no save
 // or load can beat; saving also at 1M slots, beside a bare deflate, write and sync of the
-// same payload (BM_SaveFloor). The memory benchmarks report the peak resident growth during one load
+// same payload (BM_SaveFloor); opening a budget as the File menu opens it, beside a bare
+// load (BM_FileOpen). The memory benchmarks report the peak resident growth during one load
 // (peakMB) beside what the loaded budget keeps (residentMB, heapMB).
 
 #include <benchmark/benchmark.h>
@@ -310,38 +311,9 @@ void BM_LoadedMemory(benchmark::State& state)
     state.counters["heapMB"] = heapMegabytes;
 }
 
-} // namespace
-
-BENCHMARK(BM_LoadedMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LoadPeakMemory)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_UncompressPeakMemory)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Uncompress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Inflate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Compress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Save)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveFloor)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv)
-{
-    const ScratchHome home("bench_datafile");
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    gDir = &dir;
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    gDir = nullptr;
-    return 0;
-}
-
 // Opening a budget through the file-open path (the session's open: the load, and the copy
 // of the file Revert goes back to), beside a bare load of the same file in the same
 // iterations. The counters give both in milliseconds and their ratio.
-namespace {
-
 double millisecondsOf(const std::function<void()>& step)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -378,4 +350,28 @@ void BM_FileOpen(benchmark::State& state)
 
 } // namespace
 
+BENCHMARK(BM_LoadedMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadPeakMemory)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UncompressPeakMemory)->Arg(10000)->Arg(100000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Uncompress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Inflate)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Load)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Compress)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveFloor)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char** argv)
+{
+    const ScratchHome home("bench_datafile");
+    QCoreApplication app(argc, argv);
+    QTemporaryDir dir;
+    gDir = &dir;
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    gDir = nullptr;
+    return 0;
+}

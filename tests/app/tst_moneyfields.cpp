@@ -28,7 +28,6 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QtTest>
 
 #include <functional>
@@ -39,9 +38,11 @@
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/messageboxlog.h"
+#include "tests/support/part.h"
 #include "tests/support/whenmodal.h"
 
 using testsupport::BudgetFixture;
+using testsupport::part;
 using testsupport::whenModal;
 
 namespace {
@@ -79,11 +80,6 @@ const PlaceInfo places[] = {
     {IncomeTemplate, "income template", "Template Error", 12050, nullptr},
 };
 
-QLineEdit* fieldOf(QWidget* dialog, const char* name)
-{
-    return dialog->findChild<QLineEdit*>(QLatin1String(name));
-}
-
 void typeInto(QLineEdit* field, const QString& text)
 {
     field->setFocus(Qt::OtherFocusReason);
@@ -94,8 +90,7 @@ void typeInto(QLineEdit* field, const QString& text)
 // A click on a button of the dialog's box, which takes the focus from the field as it does.
 void clickButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
 {
-    QPushButton* button = dialog->findChild<QDialogButtonBox*>(QStringLiteral("buttonBox"))->button(which);
-    QTest::mouseClick(button, Qt::LeftButton);
+    QTest::mouseClick(part<QDialogButtonBox>(dialog, "buttonBox")->button(which), Qt::LeftButton);
 }
 
 // Types into the current cell of a table, the first key opening its editor, and leaves it
@@ -285,7 +280,7 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
         XTemplateListView* list = window->templateListWidget()->view;
         list->selectItem(QStringLiteral("Lunch"), 0);
         auto act = [&](XTemplateDialog* editor) {
-            QLineEdit* payment = fieldOf(editor, "payment");
+            QLineEdit* payment = part<QLineEdit>(editor, "payment");
             typeInto(payment, typed);
             clickButton(editor, QDialogButtonBox::Ok);
             *shown = payment->text();
@@ -336,7 +331,7 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
     case IncomeTemplate: {
         StartWizardDialog wizard(window.get());
         auto act = [&](XTemplateNewDialog* dialog) {
-            QLineEdit* amount = fieldOf(dialog, "editAmount");
+            QLineEdit* amount = part<QLineEdit>(dialog, "editAmount");
             typeInto(amount, typed);
             clickButton(dialog, QDialogButtonBox::Ok);
             *shown = amount->text();

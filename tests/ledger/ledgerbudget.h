@@ -1,6 +1,7 @@
 #ifndef LEDGERBUDGET_H
 #define LEDGERBUDGET_H
 
+#include <QByteArray>
 #include <QDate>
 #include <QList>
 #include <QPair>
@@ -58,6 +59,15 @@ public:
         const qint32 id = envelopes.insertEnvelope(parent, envelopes.envelopeById(parent)->childCount());
         envelopes.envelopeById(id)->setName(QString::fromLatin1(name));
         return id;
+    }
+
+    // Every record of the store, byte for byte.
+    QByteArray storeBytes() const
+    {
+        QByteArray bytes;
+        for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid)
+            bytes.append(reinterpret_cast<const char*>(&doc.manager.data(xid)), sizeof(XData));
+        return bytes;
     }
 
     qint32 store(const XTemplate& t)

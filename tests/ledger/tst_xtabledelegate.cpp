@@ -252,15 +252,6 @@ private:
     }
 
     // Every record of the store, byte for byte.
-    QByteArray storeBytes()
-    {
-        QByteArray bytes;
-        const XManager& manager = doc().manager;
-        for (qint32 xid = 0; xid < manager.slotCount(); ++xid)
-            bytes.append(reinterpret_cast<const char*>(&manager.data(xid)), sizeof(XData));
-        return bytes;
-    }
-
     // A record's field as the tests name it: nodes by name, amounts in hundredths.
     QString storedText(qint32 xid, XDataField field)
     {
@@ -744,7 +735,7 @@ private slots:
         const qint32 xid = storeEditCases(side).value(record);
         openEditLedger(side);
         QVERIFY(cell(xid, column).flags() & Qt::ItemIsEditable);
-        const QByteArray before = storeBytes();
+        const QByteArray before = budget->storeBytes();
         StoreSignals sent(doc().manager);
         Modals boxes;
 
@@ -753,7 +744,7 @@ private slots:
         QVERIFY(editing());
         celledit::leaveEditor(view, cell(xid, BalanceCol), celledit::Ending(ending));
 
-        QCOMPARE(storeBytes(), before);
+        QCOMPARE(budget->storeBytes(), before);
         QCOMPARE(sent.count, 0);
         QCOMPARE(boxes.list(), QStringList());
     }
@@ -870,7 +861,7 @@ private slots:
         const qint32 xid = column == PaymentCol ? payment : deposit;
         open(0, b.checking);
         const QString shown = cell(xid, column).data().toString();
-        const QByteArray before = storeBytes();
+        const QByteArray before = budget->storeBytes();
 
         // Every box is answered, so that one box too many is seen rather than left open.
         testsupport::MessageBoxLog boxes(answerAfter);
@@ -894,7 +885,7 @@ private slots:
         const QStringList seen = boxes.boxes(QStringLiteral("|"));
         QCOMPARE(seen.size(), 1);
         QVERIFY2(seen.first().startsWith(QStringLiteral("Transaction Error|")), qPrintable(seen.first()));
-        QCOMPARE(storeBytes(), before);
+        QCOMPARE(budget->storeBytes(), before);
         QCOMPARE(cell(xid, column).data().toString(), shown);
         // Return and Tab move on to the next cell, as after any edit; a click to the cell hit.
         QCOMPARE(view->currentIndex(),

@@ -90,7 +90,7 @@ Rec rec(QDate date, qint64 amount, const QString& code = QString())
 class RuleOrder
 {
 public:
-    RuleOrder(const XManager& store, qint32 key, const XNameMaps& names)
+    RuleOrder(const XManager& store, XDataField key, const XNameMaps& names)
         : store(store)
         , key(key)
         , names(names)
@@ -101,24 +101,24 @@ public:
         const XData& x = store.data(a);
         const XData& y = store.data(b);
         switch (key) {
-        case 1:
+        case XDataField::Type:
             return decide(precedence(x.type), precedence(y.type), dateOrder(x, y));
-        case 2:
+        case XDataField::Account:
             return byAccount(x, y);
-        case 3:
+        case XDataField::Envelope:
             return byEnvelope(x, y);
-        case 4:
+        case XDataField::Date:
             return dateOrder(x, y);
-        case 5:
+        case XDataField::ActClr:
             return decide(y.actCleared, x.actCleared, dateOrder(x, y));
-        case 6:
+        case XDataField::EnvClr:
             return decide(y.envCleared, x.envCleared, dateOrder(x, y));
-        case 7:
-        case 9:
+        case XDataField::Amount:
+        case XDataField::Deposit:
             return decide(x.amount, y.amount, dateOrder(x, y));
-        case 8:
+        case XDataField::Payment:
             return decide(y.amount, x.amount, dateOrder(x, y));
-        case 10: {
+        case XDataField::Code: {
             int c = text(x.code, y.code);
             if (!c)
                 c = decide(dayOf(x), dayOf(y), 0);
@@ -126,11 +126,11 @@ public:
                 c = decide(x.amount, y.amount, 0);
             return c ? c : decide(x.xid, y.xid, 0);
         }
-        case 11:
+        case XDataField::Memo:
             return decideBy(text(x.memo, y.memo), dateOrder(x, y));
-        case 12:
+        case XDataField::Pyto:
             return decideBy(text(x.pyto, y.pyto), dateOrder(x, y));
-        case 14:
+        case XDataField::OtherSide:
             return details(x, y);
         default:
             return decide(x.xid, y.xid, 0);
@@ -245,7 +245,7 @@ private:
     }
 
     const XManager& store;
-    const qint32 key;
+    const XDataField key;
     const XNameMaps& names;
 };
 
@@ -671,7 +671,11 @@ void TstXQueries::largeOrderingsFollowTheRules()
         names.side = side;
         names.accountNames = {{-1, ""}, {1, "Zed"}, {2, "Alpha"}, {3, "beta"}, {4, "Mid"}};
         names.envelopeNames = {{-1, ""}, {1, "Food"}, {2, "car"}, {3, "Rent"}, {4, "Fun"}};
-        for (const int key : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14}) {
+        for (const XDataField key :
+             {XDataField::Type, XDataField::Account, XDataField::Envelope, XDataField::Date,
+              XDataField::ActClr, XDataField::EnvClr, XDataField::Amount, XDataField::Payment,
+              XDataField::Deposit, XDataField::Code, XDataField::Memo, XDataField::Pyto,
+              XDataField::OtherSide}) {
             const RuleOrder rules(store, key, names);
             for (const int order : {0, 1}) {
                 QList<qint32> expected;
@@ -680,17 +684,15 @@ void TstXQueries::largeOrderingsFollowTheRules()
                 std::stable_sort(expected.begin(), expected.end(), [&](qint32 a, qint32 b) {
                     return order == 0 ? rules.compare(a, b) < 0 : rules.compare(b, a) < 0;
                 });
-                QList<qint64> totals;
+                QList<qint64> totals(expected.size());
                 qint64 total = 0;
-                for (qsizetype i = 0; i < expected.size(); ++i)
-                    totals.append(0);
                 for (qsizetype n = 0; n < expected.size(); ++n) {
                     const qsizetype i = order == 0 ? n : expected.size() - 1 - n;
                     total += store.data(expected[i]).amount;
                     totals[i] = total;
                 }
                 const QString what =
-                    QStringLiteral("key %1, order %2, side %3").arg(key).arg(order).arg(side);
+                    QStringLiteral("key %1, order %2, side %3").arg(int(key)).arg(order).arg(side);
                 const XSortSpec spec(key, order);
                 const XIndex selected = store.query(XTotalKind::Amount, all, spec, names);
                 QVERIFY2(xids(selected) == expected, qPrintable(what));

@@ -38,15 +38,6 @@ enum class Table {
     TemplateList
 };
 
-// Ledger columns.
-constexpr int codeColumn = 0;
-constexpr int dateColumn = 1;
-constexpr int pytoColumn = 2;
-constexpr int envelopeColumn = 6;
-constexpr int detailsColumn = 7;
-constexpr int paymentColumn = 10;
-constexpr int depositColumn = 11;
-constexpr int balanceColumn = 12;
 // The type column of a split line, which the table keeps hidden.
 constexpr int lineTypeColumn = 0;
 
@@ -179,26 +170,27 @@ private:
     QModelIndex open(Table table, const QString& cell)
     {
         window = std::make_unique<QWidget>();
-        const QMap<QString, QPair<qint32, int>> ledgerCells{
-            {"split's payment", {split, paymentColumn}},
-            {"split's deposit", {split, depositColumn}},
-            {"split's envelope", {split, envelopeColumn}},
-            {"split's details", {split, detailsColumn}},
-            {"payment's balance", {payment, balanceColumn}},
-            {"split line's date", {splitLine(), dateColumn}},
-            {"split line's code", {splitLine(), codeColumn}},
-            {"deposit's payment", {deposit, paymentColumn}},
-            {"payment's payee", {payment, pytoColumn}},
-            {"payment's code", {payment, codeColumn}},
+        const QMap<QString, QPair<qint32, XDataField>> ledgerCells{
+            {"split's payment", {split, XDataField::Payment}},
+            {"split's deposit", {split, XDataField::Deposit}},
+            {"split's envelope", {split, XDataField::Envelope}},
+            {"split's details", {split, XDataField::OtherSide}},
+            {"payment's balance", {payment, XDataField::Balance}},
+            {"split line's date", {splitLine(), XDataField::Date}},
+            {"split line's code", {splitLine(), XDataField::Code}},
+            {"deposit's payment", {deposit, XDataField::Payment}},
+            {"payment's payee", {payment, XDataField::Pyto}},
+            {"payment's code", {payment, XDataField::Code}},
         };
+        const auto [record, field] = ledgerCells.value(cell);
         switch (table) {
         case Table::AccountLedger:
-            return openLedger(0, ledgerCells.value(cell).first, ledgerCells.value(cell).second);
+            return openLedger(0, record, XModel::fieldColumn(field));
         case Table::EnvelopeLedger:
-            return openLedger(1, ledgerCells.value(cell).first, ledgerCells.value(cell).second);
+            return openLedger(1, record, XModel::fieldColumn(field));
         case Table::LockedLedger:
             b().doc.settings.setValue(SettingsScope::Application, QStringLiteral("XModel.locked"), true);
-            return openLedger(0, ledgerCells.value(cell).first, ledgerCells.value(cell).second);
+            return openLedger(0, record, XModel::fieldColumn(field));
         case Table::AccountLines:
             return openLines(ActMult, lineTypeColumn);
         case Table::EnvelopeLines:
@@ -222,15 +214,6 @@ private:
     }
 
     // Every record of the store, byte for byte.
-    QByteArray storeBytes()
-    {
-        QByteArray bytes;
-        const XManager& manager = b().doc.manager;
-        for (qint32 xid = 0; xid < manager.slotCount(); ++xid)
-            bytes.append(reinterpret_cast<const char*>(&manager.data(xid)), sizeof(XData));
-        return bytes;
-    }
-
     QList<XTemplate> templates()
     {
         QList<XTemplate> all;
@@ -305,7 +288,7 @@ private slots:
         QVERIFY(std::any_of(others.cbegin(), others.cend(),
                             [&start](const QModelIndex& i) { return i.row() != start.row(); }));
         const QString shownBefore = shownTexts(view->model());
-        const QByteArray storedBefore = storeBytes();
+        const QByteArray storedBefore = b().storeBytes();
         const QList<XTemplate> templatesBefore = templates();
         const QList<XTemplate> linesBefore = lines;
         testsupport::MessageBoxLog boxes;
@@ -319,7 +302,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!celledit::editing(view));
         QCOMPARE(shownTexts(view->model()), shownBefore);
-        QCOMPARE(storeBytes(), storedBefore);
+        QCOMPARE(b().storeBytes(), storedBefore);
         QVERIFY(templates() == templatesBefore);
         QVERIFY(lines == linesBefore);
         QCOMPARE(boxes.boxes(), QStringList());

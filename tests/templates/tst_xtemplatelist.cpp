@@ -24,11 +24,13 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/budgetfixture.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
 
+using testsupport::BudgetFixture;
 using testsupport::whenModal;
 
 const QString sortFieldKey = QStringLiteral("XTemplateListModel.sortField");
@@ -547,16 +549,9 @@ void TestXTemplateList::okWithoutEditStoresNothing()
     QFETCH(int, type);
     QFETCH(QString, memo);
 
-    const qint32 savings = document().accounts.insertAccount(0, Checking, 1);
-    document().accounts.accountById(savings)->setName("Savings");
-    auto envelope = [this](const QString& name) {
-        const qint32 id =
-            document().envelopes.insertEnvelope(0, document().envelopes.envelopeById(0)->childCount());
-        document().envelopes.envelopeById(id)->setData(EnvelopeColumn::Name, name);
-        return id;
-    };
-    const qint32 rent = envelope("Rent");
-    const qint32 food = envelope("Food");
+    const qint32 savings = BudgetFixture::addAccount(document(), "Savings");
+    const qint32 rent = BudgetFixture::addEnvelope(document(), "Rent");
+    const qint32 food = BudgetFixture::addEnvelope(document(), "Food");
     auto line = [](qint32 lineType, qint32 account, qint32 envelope, qint64 amount) {
         XTemplate l;
         l.type = lineType;
