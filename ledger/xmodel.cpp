@@ -19,15 +19,48 @@
 
 namespace {
 
-// The field each column shows. The last entry, the amount, lies beyond columnCount; the
-// export reaches it through index.
-constexpr XDataField columnFields[] = {
-    XDataField::Code,    XDataField::Date,     XDataField::Pyto,      XDataField::Memo,   XDataField::Type,
-    XDataField::Account, XDataField::Envelope, XDataField::OtherSide, XDataField::ActClr, XDataField::EnvClr,
-    XDataField::Payment, XDataField::Deposit,  XDataField::Balance,   XDataField::Amount,
+// The ledger's columns: the field each shows and its titles, on screen in an account
+// ledger, in an envelope ledger and over a cleared total, and on printed pages. A null title
+// stands for the screen's account-ledger one; the printed pages call the other side "Details"
+// and leave the type letter's column untitled (""). The last column, the amount, lies beyond
+// columnCount; the export reaches it through index.
+struct LedgerColumn
+{
+    XDataField field;
+    const char* accountTitle;
+    const char* envelopeTitle;
+    const char* clearedTitle;
+    const char* printedTitle;
 };
+#define COLUMN_TITLE(text) QT_TRANSLATE_NOOP("XModel", text)
+constexpr LedgerColumn ledgerColumns[] = {
+    {XDataField::Code, COLUMN_TITLE("Code"), nullptr, nullptr, nullptr},
+    {XDataField::Date, COLUMN_TITLE("Date"), nullptr, nullptr, nullptr},
+    {XDataField::Pyto, COLUMN_TITLE("Payable To"), COLUMN_TITLE("Payable To/Description"), nullptr, nullptr},
+    {XDataField::Memo, COLUMN_TITLE("Memo"), nullptr, nullptr, nullptr},
+    {XDataField::Type, COLUMN_TITLE("T"), nullptr, nullptr, ""},
+    {XDataField::Account, COLUMN_TITLE("Account"), nullptr, nullptr, nullptr},
+    {XDataField::Envelope, COLUMN_TITLE("Envelope"), nullptr, nullptr, nullptr},
+    {XDataField::OtherSide, COLUMN_TITLE("Envelope/Transfer"), COLUMN_TITLE("Account/Transfer"), nullptr,
+     COLUMN_TITLE("Details")},
+    {XDataField::ActClr, COLUMN_TITLE("X"), nullptr, nullptr, nullptr},
+    {XDataField::EnvClr, COLUMN_TITLE("X"), nullptr, nullptr, nullptr},
+    {XDataField::Payment, COLUMN_TITLE("Payment"), nullptr, nullptr, nullptr},
+    {XDataField::Deposit, COLUMN_TITLE("Deposit"), nullptr, nullptr, nullptr},
+    {XDataField::Balance, COLUMN_TITLE("Balance"), nullptr, COLUMN_TITLE("Cleared"), nullptr},
+    {XDataField::Amount, COLUMN_TITLE("Amount"), nullptr, nullptr, ""},
+};
+#undef COLUMN_TITLE
 constexpr int shownColumns = 13;
-constexpr int tableColumns = int(sizeof(columnFields) / sizeof(columnFields[0]));
+constexpr int tableColumns = int(sizeof(ledgerColumns) / sizeof(ledgerColumns[0]));
+
+// The first column showing a field, or null for a field no column shows.
+const LedgerColumn* columnOf(XDataField field)
+{
+    const auto* found = std::find_if(std::begin(ledgerColumns), std::end(ledgerColumns),
+                                     [field](const LedgerColumn& c) { return c.field == field; });
+    return found == std::end(ledgerColumns) ? nullptr : found;
+}
 
 bool isDateValue(const QVariant& value)
 {
@@ -125,13 +158,27 @@ XModel::~XModel() = default;
 
 XDataField XModel::columnField(int column)
 {
-    return column >= 0 && column < tableColumns ? columnFields[column] : XDataField::None;
+    return column >= 0 && column < tableColumns ? ledgerColumns[column].field : XDataField::None;
 }
 
 int XModel::fieldColumn(XDataField field)
 {
-    const auto* found = std::find(std::begin(columnFields), std::end(columnFields), field);
-    return found == std::end(columnFields) ? 0 : int(found - std::begin(columnFields));
+    const LedgerColumn* found = columnOf(field);
+    return found ? int(found - std::begin(ledgerColumns)) : 0;
+}
+
+QString XModel::fieldTitle(XDataField field, bool printed) const
+{
+    const LedgerColumn* found = columnOf(field);
+    if (!found)
+        return QString();
+    if (printed && found->printedTitle)
+        return *found->printedTitle ? tr(found->printedTitle) : QString();
+    if (found->clearedTitle && config->getTotalKind() != XTotalKind::Amount)
+        return tr(found->clearedTitle);
+    if (found->envelopeTitle && config->getSide() == 1)
+        return tr(found->envelopeTitle);
+    return tr(found->accountTitle);
 }
 
 QModelIndex XModel::index(int row, int column, const QModelIndex& parent) const
@@ -317,38 +364,10 @@ QVariant XModel::headerData(int section, Qt::Orientation orientation, int role) 
         return int(config->getSort().order);
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QVariant();
-    const bool envelopeLedger = config->getSide() == 1;
-    switch (columnField(section)) {
-    case XDataField::Code:
-        return tr("Code");
-    case XDataField::Date:
-        return tr("Date");
-    case XDataField::Pyto:
-        return envelopeLedger ? tr("Payable To/Description") : tr("Payable To");
-    case XDataField::Memo:
-        return tr("Memo");
-    case XDataField::Type:
-        return tr("T");
-    case XDataField::Account:
-        return tr("Account");
-    case XDataField::Envelope:
-        return tr("Envelope");
-    case XDataField::OtherSide:
-        return envelopeLedger ? tr("Account/Transfer") : tr("Envelope/Transfer");
-    case XDataField::ActClr:
-    case XDataField::EnvClr:
-        return tr("X");
-    case XDataField::Payment:
-        return tr("Payment");
-    case XDataField::Deposit:
-        return tr("Deposit");
-    case XDataField::Balance:
-        return config->getTotalKind() == XTotalKind::Amount ? tr("Balance") : tr("Cleared");
-    case XDataField::Amount:
-        return tr("Amount");
-    default:
+    const XDataField field = columnField(section);
+    if (field == XDataField::None)
         return QVariant();
-    }
+    return fieldTitle(field);
 }
 
 Qt::ItemFlags XModel::flags(const QModelIndex& index) const

@@ -55,6 +55,9 @@ public:
     // amount, lies beyond columnCount for the export.
     static XDataField columnField(int column);
     static int fieldColumn(XDataField field);
+    // The title of a field's column in this ledger, on screen (the header) or on printed
+    // pages; empty for a field no column shows.
+    QString fieldTitle(XDataField field, bool printed = false) const;
 
     // Where the ledger's new-transaction commands start; set once by the constructor.
     XTemplate newTemplate;

@@ -164,37 +164,6 @@ void XTablePrint::fillTableRect(OvFormWeaver::RectInfo& rectInfo)
     ReportFrame::answerRect(rectInfo, title(), tableRows, widths);
 }
 
-QString XTablePrint::printedHeader(XDataField field) const
-{
-    switch (field) {
-    case XDataField::Account:
-        return tr("Account");
-    case XDataField::Envelope:
-        return tr("Envelope");
-    case XDataField::Date:
-        return tr("Date");
-    case XDataField::ActClr:
-    case XDataField::EnvClr:
-        return tr("X");
-    case XDataField::Payment:
-        return tr("Payment");
-    case XDataField::Deposit:
-        return tr("Deposit");
-    case XDataField::Code:
-        return tr("Code");
-    case XDataField::Memo:
-        return tr("Memo");
-    case XDataField::Pyto:
-        return model->config->getSide() == 1 ? tr("Payable To/Description") : tr("Payable To");
-    case XDataField::Balance:
-        return model->config->getTotalKind() == XTotalKind::Amount ? tr("Balance") : tr("Cleared");
-    case XDataField::OtherSide:
-        return tr("Details");
-    default:
-        return QString();
-    }
-}
-
 void XTablePrint::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
 {
     const int position = rectInfo.column - 1;
@@ -202,7 +171,7 @@ void XTablePrint::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
         return;
     const XDataField field = printFields.at(position);
     if (rectInfo.row == 1) {
-        ReportFrame::headerCell(rectInfo, printedHeader(field), OvFormWeaver::AlignHCenter);
+        ReportFrame::headerCell(rectInfo, model->fieldTitle(field, true), OvFormWeaver::AlignHCenter);
         return;
     }
     const int row = ReportFrame::dataRowOf(rectInfo, dataRowsPerPage, transactionCount());

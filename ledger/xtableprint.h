@@ -71,7 +71,6 @@ private:
     int transactionCount() const;
     QString cellText(int row, XDataField field) const;
     QString headerText(XDataField field) const;
-    QString printedHeader(XDataField field) const;
 
     XModel* model;
     QList<Column> columns;

@@ -37,6 +37,7 @@ void XActMultMomItem::syncLinked()
             sum += d.amount;
             line->changeField(XDataField::Date, date);
         }
+        // On purpose, not a mix-up of fields: every line carries the multiple's payee as its memo.
         line->changeField(XDataField::Memo, payee);
     }
     // The total is written last, and only when it changed.

@@ -30,6 +30,7 @@ void XEnvMultMomItem::syncLinked()
         // An envelope-transfer line carries the negation of its share.
         sum += d.type == EnvMultKidXfer ? -d.amount : d.amount;
         line->changeField(XDataField::Date, date);
+        // On purpose, not a mix-up of fields: every line carries the multiple's payee as its memo.
         line->changeField(XDataField::Memo, payee);
     }
     // The total is written last, and only when it changed.

@@ -1,0 +1,187 @@
+#!/usr/bin/env bash
+# Plants each fault that scripts/check-layers.sh must catch, one at a time, in a scratch copy
+# of the tree, and fails unless the check then fails naming the planted file and line. The
+# untouched copy must pass. scripts/test.sh runs it after the check itself.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-layers.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+# What the check reads: the sources, the CMake files and the script itself.
+mkdir "$scratch/pristine"
+find . \( -path './build*' -o -path './.*' \) -prune -o -type f \
+  \( -name '*.h' -o -name '*.cpp' -o -name CMakeLists.txt -o -name '*.cmake' -o -path ./scripts/check-layers.sh \) \
+  -print0 | tar --null -T - -cf - | tar -xf - -C "$scratch/pristine"
+tree=$scratch/tree
+
+fresh() {
+  rm -rf "$tree"
+  cp -a "$scratch/pristine" "$tree"
+}
+
+# insert FILE LINE TEXT: TEXT becomes line LINE of FILE.
+insert() {
+  sed -i "$2i\\$3" "$tree/$1"
+}
+
+# new_file FILE TEXT: a new file holding the one line TEXT.
+new_file() {
+  mkdir -p "$(dirname "$tree/$1")"
+  printf '%s\n' "$2" >"$tree/$1"
+}
+
+# replace FILE MATCH FROM TO: on the first line of FILE holding MATCH, FROM becomes TO;
+# sets line to that line's number.
+replace() {
+  line=$(grep -nF -m1 -- "$2" "$tree/$1" | cut -d: -f1)
+  if [ -z "$line" ]; then
+    echo "check-layers-selftest: \"$2\" is not in $1; the case needs mending"
+    exit 1
+  fi
+  awk -v n="$line" -v from="$3" -v to="$4" '
+    NR == n { i = index($0, from); if (i) $0 = substr($0, 1, i - 1) to substr($0, i + length(from)) }
+    { print }' "$tree/$1" >"$tree/$1.new"
+  mv "$tree/$1.new" "$tree/$1"
+}
+
+passed=0
+failed=0
+# expect NAME WHERE: the check, run on the planted copy, fails and names WHERE ("file:line").
+expect() {
+  local out
+  if out=$("$tree/scripts/check-layers.sh" 2>&1); then
+    echo "not ok - $1: the check passed"
+    failed=$((failed + 1))
+  elif [[ $'\n'$out == *$'\n'"$2: "* ]]; then
+    echo "ok - $1"
+    passed=$((passed + 1))
+  else
+    echo "not ok - $1: the check failed without naming $2:"
+    sed 's/^/    /' <<<"$out"
+    failed=$((failed + 1))
+  fi
+}
+
+fresh
+if out=$("$tree/scripts/check-layers.sh" 2>&1); then
+  echo "ok - the untouched copy passes"
+  passed=$((passed + 1))
+else
+  echo "not ok - the untouched copy fails:"
+  sed 's/^/    /' <<<"$out"
+  failed=$((failed + 1))
+fi
+
+# The faults the check has long caught.
+fresh
+insert model/xdata.h 3 '#include "panes/accountlistmodel.h"'
+expect "a library includes a header of a higher layer" model/xdata.h:3
+fresh
+insert foundation/ovmoney.h 3 '#include "foundation/ovlineedit.h"'
+expect "a windowless library includes a widget of its folder" foundation/ovmoney.h:3
+fresh
+insert ledger/xmodel.cpp 3 '#include <model/xdata.h>'
+expect "a header of ours in angle brackets" ledger/xmodel.cpp:3
+fresh
+replace model/CMakeLists.txt "target_link_libraries(velmora_model" "velmora_foundation" "velmora_foundation velmora_panes"
+expect "a library links a higher one" "model/CMakeLists.txt:$line"
+
+# Relative includes.
+fresh
+insert model/xdata.h 3 '#include "../panes/accountlistmodel.h"'
+expect "a library includes a higher layer by a relative path" model/xdata.h:3
+fresh
+insert model/xindex.cpp 3 '#include "./xdata.h"'
+expect "a library includes its own header by a relative path" model/xindex.cpp:3
+fresh
+insert tests/ledger/tst_xmodel.cpp 3 '#include "../support/part.h"'
+expect "a test includes a helper by a relative path" tests/ledger/tst_xmodel.cpp:3
+
+# Source files where the check does not look, or whose library is not known.
+fresh
+new_file model/store/xshadow.cpp '#include "app/mainwindow.h"'
+expect "a source file in a subfolder of a library" model/store/xshadow.cpp:1
+fresh
+new_file tests/model/helpers/fixture.h '#include "app/mainwindow.h"'
+expect "a source file in a subfolder of a test folder" tests/model/helpers/fixture.h:1
+fresh
+new_file model/xunlisted.h '#include "model/xdata.h"'
+expect "a header no library lists" model/xunlisted.h:1
+fresh
+new_file import/statementguess.h '#include "import/ximportdialog.h"'
+expect "a header no library lists, in a folder of two libraries" import/statementguess.h:1
+
+# Tests of the windowless libraries.
+fresh
+replace tests/model/CMakeLists.txt "velmora_add_test(tst_xitems" "LIBS velmora_model" "LIBS velmora_model velmora_widgets"
+expect "a test of the model links the widgets" "tests/model/CMakeLists.txt:$line"
+fresh
+replace tests/model/CMakeLists.txt "velmora_add_test(tst_xitems" "LIBS velmora_model" "LIBS velmora_widgets"
+expect "a test of the model links only the widgets" "tests/model/CMakeLists.txt:$line"
+fresh
+replace tests/foundation/CMakeLists.txt "velmora_add_test(tst_money" "LIBS velmora_foundation" \
+  "LIBS velmora_foundation Qt6::Widgets"
+expect "a test of the foundation links Qt's widgets" "tests/foundation/CMakeLists.txt:$line"
+fresh
+insert tests/model/tst_xitems.cpp 3 '#include <QWidget>'
+expect "a test of the model includes <QWidget>" tests/model/tst_xitems.cpp:3
+fresh
+insert tests/foundation/tst_money.cpp 3 '#include "foundation/ovlineedit.h"'
+expect "a test of the foundation includes a widget" tests/foundation/tst_money.cpp:3
+fresh
+insert tests/model/tst_xmanager.cpp 3 '#include "tests/support/messageboxlog.h"'
+expect "a test of the model includes a test helper with widgets" tests/model/tst_xmanager.cpp:3
+fresh
+insert tests/import/tst_statementreaders.cpp 3 '#include "import/ximportdialog.h"'
+expect "a test of the statement readers includes the import dialog" tests/import/tst_statementreaders.cpp:3
+fresh
+insert tests/model/treelisttests.h 3 '#include <QTreeView>'
+expect "a header of the model's tests includes a widget" tests/model/treelisttests.h:3
+
+# Qt's targets without their version.
+fresh
+replace ledger/CMakeLists.txt "Qt6::Widgets" "Qt6::Widgets" "Qt::Widgets"
+expect "a library links the versionless Qt::Widgets" "ledger/CMakeLists.txt:$line"
+fresh
+replace tests/CMakeLists.txt "Qt6::Test" "Qt6::Test" "Qt::Test"
+expect "the tests link the versionless Qt::Test" "tests/CMakeLists.txt:$line"
+fresh
+replace model/CMakeLists.txt "target_link_libraries(velmora_model" "Qt6::Core" "Qt::Core Qt::Widgets"
+expect "a windowless library links the versionless Qt::Widgets" "model/CMakeLists.txt:$line"
+
+# Benchmarks and fuzzers.
+fresh
+insert bench/bench_xmanager.cpp 3 '#include "ledger/xmodel.h"'
+expect "a benchmark includes a layer above what it links" bench/bench_xmanager.cpp:3
+fresh
+insert bench/bench_statements.cpp 3 '#include "import/ximportdialog.h"'
+expect "a benchmark includes a library above its own in its folder" bench/bench_statements.cpp:3
+fresh
+insert bench/bench_xmanager.cpp 3 '#include <QWidget>'
+expect "a windowless benchmark includes <QWidget>" bench/bench_xmanager.cpp:3
+fresh
+replace bench/CMakeLists.txt "target_link_libraries(bench_xmanager" "velmora_model" "velmora_model Qt6::Widgets"
+expect "a windowless benchmark links Qt's widgets" "bench/CMakeLists.txt:$line"
+fresh
+replace bench/CMakeLists.txt "target_link_libraries(bench_statements" "velmora_statements" \
+  "velmora_statements velmora_widgets"
+expect "a windowless benchmark links the widgets" "bench/CMakeLists.txt:$line"
+fresh
+replace bench/CMakeLists.txt "target_link_libraries(bench_import" "velmora_import" "velmora_imports"
+expect "a benchmark links a library the table lacks" "bench/CMakeLists.txt:$line"
+fresh
+insert bench/bench_ledger.cpp 3 '#include <ledger/xmodel.h>'
+expect "a benchmark includes a header of ours in angle brackets" bench/bench_ledger.cpp:3
+fresh
+insert bench/scratchhome.h 3 '#include "ledger/xmodel.h"'
+expect "a benchmark helper includes a layer above its programs" bench/scratchhome.h:3
+fresh
+new_file bench/more/bench_more.cpp '#include "app/mainwindow.h"'
+expect "a benchmark in a subfolder" bench/more/bench_more.cpp:1
+fresh
+insert fuzz/fuzz_statements.cpp 3 '#include <QWidget>'
+expect "a fuzzer of the statement readers includes <QWidget>" fuzz/fuzz_statements.cpp:3
+
+echo "check-layers selftest: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
