@@ -799,12 +799,16 @@ void TestXCommands::accountDeletionKeepsRootsEqual()
         QCOMPARE(f.manager.data(kids.last().xid).amount, qint64(-500));
         break;
     }
-    default:
-        // The multiple goes with all its lines, the transfer line in Keep included.
-        QCOMPARE(f.accountBalance(keep), qint64(10000));
-        for (qint32 xid = 1; xid < f.manager.slotCount(); ++xid)
-            QCOMPARE(f.manager.data(xid).type, 0);
+    default: {
+        // The multiple goes with its lines; Keep keeps the share its transfer line took
+        // there, as a simple transaction in the root envelope.
+        QCOMPARE(f.accountBalance(keep), keepBefore);
+        XFilterEnvelope inRoot(0);
+        QCOMPARE(f.manager.sum(inRoot), qint64(500));
+        XFilterEnvelope inRent(rent);
+        QCOMPARE(f.manager.sum(inRent), qint64(10000));
         break;
+    }
     }
 }
 
