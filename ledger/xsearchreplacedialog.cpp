@@ -1,5 +1,8 @@
 #include "ledger/xsearchreplacedialog.h"
 
+#include <QMessageBox>
+#include <QRegularExpression>
+
 #include "model/xmanager.h"
 #include "shell/mainwindowface.h"
 
@@ -27,6 +30,19 @@ XSearchReplaceDialog::~XSearchReplaceDialog() = default;
 
 void XSearchReplaceDialog::accept()
 {
+    // A pattern that does not compile would match nothing; the dialog stays open so that
+    // the user can correct it.
+    if (cbRegex->isChecked()) {
+        const QRegularExpression expression(edFindText->text());
+        if (!expression.isValid()) {
+            QMessageBox::warning(this, tr("Search and Replace"),
+                                 tr("The search text is not a valid regular expression (%1). Correct it, or "
+                                    "untick \"Regex\" to search for the text as it is.")
+                                     .arg(expression.errorString()));
+            edFindText->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
     // The record is read only after exec() has returned, so closing first changes nothing.
     QDialog::accept();
     info->inCode = cbCode->isChecked();

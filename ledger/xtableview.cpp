@@ -603,8 +603,11 @@ void XTableView::onXCompleterSelected(qint32 xid)
     const qint32 current = currentXid();
     if (current == -1 || xid == current)
         return;
-    const int option = AutoFillDialog::ask(this);
     XManager& manager = document().manager;
+    // A split's line is only a part of its transaction: copying a whole transaction onto it
+    // would rewrite the split with every line and account beside it. The line takes the
+    // picked payee alone, and the copy is not offered.
+    const int option = isLineType(manager.data(current).type) ? 3 : AutoFillDialog::ask(this);
     try {
         if (option == 1 || option == 2) {
             XTemplate tmpl(*manager.item(xid));
@@ -638,6 +641,18 @@ void XTableView::onXCompleterSelected(qint32 xid)
 
             if (option == 1)
                 scaleTemplateToAmount(tmpl, now.amount);
+
+            // The copy keeps this row's own account or envelope, which may not fit the
+            // picked transaction's other sides or lines.
+            const XTemplateValidity validity = tmpl.validate(document().accounts, document().envelopes);
+            if (!validity.valid) {
+                QMessageBox::warning(this, tr("Transaction Error"),
+                                     tr("The details of the picked transaction cannot be copied to this one: "
+                                        "%1 Nothing was copied.")
+                                         .arg(validity.messages.value(0)));
+                setFocus(Qt::OtherFocusReason);
+                return;
+            }
 
             if (tmpl.amount != now.amount
                 && (now.actCleared != NotCleared || now.actCleared2 != NotCleared)) {

@@ -1,8 +1,11 @@
 #include "model/xactmultmomitem.h"
 
+#include <vector>
+
 #include "model/xdata.h"
 #include "model/xindex.h"
 #include "model/xmanager.h"
+#include "model/xtemplate.h"
 
 XActMultMomItem::XActMultMomItem(qint32 xid, XManager* manager)
     : XItem(xid, manager)
@@ -84,13 +87,33 @@ bool XActMultMomItem::isFieldChangeable(XDataField field) const
 
 void XActMultMomItem::prepareAccountDelete()
 {
-    // Each line's preparation rewrites the multiple and may retire this object from the
-    // store's cache, so the loop touches nothing of it after the first line.
-    XManager* store = manager;
+    // The multiple goes with its account, and its lines with it. A transfer line's share
+    // lies in another account, which keeps it as the other side of a plain transfer is
+    // kept: a simple transaction of that account in the root envelope, dated, cleared and
+    // matched to its bank record as the line was. The line's code only marks it as a line
+    // and is not taken over.
+    const qint32 own = data().account;
     const XIndex lines = kids();
+    std::vector<XData> kept;
     for (const XIndexItem& row : lines) {
-        if (store->data(row.xid).type == 0)
-            continue;
-        store->item(row.xid)->prepareAccountDelete();
+        const XData& l = manager->data(row.xid);
+        if (l.type == ActMultKidXfer && l.account != -1 && l.account != own)
+            kept.push_back(l);
+    }
+    for (const XData& l : kept) {
+        XTemplate t;
+        t.type = Simple;
+        t.account = l.account;
+        t.envelope = 0;
+        t.date = l.date;
+        t.actCleared = l.actCleared;
+        t.amount = l.amount;
+        t.memo = XData::text(l.memo);
+        t.pyto = XData::text(l.pyto);
+        XItem* made = manager->createItem(t);
+        made->setBankDate(l.bankDate);
+        made->setBankPyto(XData::text(l.bankPyto));
+        if (l.imported)
+            made->markImported();
     }
 }

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <vector>
 
 #include "model/balanceroom.h"
 #include "model/xitem.h"
@@ -634,6 +635,70 @@ void XManager::deleteItem(XItem* doomed)
 // ---------------------------------------------------------------------------------------
 // Search and replace
 
+namespace {
+
+// The replacement of one match, with the back-references Qt's own replace knows: a
+// backslash and a digit, or two digits while they name a group, stand for that group.
+QString expandedReplacement(const QString& after, const QRegularExpressionMatch& match, int groups)
+{
+    QString out;
+    const qsizetype size = after.size();
+    qsizetype i = 0;
+    while (i < size) {
+        if (after.at(i) == QLatin1Char('\\') && i + 1 < size) {
+            int number = after.at(i + 1).digitValue();
+            if (number > 0 && number <= groups) {
+                qsizetype length = 2;
+                if (i + 2 < size) {
+                    const int second = after.at(i + 2).digitValue();
+                    if (second != -1 && number * 10 + second <= groups) {
+                        number = number * 10 + second;
+                        length = 3;
+                    }
+                }
+                out += match.captured(number);
+                i += length;
+                continue;
+            }
+        }
+        out += after.at(i);
+        ++i;
+    }
+    return out;
+}
+
+// Every match of the expression that spans some text is replaced; an empty match (before,
+// between or after the characters, or an empty field) has nothing to replace.
+QString replacedMatches(const QString& text, const QRegularExpression& expression, const QString& after)
+{
+    const int groups = expression.captureCount();
+    QString result;
+    qsizetype done = 0;
+    QRegularExpressionMatchIterator matches = expression.globalMatch(text);
+    while (matches.hasNext()) {
+        const QRegularExpressionMatch match = matches.next();
+        if (match.capturedLength(0) == 0)
+            continue;
+        result += QStringView(text).mid(done, match.capturedStart(0) - done);
+        result += expandedReplacement(after, match, groups);
+        done = match.capturedEnd(0);
+    }
+    if (done == 0)
+        return text;
+    result += QStringView(text).mid(done);
+    return result;
+}
+
+// The name and capacity of each text field search and replace may touch.
+struct ReplacedField
+{
+    XDataField field;
+    const char* name;
+    int capacity;
+};
+
+} // namespace
+
 int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
 {
     // An empty search text matches between every two characters; it finds nothing to
@@ -653,15 +718,14 @@ int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
         if (!info.caseSensitive)
             expression.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
         if (!expression.isValid())
-            return 0;
+            throw QString("The search text is not a valid regular expression: %1. Nothing was replaced.")
+                .arg(expression.errorString());
     }
     const Qt::CaseSensitivity sensitivity = info.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
 
     auto replaced = [&](const QString& text) {
-        if (info.regex) {
-            QString result = text;
-            return result.replace(expression, info.replace);
-        }
+        if (info.regex)
+            return replacedMatches(text, expression, info.replace);
         if (info.wholeText) {
             const bool whole = info.caseSensitive ? text == info.find : text.toLower() == info.find.toLower();
             return whole ? info.replace : text;
@@ -676,28 +740,51 @@ int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
     for (const XIndexItem& row : rows)
         xids.append(row.xid);
 
+    const ReplacedField fields[] = {{XDataField::Code, "code", XData::codeSize - 1},
+                                    {XDataField::Memo, "memo", XData::textSize - 1},
+                                    {XDataField::Pyto, "payee", XData::textSize - 1}};
+    const bool wanted[] = {info.inCode, info.inMemo, info.inPyto};
+
+    // Every new text is worked out first: a text its field would cut refuses the whole
+    // run before anything is written.
+    struct Change
+    {
+        qint32 xid;
+        XDataField field;
+        QString text;
+    };
+    std::vector<Change> changes;
+    for (const qint32 xid : xids) {
+        XItem* target = item(xid);
+        for (int i = 0; i < 3; ++i) {
+            if (!wanted[i] || !target->isFieldChangeable(fields[i].field))
+                continue;
+            const QString text = target->getField(fields[i].field).toString();
+            QString result = replaced(text);
+            if (result == text)
+                continue;
+            if (result.size() > fields[i].capacity) {
+                throw QString(
+                    "Nothing was replaced: the %1 \"%2\" would become longer than the %3 characters a "
+                    "%1 can hold, and would be cut. Use a shorter replacement.")
+                    .arg(QLatin1String(fields[i].name), text)
+                    .arg(fields[i].capacity);
+            }
+            changes.push_back(Change{xid, fields[i].field, std::move(result)});
+        }
+    }
+
     CommandScope scope(*this);
     // One change per transaction would have every open ledger recompute its totals each
     // time; they catch up once at the end instead.
     BulkChange bulk(*this);
-    const XDataField fields[] = {XDataField::Code, XDataField::Memo, XDataField::Pyto};
-    const bool wanted[] = {info.inCode, info.inMemo, info.inPyto};
     int changedCount = 0;
-    for (const qint32 xid : xids) {
-        XItem* target = item(xid);
-        bool changed = false;
-        for (int i = 0; i < 3; ++i) {
-            if (!wanted[i] || !target->isFieldChangeable(fields[i]))
-                continue;
-            const QString text = target->getField(fields[i]).toString();
-            const QString result = replaced(text);
-            if (result != text) {
-                target->setField(fields[i], result);
-                changed = true;
-            }
-        }
-        if (changed)
+    qint32 lastXid = -1;
+    for (const Change& change : changes) {
+        item(change.xid)->setField(change.field, change.text);
+        if (change.xid != lastXid)
             ++changedCount;
+        lastXid = change.xid;
     }
     return changedCount;
 }

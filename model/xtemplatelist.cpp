@@ -144,15 +144,51 @@ bool XTemplateList::validateAll(const AccountList& accounts, const EnvelopeList&
     return true;
 }
 
+namespace {
+
+// Whether the template is booked into the account itself, rather than only sending a
+// line's share there.
+bool bookedInto(const XTemplate& t, qint32 id)
+{
+    return t.account == id || t.account2 == id;
+}
+
+bool sendsLineTo(const XTemplate& t, qint32 id)
+{
+    return std::any_of(t.actKidList.cbegin(), t.actKidList.cend(),
+                       [id](const XTemplate& line) { return line.account == id; });
+}
+
+} // namespace
+
+XTemplateAccountUse XTemplateList::accountUse(const QList<qint32>& ids) const
+{
+    XTemplateAccountUse use;
+    for (const XTemplate& t : templates) {
+        const auto booked = [&t](qint32 id) { return bookedInto(t, id); };
+        const auto sends = [&t](qint32 id) { return sendsLineTo(t, id); };
+        if (std::any_of(ids.cbegin(), ids.cend(), booked))
+            use.deleted << t.name;
+        else if (std::any_of(ids.cbegin(), ids.cend(), sends))
+            use.losingLines << t.name;
+    }
+    return use;
+}
+
+// A template left naming no account on its own side would fail validation and be of no
+// use until mended, so it goes with the account, as the deletion's question said; a
+// multiple that only sent a line's share there keeps its other lines.
 void XTemplateList::accountDeleted(int id)
 {
     bool anyChanged = false;
-    for (XTemplate& t : templates) {
+    for (auto it = templates.begin(); it != templates.end();) {
+        XTemplate& t = it.value();
+        if (bookedInto(t, id)) {
+            it = templates.erase(it);
+            anyChanged = true;
+            continue;
+        }
         const XTemplate before(t);
-        if (t.account == id)
-            t.account = -1;
-        if (t.account2 == id)
-            t.account2 = -1;
         // The removed lines' shares leave the total too, so the lines still add up.
         for (qsizetype i = t.actKidList.size() - 1; i >= 0; --i) {
             if (t.actKidList.at(i).account == id) {
@@ -162,6 +198,7 @@ void XTemplateList::accountDeleted(int id)
         }
         if (!t.equals(before))
             anyChanged = true;
+        ++it;
     }
     if (anyChanged)
         emit changed();

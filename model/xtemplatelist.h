@@ -13,6 +13,15 @@ class AccountList;
 class EnvelopeList;
 class QDataStream;
 
+// What deleting accounts does to the templates, by name in key order: those booked into
+// one of the accounts (their own account or either side of a transfer) are deleted with
+// it; account multiples that only send a share to one lose that line and its amount.
+struct XTemplateAccountUse
+{
+    QStringList deleted;
+    QStringList losingLines;
+};
+
 // The document's named templates, kept by name (case-sensitive, in QString order). Every
 // template stored through add or replace is reset to a pattern that names no stored record;
 // deletions of accounts and envelopes are followed; every change is announced once.
@@ -38,6 +47,8 @@ public:
 
     // The number of templates that name the envelope, on either side or in a line.
     int envelopeReferences(qint32 id) const;
+    // What deleting the accounts will do to the templates (accountDeleted does it).
+    XTemplateAccountUse accountUse(const QList<qint32>& ids) const;
 
     // False at the first template that does not validate.
     bool validateAll(const AccountList& accounts, const EnvelopeList& envelopes) const;

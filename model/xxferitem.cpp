@@ -94,5 +94,12 @@ void XXferItem::prepareAccountDelete()
     t.memo = XData::text(c.memo);
     t.pyto = XData::text(c.pyto);
     t.bankPyto = XData::text(c.bankPyto);
-    manager->createItem(t);
+    // Creating a transaction takes no bank data; the kept side stays matched to its bank
+    // record all the same.
+    const XData matched = c;
+    XItem* made = manager->createItem(t);
+    made->setBankDate(matched.bankDate);
+    made->setBankPyto(XData::text(matched.bankPyto));
+    if (matched.imported)
+        made->markImported();
 }

@@ -21,6 +21,15 @@ AccountList& accounts()
     return gMainWindow->document.accounts;
 }
 
+// The names as the question lists them: each quoted, the box showing rich text.
+QString quotedNames(const QStringList& names)
+{
+    QStringList quoted;
+    for (const QString& name : names)
+        quoted << QLatin1Char('"') + name.toHtmlEscaped() + QLatin1Char('"');
+    return quoted.join(QStringLiteral(", "));
+}
+
 } // namespace
 
 AccountListView::AccountListView(QWidget* parent)
@@ -88,6 +97,7 @@ void AccountListView::onDeleteAccount()
         return;
 
     int accountCount = 0;
+    QList<qint32> accountIds;
     const int allAccounts = accounts().count(false);
     for (qint32 id : ids) {
         const AccountNode* node = accounts().accountById(id);
@@ -105,6 +115,7 @@ void AccountListView::onDeleteAccount()
         }
         if (node->isGroup())
             continue;
+        accountIds << id;
         if (++accountCount >= allAccounts) {
             QMessageBox::warning(
                 gMainWindow, tr("Delete Account"),
@@ -118,12 +129,29 @@ void AccountListView::onDeleteAccount()
 
     // A selection of nothing but empty groups is asked about too, in the singular form,
     // rather than left alone without a word.
-    const QString text =
+    QString text =
         tr("Are you sure you want to delete the selected Account%1<br/><br/>When you delete an Account the "
            "balances of all of the Envelopes associated with that Account are affected. You may also lose "
            "valuable information about your spending history. You might consider creating an Account Group "
            "for old, unused Accounts and moving this Account to that Group.")
             .arg(accountCount > 1 ? tr("s?") : tr("?"));
+    // The templates the deletion changes, so that none goes without a word.
+    const XTemplateAccountUse use = gMainWindow->document.templates.accountUse(accountIds);
+    const bool several = accountCount > 1;
+    if (!use.deleted.isEmpty()) {
+        text +=
+            (several ? tr("<br/><br/>These templates use these Accounts and will be deleted with them: %1.")
+                     : tr("<br/><br/>These templates use this Account and will be deleted with it: %1."))
+                .arg(quotedNames(use.deleted));
+    }
+    if (!use.losingLines.isEmpty()) {
+        text +=
+            (several ? tr("<br/><br/>These split templates send a share to these Accounts; they keep their "
+                          "other lines but lose those lines, and their total drops by their amounts: %1.")
+                     : tr("<br/><br/>These split templates send a share to this Account; they keep their "
+                          "other lines but lose that line, and their total drops by its amount: %1."))
+                .arg(quotedNames(use.losingLines));
+    }
     if (QMessageBox::question(this, tr("Delete Account"), text, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::NoButton)
         != QMessageBox::Yes)

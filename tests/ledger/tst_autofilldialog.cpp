@@ -1,17 +1,29 @@
 #include "ledger/autofilldialog.h"
 
+#include "foundation/ovlineedit.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "ledger/xviewconfig.h"
+#include "model/xmanager.h"
+
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCompleter>
 #include <QDialogButtonBox>
 #include <QGroupBox>
 #include <QLayout>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <memory>
 
+#include "tests/ledger/celledit.h"
+#include "tests/ledger/ledgerbudget.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
@@ -43,6 +55,63 @@ T* child(QWidget* dialog, const QString& name)
     return widget;
 }
 
+// Answers every modal window that opens while it lives: the auto-fill dialog with OK, a
+// message box with its first button. Keeps the class name of each dialog and
+// "title|text" of each box.
+class ModalAnswers
+{
+public:
+    ModalAnswers() { arm(seen, alive); }
+    ~ModalAnswers() { *alive = false; }
+    ModalAnswers(const ModalAnswers&) = delete;
+    ModalAnswers& operator=(const ModalAnswers&) = delete;
+
+    const QStringList& list() const { return *seen; }
+
+private:
+    static void arm(const std::shared_ptr<QStringList>& seen, const std::shared_ptr<bool>& alive)
+    {
+        whenModal([seen, alive](QWidget* modal) {
+            if (!*alive)
+                return;
+            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+                seen->append(box->windowTitle() + QLatin1Char('|') + box->text());
+                box->buttons().first()->click();
+            } else if (auto* dialog = qobject_cast<AutoFillDialog*>(modal)) {
+                seen->append(QStringLiteral("AutoFillDialog"));
+                dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+            } else if (auto* other = qobject_cast<QDialog*>(modal)) {
+                seen->append(QString::fromLatin1(other->metaObject()->className()));
+                other->reject();
+            }
+            arm(seen, alive);
+        });
+    }
+
+    std::shared_ptr<QStringList> seen = std::make_shared<QStringList>();
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+};
+
+// Own balance and cleared balance of every account and envelope, "name balance cleared".
+QStringList ownBalances(VelmoraData& d)
+{
+    QStringList all;
+    QMap<qint32, QString> names;
+    d.accounts.fillNameMap(names);
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        const AccountNode* node = d.accounts.accountById(it.key());
+        all << QString("%1 %2 %3").arg(it.value()).arg(node->ownBalance).arg(node->ownClearedBalance);
+    }
+    d.envelopes.fillNameMap(names);
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        const EnvelopeNode* node = d.envelopes.envelopeById(it.key());
+        all << QString("%1 %2 %3").arg(it.value()).arg(node->ownBalance).arg(node->ownClearedBalance);
+    }
+    return all;
+}
+
+const int payeeColumn = 2;
+
 } // namespace
 
 class TestAutoFillDialog : public QObject
@@ -58,6 +127,8 @@ private slots:
     void switchedOff_data();
     void switchedOff();
     void alwaysDoThis();
+    void partOfATransaction_data();
+    void partOfATransaction();
 
 private:
     VelmoraSettings& settings() { return shell->document.settings; }
@@ -242,6 +313,133 @@ void TestAutoFillDialog::alwaysDoThis()
     QCOMPARE(askAnswering("", false, "ok", again), 3);
     QVERIFY(again.shown);
     QCOMPARE(again.checked, QString("rdoTextOnly"));
+}
+
+void TestAutoFillDialog::partOfATransaction_data()
+{
+    QTest::addColumn<QString>("ledger"); // "Food" or "Savings"
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<QString>("picked");
+    QTest::addColumn<int>("option");
+    QTest::addColumn<bool>("fromTheList"); // picked from the payee list, else handed to the view
+    // The boxes and dialogs shown; empty: none.
+    QTest::addColumn<QStringList>("shown");
+    // The payee the row ends with; empty: the store stays as it was.
+    QTest::addColumn<QString>("payee");
+
+    QTest::newRow("envelope line of a split, copy all") << "Food"
+                                                        << "split's Food line"
+                                                        << "Grocer" << 2 << true << QStringList() << "Grocer";
+    QTest::newRow("envelope line of a split, scaled copy")
+        << "Food"
+        << "split's Food line"
+        << "Grocer" << 1 << false << QStringList() << "Grocer";
+    QTest::newRow("transfer line of a split in the other account")
+        << "Savings"
+        << "split's Savings line"
+        << "Interest" << 2 << true << QStringList() << "Interest";
+    QTest::newRow("envelope split's line in the envelope it takes from")
+        << "Food"
+        << "envelope split's Food line"
+        << "Grocer" << 1 << false << QStringList() << "Grocer";
+    QTest::newRow("a copy that would move money from an envelope to itself")
+        << "Food"
+        << "simple"
+        << "Fun night" << 2 << false
+        << QStringList{"AutoFillDialog",
+                       "Transaction Error|The details of the picked transaction cannot be copied to this "
+                       "one: "
+                       "Items include transfer to same Envelope as transaction. Nothing was copied."}
+        << "";
+}
+
+// Picking a payee on a row that is only part of a larger transaction takes over the payee
+// alone, without offering to copy the rest; a copy that would not make a valid transaction
+// is refused with a message. Every other record, balance and cleared balance stays.
+void TestAutoFillDialog::partOfATransaction()
+{
+    QFETCH(QString, ledger);
+    QFETCH(QString, row);
+    QFETCH(QString, picked);
+    QFETCH(int, option);
+    QFETCH(bool, fromTheList);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, payee);
+
+    // The ledger's budget brings a shell of its own.
+    shell.reset();
+    LedgerBudget b;
+    b.doc.settings.setValue(0, optionKey, option);
+    b.doc.settings.setValue(0, displayKey, true);
+    QMap<QString, qint32> xids;
+    const qint32 split = b.accountMultiple(
+        b.checking, QDate(2024, 6, 1),
+        {{ActMultKid, b.food, -5000}, {ActMultKidXfer, b.savings, -2000}, {ActMultKid, b.rent, -3000}},
+        "Split");
+    for (const XIndexItem& line : b.item(split)->kids()) {
+        const XData& d = b.data(line.xid);
+        if (d.type == ActMultKid && d.envelope == b.food)
+            xids["split's Food line"] = line.xid;
+        if (d.type == ActMultKidXfer)
+            xids["split's Savings line"] = line.xid;
+    }
+    const qint32 shift = b.envelopeMultiple(b.rent, QDate(2024, 6, 2), {{b.food, 1500}}, "Shift");
+    xids["envelope split's Food line"] = b.item(shift)->kids().first().xid;
+    xids["Grocer"] = b.simple(b.card, b.food, QDate(2024, 6, 5), -1999, "Grocer");
+    xids["Interest"] = b.simple(b.savings, b.rent, QDate(2024, 6, 6), 500, "Interest");
+    xids["simple"] = b.simple(b.savings, b.food, QDate(2024, 6, 7), -12345, "Party");
+    xids["Fun night"] = b.envelopeMultiple(b.rent, QDate(2024, 6, 8), {{b.food, 2000}}, "Fun night");
+    const qint32 current = xids.value(row);
+    QVERIFY(current > 0);
+
+    const bool envelopeLedger = ledger == "Food";
+    XViewConfig config(envelopeLedger ? 1 : 0, envelopeLedger ? b.food : b.savings, XViewFilterMode::ViewAll);
+    QWidget window;
+    auto* model = new XModel(&config, &window);
+    model->refresh(true);
+    auto* view = new XTableView(model, &window);
+    auto* layout = new QVBoxLayout(&window);
+    layout->addWidget(view);
+    window.resize(1200, 500);
+    window.show();
+    QApplication::setActiveWindow(&window);
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    qint64 at = 0;
+    QVERIFY(model->rows.find(current, at));
+    view->setCurrentIndex(model->index(int(at), payeeColumn));
+    view->setFocus();
+
+    const QStringList balancesBefore = ownBalances(b.doc);
+    QByteArray expected = b.storeBytes();
+    if (!payee.isEmpty()) {
+        XData after = b.data(current);
+        XData::setText(after.pyto, payee);
+        expected.replace(qsizetype(current) * qsizetype(sizeof(XData)), qsizetype(sizeof(XData)),
+                         QByteArray(reinterpret_cast<const char*>(&after), sizeof(XData)));
+    }
+
+    ModalAnswers answers;
+    if (fromTheList) {
+        QTest::keyClick(view, picked.at(0).toLatin1());
+        auto* editor = qobject_cast<OvLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QAbstractItemView* popup = editor->completer()->popup();
+        QTRY_VERIFY(popup->isVisible());
+        const QModelIndexList found =
+            popup->model()->match(popup->model()->index(0, 0), Qt::DisplayRole, picked, 1, Qt::MatchExactly);
+        QCOMPARE(found.size(), 1);
+        QTest::mouseClick(popup->viewport(), Qt::LeftButton, {}, popup->visualRect(found.first()).center());
+        QTRY_VERIFY(!celledit::editing(view));
+    } else {
+        view->onXCompleterSelected(xids.value(picked));
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(ownBalances(b.doc), balancesBefore);
+    QCOMPARE(b.doc.accounts.root.balance(), b.doc.envelopes.root.balance());
+    QCOMPARE(b.storeBytes(), expected);
+    QCOMPARE(answers.list(), shown);
+    QVERIFY(b.doc.manager.validateAll());
 }
 
 QTEST_MAIN(TestAutoFillDialog)

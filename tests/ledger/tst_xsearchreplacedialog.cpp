@@ -6,6 +6,7 @@
 #include "model/xmanager.h"
 
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTimer>
 #include <QtTest>
@@ -187,10 +188,23 @@ private slots:
         Options empty;
         empty.replace = QStringLiteral("Store");
         QTest::newRow("empty search text") << empty << unchanged << "0 Transactions Modified.";
-        Options badRegex;
-        badRegex.find = QStringLiteral("(Shop");
-        badRegex.regex = true;
-        QTest::newRow("regex that does not compile") << badRegex << unchanged << "0 Transactions Modified.";
+        // Where the expression matches empty text there is nothing to replace.
+        Options empties;
+        empties.find = QStringLiteral("x*");
+        empties.replace = QStringLiteral("-");
+        empties.regex = true;
+        QTest::newRow("regex matching only empty text") << empties << unchanged << "0 Transactions Modified.";
+        empties.memo = true;
+        empties.exact = true;
+        QTest::newRow("regex, entire text, an empty memo")
+            << empties << unchanged << "0 Transactions Modified.";
+        Options some;
+        some.find = QStringLiteral("o*");
+        some.replace = QStringLiteral("0");
+        some.regex = true;
+        QTest::newRow("regex matching empty text and letters")
+            << some << QStringList{"S1|shop visit|Sh0p", "||Sh0pping Mall", "Shop1|Shop|sh0p"}
+            << "3 Transactions Modified.";
     }
     void runChangesTheListedTexts()
     {
@@ -208,6 +222,89 @@ private slots:
         QCOMPARE(now, after);
         // Only the ledger's own rows are searched.
         QCOMPARE(fields(unlisted), QStringLiteral("Shop|Shop|Shop"));
+    }
+
+    // A run that cannot do what it was asked says why and replaces nothing: a regular
+    // expression that does not compile keeps the dialog open to be corrected, a
+    // replacement that a field would cut leaves every transaction as it was.
+    void refusedRuns_data()
+    {
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<bool>("dialogStaysOpen");
+        QTest::addColumn<QString>("message");
+
+        Options bad;
+        bad.find = QStringLiteral("(Shop");
+        bad.regex = true;
+        QTest::newRow("regex that does not compile") << bad << true
+                                                     << "The search text is not a valid regular expression "
+                                                        "(missing closing parenthesis). Correct it, or "
+                                                        "untick \"Regex\" to search for the text as it is.";
+        bad.exact = true;
+        bad.find = QStringLiteral("Shop)");
+        QTest::newRow("regex that does not compile, entire text")
+            << bad << true
+            << "The search text is not a valid regular expression (unmatched closing parenthesis). Correct "
+               "it, "
+               "or untick \"Regex\" to search for the text as it is.";
+        Options code;
+        code.find = QStringLiteral("S1");
+        code.replace = QStringLiteral("Cheque number one");
+        code.code = true;
+        QTest::newRow("code that would be cut")
+            << code << false
+            << "Nothing was replaced: the code \"S1\" would become longer than the 15 characters a code can "
+               "hold, and would be cut. Use a shorter replacement.";
+        Options payee;
+        payee.find = QStringLiteral("Mall");
+        payee.replace = QString(60, QLatin1Char('M'));
+        QTest::newRow("payee that would be cut")
+            << payee << false
+            << "Nothing was replaced: the payee \"Shopping Mall\" would become longer than the 63 characters "
+               "a "
+               "payee can hold, and would be cut. Use a shorter replacement.";
+    }
+
+    void refusedRuns()
+    {
+        QFETCH(Options, options);
+        QFETCH(bool, dialogStaysOpen);
+        QFETCH(QString, message);
+
+        const QByteArray before = budget->storeBytes();
+        QStringList boxes;
+        bool openAfterBox = false;
+        whenModal<XSearchReplaceDialog>([&](XSearchReplaceDialog* dialog) {
+            dialog->edFindText->setText(options.find);
+            dialog->edReplaceText->setText(options.replace);
+            dialog->cbCode->setChecked(options.code);
+            dialog->cbMemo->setChecked(options.memo);
+            dialog->cbPyto->setChecked(options.pyto);
+            dialog->cbCaseSens->setChecked(options.caseSens);
+            dialog->cbExact->setChecked(options.exact);
+            dialog->cbRegex->setChecked(options.regex);
+            QPointer<XSearchReplaceDialog> open(dialog);
+            QTimer::singleShot(0, [&boxes, &openAfterBox, open]() {
+                whenModal<QMessageBox>([&boxes, &openAfterBox, open](QMessageBox* box) {
+                    boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+                    box->accept();
+                    // Once the box has closed, a dialog still open is closed too.
+                    QTimer::singleShot(0, [&openAfterBox, open]() {
+                        openAfterBox = open && open->isVisible();
+                        if (openAfterBox)
+                            open->reject();
+                    });
+                });
+            });
+            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        view->onSearchReplace();
+        QTRY_VERIFY(!boxes.isEmpty());
+        QCoreApplication::processEvents();
+
+        QCOMPARE(boxes, QStringList{QStringLiteral("Search and Replace|") + message});
+        QCOMPARE(openAfterBox, dialogStaysOpen);
+        QCOMPARE(budget->storeBytes(), before);
     }
 
     // Rows the filter hides are not touched either.

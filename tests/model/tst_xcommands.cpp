@@ -2,6 +2,7 @@
 
 #include "model/xfilter.h"
 #include "model/xindex.h"
+#include "tests/support/thrown.h"
 #include "xcommandsfixture.h"
 
 namespace {
@@ -111,6 +112,8 @@ private slots:
     void replaceAll_data();
     void replaceAll();
     void replaceOverMultipleLines();
+    void replaceAllRefuses_data();
+    void replaceAllRefuses();
     void accountDeletionKeepsRootsEqual_data();
     void accountDeletionKeepsRootsEqual();
 };
@@ -661,9 +664,16 @@ void TestXCommands::replaceAll_data()
         << "Ann Lee"
         << "(\\w+) (\\w+)"
         << "\\2, \\1" << false << true << true << "Lee, Ann";
-    QTest::newRow("invalid regex") << "ABC"
-                                   << "("
-                                   << "Z" << false << true << false << "ABC";
+    // Where the expression matches empty text there is nothing to replace.
+    QTest::newRow("regex matching only empty text") << "ABC"
+                                                    << "x*"
+                                                    << "-" << false << true << false << "ABC";
+    QTest::newRow("regex, empty matches beside a real one") << "Shop"
+                                                            << "o*"
+                                                            << "0" << false << true << false << "Sh0p";
+    QTest::newRow("regex whole text, empty fields stay empty") << ""
+                                                               << "x*"
+                                                               << "Z" << false << true << true << "";
     QTest::newRow("empty find, plain") << "ABC"
                                        << ""
                                        << "Z" << false << false << false << "ABC";
@@ -740,6 +750,79 @@ void TestXCommands::replaceOverMultipleLines()
     QCOMPARE(XData::text(f.manager.data(2).pyto), QString("Mult xfer"));
 }
 
+void TestXCommands::replaceAllRefuses_data()
+{
+    QTest::addColumn<bool>("inCode");
+    QTest::addColumn<bool>("inMemo");
+    QTest::addColumn<QString>("find");
+    QTest::addColumn<QString>("replace");
+    QTest::addColumn<bool>("regex");
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("regex that does not compile")
+        << false << false << "("
+        << "Z" << true
+        << "The search text is not a valid regular expression: missing closing parenthesis. Nothing was "
+           "replaced.";
+    // The first transaction's payee would change as asked; the second's code would not fit.
+    QTest::newRow("code that would be cut")
+        << true << false << "1001"
+        << "Cheque number 1001" << false
+        << "Nothing was replaced: the code \"1001\" would become longer than the 15 characters a code can "
+           "hold, and would be cut. Use a shorter replacement.";
+    QTest::newRow("memo that would be cut by two matches")
+        << false << true << "e" << QString(31, 'e') << true
+        << "Nothing was replaced: the memo \"weekly\" would become longer than the 63 characters a memo can "
+           "hold, and would be cut. Use a shorter replacement.";
+    QTest::newRow("payee that would be cut")
+        << false << false << "Shop" << QString(60, 'S') << false
+        << "Nothing was replaced: the payee \"1001 Shop\" would become longer than the 63 characters a payee "
+           "can hold, and would be cut. Use a shorter replacement.";
+}
+
+// A run that cannot do what it was asked says why and changes nothing, also in the
+// transactions before the one that fails.
+void TestXCommands::replaceAllRefuses()
+{
+    QFETCH(bool, inCode);
+    QFETCH(bool, inMemo);
+    QFETCH(QString, find);
+    QFETCH(QString, replace);
+    QFETCH(bool, regex);
+    QFETCH(QString, message);
+
+    XCommandsFixture f;
+    const qint32 a = f.addAccount("A");
+    XTemplate first = simpleTemplate(a, 0, -100, "1001 Shop");
+    first.code = "7";
+    first.memo = "m";
+    f.manager.createItem(first);
+    XTemplate second = simpleTemplate(a, 0, -200, "Shop");
+    second.code = "1001";
+    f.manager.createItem(second);
+    QByteArray before;
+    for (qint32 xid = 0; xid < f.manager.slotCount(); ++xid)
+        before.append(reinterpret_cast<const char*>(&f.manager.data(xid)), sizeof(XData));
+    f.takeLog();
+
+    XSearchReplaceInfo info;
+    info.inCode = inCode;
+    info.inMemo = inMemo;
+    info.inPyto = true;
+    info.find = find;
+    info.replace = replace;
+    info.regex = regex;
+    XIndex rows;
+    rows << XIndexItem(0) << XIndexItem(1);
+    QCOMPARE(testsupport::thrown([&] { f.manager.replaceAll(rows, info); }), message);
+
+    QByteArray after;
+    for (qint32 xid = 0; xid < f.manager.slotCount(); ++xid)
+        after.append(reinterpret_cast<const char*>(&f.manager.data(xid)), sizeof(XData));
+    QCOMPARE(after, before);
+    QCOMPARE(f.takeLog(), QStringList());
+}
+
 void TestXCommands::accountDeletionKeepsRootsEqual_data()
 {
     QTest::addColumn<int>("shape");
@@ -799,12 +882,16 @@ void TestXCommands::accountDeletionKeepsRootsEqual()
         QCOMPARE(f.manager.data(kids.last().xid).amount, qint64(-500));
         break;
     }
-    default:
-        // The multiple goes with all its lines, the transfer line in Keep included.
-        QCOMPARE(f.accountBalance(keep), qint64(10000));
-        for (qint32 xid = 1; xid < f.manager.slotCount(); ++xid)
-            QCOMPARE(f.manager.data(xid).type, 0);
+    default: {
+        // The multiple goes with its lines; Keep keeps the share its transfer line took
+        // there, as a simple transaction in the root envelope.
+        QCOMPARE(f.accountBalance(keep), keepBefore);
+        XFilterEnvelope inRoot(0);
+        QCOMPARE(f.manager.sum(inRoot), qint64(500));
+        XFilterEnvelope inRent(rent);
+        QCOMPARE(f.manager.sum(inRent), qint64(10000));
         break;
+    }
     }
 }
 

@@ -975,6 +975,7 @@ void TestXItems::accountDeleteKeepsOtherSide()
     XData::setText(dep.memo, "savings");
     XData::setText(dep.pyto, "From checking");
     XData::setText(dep.bankPyto, "XFER");
+    dep.imported = true;
     store.accountDeleted(1);
 
     XFilterAccount inAccount2(2);
@@ -990,6 +991,10 @@ void TestXItems::accountDeleteKeepsOtherSide()
     QCOMPARE(XData::text(kept.code), QString("77"));
     QCOMPARE(XData::text(kept.memo), QString("savings"));
     QCOMPARE(XData::text(kept.pyto), QString("From checking"));
+    // It stays matched to its bank record.
+    QCOMPARE(kept.bankDate, day0.addDays(4));
+    QCOMPARE(XData::text(kept.bankPyto), QString("XFER"));
+    QVERIFY(kept.imported);
     QCOMPARE(store.data(t.pay).type, 0);
     XFilterAccount inAccount1(1);
     QCOMPARE(store.sum(inAccount1), qint64(0));
@@ -1026,11 +1031,40 @@ void TestXItems::accountDeleteOfTransferLine()
 
 void TestXItems::accountDeleteOfMultiple()
 {
+    // The multiple goes with its lines; the share its transfer line took to account 3
+    // stays there, as a transfer's other side does.
     XManager store;
-    putActMult(store);
+    const ActMultRecs m = putActMult(store);
+    XData& xfer = store.mutableData(XItem::dataKey(), m.xfer);
+    xfer.actCleared = Cleared;
+    xfer.date = day0.addDays(3);
+    xfer.bankDate = day0.addDays(5);
+    XData::setText(xfer.pyto, "To savings");
+    XData::setText(xfer.bankPyto, "XFER IN");
+    xfer.imported = true;
     store.accountDeleted(1);
-    for (qint32 xid = 0; xid < store.slotCount(); ++xid)
+
+    for (const qint32 xid : {m.mom, m.kid1, m.xfer, m.kid3})
         QCOMPARE(store.data(xid).type, 0);
+    XFilterAccount inAccount3(3);
+    const XIndex rows = store.query(XTotalKind::NoTotal, inAccount3, XSortSpec(), XNameMaps());
+    QCOMPARE(rows.size(), 1);
+    const XData& kept = store.data(rows.first().xid);
+    QCOMPARE(kept.type, qint32(Simple));
+    QCOMPARE(kept.envelope, 0);
+    QCOMPARE(kept.amount, qint64(500));
+    QCOMPARE(kept.date, day0.addDays(3));
+    QCOMPARE(kept.bankDate, day0.addDays(5));
+    QCOMPARE(kept.actCleared, qint32(Cleared));
+    QCOMPARE(kept.envCleared, qint32(NotCleared));
+    QCOMPARE(XData::text(kept.memo), QString("Rent"));
+    QCOMPARE(XData::text(kept.pyto), QString("To savings"));
+    QCOMPARE(XData::text(kept.bankPyto), QString("XFER IN"));
+    QVERIFY(kept.imported);
+    QCOMPARE(XData::text(kept.code), QString());
+    QVERIFY(store.item(rows.first().xid)->isValid());
+    XFilterAccount inAccount1(1);
+    QCOMPARE(store.sum(inAccount1), qint64(0));
 }
 
 QTEST_GUILESS_MAIN(TestXItems)

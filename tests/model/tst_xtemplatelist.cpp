@@ -197,6 +197,27 @@ void TestXTemplateList::accountDeleted()
     untouched.account = bank;
     untouched.envelope = rent;
     f.templates.add(untouched);
+    XTemplate out = named("Out", Xfer);
+    out.account = bank;
+    out.account2 = gone;
+    f.templates.add(out);
+    XTemplate in = named("In", Xfer);
+    in.account = gone;
+    in.account2 = bank;
+    f.templates.add(in);
+    XTemplate goneMult = named("Gone split", ActMult);
+    goneMult.account = gone;
+    goneMult.actKidList = {lineOf(ActMultKid, rent, -1000), lineOf(ActMultKidXfer, bank, -300)};
+    goneMult.amount = -1300;
+    f.templates.add(goneMult);
+    const XTemplate untouchedBefore = f.templates.get("Untouched");
+
+    // What the question before the deletion names, and what the deletion then does.
+    const XTemplateAccountUse use = f.templates.accountUse({gone});
+    QCOMPARE(use.deleted, (QStringList{"Gone split", "In", "Out", "Simple"}));
+    QCOMPARE(use.losingLines, QStringList{"Mult"});
+    QCOMPARE(f.templates.accountUse({bank}).deleted, (QStringList{"In", "Mult", "Out", "Untouched"}));
+    QCOMPARE(f.templates.accountUse({bank}).losingLines, QStringList{"Gone split"});
 
     QSignalSpy changed(&f.templates, &XTemplateList::changed);
     f.accounts.deleteAccount(gone);
@@ -205,11 +226,11 @@ void TestXTemplateList::accountDeleted()
     QCOMPARE(m.actKidList.size(), 1);
     QCOMPARE(m.amount, qint64(-1000));
     QVERIFY(m.validate(f.accounts, f.envelopes).valid);
-    const XTemplate s = f.templates.get("Simple");
-    QCOMPARE(s.account, -1);
-    QCOMPARE(s.validate(f.accounts, f.envelopes).messages, QStringList{"Bad Account specified."});
-    // The slots do not validate: the broken template stays until the file is next read.
-    QVERIFY(!f.templates.validateAll(f.accounts, f.envelopes));
+    // The templates booked into the account go with it; none is left that the next
+    // reading of the file would refuse.
+    QCOMPARE(f.templates.names(false), (QStringList{"Mult", "Untouched"}));
+    QVERIFY(f.templates.get("Untouched").equals(untouchedBefore));
+    QVERIFY(f.templates.validateAll(f.accounts, f.envelopes));
 
     // An account that no template names changes nothing and says nothing.
     const qint32 spare = f.addAccount("Spare");

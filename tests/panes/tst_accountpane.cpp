@@ -13,12 +13,15 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
 #include <memory>
 
+#include "model/xitem.h"
+#include "model/xmanager.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/testshell.h"
 #include "tests/support/urlrecorder.h"
@@ -126,6 +129,47 @@ QString questionText(const QString& ending)
              "that Group.";
 }
 
+// Every account's and envelope's own balance and cleared balance (its subtree's left out),
+// as "name balance cleared".
+QStringList balances(VelmoraData& d)
+{
+    QStringList all;
+    QMap<qint32, QString> names;
+    d.accounts.fillNameMap(names);
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        const AccountNode* node = d.accounts.accountById(it.key());
+        all << QString("%1 %2 %3").arg(it.value()).arg(node->ownBalance).arg(node->ownClearedBalance);
+    }
+    d.envelopes.fillNameMap(names);
+    for (auto it = names.cbegin(); it != names.cend(); ++it) {
+        const EnvelopeNode* node = d.envelopes.envelopeById(it.key());
+        all << QString("%1 %2 %3").arg(it.value()).arg(node->ownBalance).arg(node->ownClearedBalance);
+    }
+    return all;
+}
+
+// The live records of the store, each as "type account envelope amount actCleared
+// envCleared date payee", in slot order.
+QStringList records(VelmoraData& d)
+{
+    QStringList all;
+    for (qint32 xid = 0; xid < d.manager.slotCount(); ++xid) {
+        const XData& r = d.manager.data(xid);
+        if (r.type == 0)
+            continue;
+        all << QString("%1 %2 %3 %4 %5 %6 %7 %8")
+                   .arg(r.type)
+                   .arg(r.account)
+                   .arg(r.envelope)
+                   .arg(r.amount)
+                   .arg(r.actCleared)
+                   .arg(r.envCleared)
+                   .arg(r.date.toString(Qt::ISODate), XData::text(r.pyto));
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
 // Whether an in-place editor is open in the view.
 bool renaming(const QTreeView* view)
 {
@@ -158,6 +202,10 @@ private slots:
     void insert();
     void deletion_data();
     void deletion();
+    void deletionKeepsOtherAccounts_data();
+    void deletionKeepsOtherAccounts();
+    void deletionNamesTemplates_data();
+    void deletionNamesTemplates();
     void editProperties_data();
     void editProperties();
     void doubleClickAndEnter();
@@ -638,6 +686,258 @@ void TestAccountPane::deletion()
     QCOMPARE(accounts().names(true, true), expected);
     QCOMPARE(resets, deleted.isEmpty() ? 0 : 1);
     QCOMPARE(view->isExpanded(at("Banks")), true);
+}
+
+void TestAccountPane::deletionKeepsOtherAccounts_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<int>("shape");
+    // The root envelope's balance afterwards: what the deleted accounts' transfers left
+    // in the accounts that stay.
+    QTest::addColumn<qint64>("rootEnvelope");
+
+    QTest::newRow("split with a transfer line") << QStringList{"B"} << 0 << qint64(2000);
+    QTest::newRow("split with transfer lines to two accounts") << QStringList{"B"} << 1 << qint64(5000);
+    QTest::newRow("split beside a plain transfer") << QStringList{"B"} << 2 << qint64(3000);
+    QTest::newRow("two accounts, the split reaching both and a third")
+        << QStringList{"B", "Z"} << 3 << qint64(3000);
+}
+
+// B holds a split of Food -50.00 and transfer lines, cleared on the other side, to A (20.00)
+// and, by shape, to C (30.00) or to Z (15.00) and Y (10.00), or a plain transfer of 10.00
+// to A beside it; A holds a cleared deposit of 300.00 in Rent.
+// Deleting B (Yes) leaves every other account its money and cleared marks; the envelopes
+// lose what B booked in them and the root envelope takes what its transfers left behind,
+// also after the file is saved and opened again.
+void TestAccountPane::deletionKeepsOtherAccounts()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(int, shape);
+    QFETCH(qint64, rootEnvelope);
+
+    const qint32 food = BudgetFixture::addEnvelope(doc(), "Food");
+    const qint32 rent = BudgetFixture::addEnvelope(doc(), "Rent");
+    const QDate day(2024, 5, 2);
+    XTemplate deposit;
+    deposit.type = Simple;
+    deposit.account = idNamed("A");
+    deposit.envelope = rent;
+    deposit.date = day;
+    deposit.amount = 30000;
+    deposit.actCleared = Cleared;
+    deposit.envCleared = Cleared;
+    deposit.pyto = "Salary";
+    doc().manager.createItem(deposit);
+    deposit.account = idNamed("B");
+    deposit.amount = 50000;
+    doc().manager.createItem(deposit);
+
+    XTemplate split;
+    split.type = ActMult;
+    split.account = idNamed("B");
+    split.date = day.addDays(1);
+    split.pyto = "Split";
+    const auto addLine = [&split](qint32 type, qint32 node, qint64 share) {
+        XTemplate line;
+        line.type = type;
+        (type == ActMultKid ? line.envelope : line.account) = node;
+        line.amount = share;
+        line.actCleared = Cleared;
+        line.pyto = "Line";
+        split.actKidList << line;
+        split.amount += share;
+    };
+    addLine(ActMultKid, food, -5000);
+    addLine(ActMultKidXfer, idNamed("A"), -2000);
+    if (shape == 1)
+        addLine(ActMultKidXfer, idNamed("C"), -3000);
+    if (shape == 3) {
+        addLine(ActMultKidXfer, idNamed("Z"), -1500);
+        addLine(ActMultKidXfer, idNamed("Y"), -1000);
+    }
+    QVERIFY(split.validate(doc().accounts, doc().envelopes).valid);
+    doc().manager.createItem(split);
+    if (shape == 2) {
+        XTemplate transfer;
+        transfer.type = Xfer;
+        transfer.account = idNamed("B");
+        transfer.account2 = idNamed("A");
+        transfer.date = transfer.date2 = day;
+        transfer.amount = -1000;
+        transfer.pyto = transfer.pyto2 = "Move";
+        doc().manager.createItem(transfer);
+    }
+
+    // What stays: every account not deleted with the same money and cleared marks; Food
+    // and Rent without what B booked there; the root envelope with the kept shares.
+    QStringList expected;
+    for (const QString& line : balances(doc())) {
+        const QString name = line.section(' ', 0, 0);
+        if (selected.contains(name))
+            continue;
+        if (name == "Food")
+            expected << "Food 0 0";
+        else if (name == "Rent")
+            expected << "Rent 30000 30000";
+        else if (name == "Envelopes")
+            expected << QString("Envelopes %1 0").arg(rootEnvelope);
+        else
+            expected << line;
+    }
+
+    select(selected);
+    BoxSeen box;
+    whenBox(&box, QMessageBox::Yes);
+    view->onDeleteAccount();
+    QVERIFY(box.text.startsWith("Are you sure"));
+    QCOMPARE(balances(doc()), expected);
+    QCOMPARE(doc().accounts.root.balance(), doc().envelopes.root.balance());
+    QVERIFY(doc().checkIntegrity());
+
+    // The kept shares are simple transactions of the root envelope, dated and cleared as
+    // the lines were.
+    const QString kept = QString("2 %1 0 2000 3 1 2024-05-03 Line").arg(idNamed("A"));
+    QVERIFY2(records(doc()).contains(kept), qPrintable(records(doc()).join('\n')));
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath("budget.vmq");
+    doc().save(path);
+    VelmoraData reopened;
+    reopened.load(path);
+    QCOMPARE(balances(reopened), expected);
+    QCOMPARE(records(reopened), records(doc()));
+}
+
+void TestAccountPane::deletionNamesTemplates_data()
+{
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<QStringList>("templates"); // "Pay", "Move", "Save", "Bills": which to add
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<QString>("addition");       // what the question says beyond the usual text
+    QTest::addColumn<QStringList>("kept");       // the template names afterwards
+    QTest::addColumn<QStringList>("billsLines"); // the lines of Bills afterwards, "type amount"
+
+    const QString deletedOne = "<br/><br/>These templates use this Account and will be deleted with it: ";
+    const QString losingOne =
+        "<br/><br/>These split templates send a share to this Account; they keep their other "
+        "lines but lose that line, and their total drops by its amount: ";
+    QTest::newRow("an in-plan income, Yes")
+        << QStringList{"B"} << QStringList{"Pay"} << true << deletedOne + "\"Pay\"." << QStringList{"Keep"}
+        << QStringList();
+    QTest::newRow("a transfer template, No")
+        << QStringList{"B"} << QStringList{"Move"} << false << deletedOne + "\"Move\"."
+        << QStringList{"Keep", "Move"} << QStringList();
+    QTest::newRow("a split template's transfer line, Yes")
+        << QStringList{"B"} << QStringList{"Bills"} << true << losingOne + "\"Bills\"."
+        << QStringList{"Bills", "Keep"} << QStringList{"5 -5000"};
+    QTest::newRow("two accounts and every kind, Yes")
+        << QStringList{"B", "A"} << QStringList{"Pay", "Move", "Save", "Bills"} << true
+        << "<br/><br/>These templates use these Accounts and will be deleted with them: \"Move\", \"Pay\", "
+           "\"Save\".<br/><br/>These split templates send a share to these Accounts; they keep their other "
+           "lines but lose those lines, and their total drops by their amounts: \"Bills\"."
+        << QStringList{"Bills", "Keep"} << QStringList{"5 -5000"};
+}
+
+// Deleting an account that templates name says which in its question, and what it said
+// is what becomes of them, also after the file is saved and opened again.
+void TestAccountPane::deletionNamesTemplates()
+{
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, templates);
+    QFETCH(bool, yes);
+    QFETCH(QString, addition);
+    QFETCH(QStringList, kept);
+    QFETCH(QStringList, billsLines);
+
+    const qint32 rent = BudgetFixture::addEnvelope(doc(), "Rent");
+    XTemplateList& list = doc().templates;
+    XTemplate keep;
+    keep.name = "Keep";
+    keep.type = Simple;
+    keep.account = idNamed("C");
+    keep.envelope = rent;
+    keep.amount = -1000;
+    list.add(keep);
+    if (templates.contains("Pay")) {
+        XTemplate pay;
+        pay.name = "Pay";
+        pay.type = Simple;
+        pay.account = idNamed("B");
+        pay.envelope = rent;
+        pay.amount = 55500;
+        pay.inPlan = true;
+        list.add(pay);
+    }
+    if (templates.contains("Move")) {
+        XTemplate move;
+        move.name = "Move";
+        move.type = Xfer;
+        move.account = idNamed("B");
+        move.account2 = idNamed("C");
+        move.amount = -2500;
+        list.add(move);
+    }
+    if (templates.contains("Save")) {
+        XTemplate save;
+        save.name = "Save";
+        save.type = Simple;
+        save.account = idNamed("A");
+        save.envelope = rent;
+        save.amount = -100;
+        list.add(save);
+    }
+    if (templates.contains("Bills")) {
+        XTemplate bills;
+        bills.name = "Bills";
+        bills.type = ActMult;
+        bills.account = idNamed("C");
+        XTemplate line;
+        line.type = ActMultKid;
+        line.envelope = rent;
+        line.amount = -5000;
+        bills.actKidList << line;
+        line.type = ActMultKidXfer;
+        line.envelope = -1;
+        line.account = idNamed("B");
+        line.amount = -2000;
+        bills.actKidList << line;
+        bills.amount = -7000;
+        list.add(bills);
+    }
+    for (const QString& name : list.names(false))
+        QVERIFY2(list.get(name).validate(doc().accounts, doc().envelopes).valid, qPrintable(name));
+    const XTemplate keepBefore = list.get("Keep");
+
+    select(selected);
+    BoxSeen box;
+    whenBox(&box, yes ? QMessageBox::Yes : QMessageBox::No);
+    view->onDeleteAccount();
+    QCOMPARE(box.text, questionText(selected.size() > 1 ? "s?" : "?") + addition);
+
+    QCOMPARE(list.names(false), kept);
+    QVERIFY(list.get("Keep").equals(keepBefore));
+    QStringList lines;
+    if (kept.contains("Bills") && yes) {
+        const XTemplate bills = list.get("Bills");
+        qint64 sum = 0;
+        for (const XTemplate& line : bills.actKidList) {
+            lines << QString("%1 %2").arg(line.type).arg(line.amount);
+            sum += line.amount;
+        }
+        QCOMPARE(bills.amount, sum);
+        QCOMPARE(lines, billsLines);
+    }
+    QVERIFY(list.validateAll(doc().accounts, doc().envelopes));
+
+    // Nothing is left for the next opening to refuse.
+    QTemporaryDir dir;
+    const QString path = dir.filePath("budget.vmq");
+    doc().save(path);
+    VelmoraData reopened;
+    reopened.load(path);
+    QCOMPARE(reopened.templates.names(false), kept);
+    for (const QString& name : kept)
+        QVERIFY2(reopened.templates.get(name).equals(list.get(name)), qPrintable(name));
 }
 
 void TestAccountPane::editProperties_data()
