@@ -64,15 +64,6 @@ QString SnapshotFolder::path()
     return folder;
 }
 
-QString SnapshotFolder::adopt(const QString& snapshot)
-{
-    const QString into = path();
-    if (into.isEmpty())
-        return snapshot;
-    const QString moved = into + QLatin1Char('/') + QFileInfo(snapshot).fileName();
-    return QFile::rename(snapshot, moved) ? moved : snapshot;
-}
-
 int SnapshotFolder::clearDeadRuns()
 {
     const QDir temp(QDir::tempPath());

@@ -51,7 +51,7 @@ private slots:
     void replace();
     void accountDeleted();
     void envelopeDeleted();
-    void readKeepsValidTemplates();
+    void readKeepsEveryTemplate();
     void readRefusesDamage_data();
     void readRefusesDamage();
     void sort_data();
@@ -208,7 +208,7 @@ void TestXTemplateList::accountDeleted()
     const XTemplate s = f.templates.get("Simple");
     QCOMPARE(s.account, -1);
     QCOMPARE(s.validate(f.accounts, f.envelopes).messages, QStringList{"Bad Account specified."});
-    // The slots do not validate: the broken template stays until the file is next read.
+    // The template no longer validates, and stays so: the file keeps it too.
     QVERIFY(!f.templates.validateAll(f.accounts, f.envelopes));
 
     // An account that no template names changes nothing and says nothing.
@@ -260,7 +260,7 @@ void TestXTemplateList::envelopeDeleted()
     QCOMPARE(changed.count(), 1);
 }
 
-void TestXTemplateList::readKeepsValidTemplates()
+void TestXTemplateList::readKeepsEveryTemplate()
 {
     XCommandsFixture f;
     const qint32 bank = f.addAccount("Bank");
@@ -279,7 +279,8 @@ void TestXTemplateList::readKeepsValidTemplates()
     f.accounts.deleteAccount(gone);
     QCOMPARE(f.templates.get("Doomed").account, -1);
 
-    // Written and read back, what the trees no longer support is dropped.
+    // Written and read back, a template the trees no longer support is kept as it was: the
+    // user decides what becomes of it.
     QByteArray bytes = written(f.templates);
     XTemplateList back;
     QSignalSpy changed(&back, &XTemplateList::changed);
@@ -290,8 +291,9 @@ void TestXTemplateList::readKeepsValidTemplates()
     back.read(in, f.accounts, f.envelopes);
     QCOMPARE(in.status(), QDataStream::Ok);
     QVERIFY(in.atEnd());
-    QCOMPARE(back.names(false), QStringList{"Keep"});
+    QCOMPARE(back.names(false), (QStringList{"Doomed", "Keep"}));
     QVERIFY(back.get("Keep").equals(keep));
+    QVERIFY(back.get("Doomed").equals(f.templates.get("Doomed")));
     QCOMPARE(changed.count(), 1);
 
     // Records read keep what they hold, and a later record of one name replaces the earlier.
