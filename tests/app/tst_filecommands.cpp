@@ -1698,8 +1698,15 @@ private slots:
         writeBytes(path, bytes);
         const QString other = how == QLatin1String("backup") ? dir->filePath(QStringLiteral("bak"))
                                                              : dir->filePath(QStringLiteral("other.vmq"));
-        if (how == QLatin1String("backup"))
+        const auto generation = [&](int g) {
+            return QStringLiteral("%1/full.backup-%2.vmq").arg(other).arg(g);
+        };
+        if (how == QLatin1String("backup")) {
             QVERIFY(QDir().mkpath(other));
+            // The generations already there survive a copy that the full disk cuts short.
+            writeBytes(generation(1), "generation 1");
+            writeBytes(generation(2), "generation 2");
+        }
 
         QProcess process;
         process.setProcessEnvironment(childEnvironment(QStringLiteral("full")));
@@ -1718,8 +1725,12 @@ private slots:
         QCOMPARE(contentsOf(path), bytes);
         if (how == QLatin1String("saveAs"))
             QVERIFY(!QFile::exists(other));
-        if (how == QLatin1String("backup"))
-            QVERIFY(!QFile::exists(other + QStringLiteral("/full.backup-1.vmq")));
+        if (how == QLatin1String("backup")) {
+            QCOMPARE(contentsOf(generation(1)), QByteArray("generation 1"));
+            QCOMPARE(contentsOf(generation(2)), QByteArray("generation 2"));
+            QCOMPARE(QDir(other).entryList(QDir::Files),
+                     (QStringList{"full.backup-1.vmq", "full.backup-2.vmq"}));
+        }
     }
 };
 
