@@ -42,8 +42,12 @@ QString SnapshotFolder::namePrefix()
 
 QString SnapshotFolder::path()
 {
-    if (!folder.isEmpty())
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
         return folder;
+    // A folder that went meanwhile (a clean-up of old temporary files during a long run) is
+    // made anew rather than leaving the rest of the run without snapshots.
+    lock.reset();
+    folder.clear();
     const QString temp = QDir::tempPath();
     if (temp.isEmpty() || !QFileInfo(temp).isDir())
         return QString();

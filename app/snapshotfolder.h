@@ -21,8 +21,8 @@ public:
     SnapshotFolder(const SnapshotFolder&) = delete;
     SnapshotFolder& operator=(const SnapshotFolder&) = delete;
 
-    // The folder, made (for the owner alone) and locked on first use; empty when it cannot
-    // be made.
+    // The folder, made (for the owner alone) and locked on first use, and made anew when it
+    // has gone since; empty when it cannot be made.
     QString path();
 
     // Removes the snapshot folders of this user's runs that are no longer running; answers

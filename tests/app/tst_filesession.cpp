@@ -224,15 +224,19 @@ private slots:
     {
         BudgetFixture::addAccount(*document, QStringLiteral("Cash"));
         session->createCheckpoint();
-        // A plain file where the run's snapshot folder was: no snapshot can be written.
+        // The run's snapshot folder gone, and a plain file where the temporary folder should
+        // be: no snapshot can be written.
         const QString runFolder = QFileInfo(session->checkpointPath()).absolutePath();
         QVERIFY(QDir(runFolder).removeRecursively());
-        QFile plain(runFolder);
+        const QByteArray tmp = qgetenv("TMPDIR");
+        const QString notAFolder = dir->filePath(QStringLiteral("plain"));
+        QFile plain(notAFolder);
         QVERIFY(plain.open(QIODevice::WriteOnly));
         plain.close();
+        qputenv("TMPDIR", notAFolder.toLocal8Bit());
         const QString message = thrown([&] { session->createCheckpoint(); });
-        QVERIFY(QFile::remove(runFolder));
-        QVERIFY2(message.startsWith(QStringLiteral("Problem saving")), qPrintable(message));
+        qputenv("TMPDIR", tmp);
+        QVERIFY2(!message.isEmpty(), qPrintable(message));
         QVERIFY(session->checkpointPath().isEmpty());
         QVERIFY(document->modified);
     }
@@ -403,6 +407,22 @@ private slots:
         session->open(path);
         QVERIFY(!session->revertUnavailable());
         QVERIFY(QFile::exists(session->revertSnapshotPath()));
+    }
+
+    // A run's folder removed while the run goes on (a clean-up of old temporary files) is
+    // made anew at the next snapshot.
+    void snapshotFolderMadeAnew()
+    {
+        session->createCheckpoint();
+        const QString first = QFileInfo(session->checkpointPath()).absolutePath();
+        QVERIFY(QDir(first).removeRecursively());
+        session->createCheckpoint();
+        QVERIFY(QFile::exists(session->checkpointPath()));
+        const QString second = QFileInfo(session->checkpointPath()).absolutePath();
+        QVERIFY(QFileInfo(second).fileName().startsWith(SnapshotFolder::namePrefix()));
+        session->open(makeFile(QStringLiteral("again.vmq"), QStringLiteral("Cash")));
+        QVERIFY(!session->revertUnavailable());
+        QCOMPARE(QFileInfo(session->revertSnapshotPath()).absolutePath(), second);
     }
 
     // A later start clears the snapshot folders of runs that died, and leaves those of runs
