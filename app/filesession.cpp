@@ -1,12 +1,60 @@
 #include "app/filesession.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovregularfile.h"
 #include "model/settingskeys.h"
 #include "model/velmoradata.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <vector>
+
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// Whether the path itself is a link, also one that leads nowhere.
+bool isLink(const QString& path)
+{
+    return !path.isEmpty() && QFileInfo(path).isSymLink();
+}
+
+// Copies the whole source into the new file and brings it to the disk; what failed is told
+// apart, as the user is told which side to look at.
+FileSession::BackupResult copyInto(QFile& source, QFile& copy)
+{
+    std::vector<char> buffer(size_t(256) * 1024);
+    for (;;) {
+        const qint64 n = source.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0)
+            return FileSession::BackupResult::FileUnreadable;
+        if (n == 0)
+            break;
+        if (copy.write(buffer.data(), n) != n)
+            return FileSession::BackupResult::FolderUnwritable;
+    }
+    if (!copy.flush())
+        return FileSession::BackupResult::FolderUnwritable;
+#ifdef Q_OS_UNIX
+    // A full disk may show itself only when the bytes are put on it.
+    int synced = 0;
+    do {
+        synced = ::fsync(copy.handle());
+    } while (synced != 0 && errno == EINTR);
+    if (synced != 0 && errno != EINVAL && errno != EROFS)
+        return FileSession::BackupResult::FolderUnwritable;
+#endif
+    return FileSession::BackupResult::Done;
+}
+
+} // namespace
 
 FileSession::FileSession(VelmoraData& document)
     : document(document)
@@ -18,6 +66,14 @@ void FileSession::setCurrentPath(const QString& newPath)
 {
     path = newPath;
     pathStamp = OvFileStamp::of(path);
+    pathWasLink = isLink(path);
+}
+
+void FileSession::setPlace(const Place& saved)
+{
+    path = saved.path;
+    pathStamp = saved.stamp;
+    pathWasLink = saved.link;
 }
 
 void FileSession::open(const QString& filePath)
@@ -29,31 +85,55 @@ void FileSession::open(const QString& filePath)
     VelmoraData::openDataFile(opened, file);
     const OvFileStamp stamp = OvFileStamp::of(file);
     document.load(file, opened);
-    // Revert goes back to the file as it was read, so its bytes serve as they are.
-    revertSnapshot = keepSnapshot(VelmoraData::saveSnapshotOf(file));
+    // Revert goes back to the file as it was read, so its bytes serve as they are. Without
+    // a place to keep them the budget opens all the same; only Revert has nothing to go
+    // back to.
+    revertSnapshot.clear();
+    noRevertSnapshot = false;
+    try {
+        revertSnapshot = keepSnapshot(VelmoraData::saveSnapshotOf(file, folder.path()));
+    } catch (const QString&) {
+        noRevertSnapshot = true;
+    }
     path = opened;
     pathStamp = stamp;
+    pathWasLink = isLink(opened);
 }
 
 void FileSession::forgetFile()
 {
     path.clear();
     pathStamp = OvFileStamp();
+    pathWasLink = false;
     revertSnapshot.clear();
+    noRevertSnapshot = false;
 }
 
-bool FileSession::changedOnDisk() const
+FileSession::PathChange FileSession::pathChange() const
 {
     if (path.isEmpty())
-        return false;
+        return PathChange::None;
+    // A link leads elsewhere whether or not anything is at its end: writing would go there.
+    if (isLink(path) && !pathWasLink)
+        return PathChange::BecameLink;
     const OvFileStamp now = OvFileStamp::of(path);
-    return now.exists() && now != pathStamp;
+    if (!now.exists() || now == pathStamp)
+        return PathChange::None;
+    const QFileInfo info(path);
+    if (info.isDir() && !info.isSymLink())
+        return PathChange::BecameFolder;
+    return PathChange::Changed;
 }
 
 void FileSession::save()
 {
+    // The writer follows a link to its end; one put here behind the session's back leads to
+    // a file that is not this budget's, so the link itself goes and the path gets the file.
+    if (isLink(path) && !pathWasLink && !QFile::remove(path))
+        throw VelmoraData::problemSavingMessage(path);
     document.save(path);
     pathStamp = OvFileStamp::of(path);
+    pathWasLink = isLink(path);
 }
 
 void FileSession::revert()
@@ -70,7 +150,13 @@ void FileSession::createCheckpoint()
     const bool modified = document.modified;
     checkpointWasModified = modified;
     try {
-        checkpoint = keepSnapshot(document.saveSnapshot());
+        const QString into = folder.path();
+        if (into.isEmpty())
+            throw QCoreApplication::translate("FileSession",
+                                              "No checkpoint can be taken: Velmora cannot write in the "
+                                              "temporary folder. Make sure it exists and has room, then "
+                                              "try again.");
+        checkpoint = keepSnapshot(document.saveSnapshot(into));
         checkpointMarks = document.manager.unstoredMarks();
         checkpointMoment = ovNow();
         // Writing the snapshot marks the document clean; it is not.
@@ -103,39 +189,57 @@ void FileSession::forgetCheckpoint()
     checkpointWasModified = false;
 }
 
-bool FileSession::rotateBackups()
+QString FileSession::backupFolder() const
+{
+    const QString directory =
+        SettingsKeys::value(document.settings, SettingsKeys::BackupDirectory).toString();
+    return directory.trimmed().isEmpty() ? QString() : QDir(directory).absolutePath();
+}
+
+FileSession::BackupResult FileSession::rotateBackups()
 {
     const VelmoraSettings& settings = document.settings;
     const bool on = SettingsKeys::value(settings, SettingsKeys::BackupOn).toBool();
     const int depth = SettingsKeys::backupDepth(settings);
-    const QString directory = SettingsKeys::value(settings, SettingsKeys::BackupDirectory).toString();
 
     if (!on || backupsMade || path.isEmpty())
-        return true;
+        return BackupResult::Done;
     // An empty folder would mean the working folder, wherever that is: not a backup.
-    if (directory.trimmed().isEmpty()) {
-        backupsMade = false;
-        return false;
-    }
+    const QString folder = backupFolder();
+    if (folder.isEmpty())
+        return BackupResult::NoFolder;
 
-    const QString folder = QDir(directory).absolutePath();
     const QString base = QFileInfo(path).completeBaseName();
     const auto nameOf = [&](int generation) {
         return QStringLiteral("%1/%2.backup-%3.vmq").arg(folder, base).arg(generation);
     };
 
-    bool result = false;
-    for (int i = depth; i >= 1; --i) {
-        const QString newer = nameOf(i);
+    QFile source;
+    if (ovOpenRegularFile(path, source) != OvRegularFile::Opened)
+        return BackupResult::FileUnreadable;
+    if (!QFileInfo(folder).isDir())
+        return BackupResult::FolderUnwritable;
+    // The copy is complete before any generation moves: a copy that fails half-way (a full
+    // disk, a file that cannot be read) leaves every backup as it was.
+    QTemporaryFile copy(QStringLiteral("%1/%2.backup-XXXXXX.part").arg(folder, base));
+    if (!copy.open())
+        return BackupResult::FolderUnwritable;
+    const BackupResult copied = copyInto(source, copy);
+    if (copied != BackupResult::Done)
+        return copied;
+
+    for (int i = depth; i >= 2; --i) {
         if (i == depth)
-            QFile::remove(newer);
-        if (i == 1)
-            result = QFile::copy(path, newer);
-        else
-            QFile::rename(nameOf(i - 1), newer);
+            QFile::remove(nameOf(i));
+        QFile::rename(nameOf(i - 1), nameOf(i));
     }
-    backupsMade = result;
-    return result;
+    if (depth == 1)
+        QFile::remove(nameOf(1));
+    if (!copy.rename(nameOf(1)))
+        return BackupResult::FolderUnwritable;
+    copy.setAutoRemove(false);
+    backupsMade = true;
+    return BackupResult::Done;
 }
 
 // The backup options were once application-wide; a file opened for the first time takes
@@ -189,9 +293,8 @@ FileSession::SaveMark::~SaveMark()
 
 QString FileSession::keepSnapshot(const QString& snapshot)
 {
-    const QString kept = folder.adopt(snapshot);
-    snapshots.append(kept);
-    return kept;
+    snapshots.append(snapshot);
+    return snapshot;
 }
 
 void FileSession::removeSnapshots()

@@ -33,18 +33,45 @@ public:
     // replacing it.
     void setCurrentPath(const QString& newPath);
 
+    // The path with what the session knows of the file there, to be put back as it was
+    // when a Save As could not write the new path.
+    struct Place
+    {
+        QString path;
+        OvFileStamp stamp;
+        bool link = false;
+    };
+    Place place() const { return {path, pathStamp, pathWasLink}; }
+    void setPlace(const Place& saved);
+
     // Loads a data file as the one now open: the document, a snapshot to revert to, then
-    // the path. Throws the loader's or the snapshot's message, and the path stays empty.
+    // the path. Throws the loader's message, and the path stays empty. When no snapshot can
+    // be written (no usable temporary folder) the file is open all the same, without one:
+    // revertUnavailable() tells.
     void open(const QString& filePath);
     // Forgets the file and its revert snapshot, as New and a failed open do.
     void forgetFile();
+    // Whether the open file has no snapshot to revert to because none could be written.
+    bool revertUnavailable() const { return noRevertSnapshot; }
 
+    // How the current path differs from what this session last read or wrote there.
+    enum class PathChange {
+        None,
+        // Another window or program has saved or replaced the file.
+        Changed,
+        // A link now stands where the session's own file was (a dangling one too).
+        BecameLink,
+        // A folder now stands where the file was.
+        BecameFolder
+    };
+    PathChange pathChange() const;
     // Whether the file at the current path is no longer the one this session last read or
-    // wrote: another window or program has saved or replaced it. A file that is gone holds
-    // nothing a save could lose.
-    bool changedOnDisk() const;
+    // wrote: another window or program has saved or replaced it, or put a link or a folder
+    // in its place. A file that is gone holds nothing a save could lose.
+    bool changedOnDisk() const { return pathChange() != PathChange::None; }
     // Writes the document to the current path, which then holds this session's own file.
-    // Throws the writer's message.
+    // A link put there since the session last read or wrote the path is replaced itself;
+    // the file it points to is never written. Throws the writer's message.
     void save();
 
     // The document as it was opened; empty when no file was opened into it.
@@ -60,7 +87,8 @@ public:
     const QDateTime& checkpointTime() const { return checkpointMoment; }
     bool checkpointModified() const { return checkpointWasModified; }
     // Takes a checkpoint; the document's modified flag stays as it was. On failure throws
-    // the snapshot's message, and there is no checkpoint.
+    // the snapshot's message (or one saying that no snapshot can be written in the
+    // temporary folder), and there is no checkpoint.
     void createCheckpoint();
     // Loads the checkpoint, every record as it was; the document is modified when the
     // checkpoint was taken so, or before the last clean moment. Throws the loader's message,
@@ -72,9 +100,24 @@ public:
     bool backupDone() const { return backupsMade; }
     // Every open allows one backup rotation again.
     void resetBackups() { backupsMade = false; }
+    // What a backup rotation came to.
+    enum class BackupResult {
+        // Made, or not asked for.
+        Done,
+        // No backup folder is set.
+        NoFolder,
+        // The budget file at the current path could not be read.
+        FileUnreadable,
+        // The copy could not be written into the backup folder.
+        FolderUnwritable
+    };
     // Rotates the numbered backups before the first save of an opening, when the file's
-    // options ask for them; false when the copy failed or the options cannot work.
-    bool rotateBackups();
+    // options ask for them. The new copy is written under a temporary name first; only once
+    // it is complete are the older generations moved on and the copy put in place, so a
+    // failed copy changes no backup.
+    BackupResult rotateBackups();
+    // The backup folder as the rotation uses it.
+    QString backupFolder() const;
     // Copies the application-wide backup options to a file that has none of its own yet.
     void migrateBackupOptions();
 
@@ -113,7 +156,10 @@ private:
     VelmoraData& document;
     QString path;
     OvFileStamp pathStamp;
+    // Whether the path was itself a link when the session last read or wrote it.
+    bool pathWasLink = false;
     QString revertSnapshot;
+    bool noRevertSnapshot = false;
     QString checkpoint;
     std::vector<XRecordMarks> checkpointMarks;
     QDateTime checkpointMoment;

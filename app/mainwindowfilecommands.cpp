@@ -134,6 +134,15 @@ void MainWindow::openFile(const QString& requested)
         document.clear();
         wizardNext = false;
         QMessageBox::warning(nullptr, tr("Error Loading File"), error, QMessageBox::Ok);
+    } else if (session.revertUnavailable()) {
+        QMessageBox::warning(this, tr("Open File"),
+                             tr("\"%1\" is open, but Velmora could not keep a copy of it as it was "
+                                "opened, because it cannot write in the temporary folder. Revert and "
+                                "Restore Checkpoint are not available for this budget; everything else "
+                                "works as usual. To have them, make sure the temporary folder exists and "
+                                "has room, then open the file again.")
+                                 .arg(path),
+                             QMessageBox::Ok);
     }
 
     updateTitle();
@@ -155,18 +164,35 @@ void MainWindow::doFileSaveAs()
 
 MainWindow::ChangedFileAnswer MainWindow::askAboutChangedFile()
 {
-    QMessageBox box(QMessageBox::Warning, tr("Save File"),
-                    tr("\"%1\" was changed by another window or program since this window opened or last "
-                       "saved it. Do you want to overwrite it, save this budget under another name, or "
-                       "cancel?")
-                        .arg(session.currentPath()),
+    const FileSession::PathChange change = session.pathChange();
+    QString text;
+    switch (change) {
+    case FileSession::PathChange::BecameLink:
+        text = tr("\"%1\" has been replaced by a link since this window opened or last saved it. "
+                  "Overwrite puts this budget in place of the link and leaves the file it points to as "
+                  "it is. Do you want to overwrite it, save this budget under another name, or cancel?");
+        break;
+    case FileSession::PathChange::BecameFolder:
+        text = tr("\"%1\" is now a folder, not the budget this window opened or last saved. Do you "
+                  "want to save this budget under another name, or cancel?");
+        break;
+    default:
+        text = tr("\"%1\" was changed by another window or program since this window opened or last "
+                  "saved it. Do you want to overwrite it, save this budget under another name, or "
+                  "cancel?");
+        break;
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Save File"), text.arg(session.currentPath()),
                     QMessageBox::Cancel, this);
-    QPushButton* overwrite = box.addButton(tr("&Overwrite"), QMessageBox::DestructiveRole);
+    // A folder cannot be written over without throwing away whatever it holds.
+    QPushButton* overwrite = change == FileSession::PathChange::BecameFolder
+                                 ? nullptr
+                                 : box.addButton(tr("&Overwrite"), QMessageBox::DestructiveRole);
     QPushButton* saveAs = box.addButton(tr("Save &As..."), QMessageBox::AcceptRole);
     // Nothing is lost by a hasty Enter.
     box.setDefaultButton(QMessageBox::Cancel);
     box.exec();
-    if (box.clickedButton() == overwrite)
+    if (overwrite && box.clickedButton() == overwrite)
         return ChangedFileAnswer::Overwrite;
     if (box.clickedButton() == saveAs)
         return ChangedFileAnswer::SaveAs;
@@ -203,14 +229,32 @@ bool MainWindow::writeFile(bool withBackup)
     QString error;
     bool result = false;
     try {
-        if (withBackup && !session.rotateBackups()) {
-            error = tr("Velmora encountered an error while creating a backup of your file. Check "
-                       "to make sure the backup directory is available. The old copy of your file "
-                       "has not been overwritten and your changes have not been saved.");
-        } else {
+        const FileSession::BackupResult backup =
+            withBackup ? session.rotateBackups() : FileSession::BackupResult::Done;
+        switch (backup) {
+        case FileSession::BackupResult::Done:
             session.save();
             session.markClean();
             result = true;
+            break;
+        case FileSession::BackupResult::NoFolder:
+            error = tr("Velmora could not make a backup of your file: backups are on for this budget, but "
+                       "no backup folder is set. Choose one in the settings, or turn backups off. Your "
+                       "changes have not been saved, and no backup has been changed.");
+            break;
+        case FileSession::BackupResult::FileUnreadable:
+            error = tr("Velmora could not make a backup of your file: \"%1\" could not be read. It may "
+                       "have been moved, deleted or replaced. Your changes have not been saved, and no "
+                       "backup has been changed. Use Save As to save this budget under another name.")
+                        .arg(session.currentPath());
+            break;
+        case FileSession::BackupResult::FolderUnwritable:
+            error = tr("Velmora could not make a backup of your file: no copy could be written into the "
+                       "backup folder \"%1\". Check that the folder exists, that it can be written and "
+                       "that its disk has room. Your changes have not been saved, and no backup has been "
+                       "changed.")
+                        .arg(session.backupFolder());
+            break;
         }
     } catch (const QString& message) {
         error = message;
@@ -246,14 +290,21 @@ bool MainWindow::saveFileAs()
             return false;
     }
 
+    // The window keeps its file until the new one is written: after a Save As that could
+    // not write, its title and later saves still name the file it had.
+    const FileSession::Place before = session.place();
     session.setCurrentPath(path);
     updateTitle();
-    return writeFile(false);
+    if (writeFile(false))
+        return true;
+    session.setPlace(before);
+    updateTitle();
+    return false;
 }
 
 bool MainWindow::rotateBackups()
 {
-    return session.rotateBackups();
+    return session.rotateBackups() == FileSession::BackupResult::Done;
 }
 
 void MainWindow::autoSaveCheck()
@@ -281,6 +332,13 @@ void MainWindow::doFileRevert()
         != QMessageBox::Yes)
         return;
 
+    if (session.revertUnavailable()) {
+        QMessageBox::warning(this, tr("Revert"),
+                             tr("Revert is not available for this budget: Velmora could not keep a copy of "
+                                "it as it was opened. Nothing has been changed."),
+                             QMessageBox::Ok);
+        return;
+    }
     mainTabView()->closeAllTabs();
     if (!session.revertSnapshotPath().isEmpty()) {
         try {

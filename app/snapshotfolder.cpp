@@ -42,8 +42,12 @@ QString SnapshotFolder::namePrefix()
 
 QString SnapshotFolder::path()
 {
-    if (!folder.isEmpty())
+    if (!folder.isEmpty() && QFileInfo(folder).isDir() && !QFileInfo(folder).isSymLink())
         return folder;
+    // A folder that went meanwhile (a clean-up of old temporary files during a long run) is
+    // made anew rather than leaving the rest of the run without snapshots.
+    lock.reset();
+    folder.clear();
     const QString temp = QDir::tempPath();
     if (temp.isEmpty() || !QFileInfo(temp).isDir())
         return QString();
@@ -62,15 +66,6 @@ QString SnapshotFolder::path()
     folder = made.path();
     lock = std::move(held);
     return folder;
-}
-
-QString SnapshotFolder::adopt(const QString& snapshot)
-{
-    const QString into = path();
-    if (into.isEmpty())
-        return snapshot;
-    const QString moved = into + QLatin1Char('/') + QFileInfo(snapshot).fileName();
-    return QFile::rename(snapshot, moved) ? moved : snapshot;
 }
 
 int SnapshotFolder::clearDeadRuns()

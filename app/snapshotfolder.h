@@ -21,11 +21,9 @@ public:
     SnapshotFolder(const SnapshotFolder&) = delete;
     SnapshotFolder& operator=(const SnapshotFolder&) = delete;
 
-    // The folder, made and locked on first use; empty when it cannot be made.
+    // The folder, made (for the owner alone) and locked on first use, and made anew when it
+    // has gone since; empty when it cannot be made.
     QString path();
-    // Moves a snapshot into the folder and answers its new path; the old path when it
-    // cannot be moved.
-    QString adopt(const QString& snapshot);
 
     // Removes the snapshot folders of this user's runs that are no longer running; answers
     // how many went.

@@ -31,3 +31,25 @@ OvRegularFile ovOpenRegularFile(const QString& path, QFile& file)
     return file.open(QIODevice::ReadOnly) ? OvRegularFile::Opened : OvRegularFile::Unreadable;
 #endif
 }
+
+bool ovCreateOwnerOnlyFile(const QString& path, QFile& file)
+{
+#ifdef Q_OS_UNIX
+    // The mode is given to the call that makes the file: a mode set afterwards would leave a
+    // moment in which anyone may open it and keep reading through that handle.
+    const int fd = ::open(QFile::encodeName(path).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    if (fd < 0)
+        return false;
+    if (!file.open(fd, QIODevice::WriteOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        ::unlink(QFile::encodeName(path).constData());
+        return false;
+    }
+    return true;
+#else
+    file.setFileName(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+#endif
+}

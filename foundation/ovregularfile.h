@@ -12,4 +12,9 @@ enum class OvRegularFile { Opened, Unreadable, NotRegular };
 // for ever. The check is made on the open handle, so what was checked is what is read.
 OvRegularFile ovOpenRegularFile(const QString& path, QFile& file);
 
+// Creates a new file at the path for writing, readable and writable by the owner alone from
+// the moment it exists, whatever the process's umask; never opens a file that is already
+// there, nor follows a link in its place. False when it cannot be made.
+bool ovCreateOwnerOnlyFile(const QString& path, QFile& file);
+
 #endif // OVREGULARFILE_H

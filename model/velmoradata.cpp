@@ -322,6 +322,34 @@ bool isSoundRecord(const XData& record)
     return isStorableHundredths(record.amount) && known(record.actCleared) && known(record.envCleared);
 }
 
+// Whether a linked record is dated as the records it belongs with: a split's envelope lines
+// carry the split's date; an account-transfer line may keep a date of its own, and the two
+// sides of a transfer may differ, but never one dated and the other not. Links out of range
+// are left to the item checks.
+bool datedInStep(const XManager& manager, const XData& record)
+{
+    const auto linked = [&manager](qint32 xid) -> const XData* {
+        return xid >= 0 && xid < manager.slotCount() ? &manager.data(xid) : nullptr;
+    };
+    switch (record.type) {
+    case Xfer:
+        if (const XData* other = linked(record.counterpart))
+            return record.date.isNull() == other->date.isNull();
+        return true;
+    case ActMultKid:
+    case EnvMultKidXfer:
+        if (const XData* split = linked(record.mom))
+            return record.date == split->date;
+        return true;
+    case ActMultKidXfer:
+        if (const XData* split = linked(record.mom))
+            return record.date.isNull() == split->date.isNull();
+        return true;
+    default:
+        return true;
+    }
+}
+
 // The stored balances of a tree, summed exactly.
 template <typename Node>
 void addOwnBalances(const Node& node, OvExactSum& total)
@@ -460,7 +488,7 @@ bool VelmoraData::checkIntegrity()
             const XData& record = manager.data(xid);
             if (record.deleting)
                 continue;
-            if (record.type != 0 && !isSoundRecord(record))
+            if (record.type != 0 && (!isSoundRecord(record) || !datedInStep(manager, record)))
                 return false;
             if (accountFilter.test(record))
                 accountSum.add(record.amount);
@@ -481,7 +509,10 @@ bool VelmoraData::checkIntegrity()
             return false;
         if (!manager.validateAll())
             return false;
-        return templates.validateAll(accounts, envelopes);
+        // A template that names an account or envelope deleted since is the user's to mend
+        // or remove, as the program itself can leave one; one holding what no editor can
+        // store is damage.
+        return templates.allStorable();
     } catch (const QString&) {
         return false;
     } catch (const std::exception&) {
@@ -677,25 +708,38 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly)
             throw problem;
     }
 
+    const auto writeHeaderAndPayload = [&](QFileDevice& file) {
+        QDataStream out(&file);
+        out.setVersion(payloadStreamVersion);
+        out.setByteOrder(QDataStream::BigEndian);
+        out << magicNumber << payloadStreamVersion << fileVersion << headerVersion << sessionCount << created
+            << compressed;
+        // The stream can report success while the last buffered bytes never reached the
+        // disk: flush and check before the file counts as written.
+        return out.status() == QDataStream::Ok && file.error() == QFileDevice::NoError && file.flush();
+    };
+
+    if (ownerOnly) {
+        // A snapshot goes to a new name in a shared or temporary folder: made for the owner
+        // alone from its first byte, and removed again when it cannot be completed.
+        QFile file;
+        if (!ovCreateOwnerOnlyFile(path, file))
+            throw problem;
+        const bool written = writeHeaderAndPayload(file);
+        file.close();
+        if (!written || file.error() != QFileDevice::NoError) {
+            QFile::remove(path);
+            throw problem;
+        }
+        return;
+    }
+
     // The old file stays in place until the new one is complete on disk, so a failure at
     // any point below leaves the user's last good copy untouched.
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw problem;
-    if (ownerOnly && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
-        file.cancelWriting();
-        throw problem;
-    }
-
-    QDataStream out(&file);
-    out.setVersion(payloadStreamVersion);
-    out.setByteOrder(QDataStream::BigEndian);
-    out << magicNumber << payloadStreamVersion << fileVersion << headerVersion << sessionCount << created
-        << compressed;
-
-    // The stream can report success while the last buffered bytes never reached the disk,
-    // and commit() would then replace the old file with the cut one: flush and check first.
-    if (out.status() != QDataStream::Ok || file.error() != QFileDevice::NoError || !file.flush()) {
+    if (!writeHeaderAndPayload(file)) {
         file.cancelWriting();
         throw problem;
     }
@@ -703,9 +747,8 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly)
         throw problem;
 }
 
-QString VelmoraData::newSnapshotPath()
+QString VelmoraData::newSnapshotPath(const QString& folder)
 {
-    const QString folder = QDir::tempPath();
     const QString path =
         folder + QLatin1Char('/') + QUuid::createUuid().toString(QUuid::WithBraces) + QLatin1String(".vmq");
     // Qt answers an empty temporary path when TMPDIR names no folder; the snapshot would
@@ -717,21 +760,25 @@ QString VelmoraData::newSnapshotPath()
 
 QString VelmoraData::saveSnapshot()
 {
-    const QString path = newSnapshotPath();
+    return saveSnapshot(QDir::tempPath());
+}
+
+QString VelmoraData::saveSnapshot(const QString& folder)
+{
+    const QString path = newSnapshotPath(folder);
     writeFile(path, true);
     modified = false;
     return path;
 }
 
-QString VelmoraData::saveSnapshotOf(QIODevice& dataFile)
+QString VelmoraData::saveSnapshotOf(QIODevice& dataFile, const QString& folder)
 {
-    const QString path = newSnapshotPath();
-    QFile snapshot(path);
+    const QString path = newSnapshotPath(folder);
+    QFile snapshot;
     // For the owner alone before a byte is in it. A snapshot serves this run only, so it is
     // not forced to the disk as a save is.
-    const bool made = snapshot.open(QIODevice::WriteOnly | QIODevice::NewOnly);
-    bool written =
-        made && snapshot.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) && dataFile.seek(0);
+    const bool made = ovCreateOwnerOnlyFile(path, snapshot);
+    bool written = made && dataFile.seek(0);
     std::vector<char> buffer(size_t(256) * 1024);
     while (written) {
         const qint64 n = dataFile.read(buffer.data(), qint64(buffer.size()));

@@ -66,10 +66,18 @@ public:
 
     // Saves a full copy into the temporary folder and returns its path.
     QString saveSnapshot();
+    // Saves a full copy under a new name in the folder, readable by the owner alone from
+    // its creation, and returns its path; throws the "Problem saving" message on any failure,
+    // also when the folder is empty or no folder.
+    QString saveSnapshot(const QString& folder);
 
-    // Copies a data file, read from its start, into a new snapshot in the temporary folder
-    // and returns its path; throws the "Problem saving" message on any failure.
-    static QString saveSnapshotOf(QIODevice& dataFile);
+    // Copies a data file, read from its start, into a new snapshot in the folder, as
+    // saveSnapshot does, and returns its path; throws the "Problem saving" message on any
+    // failure.
+    static QString saveSnapshotOf(QIODevice& dataFile, const QString& folder);
+
+    // The message of a save that could not write the path.
+    static QString problemSavingMessage(const QString& path);
 
     // The payload of a data file: the five sections, uncompressed.
     QByteArray payload() const;
@@ -95,9 +103,8 @@ private:
     // Writes the five sections onto the payload; false when the device refused bytes.
     bool writeSections(QIODevice& payload) const;
     void writeFile(const QString& path, bool ownerOnly);
-    // A new name for a snapshot in the temporary folder; throws when there is no such folder.
-    static QString newSnapshotPath();
-    static QString problemSavingMessage(const QString& path);
+    // A new name for a snapshot in the folder; throws when there is no such folder.
+    static QString newSnapshotPath(const QString& folder);
     static QString notDataMessage(const QString& path);
 };
 

@@ -32,9 +32,11 @@ void XActMultMomItem::syncLinked()
         const XData& d = line->data();
         if (d.type == ActMultKidXfer) {
             // An account-transfer line is the other side of a transfer: it keeps its own
-            // date unless its deposit would then come before the payment.
+            // date unless its deposit would then come before the payment, or it is dated
+            // while the split is not, or the other way round.
             sum -= d.amount;
-            if ((d.amount < 0 && dateBefore(date, d.date)) || (d.amount > 0 && dateBefore(d.date, date)))
+            if (date.isNull() != d.date.isNull() || (d.amount < 0 && dateBefore(date, d.date))
+                || (d.amount > 0 && dateBefore(d.date, date)))
                 line->changeField(XDataField::Date, date);
         } else {
             sum += d.amount;

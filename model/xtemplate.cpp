@@ -547,6 +547,36 @@ void XTemplate::replaceEnvelope(qint32 id, qint32 newId)
         replace(line.envelope);
 }
 
+namespace {
+
+bool isStorablePart(const XTemplate& t, bool isLine)
+{
+    const auto knownState = [](qint32 state) { return state >= 0 && state <= Cleared; };
+    const bool typeKnown = isLine ? isLineType(t.type) : t.type >= Xfer && t.type <= EnvMult;
+    // The editor's frequency fields hold a count and a period from 0 (emptied) up, and
+    // the four units of its list.
+    const bool frequencyKnown = t.count >= 0 && t.period >= 0 && t.span >= SpanDay && t.span <= SpanYear;
+    if (!typeKnown || !frequencyKnown || !isStorableHundredths(t.amount) || !knownState(t.actCleared)
+        || !knownState(t.envCleared) || !knownState(t.actCleared2) || !knownState(t.envCleared2))
+        return false;
+    if (isLine)
+        return t.actKidList.isEmpty() && t.envKidList.isEmpty();
+    for (const QList<XTemplate>* lines : {&t.actKidList, &t.envKidList}) {
+        for (const XTemplate& line : *lines) {
+            if (!isStorablePart(line, true))
+                return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool XTemplate::isStorable() const
+{
+    return isStorablePart(*this, false);
+}
+
 XTemplateValidity XTemplate::validate(const AccountList& accounts, const EnvelopeList& envelopes) const
 {
     XTemplateValidity result;

@@ -93,6 +93,12 @@ public:
     // Points every reference to envelope id, on either side and in every line, at newId.
     void replaceEnvelope(qint32 id, qint32 newId);
 
+    // Whether the template holds only what the program can store: a known type (a line
+    // type only for lines, which have no lines of their own), known cleared states, amounts
+    // within the money bound, and a frequency the template editor can hold. Unlike validate,
+    // it does not look at the trees.
+    bool isStorable() const;
+
     // Never throws; reports every failed rule.
     XTemplateValidity validate(const AccountList& accounts, const EnvelopeList& envelopes) const;
 

@@ -144,6 +144,12 @@ bool XTemplateList::validateAll(const AccountList& accounts, const EnvelopeList&
     return true;
 }
 
+bool XTemplateList::allStorable() const
+{
+    return std::all_of(templates.cbegin(), templates.cend(),
+                       [](const XTemplate& t) { return t.isStorable(); });
+}
+
 namespace {
 
 // Whether the template is booked into the account itself, rather than only sending a
@@ -230,6 +236,8 @@ void XTemplateList::read(QDataStream& in, const AccountList& accounts, const Env
     qint32 count = 0;
     in >> version >> count;
     Q_UNUSED(version);
+    Q_UNUSED(accounts);
+    Q_UNUSED(envelopes);
     if (in.status() == QDataStream::Ok) {
         QIODevice* device = in.device();
         const bool fits = count >= 0
@@ -243,9 +251,7 @@ void XTemplateList::read(QDataStream& in, const AccountList& accounts, const Env
         in >> t;
         if (in.status() != QDataStream::Ok)
             break;
-        // Templates left naming a deleted account or envelope are dropped here.
-        if (t.validate(accounts, envelopes).valid)
-            templates.insert(t.name, t);
+        templates.insert(t.name, t);
     }
     emit changed();
 }

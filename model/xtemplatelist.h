@@ -53,8 +53,14 @@ public:
     // False at the first template that does not validate.
     bool validateAll(const AccountList& accounts, const EnvelopeList& envelopes) const;
 
-    // Reads the templates section, keeping only the templates that validate against the
-    // trees already read from the same file. Marks the stream ReadCorruptData on damage.
+    // False at the first template that holds what the program cannot store
+    // (XTemplate::isStorable).
+    bool allStorable() const;
+
+    // Reads the templates section. Every template read is kept, also one that no longer
+    // validates against the trees read from the same file: it is the user's, and the
+    // program itself can leave one behind (an account deleted since, a wizard left early).
+    // Marks the stream ReadCorruptData on damage.
     void read(QDataStream& in, const AccountList& accounts, const EnvelopeList& envelopes);
 
     QMap<QString, XTemplate> templates;

@@ -36,11 +36,12 @@ void XXferItem::syncLinked()
     // which may move this side's date.
     other->changeField(XDataField::Amount, double(-mine.amount) / 100.0);
 
-    // The deposit side is never dated before the payment side: the side that was not
-    // edited takes the edited side's date.
+    // The deposit side is never dated before the payment side, and the two sides are dated
+    // or undated together: the side that was not edited takes the edited side's date.
     const QDate& d = mine.date;
     const QDate& e = theirs.date;
-    if ((mine.amount < 0 && dateBefore(e, d)) || (theirs.amount < 0 && dateBefore(d, e)))
+    if (d.isNull() != e.isNull() || (mine.amount < 0 && dateBefore(e, d))
+        || (theirs.amount < 0 && dateBefore(d, e)))
         other->changeField(XDataField::Date, d);
 }
 

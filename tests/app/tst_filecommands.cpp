@@ -37,10 +37,36 @@ using testsupport::part;
 
 namespace {
 
-const QString backupText = QStringLiteral(
-    "Velmora encountered an error while creating a backup of your file. Check to make sure the "
-    "backup directory is available. The old copy of your file has not been overwritten and your "
-    "changes have not been saved.");
+const QString noBackupFolderText = QStringLiteral(
+    "Velmora could not make a backup of your file: backups are on for this budget, but no backup "
+    "folder is set. Choose one in the settings, or turn backups off. Your changes have not been "
+    "saved, and no backup has been changed.");
+const QString unreadableFileText = QStringLiteral(
+    "Velmora could not make a backup of your file: \"%1\" could not be read. It may have been "
+    "moved, deleted or replaced. Your changes have not been saved, and no backup has been changed. "
+    "Use Save As to save this budget under another name.");
+const QString backupFolderText = QStringLiteral(
+    "Velmora could not make a backup of your file: no copy could be written into the backup folder "
+    "\"%1\". Check that the folder exists, that it can be written and that its disk has room. Your "
+    "changes have not been saved, and no backup has been changed.");
+const QString linkQuestion = QStringLiteral(
+    "\"%1\" has been replaced by a link since this window opened or last saved it. Overwrite puts "
+    "this budget in place of the link and leaves the file it points to as it is. Do you want to "
+    "overwrite it, save this budget under another name, or cancel?");
+const QString folderQuestion = QStringLiteral(
+    "\"%1\" is now a folder, not the budget this window opened or last saved. Do you want to save "
+    "this budget under another name, or cancel?");
+const QString noSnapshotText = QStringLiteral(
+    "\"%1\" is open, but Velmora could not keep a copy of it as it was opened, because it cannot "
+    "write in the temporary folder. Revert and Restore Checkpoint are not available for this "
+    "budget; everything else works as usual. To have them, make sure the temporary folder exists "
+    "and has room, then open the file again.");
+const QString noRevertText =
+    QStringLiteral("Revert is not available for this budget: Velmora could not keep a copy of it as it was "
+                   "opened. Nothing has been changed.");
+const QString noCheckpointText = QStringLiteral(
+    "No checkpoint can be taken: Velmora cannot write in the temporary folder. Make sure it exists "
+    "and has room, then try again.");
 const QString newQuestion =
     QStringLiteral("File has changed. Would you like to save the changes before creating a new one?");
 const QString openQuestion =
@@ -529,6 +555,99 @@ private slots:
         }
     }
 
+    void failedSaveAsKeepsTheWindowsFile_data()
+    {
+        QTest::addColumn<bool>("opened");
+        QTest::newRow("an opened budget") << true;
+        QTest::newRow("a budget never saved") << false;
+    }
+
+    // A Save As that cannot write leaves the path, the title and the next save as they were.
+    void failedSaveAsKeepsTheWindowsFile()
+    {
+        QFETCH(bool, opened);
+        const QString path = makeFile(QStringLiteral("kept.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        if (opened)
+            window->openFile(path);
+        addAccount(*window, QStringLiteral("Mine"));
+        const QString title = window->windowTitle();
+        const QString unwritable = dir->filePath(QStringLiteral("missing/folder/new.vmq"));
+        {
+            ModalScript script({ModalScript::choose(unwritable), ModalScript::press(QMessageBox::Ok)});
+            QVERIFY(!window->saveFileAs());
+            QCOMPARE(script.titles, (QStringList{"Save File", "Error"}));
+        }
+        QCOMPARE(window->fileSession().currentPath(), opened ? path : QString());
+        QCOMPARE(window->windowTitle(), title);
+        QVERIFY(window->document.modified);
+        if (!opened)
+            return;
+        // The file is still the window's own: the next save writes it without a question.
+        ModalScript script({});
+        QVERIFY(window->saveFile(true));
+        QCOMPARE(script.titles, QStringList());
+        VelmoraData reader;
+        reader.load(path);
+        QCOMPARE(BudgetFixture::accountNames(reader), (QStringList{"Cash", "Mine"}));
+    }
+
+    void pathTurnedIntoLinkOrFolder_data()
+    {
+        QTest::addColumn<QString>("turned");
+        QTest::addColumn<QString>("answer");
+        QTest::newRow("link to another budget, overwrite") << "link"
+                                                           << "Overwrite";
+        QTest::newRow("link to another budget, cancel") << "link"
+                                                        << "Cancel";
+        QTest::newRow("link to nothing, overwrite") << "dangling link"
+                                                    << "Overwrite";
+        QTest::newRow("folder, cancel") << "folder"
+                                        << "Cancel";
+    }
+
+    // A link or a folder put where the budget was: the question says so, and Overwrite puts
+    // the budget in the link's place without touching what the link leads to.
+    void pathTurnedIntoLinkOrFolder()
+    {
+        QFETCH(QString, turned);
+        QFETCH(QString, answer);
+        const QString path = makeFile(QStringLiteral("mine.vmq"), QStringLiteral("Cash"));
+        const QString other =
+            BudgetFixture::writeFile(dir->filePath(QStringLiteral("other.vmq")), {QStringLiteral("Other")});
+        const QByteArray otherBytes = contentsOf(other);
+        const QString nowhere = dir->filePath(QStringLiteral("nowhere.vmq"));
+        auto window = makeWindow();
+        window->openFile(path);
+        addAccount(*window, QStringLiteral("Mine"));
+        QVERIFY(QFile::remove(path));
+        if (turned == QLatin1String("folder"))
+            QVERIFY(QDir().mkpath(path));
+        else
+            QVERIFY(QFile::link(turned == QLatin1String("link") ? other : nowhere, path));
+
+        bool result = false;
+        {
+            ModalScript script({ModalScript::click(answer)});
+            result = window->saveFile(true);
+            QCOMPARE(script.titles, QStringList{"Save File"});
+            QCOMPARE(script.texts.value(0),
+                     (turned == QLatin1String("folder") ? folderQuestion : linkQuestion).arg(path));
+        }
+        QCOMPARE(result, answer == QLatin1String("Overwrite"));
+        QCOMPARE(contentsOf(other), otherBytes);
+        QVERIFY(!QFileInfo::exists(nowhere));
+        if (!result) {
+            QVERIFY(window->document.modified);
+            QCOMPARE(QFileInfo(path).isDir(), turned == QLatin1String("folder"));
+            return;
+        }
+        QVERIFY(!QFileInfo(path).isSymLink());
+        VelmoraData reader;
+        reader.load(path);
+        QCOMPARE(BudgetFixture::accountNames(reader), (QStringList{"Cash", "Mine"}));
+    }
+
     // The automatic save asks nobody: it leaves a file changed elsewhere alone and notes why.
     void autoSaveSkipsAFileChangedElsewhere()
     {
@@ -608,14 +727,16 @@ private slots:
     {
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QVariant>("depth");
-        QTest::newRow("empty folder") << "" << QVariant(3);
-        QTest::newRow("missing folder") << "nowhere/deeper" << QVariant(3);
+        QTest::addColumn<QString>("message");
+        QTest::newRow("empty folder") << "" << QVariant(3) << noBackupFolderText;
+        QTest::newRow("missing folder") << "nowhere/deeper" << QVariant(3) << backupFolderText;
     }
 
     void backupFailureRefusesSave()
     {
         QFETCH(QString, folder);
         QFETCH(QVariant, depth);
+        QFETCH(QString, message);
         const QString path = makeFile(QStringLiteral("c.vmq"), QStringLiteral("Old"));
         const QByteArray before = contentsOf(path);
         QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("bak"))));
@@ -628,7 +749,9 @@ private slots:
             ModalScript script({ModalScript::press(QMessageBox::Ok)});
             QVERIFY(!window->saveFile(true));
             QCOMPARE(script.titles, QStringList{"Error"});
-            QCOMPARE(script.texts, QStringList{backupText});
+            QCOMPARE(script.texts,
+                     QStringList{message.contains(QLatin1String("%1")) ? message.arg(dir->filePath(folder))
+                                                                       : message});
         }
         QCOMPARE(contentsOf(path), before);
         QVERIFY(window->document.modified);
@@ -642,6 +765,67 @@ private slots:
         setBackups(*window, true, 2, good);
         QVERIFY(window->saveFile(true));
         QCOMPARE(contentsOf(good + QStringLiteral("/c.backup-1.vmq")), before);
+    }
+
+    void failedBackupCopyChangesNoBackup_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("depth");
+        for (const int depth : {1, 3, 4}) {
+            for (const char* failure : {"budget file deleted", "budget file moved", "backup folder missing",
+                                        "a file where the backup folder was"})
+                QTest::addRow("%s, depth %d", failure, depth) << QString::fromLatin1(failure) << depth;
+        }
+    }
+
+    // A copy that cannot be made, retried at every save, deletes and moves no generation,
+    // and the box names what failed.
+    void failedBackupCopyChangesNoBackup()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, depth);
+        const QString path = makeFile(QStringLiteral("e.vmq"), QStringLiteral("Old"));
+        const QString folder = dir->filePath(QStringLiteral("bak"));
+        QVERIFY(QDir().mkpath(folder));
+        const auto backup = [&](int g) { return QStringLiteral("%1/e.backup-%2.vmq").arg(folder).arg(g); };
+        for (int g = 1; g <= depth; ++g)
+            writeBytes(backup(g), "generation " + QByteArray::number(g));
+
+        auto window = makeWindow();
+        window->openFile(path);
+        const QString usedFolder =
+            failure.startsWith(QLatin1String("backup")) || failure.startsWith(QLatin1String("a file"))
+                ? dir->filePath(QStringLiteral("elsewhere"))
+                : folder;
+        setBackups(*window, true, depth, usedFolder);
+        QString expected;
+        if (failure == QLatin1String("budget file deleted")) {
+            QVERIFY(QFile::remove(path));
+            expected = unreadableFileText.arg(path);
+        } else if (failure == QLatin1String("budget file moved")) {
+            QVERIFY(QFile::rename(path, dir->filePath(QStringLiteral("moved.vmq"))));
+            expected = unreadableFileText.arg(path);
+        } else {
+            if (failure.startsWith(QLatin1String("a file")))
+                writeBytes(usedFolder, "not a folder");
+            expected = backupFolderText.arg(usedFolder);
+        }
+        addAccount(*window, QStringLiteral("New"));
+        for (int attempt = 0; attempt < depth + 2; ++attempt) {
+            ModalScript script({ModalScript::press(QMessageBox::Ok)});
+            QVERIFY(!window->saveFile(true));
+            QCOMPARE(script.titles, QStringList{"Error"});
+            QCOMPARE(script.texts, QStringList{expected});
+        }
+        QVERIFY(window->document.modified);
+        QVERIFY(!window->fileSession().backupDone());
+        QStringList expectedNames;
+        for (int g = 1; g <= depth; ++g) {
+            QCOMPARE(contentsOf(backup(g)), "generation " + QByteArray::number(g));
+            expectedNames << QFileInfo(backup(g)).fileName();
+        }
+        // No half-made copy is left behind either.
+        QCOMPARE(QDir(folder).entryList(QDir::Files), expectedNames);
     }
 
     void storedBackupDepthIsClamped_data()
@@ -737,6 +921,65 @@ private slots:
         QVERIFY(QFile::exists(window->fileSession().revertSnapshotPath()));
         QVERIFY(window->fileSession().snapshotPaths().contains(window->fileSession().revertSnapshotPath()));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    void openWithoutTemporaryFolder_data()
+    {
+        QTest::addColumn<QString>("temp");
+        QTest::newRow("missing") << "missing";
+        QTest::newRow("a regular file") << "file";
+        QTest::newRow("a link to nothing") << "dangling link";
+    }
+
+    // A sound budget opens without a usable temporary folder: only Revert and the
+    // checkpoints have nowhere to keep their copies, and the user is told so.
+    void openWithoutTemporaryFolder()
+    {
+        QFETCH(QString, temp);
+        const QString path = makeFile(QStringLiteral("t.vmq"), QStringLiteral("Cash"));
+        auto window = makeWindow();
+        const QString unusable = dir->filePath(QStringLiteral("tmp"));
+        if (temp == QLatin1String("file"))
+            writeBytes(unusable, "no folder");
+        else if (temp == QLatin1String("dangling link"))
+            QVERIFY(QFile::link(dir->filePath(QStringLiteral("gone")), unusable));
+        const QByteArray before = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(unusable));
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", before); });
+        {
+            ModalScript script({ModalScript::press(QMessageBox::Ok)});
+            window->openFile(path);
+            QCOMPARE(script.titles, QStringList{"Open File"});
+            QCOMPARE(script.texts, QStringList{noSnapshotText.arg(path)});
+        }
+        QCOMPARE(window->fileSession().currentPath(), path);
+        QCOMPARE(names(*window), QStringList{"Cash"});
+        QVERIFY(!window->document.modified);
+        QVERIFY(window->windowTitle().endsWith(QStringLiteral("t")));
+
+        // Edits and saves go on as usual.
+        addAccount(*window, QStringLiteral("Later"));
+        {
+            ModalScript script({});
+            QVERIFY(window->saveFile(true));
+            QCOMPARE(script.titles, QStringList());
+        }
+        {
+            ModalScript script({ModalScript::press(QMessageBox::Yes), ModalScript::press(QMessageBox::Ok)});
+            window->doFileRevert();
+            QCOMPARE(script.titles, (QStringList{"Revert", "Revert"}));
+            QCOMPARE(script.texts.value(1), noRevertText);
+        }
+        QCOMPARE(names(*window), (QStringList{"Cash", "Later"}));
+        QCOMPARE(window->fileSession().currentPath(), path);
+        {
+            ModalScript script({ModalScript::press(QMessageBox::Ok)});
+            window->doFileCreateCheckpoint();
+            QCOMPARE(script.titles, QStringList{"Create Checkpoint"});
+            QCOMPARE(script.texts, QStringList{noCheckpointText});
+        }
+        QVERIFY(window->fileSession().checkpointPath().isEmpty());
+        QVERIFY(!QFileInfo(unusable).isDir());
     }
 
     void openCurrentPathItself()
@@ -1442,7 +1685,7 @@ private slots:
         const QString problem = QStringLiteral("Problem saving");
         QTest::newRow("save") << "save" << problem;
         QTest::newRow("save as") << "saveAs" << problem;
-        QTest::newRow("backup") << "backup" << backupText;
+        QTest::newRow("backup") << "backup" << backupFolderText.section(QLatin1Char('"'), 0, 0);
         QTest::newRow("auto-save") << "autoSave" << problem;
     }
 
@@ -1455,8 +1698,15 @@ private slots:
         writeBytes(path, bytes);
         const QString other = how == QLatin1String("backup") ? dir->filePath(QStringLiteral("bak"))
                                                              : dir->filePath(QStringLiteral("other.vmq"));
-        if (how == QLatin1String("backup"))
+        const auto generation = [&](int g) {
+            return QStringLiteral("%1/full.backup-%2.vmq").arg(other).arg(g);
+        };
+        if (how == QLatin1String("backup")) {
             QVERIFY(QDir().mkpath(other));
+            // The generations already there survive a copy that the full disk cuts short.
+            writeBytes(generation(1), "generation 1");
+            writeBytes(generation(2), "generation 2");
+        }
 
         QProcess process;
         process.setProcessEnvironment(childEnvironment(QStringLiteral("full")));
@@ -1475,8 +1725,12 @@ private slots:
         QCOMPARE(contentsOf(path), bytes);
         if (how == QLatin1String("saveAs"))
             QVERIFY(!QFile::exists(other));
-        if (how == QLatin1String("backup"))
-            QVERIFY(!QFile::exists(other + QStringLiteral("/full.backup-1.vmq")));
+        if (how == QLatin1String("backup")) {
+            QCOMPARE(contentsOf(generation(1)), QByteArray("generation 1"));
+            QCOMPARE(contentsOf(generation(2)), QByteArray("generation 2"));
+            QCOMPARE(QDir(other).entryList(QDir::Files),
+                     (QStringList{"full.backup-1.vmq", "full.backup-2.vmq"}));
+        }
     }
 };
 

@@ -20,6 +20,9 @@
 #include <thread>
 
 #include <signal.h>
+#include <sys/inotify.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using testsupport::BudgetFixture;
 using testsupport::FixedClock;
@@ -221,8 +224,11 @@ private slots:
     {
         BudgetFixture::addAccount(*document, QStringLiteral("Cash"));
         session->createCheckpoint();
+        // The run's snapshot folder gone, and a plain file where the temporary folder should
+        // be: no snapshot can be written.
+        const QString runFolder = QFileInfo(session->checkpointPath()).absolutePath();
+        QVERIFY(QDir(runFolder).removeRecursively());
         const QByteArray tmp = qgetenv("TMPDIR");
-        // A plain file where the temporary folder should be: no snapshot can be written.
         const QString notAFolder = dir->filePath(QStringLiteral("plain"));
         QFile plain(notAFolder);
         QVERIFY(plain.open(QIODevice::WriteOnly));
@@ -230,7 +236,7 @@ private slots:
         qputenv("TMPDIR", notAFolder.toLocal8Bit());
         const QString message = thrown([&] { session->createCheckpoint(); });
         qputenv("TMPDIR", tmp);
-        QVERIFY2(message.startsWith(QStringLiteral("Problem saving")), qPrintable(message));
+        QVERIFY2(!message.isEmpty(), qPrintable(message));
         QVERIFY(session->checkpointPath().isEmpty());
         QVERIFY(document->modified);
     }
@@ -311,6 +317,112 @@ private slots:
                                    + QFileInfo(own.checkpointPath()).fileName()));
         }
         QVERIFY(!QFileInfo::exists(folder));
+    }
+
+    void snapshotsOwnerOnlyFromCreation_data()
+    {
+        QTest::addColumn<QString>("taken");
+        QTest::newRow("revert snapshot at open") << "open";
+        QTest::newRow("checkpoint") << "checkpoint";
+    }
+
+    // With a umask that keeps nothing back, a file made with the default mode and restricted
+    // afterwards changes its attributes once it exists; one created owner-only never does.
+    // Both the shared temporary folder and the run's own folder are watched from before the
+    // snapshot is written to after.
+    void snapshotsOwnerOnlyFromCreation()
+    {
+        QFETCH(QString, taken);
+        const QString path = makeFile(QStringLiteral("m.vmq"), QStringLiteral("Cash"));
+        // The run's folder exists once a first snapshot is in it.
+        session->createCheckpoint();
+        const QString runFolder = QFileInfo(session->checkpointPath()).absolutePath();
+        struct stat folderStatus;
+        QCOMPARE(::stat(QFile::encodeName(runFolder).constData(), &folderStatus), 0);
+        QCOMPARE(folderStatus.st_mode & 07777, mode_t(0700));
+
+        const int watcher = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+        QVERIFY(watcher >= 0);
+        const auto closeWatcher = qScopeGuard([&] { ::close(watcher); });
+        const quint32 events = IN_CREATE | IN_ATTRIB | IN_MOVED_TO | IN_CLOSE_WRITE;
+        QVERIFY(inotify_add_watch(watcher, QFile::encodeName(QDir::tempPath()).constData(), events) >= 0);
+        QVERIFY(inotify_add_watch(watcher, QFile::encodeName(runFolder).constData(), events) >= 0);
+
+        const mode_t before = ::umask(0);
+        const auto restore = qScopeGuard([&] { ::umask(before); });
+        QString snapshot;
+        if (taken == QLatin1String("open")) {
+            session->open(path);
+            snapshot = session->revertSnapshotPath();
+        } else {
+            session->createCheckpoint();
+            snapshot = session->checkpointPath();
+        }
+        ::umask(before);
+
+        QStringList created;
+        QStringList changedAfterwards;
+        alignas(inotify_event) char buffer[64 * 1024];
+        for (;;) {
+            const ssize_t n = ::read(watcher, buffer, sizeof buffer);
+            if (n <= 0)
+                break;
+            for (ssize_t at = 0; at < n;) {
+                const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+                const QString name = event->len ? QString::fromLocal8Bit(event->name) : QString();
+                if (event->mask & (IN_CREATE | IN_MOVED_TO))
+                    created << name;
+                if (event->mask & IN_ATTRIB)
+                    changedAfterwards << name;
+                at += ssize_t(sizeof(inotify_event)) + event->len;
+            }
+        }
+        QVERIFY2(created.contains(QFileInfo(snapshot).fileName()), qPrintable(created.join(' ')));
+        QVERIFY2(changedAfterwards.isEmpty(), qPrintable(changedAfterwards.join(' ')));
+        QCOMPARE(QFileInfo(snapshot).absolutePath(), runFolder);
+        struct stat status;
+        QCOMPARE(::stat(QFile::encodeName(snapshot).constData(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
+    }
+
+    // Without a usable temporary folder a file still opens; there is only no revert
+    // snapshot, and no checkpoint can be taken.
+    void openWithoutTemporaryFolder()
+    {
+        const QString path = makeFile(QStringLiteral("n.vmq"), QStringLiteral("Cash"));
+        const QByteArray before = qgetenv("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(dir->filePath(QStringLiteral("missing"))));
+        const auto restore = qScopeGuard([&] { qputenv("TMPDIR", before); });
+        session->open(path);
+        QCOMPARE(session->currentPath(), path);
+        QCOMPARE(names(), QStringList{"Cash"});
+        QVERIFY(session->revertSnapshotPath().isEmpty());
+        QVERIFY(session->revertUnavailable());
+        QVERIFY(!thrown([&] { session->createCheckpoint(); }).isEmpty());
+        QVERIFY(session->checkpointPath().isEmpty());
+        QVERIFY(session->snapshotPaths().isEmpty());
+
+        // Once the folder is back, the next opening has its snapshot again.
+        qputenv("TMPDIR", before);
+        session->open(path);
+        QVERIFY(!session->revertUnavailable());
+        QVERIFY(QFile::exists(session->revertSnapshotPath()));
+    }
+
+    // A run's folder removed while the run goes on (a clean-up of old temporary files) is
+    // made anew at the next snapshot.
+    void snapshotFolderMadeAnew()
+    {
+        session->createCheckpoint();
+        const QString first = QFileInfo(session->checkpointPath()).absolutePath();
+        QVERIFY(QDir(first).removeRecursively());
+        session->createCheckpoint();
+        QVERIFY(QFile::exists(session->checkpointPath()));
+        const QString second = QFileInfo(session->checkpointPath()).absolutePath();
+        QVERIFY(QFileInfo(second).fileName().startsWith(SnapshotFolder::namePrefix()));
+        session->open(makeFile(QStringLiteral("again.vmq"), QStringLiteral("Cash")));
+        QVERIFY(!session->revertUnavailable());
+        QCOMPARE(QFileInfo(session->revertSnapshotPath()).absolutePath(), second);
     }
 
     // A later start clears the snapshot folders of runs that died, and leaves those of runs

@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <cerrno>
 #include <climits>
+#include <limits>
 #include <csignal>
 #include <cstdio>
 #include <unistd.h>
@@ -723,6 +724,10 @@ private slots:
     void damageBehindTheChecksum();
     void damageRefused_data();
     void damageRefused();
+    void datesAndTemplatesChecked_data();
+    void datesAndTemplatesChecked();
+    void linkedRecordsDatedTogether_data();
+    void linkedRecordsDatedTogether();
     void savedBudgetsOpen_data();
     void savedBudgetsOpen();
 };
@@ -1693,6 +1698,179 @@ void TestDataFile::damageRefused()
     QCOMPARE(loadBytes(doc, w.file()), corrupt().arg(QLatin1String(displayPath)));
     QCOMPARE(doc.manager.slotCount(), 0);
     QCOMPARE(doc.accounts.count(false), 0);
+}
+
+void TestDataFile::datesAndTemplatesChecked_data()
+{
+    // Each row is the sample budget with its stored sums intact and one field changed, as a
+    // flipped bit behind a sound checksum leaves it; beside them sound budgets that open.
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("opens");
+    const W w = sampleBudget();
+    const auto row = [](const char* name, const W& changed, bool opens) {
+        QTest::newRow(name) << changed.file() << opens;
+    };
+    row("the sample as it is", w, true);
+    QTest::newRow("a realistic budget") << W::realistic(2000).file() << true;
+
+    // Records: 1-2 a transfer, 4 a split with lines 5 (envelope), 6 (account transfer) and
+    // 7 (envelope), 8 an envelope split with its line 9.
+    W c = w;
+    c.records[5].date = QDate(2035, 3, 1);
+    row("split line dated unlike its split", c, false);
+    c = w;
+    c.records[9].date = QDate(2024, 3, 9);
+    row("envelope split line dated unlike its split", c, false);
+    c = w;
+    c.records[7].date = QDate();
+    row("split line without a date in a dated split", c, false);
+    c = w;
+    c.records[6].date = QDate();
+    row("account transfer line without a date in a dated split", c, false);
+    c = w;
+    for (const int xid : {4, 5, 7})
+        c.records[xid].date = QDate();
+    row("undated split with a dated account transfer line", c, false);
+    c = w;
+    c.records[2].date = QDate();
+    row("transfer with one side undated", c, false);
+    c = w;
+    c.records[8].date = c.records[9].date = QDate();
+    row("envelope split undated with its line", c, true);
+    c = w;
+    c.records[1].date = c.records[2].date = QDate();
+    row("transfer undated on both sides", c, true);
+    c = w;
+    c.records[6].date = QDate(2024, 2, 20);
+    row("account transfer line with a date of its own", c, true);
+
+    // Templates: 0 an account split with lines of types 5 and 6, 1 a transfer, 2 an envelope
+    // split, 3 a simple one.
+    c = w;
+    c.templates[3].type = 33;
+    row("template of type 33", c, false);
+    c = w;
+    c.templates[3].type = 5;
+    row("template of a line's type", c, false);
+    c = w;
+    c.templates[0].actKids[0].type = 2;
+    row("template line of a simple type", c, false);
+    c = w;
+    c.templates[0].actKids[1].actKids << c.templates[0].actKids[0];
+    row("template line with lines of its own", c, false);
+    c = w;
+    c.templates[1].actCleared = 33;
+    row("template cleared state 33", c, false);
+    c = w;
+    c.templates[1].envCleared2 = 65537;
+    row("template cleared state 65537", c, false);
+    c = w;
+    c.templates[2].envKids[0].envCleared = -1;
+    row("template line cleared state -1", c, false);
+    c = w;
+    c.templates[3].amount = maxStorableHundredths + 1;
+    row("template amount beyond the bound", c, false);
+    c = w;
+    c.templates[0].actKids[0].amount = -maxStorableHundredths - 1;
+    c.templates[0].amount = c.templates[0].actKids[0].amount + c.templates[0].actKids[1].amount;
+    row("template line amount beyond the bound", c, false);
+    c = w;
+    c.templates[3].count = -4194305;
+    row("template count below 0", c, false);
+    c = w;
+    c.templates[3].period = -1;
+    row("template period below 0", c, false);
+    c = w;
+    c.templates[3].span = 4;
+    row("template span beyond years", c, false);
+    c = w;
+    c.templates[3].span = -1;
+    row("template span below days", c, false);
+    c = w;
+    c.templates[3].count = 0;
+    c.templates[3].period = 0;
+    row("template count and period emptied", c, true);
+    c = w;
+    c.templates[3].count = std::numeric_limits<qint32>::max();
+    c.templates[3].span = 0;
+    row("template count at the editor's most", c, true);
+}
+
+void TestDataFile::datesAndTemplatesChecked()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, opens);
+    VelmoraData doc;
+    const QString message = loadBytes(doc, bytes);
+    if (!opens) {
+        QCOMPARE(message, corrupt().arg(QLatin1String(displayPath)));
+        QCOMPARE(doc.manager.slotCount(), 0);
+        QCOMPARE(doc.templates.templates.size(), 0);
+        return;
+    }
+    QCOMPARE(message, QString());
+    // What opens is saved and opens again the same.
+    QCOMPARE(reloadProblem(doc), QString());
+}
+
+void TestDataFile::linkedRecordsDatedTogether_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::newRow("transfer made with its deposit side alone dated") << 0;
+    QTest::newRow("transfer made with its payment side alone dated") << 1;
+    QTest::newRow("undated split given a date, with a paying transfer line") << 2;
+    QTest::newRow("transfer side's date cleared") << 3;
+}
+
+// Whatever the commands are given, the two sides of a transfer, and a split and its
+// account transfer lines, are dated or undated together, so every budget the program saves
+// passes the load's check of its dates.
+void TestDataFile::linkedRecordsDatedTogether()
+{
+    QFETCH(int, kind);
+    VelmoraData doc;
+    const qint32 one = doc.accounts.insertAccount(0, Checking, 0);
+    const qint32 two = doc.accounts.insertAccount(0, Savings, 0);
+    const qint32 food = doc.envelopes.insertEnvelope(0, 0);
+    const QDate day(2024, 5, 6);
+    XTemplate t;
+    if (kind == 2) {
+        t.type = ActMult;
+        t.account = one;
+        XTemplate line;
+        line.type = ActMultKid;
+        line.envelope = food;
+        line.amount = -700;
+        XTemplate transfer;
+        transfer.type = ActMultKidXfer;
+        transfer.account = two;
+        transfer.amount = 300; // the line's own record pays out of the other account
+        t.actKidList << line << transfer;
+        t.amount = line.amount + transfer.amount;
+        XItem* made = doc.manager.createItem(t);
+        made->setField(XDataField::Date, day);
+    } else {
+        t.type = Xfer;
+        t.account = one;
+        t.account2 = two;
+        t.envelope = t.envelope2 = -1;
+        t.amount = kind == 1 ? -900 : 900;
+        t.date = day;
+        t.date2 = kind == 3 ? day.addDays(1) : QDate();
+        XItem* made = doc.manager.createItem(t);
+        if (kind == 3)
+            made->setField(XDataField::Date, QDate());
+    }
+    for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid) {
+        const XData& record = doc.manager.data(xid);
+        const qint32 linked = record.type == Xfer ? record.counterpart : record.mom;
+        if (linked < 0)
+            continue;
+        QVERIFY2(record.date.isNull() == doc.manager.data(linked).date.isNull(),
+                 qPrintable(QStringLiteral("record %1 of type %2").arg(xid).arg(record.type)));
+    }
+    QVERIFY(doc.checkIntegrity());
+    QCOMPARE(reloadProblem(doc), QString());
 }
 
 void TestDataFile::savedBudgetsOpen_data()

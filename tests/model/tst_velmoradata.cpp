@@ -317,18 +317,22 @@ void TestVelmoraData::integrityCheck()
     doc.envelopes.envelopeById(b.food)->ownBalance -= 7;
     QVERIFY(doc.checkIntegrity());
 
-    // A stored template that no longer validates fails the check.
+    // A stored template that no longer validates is the user's to mend, as the program can
+    // leave one behind; one holding what no editor stores is damage.
     XTemplate t = simple(b.checking, b.food, -5);
     t.name = QStringLiteral("Broken");
     t.account = 4711;
+    doc.templates.templates.insert(t.name, t);
+    QVERIFY(doc.checkIntegrity());
+    t.envCleared = 33;
     doc.templates.templates.insert(t.name, t);
     QVERIFY(!doc.checkIntegrity());
 }
 
 void TestVelmoraData::templatesOnLoad()
 {
-    // A template that names an unknown account is dropped and the file still loads; of two
-    // records with the same name the later one wins.
+    // A template that names an unknown account is kept and the file loads; of two records
+    // with the same name the later one wins.
     BudgetWriter w;
     BudgetWriter::Account checking;
     checking.id = 1;
@@ -357,7 +361,8 @@ void TestVelmoraData::templatesOnLoad()
 
     VelmoraData doc;
     doc.load(path);
-    QCOMPARE(doc.templates.names(false), QStringList{QStringLiteral("Rent")});
+    QCOMPARE(doc.templates.names(false), (QStringList{QStringLiteral("Rent"), QStringLiteral("Stale")}));
+    QCOMPARE(doc.templates.get(QStringLiteral("Stale")).account, 9);
     QCOMPARE(doc.templates.get(QStringLiteral("Rent")).amount, qint64(-200));
     QVERIFY(!doc.modified);
 }

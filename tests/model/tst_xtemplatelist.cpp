@@ -51,7 +51,7 @@ private slots:
     void replace();
     void accountDeleted();
     void envelopeDeleted();
-    void readKeepsValidTemplates();
+    void readKeepsEveryTemplate();
     void readRefusesDamage_data();
     void readRefusesDamage();
     void sort_data();
@@ -180,7 +180,6 @@ void TestXTemplateList::accountDeleted()
 {
     XCommandsFixture f;
     const qint32 bank = f.addAccount("Bank");
-    const qint32 gone = f.addAccount("Gone");
     const qint32 rent = f.addEnvelope("Rent");
 
     XTemplate mult = named("Mult", ActMult);
@@ -281,7 +280,7 @@ void TestXTemplateList::envelopeDeleted()
     QCOMPARE(changed.count(), 1);
 }
 
-void TestXTemplateList::readKeepsValidTemplates()
+void TestXTemplateList::readKeepsEveryTemplate()
 {
     XCommandsFixture f;
     const qint32 bank = f.addAccount("Bank");
@@ -292,15 +291,16 @@ void TestXTemplateList::readKeepsValidTemplates()
     keep.account = bank;
     keep.envelope = rent;
     keep.inPlan = true;
+    // A template naming no account, as one left by an older version's account deletion.
     XTemplate doomed = named("Doomed");
-    doomed.account = gone;
+    doomed.account = -1;
     doomed.envelope = rent;
     f.templates.add(keep);
     f.templates.add(doomed);
-    f.accounts.deleteAccount(gone);
-    QCOMPARE(f.templates.get("Doomed").account, -1);
+    QVERIFY(!f.templates.get("Doomed").validate(f.accounts, f.envelopes).valid);
 
-    // Written and read back, what the trees no longer support is dropped.
+    // Written and read back, a template the trees no longer support is kept as it was: the
+    // user decides what becomes of it.
     QByteArray bytes = written(f.templates);
     XTemplateList back;
     QSignalSpy changed(&back, &XTemplateList::changed);
@@ -311,8 +311,9 @@ void TestXTemplateList::readKeepsValidTemplates()
     back.read(in, f.accounts, f.envelopes);
     QCOMPARE(in.status(), QDataStream::Ok);
     QVERIFY(in.atEnd());
-    QCOMPARE(back.names(false), QStringList{"Keep"});
+    QCOMPARE(back.names(false), (QStringList{"Doomed", "Keep"}));
     QVERIFY(back.get("Keep").equals(keep));
+    QVERIFY(back.get("Doomed").equals(f.templates.get("Doomed")));
     QCOMPARE(changed.count(), 1);
 
     // Records read keep what they hold, and a later record of one name replaces the earlier.
