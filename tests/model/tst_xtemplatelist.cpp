@@ -180,6 +180,7 @@ void TestXTemplateList::accountDeleted()
 {
     XCommandsFixture f;
     const qint32 bank = f.addAccount("Bank");
+    const qint32 gone = f.addAccount("Gone");
     const qint32 rent = f.addEnvelope("Rent");
 
     XTemplate mult = named("Mult", ActMult);
@@ -284,7 +285,6 @@ void TestXTemplateList::readKeepsEveryTemplate()
 {
     XCommandsFixture f;
     const qint32 bank = f.addAccount("Bank");
-    const qint32 gone = f.addAccount("Gone");
     const qint32 rent = f.addEnvelope("Rent");
 
     XTemplate keep = named("Keep");
