@@ -4,10 +4,9 @@
 #include "import/ximportdialog.h"
 #include "shell/mainwindowface.h"
 
-ScoreFunctor::ScoreFunctor(const XImportDialog& dialog, const QDate& first, qint32 dayLimit, qint64 maxCheck)
+ScoreFunctor::ScoreFunctor(const XImportDialog& dialog, qint32 dayLimit, qint64 maxCheck)
     : dialog(dialog)
     , manager(gMainWindow->document.manager)
-    , firstDay(first.toJulianDay())
     , dayLimit(dayLimit)
     , maxCheck(maxCheck)
 {}
@@ -24,6 +23,13 @@ int ScoreFunctor::operator()(const XIndexItem& existing, const XImportItem& impo
     if (record.amount != imported.amount)
         return 0;
 
+    // A transaction that an import booked or paired already stands for one bank line: it
+    // pairs with that line again, never with another of the same amount (the next day's
+    // coffee), whatever its check number or date.
+    const bool samePyto = recordText(record.bankPyto) == QStringView(imported.pyto);
+    if (record.bankDate.isValid())
+        return imported.date == record.bankDate && samePyto ? 100 : 0;
+
     if (dialog.checkboxUniqueChecks->isChecked()) {
         const qint64 importedCheck = checkNumber(imported.code, maxCheck);
         const qint64 existingCheck = checkNumber(recordText(record.code), maxCheck);
@@ -32,15 +38,6 @@ int ScoreFunctor::operator()(const XIndexItem& existing, const XImportItem& impo
         if (importedCheck != existingCheck)
             return 0;
     }
-
-    // Cleared by a statement older than this one allows: not this statement's transaction.
-    if (record.actCleared != NotCleared && record.bankDate.isValid()
-        && record.bankDate.toJulianDay() < firstDay - dayLimit)
-        return 0;
-
-    const bool samePyto = recordText(record.bankPyto) == QStringView(imported.pyto);
-    if (imported.date == record.bankDate && samePyto)
-        return 100;
 
     const qint64 days = std::abs(record.date.toJulianDay() - imported.date.toJulianDay());
     if (days > dayLimit)

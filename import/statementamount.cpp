@@ -173,3 +173,36 @@ QString amountTooLargeMessage(qint64 line, const QString& written)
         .arg(line)
         .arg(written.trimmed(), boundText());
 }
+
+int directionWordSign(QStringView word)
+{
+    const QStringView w = word.trimmed();
+    if (w.isEmpty() || w.size() > 16)
+        return 0;
+    static const char* const out[] = {"DEBIT",        "DR",        "D",      "WITHDRAWAL", "PAYMENT",
+                                      "POS",          "ATM",       "CHECK",  "CHEQUE",     "CHQ",
+                                      "FEE",          "CHARGE",    "SRVCHG", "AF",         "DIRECTDEBIT",
+                                      "DIRECT DEBIT", "REPEATPMT", "CASH",   "PURCHASE"};
+    static const char* const in[] = {"CREDIT",        "CR",  "C",        "DEPOSIT", "DEP",    "BIJ",
+                                     "INTEREST",      "INT", "DIVIDEND", "DIV",     "REFUND", "DIRECTDEP",
+                                     "DIRECT DEPOSIT"};
+    for (const char* candidate : out) {
+        if (w.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+            return -1;
+    }
+    for (const char* candidate : in) {
+        if (w.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+            return 1;
+    }
+    return 0;
+}
+
+QString unknownDirectionMessage(const QString& column, const QString& value)
+{
+    return QStringLiteral(
+               "The statement cannot be imported: its amounts carry no sign, and %1 holds \"%2\", which "
+               "Velmora cannot tell as money paid out or paid in, so it would book some payments as "
+               "deposits. Export the statement with signed amounts, or with columns of money paid out and "
+               "in, and import it again. Nothing was imported.")
+        .arg(column, value);
+}

@@ -46,12 +46,19 @@ QStringList describeAll(const XImportList& items)
 }
 
 // The line of an outcome that tells what the reader left out.
-QString leftOut(int undated, int outlying, int unreadableAmounts)
+QString leftOut(int undated, int outlying, int unreadableAmounts, int balances = 0, int repeatedIds = 0,
+                int fieldCounts = 0)
 {
-    return QStringLiteral("left out: %1 undated, %2 outlying, %3 unreadable amounts")
-        .arg(undated)
-        .arg(outlying)
-        .arg(unreadableAmounts);
+    QString text = QStringLiteral("left out: %1 undated, %2 outlying, %3 unreadable amounts")
+                       .arg(undated)
+                       .arg(outlying)
+                       .arg(unreadableAmounts);
+    if (balances + repeatedIds + fieldCounts > 0)
+        text += QStringLiteral(", %1 balances, %2 repeated ids, %3 other field counts")
+                    .arg(balances)
+                    .arg(repeatedIds)
+                    .arg(fieldCounts);
+    return text;
 }
 
 // The line of an outcome that tells of dates that read only one way round: left out, as
@@ -80,8 +87,9 @@ QStringList outcome(const Reader& read)
     StatementOutline outline;
     try {
         QStringList out = describeAll(read(&skips, &outline));
-        if (skips.noDate + skips.outlyingDate + skips.badAmount > 0)
-            out << leftOut(skips.noDate, skips.outlyingDate, skips.badAmount);
+        if (skips.total() - skips.otherDateOrder > 0)
+            out << leftOut(skips.noDate, skips.outlyingDate, skips.badAmount, skips.balanceLines,
+                           skips.repeatedIds, skips.fieldCount);
         if (skips.otherDateOrder > 0)
             out << dateOrder(skips.otherDateOrder, skips.askedDateOrderOnly);
         if (outline.accounts.size() > 1)
@@ -848,9 +856,30 @@ void TestStatementReaders::ofxBlocks_data()
         "<OFX><STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20240105120000[-5:EST]</DTPOSTED>"
         "<TRNAMT>4.50</TRNAMT><NAME>COFFEE SHOP</NAME></STMTTRN></OFX>")
                               << QStringList{"2024-01-05|||COFFEE SHOP|-450"};
-    QTest::newRow("debit in another case is not negated")
+    QTest::newRow("debit in another case is negated too")
         << QByteArray("<STMTTRN><TRNTYPE>Debit<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>")
-        << QStringList{"2024-01-05|||A|450"};
+        << QStringList{"2024-01-05|||A|-450"};
+    QTest::newRow("unsigned amounts signed by pos, atm, check and fee")
+        << QByteArray("<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>ATM<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240106<TRNAMT>45.00<NAME>C<CHECKNUM>12</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>SRVCHG<DTPOSTED>20240107<TRNAMT>1.00<NAME>D</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>INT<DTPOSTED>20240108<TRNAMT>0.10<NAME>E</STMTTRN>")
+        << QStringList{"2024-01-05|||A|-450", "2024-01-05|||B|-2000", "2024-01-06|12||C|-4500",
+                       "2024-01-07|||D|-100", "2024-01-08|||E|10"};
+    QTest::newRow("unsigned amounts beside a type that tells neither way")
+        << QByteArray("<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>XFER<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>")
+        << QStringList{QStringLiteral("throws: ") + unknownDirectionMessage("its TRNTYPE", "XFER")};
+    QTest::newRow("signed amounts beside a type that tells neither way")
+        << QByteArray("<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>XFER<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>")
+        << QStringList{"2024-01-05|||A|-450", "2024-01-05|||B|2000"};
+    QTest::newRow("one bank id once")
+        << QByteArray("<STMTTRN><FITID>7<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><FITID>8<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><FITID> 7 <DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>")
+        << QStringList{"2024-01-05|||A|-450", "2024-01-05|||A|-450", leftOut(0, 0, 0, 0, 1)};
     QTest::newRow("memo becomes the payee")
         << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>1<MEMO> SOME MEMO </STMTTRN>")
         << QStringList{"2024-01-05|||SOME MEMO|100"};
@@ -1116,7 +1145,9 @@ void TestStatementReaders::qifHelpers_data()
     QTest::newRow("decimal comma negative") << "T-19,78" << -1978LL;
     QTest::newRow("dr") << "T45.00 Dr" << -4500LL;
     QTest::newRow("dr on a negative") << "T-45.00 Dr" << -4500LL;
-    QTest::newRow("dr case counts") << "T45.00 DR" << 4500LL;
+    QTest::newRow("dr in any case") << "T45.00 DR" << -4500LL;
+    QTest::newRow("dr in lower case") << "T45.00 dr" << -4500LL;
+    QTest::newRow("dr in the payee is no mark") << "T45.00 Dr. Smith" << kUnreadable;
     QTest::newRow("currency") << "T\u00a312.00" << 1200LL;
     QTest::newRow("currency letters") << "T12.00 EUR" << 1200LL;
     QTest::newRow("parentheses") << "T(5.00)" << -500LL;
@@ -1192,6 +1223,16 @@ void TestStatementReaders::qifLines_data()
     QTest::newRow("N/A before the payee keeps its digits")
         << QByteArray("D1/5/24\nT-1\nNN/A\nPCheck 123\n^\n") << false
         << QStringList{"2024-01-05|123||Check 123|-100"};
+    QTest::newRow("cheque and chq in the payee give the code")
+        << QByteArray("D1/5/24\nT-1\nPCHEQUE 77\n^\nD1/6/24\nT-1\nPChq 78\n^\n") << false
+        << QStringList{"2024-01-05|77||CHEQUE 77|-100", "2024-01-06|78||Chq 78|-100"};
+    QTest::newRow("an opening balance is left out and counted")
+        << QByteArray(
+               "!Type:Bank\nD1/1/24\nT1,000.00\nPOpening Balance\nL[Checking]\n^\nD1/5/24\nT-1\nPA\n^\n")
+        << false << QStringList{"2024-01-05|||A|-100", leftOut(0, 0, 0, 1)};
+    QTest::newRow("a payee opening balance of a category is a transaction")
+        << QByteArray("!Type:Bank\nD1/1/24\nT10.00\nPOpening Balance\nLGifts\n^\n") << false
+        << QStringList{"2024-01-01|||Opening Balance|1000"};
     QTest::newRow("check in memo") << QByteArray("D1/5/24\nT-1\nPA\nMcheck no. 0042\n^\n") << false
                                    << QStringList{"2024-01-05|42|check no. 0042|A|-100"};
     QTest::newRow("codes are renumbered") << QByteArray(
