@@ -497,10 +497,12 @@ void TestStatementReaders::csvLines_data()
         << QStringList{"2024-01-05|||PAID $ THANKS|-100"};
     QTest::newRow("quoted field never closed throws")
         << QByteArray("Date,Payee,Amount\n01/05/24,\"SHOP,-1.00\n01/06/24,SHOP,-2.00\n") << false
-        << QStringList{kThrowsCsv};
-    QTest::newRow("lines without digits in the date column are not counted")
-        << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00\nTotal,,-1.00\n,,\nPending,CAFE,-3.00\n")
-        << false << QStringList{"2024-01-05|||SHOP|-100"};
+        << QStringList{QStringLiteral("throws: ") + unclosedQuoteMessage(2)};
+    // Only a pending line, with an amount, is a transaction to be told of.
+    QTest::newRow("lines without digits in the date column are not counted, but for pending lines")
+        << QByteArray(
+               "Date,Payee,Amount\n01/05/24,SHOP,-1.00\nTotal,,-1.00\n,,\nPending,CAFE,-3.00\nNote,,\n")
+        << false << QStringList{"2024-01-05|||SHOP|-100", leftOut(1, 0, 0)};
     QTest::newRow("a line whose amount is missing is left out, not booked as 0.00")
         << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,\n01/06/24,CAFE,-3.00\n") << false
         << QStringList{"2024-01-06|||CAFE|-300", leftOut(0, 0, 1)};
@@ -520,7 +522,8 @@ void TestStatementReaders::csvLines_data()
         << QByteArray("01/05/24,  AT&amp;T  --  MOBILE~ ,-1.00\n") << false
         << QStringList{"2024-01-05|||AT&T MOBILE|-100"};
     QTest::newRow("field beyond the width throws")
-        << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00,EXTRA\n") << false << QStringList{kThrowsCsv};
+        << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00,EXTRA\n") << false
+        << QStringList{QStringLiteral("throws: ") + fieldCountMessage(1, 1, 2, 4, 3, true)};
     QTest::newRow("empty field beyond the width is accepted")
         << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00,\n") << false
         << QStringList{"2024-01-05|||SHOP|-100"};
@@ -591,7 +594,7 @@ void TestStatementReaders::csvLines_data()
         << QStringList{leftOut(2, 0, 0)};
     QTest::newRow("lines that read only day first still find the date column")
         << QByteArray("Date,Ref,Payee,Amount\n13/01/2024,5,SHOP,-1.00\n14/01/2024,6,CAFE,-2.00\n") << true
-        << QStringList{"2024-01-13|5||SHOP|-100", "2024-01-14|6||CAFE|-200"};
+        << QStringList{"2024-01-13|||SHOP|-100", "2024-01-14|||CAFE|-200"};
     // Headers that name a balance, and the words for money out and in.
     QTest::newRow("payments, deposits and a running balance")
         << QByteArray("Date,Payee,Payments,Deposits,Running Balance\n01/05/24,SHOP,4.50,,95.50\n"
@@ -623,9 +626,21 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("signed amounts keep their signs beside a type column")
         << QByteArray("Date,Payee,Amount,Type\n01/05/24,SHOP,-4.50,Debit\n01/06/24,REFUND,4.50,Debit\n")
         << false << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||REFUND|450"};
-    QTest::newRow("a column of other words gives no sign")
-        << QByteArray("Date,Payee,Amount,Kind\n01/05/24,SHOP,4.50,Debit\n01/06/24,ATM,20.00,Cash\n") << false
-        << QStringList{"2024-01-05|||SHOP|450", "2024-01-06|||ATM|2000"};
+    QTest::newRow("a type column of other words too refuses unsigned amounts")
+        << QByteArray("Date,Payee,Amount,Kind\n01/05/24,SHOP,4.50,Debit\n01/06/24,MOVE,20.00,Transfer\n")
+        << false
+        << QStringList{QStringLiteral("throws: ")
+                       + unknownDirectionMessage("its column \"Kind\"", "Transfer")};
+    QTest::newRow("a type column of words for money out and in") << QByteArray(
+        "Date,Payee,Amount,Kind\n01/05/24,SHOP,4.50,POS\n01/06/24,CASH,20.00,ATM\n"
+        "01/07/24,RENT,500,Cheque\n01/08/24,INT,0.10,Interest\n01/09/24,A,1.00,af\n01/10/24,B,2.00,Bij\n")
+                                                                 << false
+                                                                 << QStringList{"2024-01-05|||SHOP|-450",
+                                                                                "2024-01-06|||CASH|-2000",
+                                                                                "2024-01-07|||RENT|-50000",
+                                                                                "2024-01-08|||INT|10",
+                                                                                "2024-01-09|||A|-100",
+                                                                                "2024-01-10|||B|200"};
     QTest::newRow("an unsigned card file reads as written")
         << QByteArray("Date,Description,Amount\n05/03/24,PETROL STATION,45.00\n05/12/24,AIRLINE,1570.22\n")
         << false << QStringList{"2024-05-03|||PETROL STATION|4500", "2024-05-12|||AIRLINE|157022"};
@@ -640,14 +655,49 @@ void TestStatementReaders::csvLines_data()
                           << false << QStringList{"2024-01-05|||A|100", "2024-01-06|||B|200"};
     QTest::newRow("cr only") << QByteArray("Date,Payee,Amount\r01/05/24,A,1.00\r") << false
                              << QStringList{"2024-01-05|||A|100"};
-    QTest::newRow("dollar comma starts a line")
-        << QByteArray("Date,Payee,Amount\n01/05/24,PAY$,ME,-1.00\n") << false << QStringList{};
+    // The line that begins at the comma has an amount but no date: told as undated.
+    QTest::newRow("dollar comma starts a line") << QByteArray("Date,Payee,Amount\n01/05/24,PAY$,ME,-1.00\n")
+                                                << false << QStringList{leftOut(1, 0, 0)};
     QTest::newRow("one or two fields only") << QByteArray("01/05/24,1.00\nA\n") << false << QStringList{};
     QTest::newRow("no date column") << QByteArray("a,b,c\nd,e,f\n") << false << QStringList{};
-    QTest::newRow("short line gives empty fields")
+    // Which field it lost cannot be told, so no field is read in the wrong column.
+    QTest::newRow("a line short of the header's fields is left out")
         << QByteArray(
-               "Date,Num,Description,Amount,Memo\n01/05/24,7,A,1.00,LONG MEMO TEXT HERE\n01/06/24,8,B,2.00\n")
-        << false << QStringList{"2024-01-05|7|LONG MEMO TEXT HERE|A|100", "2024-01-06|8||B|200"};
+               "Date,Num,Description,Amount,Memo\n01/05/24,7,A,1.00,LONG MEMO TEXT HERE\n01/06/24,8,B,2.00\n"
+               "01/07/24,9,C,3.00,\n")
+        << false
+        << QStringList{"2024-01-05|7|LONG MEMO TEXT HERE|A|100", "2024-01-07|9||C|300",
+                       leftOut(0, 0, 0, 0, 0, 1)};
+    QTest::newRow("a line of more fields than the header is left out")
+        << QByteArray("Date,Payee,Amount\n01/05/24,SMITH, J,-1.00\n01/06/24,B,-2.00\n01/07/24,C,-3.00\n")
+        << false << QStringList{"2024-01-06|||B|-200", "2024-01-07|||C|-300", leftOut(0, 0, 0, 0, 0, 1)};
+    QTest::newRow("unquoted thousands are joined again")
+        << QByteArray("Date,Payee,Amount,Balance\n01/05/24,RENT,-1,200.00,\n01/06/24,PAY,12,345,678.90,\n"
+                      "01/07/24,B,-2.00,\n")
+        << false
+        << QStringList{"2024-01-05|||RENT|-120000", "2024-01-06|||PAY|1234567890", "2024-01-07|||B|-200"};
+    QTest::newRow("a summary above the header is read past") << QByteArray(
+        "Account,Checking,12345\nFrom,01/01/2024,To,01/31/2024\nDate,Payee,Amount\n01/05/24,A,-1.00\n")
+                                                             << false << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("semicolons") << QByteArray("Date;Payee;Amount\n01/05/24;A;-1,00\n") << false
+                                << QStringList{QStringLiteral("throws: ") + otherSeparatorMessage("\";\"")};
+    QTest::newRow("tabs") << QByteArray("Date\tPayee\tAmount\n01/05/24\tA\t-1.00\n") << false
+                          << QStringList{QStringLiteral("throws: ") + otherSeparatorMessage("tabs")};
+    QTest::newRow("a date form not read")
+        << QByteArray("Date,Payee,Amount\n20240105,A,-1.00\n20240106,B,-2.00\n") << false
+        << QStringList{QStringLiteral("throws: ") + unknownDateFormMessage("\"Date\"", "20240105")};
+    QTest::newRow("opening and closing balances are left out")
+        << QByteArray("Date,Payee,Amount\n01/01/24,Opening Balance,100.00\n01/05/24,A,-1.00\n"
+                      "01/31/24,CLOSING BALANCE,99.00\nBalance carried forward,,99.00\n")
+        << false << QStringList{"2024-01-05|||A|-100", leftOut(0, 0, 0, 3)};
+    QTest::newRow("a card number on every line is neither code nor payee")
+        << QByteArray("01/05/24,4321,-1.00,SHOP\n01/06/24,4321,-2.00,CAFE\n") << false
+        << QStringList{"2024-01-05|||SHOP|-100", "2024-01-06|||CAFE|-200"};
+    QTest::newRow("check and cheque number columns") << QByteArray(
+        "Date,Chq No,Reference,Description,Amount\n01/05/24,101,88,A,-1.00\n01/06/24,,89,CHEQUE 102,-2.00\n")
+                                                     << false
+                                                     << QStringList{"2024-01-05|101||A|-100",
+                                                                    "2024-01-06|102||CHEQUE 102|-200"};
     QTest::newRow("windows-1252") << QByteArray("Date,Payee,Amount\n01/05/24,Caf\xE9,1.00\n") << false
                                   << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|100")};
     QTest::newRow("bom never joins the first field")
@@ -746,7 +796,7 @@ void TestStatementReaders::csvFixtures_data()
     // Placeholders before 1950 and beyond a year ahead are no posting dates.
     QTest::newRow("outlying dates") << "csv/outlying-date.csv" << false
                                     << QStringList{"2024-06-03|||COFFEE SHOP|-450",
-                                                   "2024-06-04|||PAYROLL|120000", leftOut(0, 2, 0)};
+                                                   "2024-06-04|||PAYROLL|120000", leftOut(0, 1, 0, 1)};
     QTest::newRow("an amount no record may hold")
         << "csv/huge-amount.csv" << false
         << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(3, "45,035,996,273,704.97")};
