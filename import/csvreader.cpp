@@ -789,6 +789,7 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
                      StatementSkips* skips, XImportList& items)
 {
     StatementRecordFilter filter(skips);
+    items.reserve(kept.size());
     const auto written = [&](const QStringList& fields, int column) {
         return csvAmountText(fieldAt(fields, column));
     };
