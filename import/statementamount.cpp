@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -176,22 +177,34 @@ QString amountTooLargeMessage(qint64 line, const QString& written)
 
 int directionWordSign(QStringView word)
 {
+    // Read as ASCII capitals into a buffer, so that each word is one comparison of bytes.
     const QStringView w = word.trimmed();
-    if (w.isEmpty() || w.size() > 16)
+    char upper[16];
+    if (w.isEmpty() || w.size() >= qsizetype(sizeof upper))
         return 0;
+    for (qsizetype i = 0; i < w.size(); ++i) {
+        const char16_t c = w.at(i).unicode();
+        if (c >= u'a' && c <= u'z')
+            upper[i] = char(c - u'a' + 'A');
+        else if ((c >= u'A' && c <= u'Z') || c == u' ')
+            upper[i] = char(c);
+        else
+            return 0;
+    }
+    upper[w.size()] = '\0';
     static const char* const out[] = {"DEBIT",        "DR",        "D",      "WITHDRAWAL", "PAYMENT",
                                       "POS",          "ATM",       "CHECK",  "CHEQUE",     "CHQ",
                                       "FEE",          "CHARGE",    "SRVCHG", "AF",         "DIRECTDEBIT",
                                       "DIRECT DEBIT", "REPEATPMT", "CASH",   "PURCHASE"};
-    static const char* const in[] = {"CREDIT",        "CR",  "C",        "DEPOSIT", "DEP",    "BIJ",
-                                     "INTEREST",      "INT", "DIVIDEND", "DIV",     "REFUND", "DIRECTDEP",
+    static const char* const in[] = {"CREDIT",        "CR",  "C",   "DEPOSIT",  "DEP",    "BIJ",
+                                     "INTEREST",      "INT", "DIV", "DIVIDEND", "REFUND", "DIRECTDEP",
                                      "DIRECT DEPOSIT"};
     for (const char* candidate : out) {
-        if (w.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+        if (std::strcmp(upper, candidate) == 0)
             return -1;
     }
     for (const char* candidate : in) {
-        if (w.compare(QLatin1String(candidate), Qt::CaseInsensitive) == 0)
+        if (std::strcmp(upper, candidate) == 0)
             return 1;
     }
     return 0;

@@ -693,6 +693,17 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("a card number on every line is neither code nor payee")
         << QByteArray("01/05/24,4321,-1.00,SHOP\n01/06/24,4321,-2.00,CAFE\n") << false
         << QStringList{"2024-01-05|||SHOP|-100", "2024-01-06|||CAFE|-200"};
+    QTest::newRow("without a header a column of direction words is no payee")
+        << QByteArray("01/05/24,4.50,Debit\n01/06/24,10.00,Credit\n") << false
+        << QStringList{"2024-01-05||||-450", "2024-01-06||||1000"};
+    QTest::newRow("a transaction type column is neither payee, code nor memo")
+        << QByteArray("Date,Transaction Type,Amount,Description\n01/05/24,DD,-4.50,POWER CO\n"
+                      "01/06/24,BGC,10.00,SALARY\n")
+        << false << QStringList{"2024-01-05|||POWER CO|-450", "2024-01-06|||SALARY|1000"};
+    QTest::newRow("a debit/credit column signs unsigned amounts")
+        << QByteArray(
+               "Date,Description,Amount,Debit/Credit\n01/05/24,A,4.50,Debit\n01/06/24,B,10.00,Credit\n")
+        << false << QStringList{"2024-01-05|||A|-450", "2024-01-06|||B|1000"};
     QTest::newRow("check and cheque number columns") << QByteArray(
         "Date,Chq No,Reference,Description,Amount\n01/05/24,101,88,A,-1.00\n01/06/24,,89,CHEQUE 102,-2.00\n")
                                                      << false
