@@ -4,6 +4,9 @@
 #include "import/ximportdialog.h"
 #include "shell/mainwindowface.h"
 
+#include <algorithm>
+#include <iterator>
+
 ScoreFunctor::ScoreFunctor(const XImportDialog& dialog, qint32 dayLimit, qint64 maxCheck)
     : dialog(dialog)
     , manager(gMainWindow->document.manager)
@@ -26,7 +29,11 @@ int ScoreFunctor::operator()(const XIndexItem& existing, const XImportItem& impo
     // A transaction that an import booked or paired already stands for one bank line: it
     // pairs with that line again, never with another of the same amount (the next day's
     // coffee), whatever its check number or date.
-    const bool samePyto = recordText(record.bankPyto) == QStringView(imported.pyto);
+    // The record holds the bank payee cut to its width; the statement's is compared as cut.
+    const QStringView bankPyto =
+        QStringView(imported.pyto)
+            .first(std::min(imported.pyto.size(), qsizetype(std::size(record.bankPyto) - 1)));
+    const bool samePyto = recordText(record.bankPyto) == bankPyto;
     if (record.bankDate.isValid())
         return imported.date == record.bankDate && samePyto ? 100 : 0;
 

@@ -11,15 +11,16 @@ class XImportDialog;
 class XManager;
 
 // How well an existing record of the account and an imported record fit, from 0 (no pair)
-// to 100 (the same transaction for sure): different amounts never fit; with unique check
-// numbers a check number decides alone; a record an import booked or paired already fits
-// only the same bank line again (its bank date and payee), surely; otherwise the closer the
+// to 100 (the same transaction for sure): different amounts never fit; a record an import
+// booked or paired already fits only the same bank line again (its bank date and payee),
+// surely; with unique check numbers a check number decides alone; otherwise the closer the
 // dates within the day limit, the better.
 class ScoreFunctor
 {
 public:
-    // dayLimit: the largest distance in days that still fits; maxCheck: the largest code taken as a check number, none when 0 or less. The
-    // dialog's "unique check numbers" box is read at every call.
+    // dayLimit: the largest distance in days that still fits; maxCheck: the largest code
+    // taken as a check number, none when 0 or less. The dialog's "unique check numbers" box
+    // is read at every call.
     ScoreFunctor(const XImportDialog& dialog, qint32 dayLimit, qint64 maxCheck);
 
     int operator()(const XIndexItem& existing, const XImportItem& imported) const;

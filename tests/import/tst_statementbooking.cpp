@@ -203,6 +203,14 @@ void TestStatementBooking::bookedAsTheBankMeant_data()
         << QStringList{"2024-05-10|COFFEE|-350|debit|2", "2024-05-11|COFFEE|-350|debit|2",
                        "2024-05-12|COFFEE|-350|debit|2", "2024-05-13|COFFEE|-350|debit|2",
                        "2024-05-20|Coffee|-350||2"};
+    QTest::newRow("a payee longer than a record holds pairs with itself")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "05/03/2024,CARD PURCHASE AT THE VERY LONG NAMED MERCHANT OF "
+                                             "FINE COFFEES AND TEAS LONDON GB,-3.50"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-03|CARD PURCHASE AT THE VERY LONG NAMED MERCHANT OF FINE COFFEES "
+                       "A|-350|debit|2"}
+        << QStringList();
     QTest::newRow("a daily coffee of the next ofx statement is new")
         << june << QStringList() << "ofx"
         << ofx("<DTSTART>20240529<DTEND>20240531\n" + ofxLine("DEBIT", "20240529", "-3.50", "COFFEE")
