@@ -979,7 +979,10 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
                 words[p] = headerWord(cleaned.at(p));
                 names = names || words.at(p) != NoWord;
             }
-            if (names && (datedLines == 0 || (datedLines <= 3 && namesDateAndMoney(words)))) {
+            // A header repeated further down (a page break) never drops the lines above it.
+            const bool pastSummary =
+                datedLines <= 3 && namesDateAndMoney(words) && !namesDateAndMoney(headerWords);
+            if (names && (datedLines == 0 || pastSummary)) {
                 header = QStringList(cleaned.cbegin(), cleaned.cend());
                 headerWords = words;
                 width = header.size();

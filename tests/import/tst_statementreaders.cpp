@@ -679,6 +679,9 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("a summary above the header is read past") << QByteArray(
         "Account,Checking,12345\nFrom,01/01/2024,To,01/31/2024\nDate,Payee,Amount\n01/05/24,A,-1.00\n")
                                                              << false << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("a header repeated below a few lines keeps them")
+        << QByteArray("Date,Payee,Amount\n01/05/24,A,-1.00\nDate,Payee,Amount\n01/06/24,B,-2.00\n") << false
+        << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200"};
     QTest::newRow("semicolons") << QByteArray("Date;Payee;Amount\n01/05/24;A;-1,00\n") << false
                                 << QStringList{QStringLiteral("throws: ") + otherSeparatorMessage("\";\"")};
     QTest::newRow("tabs") << QByteArray("Date\tPayee\tAmount\n01/05/24\tA\t-1.00\n") << false
