@@ -16,6 +16,7 @@
 
 #include "bench/scratchhome.h"
 #include "foundation/ovdate.h"
+#include "import/csvreader.h"
 #include "import/importmatch.h"
 #include "import/ximportdialog.h"
 #include "ledger/xmodel.h"
@@ -278,12 +279,58 @@ void BM_FirstImportNoGuess(benchmark::State& state)
     runFirstImport(state, false);
 }
 
+// The first import of a CSV statement as the driver runs it: the reader, then the matching
+// with guessing, into an account with one earlier transaction. 100,000 lines must take under
+// 1 s, and at most 1.5 times the same run with glibc keeping every freed block
+// (GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967296:glibc.malloc.trim_threshold=4294967296),
+// which shows the cost of blocks handed back to the system and asked for again.
+void BM_FirstImportFromCsv(benchmark::State& state)
+{
+    setOvToday(today);
+    static const char* const merchants[] = {"KROGER", "SAFEWAY", "SHELL", "STARBUCKS", "TARGET"};
+    const int lineCount = int(state.range(0));
+    QByteArray csv("Date,Description,Amount,Balance\n");
+    for (int i = 0; i < lineCount; ++i)
+        csv += QStringLiteral("%1,POS PURCHASE %2 #%3,-%4.%5,\n")
+                   .arg(today.addDays(-(i % 60)).toString(QStringLiteral("MM/dd/yyyy")))
+                   .arg(QLatin1String(merchants[i % 5]))
+                   .arg(1000 + i)
+                   .arg(1 + i % 50)
+                   .arg(i % 100, 2, 10, QLatin1Char('0'))
+                   .toLatin1();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shell = std::make_unique<BenchShell>();
+        VelmoraData& document = shell->document;
+        const qint32 account = document.accounts.insertAccount(0, 0, 0);
+        document.accounts.accountById(account)->setData(0, QStringLiteral("Checking"));
+        auto dialog = std::make_unique<XImportDialog>(shell.get());
+        dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+        state.ResumeTiming();
+
+        StatementSkips skips;
+        XImportList items = readCsvData(csv, false, &skips);
+        processImport(items, *dialog);
+
+        state.PauseTiming();
+        if (document.manager.slotCount() != lineCount)
+            state.SkipWithError("not every line became a transaction");
+        dialog.reset();
+        shell.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lineCount);
+    state.counters["per_line"] = benchmark::Counter(
+        double(lineCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_ProcessImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProcessImportLedgerOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstImportGuessing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstImportGuessing)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FirstImportNoGuess)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FirstImportNoGuess)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_FirstImportFromCsv)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -45,18 +45,28 @@ void checkRecords(const XImportList& items, const StatementSkips& skips,
     }
 }
 
-// The messages a reader may throw: its own for a malformed file, the one for an amount
-// that no record may hold, and the CSV reader's for columns of amounts it cannot tell apart.
+// The messages a reader may throw: its own for a malformed file (the CSV reader's with the
+// reason behind it), the one for an amount that no record may hold, the one for unsigned
+// amounts beside a type that tells neither way, and the CSV reader's for columns of amounts
+// it cannot tell apart, for other separators and for dates of an unknown form.
 void checkMessage(const QString& message, const QString& malformed)
 {
     static const QRegularExpression tooLarge(
         QStringLiteral("^Line [1-9][0-9]* of the statement holds the amount .*Nothing was imported\\.$"),
         QRegularExpression::DotMatchesEverythingOption);
-    const bool unclearColumns =
-        malformed == malformedCsvMessage()
-        && message.startsWith(
-            QLatin1String("The statement cannot be imported: Velmora cannot tell which of its columns"));
-    check(message == malformed || tooLarge.match(message).hasMatch() || unclearColumns);
+    const bool csv = malformed == malformedCsvMessage();
+    const bool csvRefusal =
+        csv
+        && (message.startsWith(malformed + QLatin1Char(' '))
+            || message.startsWith(
+                QLatin1String("The statement cannot be imported: Velmora cannot tell which of its columns"))
+            || message.startsWith(QLatin1String("The columns of this statement are separated by"))
+            || message.startsWith(QLatin1String("The dates of this statement's column")));
+    const bool unsigned_ =
+        (csv || malformed == malformedOfxMessage())
+        && message.startsWith(QLatin1String("The statement cannot be imported: its amounts "
+                                            "carry no sign"));
+    check(message == malformed || tooLarge.match(message).hasMatch() || csvRefusal || unsigned_);
 }
 
 } // namespace

@@ -28,7 +28,10 @@ enum HeaderWord {
     NoteWord,
     DebitWord,
     CreditWord,
-    BalanceWord
+    BalanceWord,
+    CheckWord, // a check or cheque number
+    IdWord,    // a reference, a transaction id, a card or account number: never code nor payee
+    TypeWord   // the kind of a line, or its direction ("Type", "Debit/Credit", "Af Bij")
 };
 
 // The totals of one column, what its header names it, and what its fields on the dated
@@ -40,8 +43,19 @@ struct ColumnScore
     qint64 twoDecimalAmounts = 0; // numbers with two decimals
     qint64 negativeAmounts = 0;   // numbers below 0
     qint64 texts = 0;             // fields without a digit
-    qint64 typeWords = 0;         // fields that are a word for debit or credit
+    qint64 typeWords = 0;         // fields that are a word for money out or in
+    qint64 outWords = 0;          // fields that are a word for money out
+    QString otherWord;            // the first field that is no word for money out or in
+    // Whether every dated line holds the same value here (a card or account number): the
+    // first value, how many dated lines hold one, and whether another differs from it.
+    QString firstValue;
+    qint64 filled = 0;
+    bool varies = false;
     StatementDecimalMarks marks;
+
+    bool constant(qint64 datedLines) const { return datedLines >= 2 && filled == datedLines && !varies; }
+    // Nothing but words for money out or in.
+    bool directionWords() const { return typeWords > 0 && typeWords == texts && texts == filled; }
 };
 
 // The header word of a field: its words in upper case (runs of letters) decide, so that
@@ -74,32 +88,27 @@ HeaderWord headerWord(const QString& field)
         return debit ? DebitWord : CreditWord;
     if (any({" AMOUNT "}))
         return AmountWord;
+    if (debit || words == QLatin1String(" AF BIJ ") || words == QLatin1String(" DR CR ")
+        || words == QLatin1String(" D C "))
+        return TypeWord;
     if (words == QLatin1String(" DATE ") || words == QLatin1String(" POST "))
         return DateWord;
+    if (any({" CARD ", " ACCOUNT ", " ACCT ", " REFERENCE ", " REF ", " ID ", " FITID ", " IBAN ",
+             " SORT CODE ", " TRANSACTION NUMBER ", " TRANSACTION NO "}))
+        return IdWord;
     if (words == QLatin1String(" PAYABLE TO ") || any({" DESCRIPTION ", " PAYEE "}))
         return PayeeWord;
     if (any({" MEMO ", " MEMOS "}))
         return MemoWord;
     if (any({" NOTE ", " NOTES "}))
         return NoteWord;
+    if (any({" CHECK ", " CHEQUE ", " CHQ ", " CHECKNUM ", " CHEQUENUM "})
+        || words == QLatin1String(" NUMBER ") || words == QLatin1String(" NO ")
+        || words == QLatin1String(" NUM ") || words == QLatin1String(" NR "))
+        return CheckWord;
+    if (any({" TYPE "}))
+        return TypeWord;
     return NoWord;
-}
-
-// A word that marks a line as money out (-1) or in (1) in a column of its own, in any
-// case; 0 for anything else.
-int typeWordSign(const QString& field)
-{
-    if (field.size() > 6)
-        return 0;
-    for (const char* word : {"DEBIT", "DR", "D"}) {
-        if (field.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
-            return -1;
-    }
-    for (const char* word : {"CREDIT", "CR", "C"}) {
-        if (field.compare(QLatin1String(word), Qt::CaseInsensitive) == 0)
-            return 1;
-    }
-    return 0;
 }
 
 // "d MMM yyyy" or "dd MMM yyyy" in shape: one or two digits, a space, letters, a space and
@@ -264,10 +273,11 @@ private:
     void readQuoted(QString& field)
     {
         ++m_position;
+        const qint64 opened = m_line;
         for (;;) {
             const qsizetype close = m_text.indexOf(QLatin1Char('"'), m_position);
             if (close < 0)
-                throw malformedCsvMessage();
+                throw unclosedQuoteMessage(opened);
             const QStringView part = QStringView(m_text).sliced(m_position, close - m_position);
             countLines(part);
             field += part;
@@ -402,6 +412,27 @@ QString columnName(const QStringList& header, int column)
     return text.isEmpty() ? QString::number(column + 1) : QLatin1Char('"') + text + QLatin1Char('"');
 }
 
+// For amounts written without any sign: the column of nothing but words for money out or in
+// that gives them their sign; -1 for none. A column that looks like one (headed as the
+// line's kind, or at least half of its lines such words, one of them money out) but holds
+// another word refuses the file, since its lines could not be told out from in.
+int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const QStringList& header,
+               qint64 datedLines)
+{
+    for (int i = 0; i < scores.size(); ++i) {
+        if (!taken.at(i) && scores.at(i).typeWords == datedLines)
+            return i;
+    }
+    for (int i = 0; i < scores.size(); ++i) {
+        const ColumnScore& s = scores.at(i);
+        const bool kind = s.header == TypeWord || (s.outWords > 0 && s.typeWords * 2 >= datedLines);
+        if (!taken.at(i) && kind && s.outWords > 0 && !s.otherWord.isEmpty())
+            throw unknownDirectionMessage(QStringLiteral("its column %1").arg(columnName(header, i)),
+                                          s.otherWord);
+    }
+    return -1;
+}
+
 // The roles in the order date, amount, payee, code, memo; a column serves one role. A
 // balance serves none. Without a column that the header names the amount, and without a
 // pair that it names money out and in, several columns of amounts are refused, not
@@ -452,24 +483,37 @@ CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& he
         if (c.amount >= 0)
             c.commaFile = scores.at(c.amount).marks.commaFile();
     }
-    // Amounts written without a sign take it from a column of nothing but debit and
-    // credit words.
-    if (c.amount >= 0 && scores.at(c.amount).negativeAmounts == 0 && datedLines > 0) {
-        for (int i = 0; i < scores.size() && c.type < 0; ++i) {
-            if (!taken.at(i) && scores.at(i).typeWords == datedLines) {
-                c.type = i;
-                taken[i] = true;
-            }
-        }
+    if (c.amount >= 0 && scores.at(c.amount).negativeAmounts == 0 && datedLines > 0)
+        c.type = signColumn(scores, taken, header, datedLines);
+    if (c.type >= 0)
+        taken[c.type] = true;
+    // A card or account number, a reference, the line's kind and a value the same on every
+    // line tell nothing of the payee; a column headed as the payee keeps it all the same.
+    QList<bool> notPayee = taken;
+    for (int i = 0; i < scores.size(); ++i) {
+        const ColumnScore& s = scores.at(i);
+        notPayee[i] = notPayee.at(i) || s.header == IdWord || s.header == TypeWord || s.header == CheckWord
+                      || (s.header != PayeeWord && (s.directionWords() || s.constant(datedLines)));
     }
-    c.payee = takeBest(scores, taken, PayeeRole);
-    // A column whose header names a role keeps it, however short its texts.
+    c.payee = bestColumn(scores, notPayee, PayeeRole);
+    if (c.payee >= 0)
+        taken[c.payee] = true;
+    // With a header, only a column headed as a check number gives it; without one, any
+    // short column but one of direction words or of a value the same on every line.
     QList<bool> notCode = taken;
-    for (int i = 0; i < scores.size(); ++i)
-        notCode[i] = notCode.at(i) || scores.at(i).header != NoWord;
+    for (int i = 0; i < scores.size(); ++i) {
+        const ColumnScore& s = scores.at(i);
+        notCode[i] = notCode.at(i) || s.constant(datedLines) || s.directionWords()
+                     || (header.isEmpty() ? s.header != NoWord : s.header != CheckWord);
+    }
     c.code = bestColumn(scores, notCode, CodeRole);
     if (c.code >= 0)
         taken[c.code] = true;
+    // The line's kind is no remark either.
+    for (int i = 0; i < scores.size(); ++i) {
+        const ColumnScore& s = scores.at(i);
+        taken[i] = taken.at(i) || s.header == TypeWord || (s.header != MemoWord && s.directionWords());
+    }
     c.memo = takeBest(scores, taken, MemoRole);
     return c;
 }
@@ -547,6 +591,326 @@ XImportList readCsvFile(const QString& path, bool dayFirst, StatementSkips* skip
     return readCsvData(bytes, dayFirst, skips);
 }
 
+namespace {
+
+// A number of one to three digits, with a sign, a currency sign or an opening parenthesis
+// before it: the first group of an amount whose thousands were written with commas.
+bool isLeadingGroup(QStringView field)
+{
+    field = field.trimmed();
+    while (!field.isEmpty()
+           && (field.front() == u'-' || field.front() == u'+' || field.front() == u'('
+               || field.front().category() == QChar::Symbol_Currency))
+        field = field.sliced(1).trimmed();
+    if (field.isEmpty() || field.size() > 3)
+        return false;
+    for (const QChar c : field) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// Exactly three digits, then perhaps the decimals and a closing parenthesis or a minus: a
+// later group of such an amount.
+bool isLaterGroup(QStringView field)
+{
+    field = field.trimmed();
+    if (field.size() < 3)
+        return false;
+    for (int i = 0; i < 3; ++i) {
+        if (field.at(i) < u'0' || field.at(i) > u'9')
+            return false;
+    }
+    QStringView rest = field.sliced(3);
+    if (rest.endsWith(u')') || rest.endsWith(u'-'))
+        rest.chop(1);
+    if (rest.isEmpty())
+        return true;
+    if (rest.front() != u'.' || rest.size() == 1)
+        return false;
+    for (const QChar c : rest.sliced(1)) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+// True when the line has no field with text beyond the width.
+bool fitsWidth(const QStringList& fields, qsizetype width)
+{
+    for (qsizetype p = width; p < fields.size(); ++p) {
+        if (!fields.at(p).isEmpty())
+            return false;
+    }
+    return true;
+}
+
+// An amount such as -1,200.00 written without quotation marks splits at its commas into
+// more fields than the header names. Such groups are joined again, from the left, until
+// the line has the width; without such groups, a line fits when only empty fields stand
+// beyond its width (a comma at its end). False, and the line as it was, for one that does
+// not fit.
+bool joinSplitThousands(QStringList& fields, qsizetype width)
+{
+    if (fields.size() <= width)
+        return true;
+    QStringList joined = fields;
+    for (qsizetype i = 0; i + 1 < joined.size();) {
+        if (!isLeadingGroup(joined.at(i)) || !isLaterGroup(joined.at(i + 1))) {
+            ++i;
+            continue;
+        }
+        // The groups that follow, up to the last one with the decimals.
+        qsizetype last = i + 1;
+        while (last + 1 < joined.size() && isLaterGroup(joined.at(last + 1))
+               && !joined.at(last).contains(QLatin1Char('.')))
+            ++last;
+        for (qsizetype k = i + 1; k <= last; ++k)
+            joined[i] += QLatin1Char(',') + joined.at(k);
+        joined.remove(i + 1, last - i);
+        if (joined.size() == width) {
+            fields = joined;
+            return true;
+        }
+        ++i;
+    }
+    return fitsWidth(fields, width);
+}
+
+// A text that names a balance the statement states rather than a transaction.
+bool namesBalance(const QString& text)
+{
+    if (!text.contains(QLatin1String("balance"), Qt::CaseInsensitive)
+        && !text.contains(QLatin1String("forward"), Qt::CaseInsensitive))
+        return false;
+    for (const char* words :
+         {"opening balance", "closing balance", "starting balance", "ending balance", "balance forward",
+          "brought forward", "carried forward", "balance b/f", "balance c/f"}) {
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+bool namesTotal(const QStringList& fields)
+{
+    for (const QString& field : fields) {
+        if (field.contains(QLatin1String("total"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// A header that names both the date and the money: the one a summary above it (the
+// account, its balance, the days covered) is read past for.
+bool namesDateAndMoney(const QList<HeaderWord>& words)
+{
+    return words.contains(DateWord)
+           && (words.contains(AmountWord) || words.contains(DebitWord) || words.contains(CreditWord));
+}
+
+// A date text of a form the reader knows, whether or not it is a date: digits parted by
+// "/", "-" or ".", or a day, a month's name and a year.
+bool hasDateForm(const QString& text)
+{
+    if (isNumericDateText(text)) {
+        for (const QChar c : text) {
+            if (c == u'/' || c == u'-' || c == u'.')
+                return true;
+        }
+        return false;
+    }
+    return looksLikeNamedMonthDate(text);
+}
+
+// Why a file of no dated line gives nothing, when it can be told: columns parted by
+// semicolons or tabs, not commas, in most of its first lines.
+void refuseOtherSeparators(const QString& text)
+{
+    int semicolons = 0;
+    int tabs = 0;
+    int lines = 0;
+    for (qsizetype at = 0; at < text.size() && lines < 20;) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), at);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).sliced(at, end - at);
+        at = end + 1;
+        if (line.trimmed().isEmpty())
+            continue;
+        ++lines;
+        const qsizetype commas = line.count(u',');
+        semicolons += line.count(u';') >= 2 && line.count(u';') > commas;
+        tabs += line.count(u'\t') >= 2 && line.count(u'\t') > commas;
+    }
+    if (lines > 0 && semicolons * 2 > lines)
+        throw otherSeparatorMessage(QStringLiteral("\";\""));
+    if (lines > 0 && tabs * 2 > lines)
+        throw otherSeparatorMessage(QStringLiteral("tabs"));
+}
+
+// A date column that holds digits but never a date in a form the reader knows refuses the
+// file, naming the column and the first such text.
+void refuseUnknownDateForm(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept, int column,
+                           const QStringList& header)
+{
+    QString example;
+    for (const CsvRecordReader::Place& place : kept) {
+        reader.seek(place);
+        const QString text = csvText(fieldAt(reader.next(), column));
+        if (!containsDigit(text))
+            continue;
+        if (hasDateForm(text))
+            return;
+        if (example.isEmpty())
+            example = text;
+    }
+    if (!example.isEmpty())
+        throw unknownDateFormMessage(columnName(header, column), example);
+}
+
+// Whether the text tells of a check: its number is then looked for in it.
+bool mentionsCheck(const QString& text)
+{
+    if (!text.contains(QLatin1String("ch"), Qt::CaseInsensitive))
+        return false;
+    return text.contains(QLatin1String("check"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("cheque"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("chq"), Qt::CaseInsensitive);
+}
+
+// The records of the kept lines, in the columns chosen. Lines whose date field holds no
+// digit are no transactions (headers, totals, notes), but one of them that holds an amount
+// is a line the bank has not dated yet (pending) and is counted among the left-out lines;
+// lines that state a balance are left out and counted as well.
+void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept,
+                     const CsvColumns& columns, qsizetype width, bool dayFirst, StatementDateCache& dates,
+                     StatementSkips* skips, XImportList& items)
+{
+    StatementRecordFilter filter(skips);
+    items.reserve(kept.size());
+    const auto written = [&](const QStringList& fields, int column) {
+        return csvAmountText(fieldAt(fields, column));
+    };
+    const auto readable = [&](const QStringList& fields, int column) {
+        return column >= 0
+               && readStatementAmount(written(fields, column), true, columns.commaFile).has_value();
+    };
+    for (const CsvRecordReader::Place& place : kept) {
+        reader.seek(place);
+        QStringList fields = reader.next();
+        joinSplitThousands(fields, width);
+        const QString dateText = csvText(fieldAt(fields, columns.date));
+        const StatementDate date = csvDate(dateText, dayFirst, &dates);
+        if (!date.isDate() && !containsDigit(dateText)) {
+            const bool amounted = readable(fields, columns.amount) || readable(fields, columns.debit)
+                                  || readable(fields, columns.credit);
+            if (!amounted || !skips)
+                continue;
+            if (std::any_of(fields.cbegin(), fields.cend(), namesBalance))
+                ++skips->balanceLines;
+            else if (!namesTotal(fields))
+                ++skips->noDate;
+            continue;
+        }
+        std::optional<qint64> amount;
+        const auto readAmount = [&](int column) -> std::optional<qint64> {
+            const QString text = written(fields, column);
+            const std::optional<StatementAmount> read = readStatementAmount(text, true, columns.commaFile);
+            if (read && !isStorableHundredths(read->hundredths))
+                throw amountTooLargeMessage(place.line, text);
+            return read ? std::optional<qint64>(read->hundredths) : std::nullopt;
+        };
+        if (columns.amount >= 0) {
+            amount = readAmount(columns.amount);
+            if (amount && columns.type >= 0 && directionWordSign(csvText(fieldAt(fields, columns.type))) < 0)
+                amount = -magnitude(*amount);
+        } else if (columns.debit >= 0) {
+            // One of the two may be empty, not both; each is taken by its magnitude.
+            const bool noDebit = written(fields, columns.debit).isEmpty();
+            const bool noCredit = written(fields, columns.credit).isEmpty();
+            const std::optional<qint64> debit =
+                noDebit ? std::optional<qint64>(0) : readAmount(columns.debit);
+            const std::optional<qint64> credit =
+                noCredit ? std::optional<qint64>(0) : readAmount(columns.credit);
+            if (debit && credit && !(noDebit && noCredit))
+                amount = magnitude(*credit) - magnitude(*debit);
+        }
+        XImportItem item;
+        item.pyto = csvText(fieldAt(fields, columns.payee));
+        item.memo = csvText(fieldAt(fields, columns.memo));
+        if (namesBalance(item.pyto) || namesBalance(item.memo)) {
+            if (skips)
+                ++skips->balanceLines;
+            continue;
+        }
+        if (!filter.keep(date, amount.has_value()))
+            continue;
+        item.date = date.asked;
+        item.amount = *amount;
+        if (columns.code >= 0)
+            item.code = extractCheckNumber(csvText(fieldAt(fields, columns.code)));
+        if (item.code.isEmpty() && mentionsCheck(item.pyto))
+            item.code = extractCheckNumber(item.pyto);
+        if (item.code.isEmpty() && mentionsCheck(item.memo))
+            item.code = extractCheckNumber(item.memo);
+        items.append(item);
+    }
+}
+
+// What the first pass counts of the lines that do not fit the header.
+struct FieldCountMisfits
+{
+    qint64 lines = 0;
+    qint64 firstLine = 0;
+    qsizetype firstFields = 0;
+};
+
+} // namespace
+
+QString unclosedQuoteMessage(qint64 line)
+{
+    return malformedCsvMessage()
+           + QStringLiteral(" The quotation mark that opens a field on line %1 is never closed, so the rest "
+                            "of the file cannot be told into its lines. Nothing was imported.")
+                 .arg(line);
+}
+
+QString fieldCountMessage(qint64 misfits, qint64 lines, qint64 line, qsizetype fields, qsizetype width,
+                          bool header)
+{
+    return malformedCsvMessage()
+           + QStringLiteral(" %1 of its %2 lines do not have the %3 fields that %4 (line %5 has %6), so "
+                            "their columns cannot be told apart. A field that holds a comma must stand in "
+                            "quotation marks: export the statement again and import it again. Nothing was "
+                            "imported.")
+                 .arg(misfits)
+                 .arg(lines)
+                 .arg(width)
+                 .arg(header ? QStringLiteral("its header names") : QStringLiteral("its first line has"))
+                 .arg(line)
+                 .arg(fields);
+}
+
+QString otherSeparatorMessage(const QString& separator)
+{
+    return QStringLiteral(
+               "The columns of this statement are separated by %1, not by commas, so Velmora cannot "
+               "tell them apart. Export the statement from your bank as comma-separated values "
+               "(CSV), or save it so with commas between its columns, and import it again.")
+        .arg(separator);
+}
+
+QString unknownDateFormMessage(const QString& column, const QString& example)
+{
+    return QStringLiteral(
+               "The dates of this statement's column %1 are written in a form Velmora does not read, "
+               "such as \"%2\". Export the statement with dates such as 01/31/2024, 31/01/2024, "
+               "2024-01-31 or 31 Jan 2024, and import it again.")
+        .arg(column, example);
+}
+
 XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips)
 {
     // Decoded first, so that the reading below also works on UTF-16 text.
@@ -555,13 +919,16 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
 
     StatementDateCache dates;
     QList<ColumnScore> scores;
-    // Where the records of three fields or more begin; they are read again to build the
-    // records, which keeps a file of many tiny fields from taking many times its size.
+    // Where the records of three fields or more below the header begin; they are read again
+    // to build the records, which keeps a file of many tiny fields from taking many times
+    // its size.
     QList<CsvRecordReader::Place> kept;
+    // The fields of a record: the header's, or without one those of the first dated line.
     qsizetype width = -1;
     // The header is the last line without a date that names a column, before the first
-    // line with one; lines above it (the account's name, its balance) and lines without a
-    // date further down (totals, notes) neither name the columns nor score as values.
+    // line with one, or one that names the date and the money below a few dated lines of a
+    // summary; lines above it (the account's name, its balance) and lines without a date
+    // further down (totals, notes) neither name the columns nor score as values.
     QStringList header;
     QList<HeaderWord> headerWords;
     const auto nameColumns = [&]() {
@@ -577,22 +944,22 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
                 column.total[PayeeRole] += 100000 + 10 - position;
             else if (column.header == MemoWord)
                 column.total[MemoRole] += 100000 + 10 - position;
+            else if (column.header == CheckWord)
+                column.total[CodeRole] += 100010 - position;
         }
     };
+    // Fewer fields than up to the header's last named one is a line that lost a field.
+    qsizetype named = 0;
     qint64 datedLines = 0;
+    FieldCountMisfits misfits;
     QList<QString> cleaned;
     QList<StatementDate> fieldDates;
     while (!reader.atEnd()) {
         const CsvRecordReader::Place place = reader.place();
-        const QStringList fields = reader.next();
+        QStringList fields = reader.next();
         if (fields.size() < 3)
             continue;
-        if (width < 0) {
-            width = fields.size();
-            scores.resize(width);
-            reader.expectWidth(width);
-        }
-        kept.append(place);
+        const bool fits = width < 0 || (joinSplitThousands(fields, width) && fields.size() >= named);
         cleaned.resize(fields.size());
         fieldDates.resize(fields.size());
         bool dated = false;
@@ -601,30 +968,52 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
             fieldDates[p] = StatementDate();
             if (fields.at(p).isEmpty())
                 continue;
-            if (p >= width)
-                throw malformedCsvMessage();
             cleaned[p] = csvText(fields.at(p));
             fieldDates[p] = csvDate(cleaned.at(p), dayFirst, &dates);
             dated = dated || fieldDates.at(p).isDate();
         }
         if (!dated) {
-            if (datedLines > 0)
-                continue;
             QList<HeaderWord> words(cleaned.size(), NoWord);
             bool names = false;
             for (qsizetype p = 0; p < cleaned.size(); ++p) {
                 words[p] = headerWord(cleaned.at(p));
                 names = names || words.at(p) != NoWord;
             }
-            if (names) {
+            // A header repeated further down (a page break) never drops the lines above it.
+            const bool pastSummary =
+                datedLines <= 3 && namesDateAndMoney(words) && !namesDateAndMoney(headerWords);
+            if (names && (datedLines == 0 || pastSummary)) {
                 header = QStringList(cleaned.cbegin(), cleaned.cend());
                 headerWords = words;
+                width = header.size();
+                named = width;
+                while (named > 0 && header.at(named - 1).isEmpty())
+                    --named;
+                scores.clear();
+                kept.clear();
+                datedLines = 0;
+                misfits = FieldCountMisfits();
+                continue;
+            }
+            kept.append(place);
+            continue;
+        }
+        if (width < 0)
+            width = fields.size();
+        if (!fits) {
+            if (misfits.lines++ == 0) {
+                misfits.firstLine = place.line;
+                misfits.firstFields = fields.size();
             }
             continue;
         }
-        if (datedLines++ == 0)
+        kept.append(place);
+        reader.expectWidth(width);
+        if (datedLines++ == 0) {
+            scores.resize(width);
             nameColumns();
-        for (qsizetype p = 0; p < fields.size(); ++p) {
+        }
+        for (qsizetype p = 0; p < std::min(fields.size(), width); ++p) {
             if (fields.at(p).isEmpty())
                 continue;
             const QString& field = cleaned.at(p);
@@ -641,73 +1030,46 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
                 column.total[PayeeRole] += field.size() + 10 - position;
                 column.total[MemoRole] += field.size() + 10 - position;
             }
+            if (column.filled++ == 0)
+                column.firstValue = field;
+            else if (!column.varies && field != column.firstValue)
+                column.varies = true;
+            const int direction = dateValue == 0 ? directionWordSign(field) : 0;
+            if (direction == 0 && column.otherWord.isEmpty())
+                column.otherWord = field;
             if (amount) {
                 column.marks.note(*amount);
                 column.twoDecimalAmounts += amount->decimals == 2;
                 column.negativeAmounts += amount->hundredths < 0;
             } else if (dateValue == 0 && !containsDigit(field)) {
                 ++column.texts;
-                column.typeWords += typeWordSign(field) != 0;
+                column.typeWords += direction != 0;
+                column.outWords += direction < 0;
             }
         }
     }
+    if (misfits.lines > datedLines)
+        throw fieldCountMessage(misfits.lines, misfits.lines + datedLines, misfits.firstLine,
+                                misfits.firstFields, width, !header.isEmpty());
+    if (skips)
+        skips->fieldCount += int(misfits.lines);
+    if (datedLines == 0)
+        refuseOtherSeparators(text);
     if (kept.isEmpty())
         return XImportList();
     // Without a line that reads as dated, the header still tells where the dates stand, so
     // that their lines are told as left out.
-    if (datedLines == 0)
+    if (datedLines == 0) {
+        scores.resize(std::max(width, qsizetype(headerWords.size())));
         nameColumns();
+    }
 
     const CsvColumns columns = chooseColumns(scores, header, datedLines);
     XImportList items;
     if (columns.date < 0)
         return items;
-    StatementRecordFilter filter(skips);
-    for (const CsvRecordReader::Place& place : std::as_const(kept)) {
-        reader.seek(place);
-        const QStringList fields = reader.next();
-        const QString dateText = csvText(fieldAt(fields, columns.date));
-        const StatementDate date = csvDate(dateText, dayFirst, &dates);
-        // Headers, totals and notes have no digit where the date stands: no transaction.
-        if (!date.isDate() && !containsDigit(dateText))
-            continue;
-        std::optional<qint64> amount;
-        const auto readAmount = [&](int column) -> std::optional<qint64> {
-            const QString written = csvAmountText(fieldAt(fields, column));
-            const std::optional<StatementAmount> read = readStatementAmount(written, true, columns.commaFile);
-            if (read && !isStorableHundredths(read->hundredths))
-                throw amountTooLargeMessage(place.line, written);
-            return read ? std::optional<qint64>(read->hundredths) : std::nullopt;
-        };
-        if (columns.amount >= 0) {
-            amount = readAmount(columns.amount);
-            if (amount && columns.type >= 0 && typeWordSign(csvText(fieldAt(fields, columns.type))) < 0)
-                amount = -magnitude(*amount);
-        } else if (columns.debit >= 0) {
-            // One of the two may be empty, not both; each is taken by its magnitude.
-            const bool noDebit = csvAmountText(fieldAt(fields, columns.debit)).isEmpty();
-            const bool noCredit = csvAmountText(fieldAt(fields, columns.credit)).isEmpty();
-            const std::optional<qint64> debit =
-                noDebit ? std::optional<qint64>(0) : readAmount(columns.debit);
-            const std::optional<qint64> credit =
-                noCredit ? std::optional<qint64>(0) : readAmount(columns.credit);
-            if (debit && credit && !(noDebit && noCredit))
-                amount = magnitude(*credit) - magnitude(*debit);
-        }
-        if (!filter.keep(date, amount.has_value()))
-            continue;
-        XImportItem item;
-        item.date = date.asked;
-        item.amount = *amount;
-        item.pyto = csvText(fieldAt(fields, columns.payee));
-        item.memo = csvText(fieldAt(fields, columns.memo));
-        if (columns.code >= 0)
-            item.code = extractCheckNumber(csvText(fieldAt(fields, columns.code)));
-        if (item.code.isEmpty() && item.pyto.contains(QLatin1String("CHECK"), Qt::CaseInsensitive))
-            item.code = extractCheckNumber(item.pyto);
-        if (item.code.isEmpty() && item.memo.contains(QLatin1String("CHECK"), Qt::CaseInsensitive))
-            item.code = extractCheckNumber(item.memo);
-        items.append(item);
-    }
+    if (datedLines == 0)
+        refuseUnknownDateForm(reader, kept, columns.date, header);
+    buildCsvRecords(reader, kept, columns, width, dayFirst, dates, skips, items);
     return items;
 }

@@ -19,25 +19,49 @@
 // money out, withdrawal, payment) and one for money in (credit, paid in, money in,
 // deposit) give it as in minus out, each by its magnitude, one of them empty; without
 // those, the column of amounts. Amounts without any sign take it from a column of nothing
-// but debit and credit words (Debit/Credit, DR/CR, D/C). In a file whose amounts write the
-// decimal comma, a point before three digits separates thousands. A column headed for a
-// role (description, payee, memo, ...) is never the code.
+// but words for money out or in (directionWordSign: Debit/Credit, DR/CR, Af/Bij, ATM,
+// Check, ...); a column that looks like one but holds another word throws
+// unknownDirectionMessage (statementamount.h). In a file whose amounts write the decimal
+// comma, a point before three digits separates thousands, and an amount such as -1,200.00
+// written without quotation marks is joined again where it split the line.
 //
-// Lines without a readable date (unless their date field has no digit: headers, totals),
-// with an outlying date or without a readable amount are left out and counted in the
-// skips (statementdate.h). A file that cannot be opened gives the empty list; what
-// readStatementBytes refuses throws its message; a non-empty field beyond the width of the
-// first record of three or more fields, or a quoted field never closed, throws
-// "Malformed CSV File."; several columns of amounts of which none is headed as above throw
-// unclearAmountColumnMessage; an amount that no record may hold throws
-// amountTooLargeMessage (each a QString).
+// With a header, the check number comes only from a column headed as one (check, cheque,
+// chq, number, no, ...) or from a payee or memo that mentions a check, cheque or chq; a
+// file without one takes it from the values, as the other roles. A column of direction
+// words, one headed as a reference, an id, a card or an account, and one holding the same
+// value on every line are never the code, nor the payee (unless headed as the payee). A
+// header below a few dated lines that names the date and the money is read past them (a
+// summary above it).
+//
+// Lines without a readable date (unless their date field has no digit: headers, totals;
+// one of them with an amount is a pending line, counted as undated), with an outlying date
+// or without a readable amount, lines that state a balance (opening, closing, brought or
+// carried forward) and dated lines of more or fewer fields than the header (or without
+// one, the first dated line) are left out and counted in the skips (statementdate.h). A
+// file that cannot be opened gives the empty list; what readStatementBytes refuses throws
+// its message; a quoted field never closed throws unclosedQuoteMessage, more lines that do
+// not fit the header than lines that do throw fieldCountMessage; a file without a dated
+// line whose lines are parted by semicolons or tabs throws otherSeparatorMessage, and one
+// whose date column holds no date of a known form throws unknownDateFormMessage; several
+// columns of amounts of which none is headed as above throw unclearAmountColumnMessage; an
+// amount that no record may hold throws amountTooLargeMessage (each a QString).
 XImportList readCsvFile(const QString& path, bool dayFirst, StatementSkips* skips = nullptr);
 
 // The same for the bytes of a file.
 XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips = nullptr);
 
-// The message that readCsvFile throws.
+// The first sentence of the messages that readCsvFile throws for a file it cannot cut into
+// lines and fields.
 QString malformedCsvMessage();
+QString unclosedQuoteMessage(qint64 line);
+// misfits of lines lines do not fit the width; the first of them, its line and fields;
+// header: the width is the header's, not the first line's.
+QString fieldCountMessage(qint64 misfits, qint64 lines, qint64 line, qsizetype fields, qsizetype width,
+                          bool header);
+// separator as the message names it: "\";\"" or "tabs".
+QString otherSeparatorMessage(const QString& separator);
+// column as columnName gives it (the header quoted, or its number).
+QString unknownDateFormMessage(const QString& column, const QString& example);
 
 // The message readCsvFile throws when several columns hold amounts and no header names the
 // amount or the money out and in: the columns by their headers, quoted, or by their numbers

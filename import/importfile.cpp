@@ -59,6 +59,13 @@ QString leftOutText(const StatementSkips& skips)
     reason(skips.noDate, QObject::tr("%1 without a date that could be read"));
     reason(skips.outlyingDate, QObject::tr("%1 dated before 1950 or more than a year from today"));
     reason(skips.badAmount, QObject::tr("%1 whose amount could not be read"));
+    reason(skips.balanceLines,
+           QObject::tr(
+               "%1 stating a balance (opening, closing, brought or carried forward), not a transaction"));
+    reason(skips.repeatedIds, QObject::tr("%1 repeating an earlier line of the file with the same bank id"));
+    reason(skips.fieldCount,
+           QObject::tr(
+               "%1 with more or fewer fields than the header names, whose columns cannot be told apart"));
     return text;
 }
 
@@ -91,6 +98,28 @@ QString dateOrderText(const StatementSkips& skips, bool dayFirst)
                        "would have no date. Nothing was imported; import it again with \"Use dd/mm/yyyy Date "
                        "Format\" unticked.")
         .arg(lineCount(skips.otherDateOrder));
+}
+
+// True when the order of day and month asked for puts lines after today while the other
+// order puts none there and reads every line: a statement of days 12 or less read the wrong
+// way round, whose lines would land months ahead.
+bool readInTheWrongOrder(const StatementSkips& skips)
+{
+    return skips.otherDateOrder == 0 && skips.askedDateOrderOnly == 0 && skips.askedOrderLater > 0
+           && skips.otherOrderLater == 0;
+}
+
+QString laterDateOrderText(const StatementSkips& skips, bool dayFirst)
+{
+    if (!dayFirst)
+        return QObject::tr("Read month first, %1 of this statement would lie after today, and read day first "
+                           "none would: its dates are written day first (31/01/2024). Nothing was imported; "
+                           "import it again with \"Use dd/mm/yyyy Date Format\" ticked.")
+            .arg(lineCount(skips.askedOrderLater));
+    return QObject::tr("Read day first, %1 of this statement would lie after today, and read month first "
+                       "none would: its dates are written month first (01/31/2024). Nothing was imported; "
+                       "import it again with \"Use dd/mm/yyyy Date Format\" unticked.")
+        .arg(lineCount(skips.askedOrderLater));
 }
 
 // Why a file of several accounts is not imported: they would all land in the one account
@@ -189,6 +218,8 @@ void importFile(const QString& givenPath)
             refusal = severalAccountsText(outline.accounts);
         else if (skips.otherDateOrder > 0)
             refusal = dateOrderText(skips, dayFirst);
+        else if (readInTheWrongOrder(skips))
+            refusal = laterDateOrderText(skips, dayFirst);
         if (!refusal.isEmpty()) {
             QMessageBox::warning(window, QObject::tr("Problem Importing File"), refusal, QMessageBox::Ok);
             return;

@@ -250,7 +250,7 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
         manager.queryInto(existing, XTotalKind::NoTotal, recent,
                           XSortSpec(XDataField::Date, Qt::AscendingOrder), XNameMaps());
         const qint32 dayLimit = dialog.editThreshold->text().toInt();
-        const ScoreFunctor score(dialog, first, dayLimit, maxCheck);
+        const ScoreFunctor score(dialog, dayLimit, maxCheck);
 
         std::vector<bool> paired(size_t(existing.size()), false);
         for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {

@@ -7,6 +7,7 @@
 #include "import/statementtext.h"
 
 #include <QList>
+#include <QSet>
 
 #include <algorithm>
 
@@ -81,16 +82,17 @@ QString valueAt(QStringView block, qsizetype i)
     return value;
 }
 
-// The six tags that a record reads, and where each first occurs in its block.
-enum OfxTag { TypeTag, CheckTag, MemoTag, AmountTag, NameTag, PostedTag, TagCount };
+// The tags that a record reads, and where each first occurs in its block.
+enum OfxTag { TypeTag, CheckTag, MemoTag, AmountTag, NameTag, PostedTag, IdTag, TagCount };
 
 const QLatin1String kTags[TagCount] = {QLatin1String("<TRNTYPE>"), QLatin1String("<CHECKNUM>"),
                                        QLatin1String("<MEMO>"),    QLatin1String("<TRNAMT>"),
-                                       QLatin1String("<NAME>"),    QLatin1String("<DTPOSTED>")};
+                                       QLatin1String("<NAME>"),    QLatin1String("<DTPOSTED>"),
+                                       QLatin1String("<FITID>")};
 
-// The values of the six tags in one pass over the block, and where each value begins (-1
+// The values of the tags in one pass over the block, and where each value begins (-1
 // for a missing tag): every "<" is looked at once, which finds the first occurrence of
-// each tag as six searches from the start would.
+// each tag as a search for each from the start would.
 void readTags(QStringView block, QString (&values)[TagCount], qsizetype (&at)[TagCount])
 {
     for (qsizetype& a : at)
@@ -231,6 +233,30 @@ XImportList readOfxFile(const QString& path, StatementSkips* skips, StatementOut
 
 namespace {
 
+// Some banks write every amount without its sign and mark payments by their TRNTYPE (DEBIT,
+// POS, ATM, CHECK, ...); a file that holds a negative amount writes its signs. Without any,
+// a file that marks some line as money out has its payments signed by type, and one of its
+// types that tells neither out nor in (XFER, OTHER) refuses the file.
+void signByType(XImportList& items, const QStringList& types)
+{
+    bool anyOut = false;
+    QString unknown;
+    for (const QString& type : types) {
+        const int sign = directionWordSign(type);
+        anyOut = anyOut || sign < 0;
+        if (sign == 0 && unknown.isEmpty())
+            unknown = type.isEmpty() ? QStringLiteral("(nothing)") : type;
+    }
+    if (!anyOut)
+        return;
+    if (!unknown.isEmpty())
+        throw unknownDirectionMessage(QStringLiteral("its TRNTYPE"), unknown);
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (directionWordSign(types.at(i)) < 0)
+            items[i].amount = -items.at(i).amount;
+    }
+}
+
 // The records of every block, with the amounts read as one of a file of decimal commas
 // with commaFile. With gaps, what the text between the blocks tells goes there; with
 // marks, each amount's decimal mark is counted.
@@ -239,9 +265,11 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
 {
     XImportList items;
     StatementRecordFilter filter(skips);
-    // Which kept records are marked DEBIT, and whether any amount of the file is negative.
-    QList<bool> debits;
+    // The TRNTYPE of each kept record, and whether any amount of the file is negative.
+    QStringList types;
     bool anyNegative = false;
+    // A bank id is booked once, also where the file holds two statements that overlap.
+    QSet<QString> ids;
     // Every search goes on from where the last one ended, so the file is read once.
     qsizetype open = all.indexOf(kOpenTag);
     qsizetype position = 0;
@@ -281,8 +309,16 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
         anyNegative = anyNegative || (amount && amount->hundredths < 0);
         XImportItem item;
         item.date = parseOfxDate(values[PostedTag]);
+        const QString id = values[IdTag].trimmed();
+        if (!id.isEmpty() && ids.contains(id)) {
+            if (skips)
+                ++skips->repeatedIds;
+            continue;
+        }
         if (!filter.keep(item.date, amount.has_value()))
             continue;
+        if (!id.isEmpty())
+            ids.insert(id);
         item.code = std::move(values[CheckTag]).trimmed();
         item.memo = std::move(values[MemoTag]).trimmed();
         item.amount = amount->hundredths;
@@ -292,16 +328,10 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
             item.memo.clear();
         }
         items.append(item);
-        debits.append(values[TypeTag].contains(QLatin1String("DEBIT")));
+        types.append(values[TypeTag].trimmed());
     }
-    // Some banks write every amount without its sign and mark payments DEBIT; a file that
-    // holds a negative amount writes its signs, and its DEBIT lines are as written.
-    if (!anyNegative) {
-        for (qsizetype i = 0; i < items.size(); ++i) {
-            if (debits.at(i) && items.at(i).amount > 0)
-                items[i].amount = -items.at(i).amount;
-        }
-    }
+    if (!anyNegative)
+        signByType(items, types);
     return items;
 }
 

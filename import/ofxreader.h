@@ -10,8 +10,11 @@
 
 // Reads an OFX or QFX statement, SGML (OFX 1.x) and XML (OFX 2.x) alike: every
 // <STMTTRN> ... </STMTTRN> block gives one record, in file order, from its TRNTYPE,
-// DTPOSTED, TRNAMT, CHECKNUM, NAME and MEMO values. A positive amount marked DEBIT is made
-// negative only in a file without any negative amount; in a file whose amounts write the
+// DTPOSTED, TRNAMT, CHECKNUM, NAME and MEMO values; a block whose FITID an earlier block
+// of the file has is left out and counted among the repeated ids of the skips. In a file
+// without any negative amount, the positive amounts of a TRNTYPE of money out (DEBIT, POS,
+// ATM, CHECK, FEE, ...) are made negative, and a TRNTYPE that tells neither out nor in
+// there throws unknownDirectionMessage (statementamount.h); in a file whose amounts write the
 // decimal comma, a point before three digits separates thousands. The outline (when given)
 // lists the accounts of the statements (STMTRS, CCSTMTRS, INVSTMTRS) that hold blocks, by
 // ACCTID and ACCTTYPE, and the period their lists of transactions cover (DTSTART to

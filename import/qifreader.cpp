@@ -105,13 +105,22 @@ QStringView qifNumber(QStringView line)
     return number;
 }
 
-// The amount of a T line, as parseQifAmount reads it.
+// The amount of a T line, as parseQifAmount reads it: a "Dr" behind the number, in any
+// case, makes it a payment.
 std::optional<StatementAmount> qifAmount(const QString& line, bool commaFile)
 {
     std::optional<StatementAmount> read = readStatementAmount(qifNumber(line), true, commaFile);
-    if (read && read->hundredths > 0 && line.contains(QLatin1String("Dr")))
+    if (read && read->hundredths > 0 && QStringView(line).trimmed().endsWith(u"dr", Qt::CaseInsensitive))
         read->hundredths = -read->hundredths;
     return read;
+}
+
+// The record Quicken writes first to set an account's balance: the payee "Opening Balance"
+// and, as its category, an account in brackets (the account itself).
+bool isOpeningBalance(const QString& payee, const QString& category)
+{
+    return payee.compare(QLatin1String("Opening Balance"), Qt::CaseInsensitive) == 0
+           && category.startsWith(QLatin1Char('[')) && category.endsWith(QLatin1Char(']'));
 }
 
 // The kinds of !Type: section that are lists, whose records are no transactions; every
@@ -146,7 +155,9 @@ QDate parseQifDate(const QString& text, bool dayFirst)
 
 QString qifCheckDigits(const QString& line)
 {
-    if (!line.contains(QLatin1String("check"), Qt::CaseInsensitive))
+    if (!line.contains(QLatin1String("check"), Qt::CaseInsensitive)
+        && !line.contains(QLatin1String("cheque"), Qt::CaseInsensitive)
+        && !line.contains(QLatin1String("chq"), Qt::CaseInsensitive))
         return QString();
     QString digits(QLatin1String(""));
     for (const QChar c : line) {
@@ -215,6 +226,7 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
             continue;
         }
         XImportItem item;
+        QString category;
         StatementDate date;
         bool seenDate = false;
         bool seenAmount = false;
@@ -244,6 +256,8 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
                 if (item.code.isEmpty())
                     item.code = qifCheckDigits(line);
                 item.memo = rest;
+            } else if (letter == u'L') {
+                category = rest;
             } else if (letter == u'N') {
                 item.code = rest == QLatin1String("N/A") ? QString() : rest;
             }
@@ -261,7 +275,10 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
         if (transactions && (seenDate || seenAmount)) {
             if (!accounts.contains(account))
                 accounts.append(account);
-            if (filter.keep(date, amount.has_value())) {
+            if (isOpeningBalance(item.pyto, category)) {
+                if (skips)
+                    ++skips->balanceLines;
+            } else if (filter.keep(date, amount.has_value())) {
                 item.date = date.asked;
                 item.amount = *amount;
                 items.append(item);

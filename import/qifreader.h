@@ -12,7 +12,9 @@
 // Reads a QIF statement: every record up to its "^" line gives one record, in file order.
 // D is the date (day first with the flag, on every line; dotted dates are day first), the
 // first T the amount, P the payee, M the memo, N the code; a P or M line that mentions
-// "check" gives the code while there is none. Blank lines between records are skipped. A
+// "check", "cheque" or "chq" gives the code while there is none. Quicken's opening balance
+// (the payee "Opening Balance" with an account in brackets as its category) is no
+// transaction: it is left out and counted among the balance lines of the skips. Blank lines between records are skipped. A
 // header line ("!...") may stand anywhere and ends a record: an !Account block names the
 // account whose transactions follow (after !Option:AutoSwitch it lists accounts, up to the
 // next header line), and the records of a !Type: section that is a list (categories,
@@ -33,11 +35,11 @@ XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
 // The amount of a whole T line: its letter and a "Dr" or "Cr" mark behind the number (any
 // case) dropped, then the strict amount reader with the decimal comma (statementamount.h),
 // as one of a file of decimal commas with commaFile; a positive amount of a line that
-// contains "Dr" becomes negative. No amount for a line the reader cannot read.
+// ends in "Dr" (any case) becomes negative. No amount for a line the reader cannot read.
 std::optional<qint64> parseQifAmount(const QString& line, bool commaFile = false);
 
-// All decimal digits of a P or M line that contains "check" in any case; otherwise the
-// null text.
+// All decimal digits of a P or M line that contains "check", "cheque" or "chq" in any case;
+// otherwise the null text.
 QString qifCheckDigits(const QString& line);
 
 // The date of the rest of a D line: spaces dropped, "'" read as "/" with a two-digit year

@@ -4,10 +4,12 @@
 #include "import/ximportdialog.h"
 #include "shell/mainwindowface.h"
 
-ScoreFunctor::ScoreFunctor(const XImportDialog& dialog, const QDate& first, qint32 dayLimit, qint64 maxCheck)
+#include <algorithm>
+#include <iterator>
+
+ScoreFunctor::ScoreFunctor(const XImportDialog& dialog, qint32 dayLimit, qint64 maxCheck)
     : dialog(dialog)
     , manager(gMainWindow->document.manager)
-    , firstDay(first.toJulianDay())
     , dayLimit(dayLimit)
     , maxCheck(maxCheck)
 {}
@@ -24,6 +26,17 @@ int ScoreFunctor::operator()(const XIndexItem& existing, const XImportItem& impo
     if (record.amount != imported.amount)
         return 0;
 
+    // A transaction that an import booked or paired already stands for one bank line: it
+    // pairs with that line again, never with another of the same amount (the next day's
+    // coffee), whatever its check number or date.
+    // The record holds the bank payee cut to its width; the statement's is compared as cut.
+    const QStringView bankPyto =
+        QStringView(imported.pyto)
+            .first(std::min(imported.pyto.size(), qsizetype(std::size(record.bankPyto) - 1)));
+    const bool samePyto = recordText(record.bankPyto) == bankPyto;
+    if (record.bankDate.isValid())
+        return imported.date == record.bankDate && samePyto ? 100 : 0;
+
     if (dialog.checkboxUniqueChecks->isChecked()) {
         const qint64 importedCheck = checkNumber(imported.code, maxCheck);
         const qint64 existingCheck = checkNumber(recordText(record.code), maxCheck);
@@ -32,15 +45,6 @@ int ScoreFunctor::operator()(const XIndexItem& existing, const XImportItem& impo
         if (importedCheck != existingCheck)
             return 0;
     }
-
-    // Cleared by a statement older than this one allows: not this statement's transaction.
-    if (record.actCleared != NotCleared && record.bankDate.isValid()
-        && record.bankDate.toJulianDay() < firstDay - dayLimit)
-        return 0;
-
-    const bool samePyto = recordText(record.bankPyto) == QStringView(imported.pyto);
-    if (imported.date == record.bankDate && samePyto)
-        return 100;
 
     const qint64 days = std::abs(record.date.toJulianDay() - imported.date.toJulianDay());
     if (days > dayLimit)

@@ -11,17 +11,17 @@ class XImportDialog;
 class XManager;
 
 // How well an existing record of the account and an imported record fit, from 0 (no pair)
-// to 100 (the same transaction for sure): different amounts never fit; with unique check
-// numbers a check number decides alone; a record cleared by an earlier statement is left
-// alone; the same bank date and payee again is a sure pair; otherwise the closer the dates
-// within the day limit, the better, with a bonus for the same bank payee.
+// to 100 (the same transaction for sure): different amounts never fit; a record an import
+// booked or paired already fits only the same bank line again (its bank date and payee),
+// surely; with unique check numbers a check number decides alone; otherwise the closer the
+// dates within the day limit, the better.
 class ScoreFunctor
 {
 public:
-    // first: the earliest imported date; dayLimit: the largest distance in days that still
-    // fits; maxCheck: the largest code taken as a check number, none when 0 or less. The
-    // dialog's "unique check numbers" box is read at every call.
-    ScoreFunctor(const XImportDialog& dialog, const QDate& first, qint32 dayLimit, qint64 maxCheck);
+    // dayLimit: the largest distance in days that still fits; maxCheck: the largest code
+    // taken as a check number, none when 0 or less. The dialog's "unique check numbers" box
+    // is read at every call.
+    ScoreFunctor(const XImportDialog& dialog, qint32 dayLimit, qint64 maxCheck);
 
     int operator()(const XIndexItem& existing, const XImportItem& imported) const;
 
@@ -32,7 +32,6 @@ public:
 private:
     const XImportDialog& dialog;
     const XManager& manager;
-    qint64 firstDay;
     qint32 dayLimit;
     qint64 maxCheck;
 };

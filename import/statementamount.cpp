@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -172,4 +173,49 @@ QString amountTooLargeMessage(qint64 line, const QString& written)
                "keep (%3 either way). Nothing was imported.")
         .arg(line)
         .arg(written.trimmed(), boundText());
+}
+
+int directionWordSign(QStringView word)
+{
+    // Read as ASCII capitals into a buffer, so that each word is one comparison of bytes.
+    const QStringView w = word.trimmed();
+    char upper[16];
+    if (w.isEmpty() || w.size() >= qsizetype(sizeof upper))
+        return 0;
+    for (qsizetype i = 0; i < w.size(); ++i) {
+        const char16_t c = w.at(i).unicode();
+        if (c >= u'a' && c <= u'z')
+            upper[i] = char(c - u'a' + 'A');
+        else if ((c >= u'A' && c <= u'Z') || c == u' ')
+            upper[i] = char(c);
+        else
+            return 0;
+    }
+    upper[w.size()] = '\0';
+    static const char* const out[] = {"DEBIT",        "DR",        "D",      "WITHDRAWAL", "PAYMENT",
+                                      "POS",          "ATM",       "CHECK",  "CHEQUE",     "CHQ",
+                                      "FEE",          "CHARGE",    "SRVCHG", "AF",         "DIRECTDEBIT",
+                                      "DIRECT DEBIT", "REPEATPMT", "CASH",   "PURCHASE"};
+    static const char* const in[] = {"CREDIT",        "CR",  "C",   "DEPOSIT",  "DEP",    "BIJ",
+                                     "INTEREST",      "INT", "DIV", "DIVIDEND", "REFUND", "DIRECTDEP",
+                                     "DIRECT DEPOSIT"};
+    for (const char* candidate : out) {
+        if (std::strcmp(upper, candidate) == 0)
+            return -1;
+    }
+    for (const char* candidate : in) {
+        if (std::strcmp(upper, candidate) == 0)
+            return 1;
+    }
+    return 0;
+}
+
+QString unknownDirectionMessage(const QString& column, const QString& value)
+{
+    return QStringLiteral(
+               "The statement cannot be imported: its amounts carry no sign, and %1 holds \"%2\", which "
+               "Velmora cannot tell as money paid out or paid in, so it would book some payments as "
+               "deposits. Export the statement with signed amounts, or with columns of money paid out and "
+               "in, and import it again. Nothing was imported.")
+        .arg(column, value);
 }

@@ -90,6 +90,17 @@ XImportList readWithDecimalMarks(StatementSkips* skips, Read read)
 std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma,
                                                    bool commaFile = false);
 
+// A word that marks a line as money out (-1) or in (1), as a statement's type column or an
+// OFX TRNTYPE writes it, in any case: debit, withdrawal, payment, POS, ATM, check or cheque,
+// fee, charge, "Af" and the like out; credit, deposit, "Bij", interest, dividend, refund and
+// the like in. 0 for any other text.
+int directionWordSign(QStringView word);
+
+// The message a reader throws for a statement whose amounts carry no sign while a column of
+// direction words (named as the message names it: 'its column "Type"', "its TRNTYPE")
+// holds a value that is no such word.
+QString unknownDirectionMessage(const QString& column, const QString& value);
+
 // The message a reader throws for a line whose amount no record may hold (beyond
 // maxStorableHundredths either way): the line's number in the file and the amount as it
 // was written.

@@ -106,8 +106,9 @@ QDate parseNumericDate(const QString& text, bool dayFirst, StatementDateCache* c
 }
 
 StatementRecordFilter::StatementRecordFilter(StatementSkips* skips)
-    : m_first(1950, 1, 1)
-    , m_last(ovToday().addYears(1))
+    : m_today(ovToday())
+    , m_first(1950, 1, 1)
+    , m_last(m_today.addYears(1))
     , m_skips(skips)
 {}
 
@@ -126,5 +127,9 @@ bool StatementRecordFilter::keep(const StatementDate& date, bool amountRead)
         ++(m_skips->*reason);
     else if (!date.other.isValid())
         ++m_skips->askedDateOrderOnly;
+    else if (date.asked > m_today && date.other <= m_today)
+        ++m_skips->askedOrderLater;
+    else if (date.other > m_today && date.asked <= m_today)
+        ++m_skips->otherOrderLater;
     return !reason;
 }

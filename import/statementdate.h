@@ -62,8 +62,8 @@ QDate parseNumericDate(const QString& text, bool dayFirst, StatementDateCache* c
 // history), or one without a readable amount is left out, and counted in the skips (when
 // given) by the first of these reasons. A date that reads only with day and month the
 // other way round is counted apart from dates that do not read at all, and so are the
-// records kept whose date reads only in the order asked for. Today is the program's clock
-// at construction.
+// records kept whose date reads only in the order asked for, and those kept that lie after
+// today only in one of the two orders. Today is the program's clock at construction.
 class StatementRecordFilter
 {
 public:
@@ -75,6 +75,7 @@ public:
 private:
     bool inRange(const QDate& date) const { return date.isValid() && date >= m_first && date <= m_last; }
 
+    QDate m_today;
     QDate m_first;
     QDate m_last;
     StatementSkips* m_skips;

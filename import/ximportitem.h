@@ -33,11 +33,26 @@ struct StatementSkips
     // A date that reads only with day and month the other way round from the order the
     // import asked for ("13/01/2024" read month first).
     int otherDateOrder = 0;
-    int total() const { return noDate + outlyingDate + badAmount + otherDateOrder; }
+    // A balance the statement states (an opening, closing, brought or carried forward
+    // balance), which is no transaction.
+    int balanceLines = 0;
+    // A line whose bank id (OFX FITID) an earlier line of the same file has.
+    int repeatedIds = 0;
+    // A CSV line of more or fewer fields than its header names, whose columns cannot be told.
+    int fieldCount = 0;
+    int total() const
+    {
+        return noDate + outlyingDate + badAmount + otherDateOrder + balanceLines + repeatedIds + fieldCount;
+    }
 
     // Not left out: records whose date reads only in the order asked for. Together with
     // otherDateOrder it shows a file that writes its dates both ways.
     int askedDateOrderOnly = 0;
+    // Not left out either: records that lie after today in the order asked for but not read
+    // the other way round, and the other way about. Only the first of the two shows a file
+    // read in the wrong order whose days are all 12 or less.
+    int askedOrderLater = 0;
+    int otherOrderLater = 0;
 };
 
 // The days a statement says it covers (OFX DTSTART and DTEND); both null when it does

@@ -62,7 +62,7 @@ inline QList<HostileStatement> hostileStatements()
         {"a placeholder date long ago",
          QStringLiteral("june.csv"),
          HostileStatement::Bytes,
-         "Date,Payee,Amount\n01/05/1900,OPENING BALANCE,0.00\n06/03/24,COFFEE SHOP,-4.50\n"
+         "Date,Payee,Amount\n01/05/1900,SERVICE FEE,0.00\n06/03/24,COFFEE SHOP,-4.50\n"
          "06/04/24,PAYROLL,1200.00\n",
          {"Import Checkpoint", "", "Importing File", outlying},
          june},

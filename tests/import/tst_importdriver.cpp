@@ -1,3 +1,4 @@
+#include "import/csvreader.h"
 #include "import/importfile.h"
 #include "import/ximportdialog.h"
 
@@ -192,8 +193,11 @@ void TestImportDriver::nothingToImport_data()
 
     QTest::newRow("missing file") << "gone.csv" << QByteArray() << false << QString();
     QTest::newRow("empty file") << "empty.qif" << QByteArray("") << false << QString();
-    QTest::newRow("no valid line") << "words.csv" << QByteArray("Date,Payee,Amount\nsoon,SHOP,-1.00\n")
-                                   << false << QString();
+    // A line not dated yet is told of.
+    QTest::newRow("no valid line")
+        << "words.csv" << QByteArray("Date,Payee,Amount\nsoon,SHOP,-1.00\n") << false
+        << QStringLiteral(
+               "\n\n1 line of the statement was not imported:\n\u2013 1 without a date that could be read");
     // Dates that read neither way round: no word on the option, which would not help.
     QTest::newRow("csv dates that read neither way round")
         << "days.csv" << QByteArray("Date,Payee,Amount\n13/13/2024,SHOP,-1.00\n00/06/2024,CAFE,-2.00\n")
@@ -257,7 +261,7 @@ void TestImportDriver::problemsAreShownAndKeepTheFile_data()
 
     QTest::newRow("malformed CSV") << "bad.csv"
                                    << QByteArray("Date,Payee,Amount\n06/03/24,SHOP,-1.00,EXTRA\n")
-                                   << "Malformed CSV File." << 0;
+                                   << fieldCountMessage(1, 1, 2, 4, 3, true) << 0;
     QTest::newRow("malformed OFX") << "bad.ofx" << QByteArray("<OFX><STMTTRN><DTPOSTED>20240603<TRNAMT>-1.00")
                                    << "Malformed OFX File." << 0;
     // A receiver of the second new transaction throws after the store took it: what was

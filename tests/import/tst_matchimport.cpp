@@ -368,10 +368,18 @@ void TestMatchImport::scores_data()
         << rec(0).withCode("123") << imp(2, -1000, "SHOP", "124") << false << 5 << qint64(0) << 92;
     QTest::newRow("cleared by an older statement")
         << rec(-1).withState(Cleared).withBank(-6, "OLD") << imp(0) << true << 5 << qint64(0) << 0;
+    // Booked from another bank line: never that of a line of the same amount near it.
     QTest::newRow("bank date at the margin")
-        << rec(-1).withState(Cleared).withBank(-5, "OLD") << imp(0) << true << 5 << qint64(0) << 93;
+        << rec(-1).withState(Cleared).withBank(-5, "OLD") << imp(0) << true << 5 << qint64(0) << 0;
     QTest::newRow("old bank date, not cleared")
-        << rec(-1).withBank(-6, "OLD") << imp(0) << true << 5 << qint64(0) << 93;
+        << rec(-1).withBank(-6, "OLD") << imp(0) << true << 5 << qint64(0) << 0;
+    QTest::newRow("a line a day after the one booked")
+        << rec(0).withState(Pending).withBank(0, "SHOP") << imp(1) << true << 5 << qint64(0) << 0;
+    QTest::newRow("the same date under another payee")
+        << rec(0).withState(Pending).withBank(0, "CAFE") << imp(0) << true << 5 << qint64(0) << 0;
+    QTest::newRow("booked with its check number, another line of it")
+        << rec(0).withCode("123").withBank(0, "CHECK 123") << imp(2, -1000, "CHECK 123", "123") << true << 5
+        << qint64(0) << 0;
 }
 
 void TestMatchImport::scores()
@@ -384,7 +392,7 @@ void TestMatchImport::scores()
     QFETCH(int, score);
     const qint32 xid = add(existing);
     auto dialog = options({{"checkboxUniqueChecks", uniqueChecks}});
-    const ScoreFunctor functor(*dialog, std::min(today, imported.date), dayLimit, maxCheck);
+    const ScoreFunctor functor(*dialog, dayLimit, maxCheck);
     QCOMPARE(functor(XIndexItem(xid), imported), score);
 }
 
@@ -470,7 +478,7 @@ void TestMatchImport::pairedRecordsKeepOrTakeTheStatement()
     const qint32 untouched = add(rec(1, -400).withState(Cleared));
     auto dialog = options();
     window->document.setModified(false);
-    run({imp(1, -100, "NOW"), imp(1, -200, "NOW"), imp(0, -300, "BANK")}, *dialog);
+    run({imp(1, -100, "NOW"), imp(-1, -200, "EARLIER"), imp(0, -300, "BANK")}, *dialog);
 
     const XManager& manager = window->document.manager;
     QCOMPARE(manager.data(open).actCleared, qint32(Pending));
@@ -774,12 +782,12 @@ void TestMatchImport::guess_data()
         << QList<Rec>{before(-5, "NEW SHOP", "Food"), rec(0, -1000).in("Fuel")}
         << QList<XImportItem>{imp(0, -1000, "NEW SHOP"), imp(1, -2000, "NEW SHOP")} << none
         << QStringList{"root"};
-    // The pair's bank payee was like the second record's; once the statement's payee
-    // replaces it, only the Food record is alike.
-    QTest::newRow("a pair's old bank payee no longer counts")
-        << QList<Rec>{before(-5, "ACME CORP 1", "Food"), rec(0, -1000).in("Fuel").withBank(-3, "ACME CORP 5")}
-        << QList<XImportItem>{imp(0, -1000, "NEW SHOP"), imp(1, -2000, "ACME CORP 9")} << none
-        << QStringList{"Food"};
+    // The pair takes the statement's payee as its bank payee, which the second record is
+    // like as well as the Food record.
+    QTest::newRow("a pair's new bank payee counts")
+        << QList<Rec>{before(-5, "ACME CORP 1", "Food"), rec(0, -1000).in("Fuel")}
+        << QList<XImportItem>{imp(0, -1000, "ACME CORP 5"), imp(1, -2000, "ACME CORP 9")} << none
+        << QStringList{"root"};
     QList<Rec> run;
     for (int n = 0; n < 40; ++n)
         run << before(-5 - n % 20, QStringLiteral("POS PURCHASE SHOP #%1").arg(n), "Food");

@@ -46,12 +46,19 @@ QStringList describeAll(const XImportList& items)
 }
 
 // The line of an outcome that tells what the reader left out.
-QString leftOut(int undated, int outlying, int unreadableAmounts)
+QString leftOut(int undated, int outlying, int unreadableAmounts, int balances = 0, int repeatedIds = 0,
+                int fieldCounts = 0)
 {
-    return QStringLiteral("left out: %1 undated, %2 outlying, %3 unreadable amounts")
-        .arg(undated)
-        .arg(outlying)
-        .arg(unreadableAmounts);
+    QString text = QStringLiteral("left out: %1 undated, %2 outlying, %3 unreadable amounts")
+                       .arg(undated)
+                       .arg(outlying)
+                       .arg(unreadableAmounts);
+    if (balances + repeatedIds + fieldCounts > 0)
+        text += QStringLiteral(", %1 balances, %2 repeated ids, %3 other field counts")
+                    .arg(balances)
+                    .arg(repeatedIds)
+                    .arg(fieldCounts);
+    return text;
 }
 
 // The line of an outcome that tells of dates that read only one way round: left out, as
@@ -80,8 +87,9 @@ QStringList outcome(const Reader& read)
     StatementOutline outline;
     try {
         QStringList out = describeAll(read(&skips, &outline));
-        if (skips.noDate + skips.outlyingDate + skips.badAmount > 0)
-            out << leftOut(skips.noDate, skips.outlyingDate, skips.badAmount);
+        if (skips.total() - skips.otherDateOrder > 0)
+            out << leftOut(skips.noDate, skips.outlyingDate, skips.badAmount, skips.balanceLines,
+                           skips.repeatedIds, skips.fieldCount);
         if (skips.otherDateOrder > 0)
             out << dateOrder(skips.otherDateOrder, skips.askedDateOrderOnly);
         if (outline.accounts.size() > 1)
@@ -489,10 +497,12 @@ void TestStatementReaders::csvLines_data()
         << QStringList{"2024-01-05|||PAID $ THANKS|-100"};
     QTest::newRow("quoted field never closed throws")
         << QByteArray("Date,Payee,Amount\n01/05/24,\"SHOP,-1.00\n01/06/24,SHOP,-2.00\n") << false
-        << QStringList{kThrowsCsv};
-    QTest::newRow("lines without digits in the date column are not counted")
-        << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00\nTotal,,-1.00\n,,\nPending,CAFE,-3.00\n")
-        << false << QStringList{"2024-01-05|||SHOP|-100"};
+        << QStringList{QStringLiteral("throws: ") + unclosedQuoteMessage(2)};
+    // Only a pending line, with an amount, is a transaction to be told of.
+    QTest::newRow("lines without digits in the date column are not counted, but for pending lines")
+        << QByteArray(
+               "Date,Payee,Amount\n01/05/24,SHOP,-1.00\nTotal,,-1.00\n,,\nPending,CAFE,-3.00\nNote,,\n")
+        << false << QStringList{"2024-01-05|||SHOP|-100", leftOut(1, 0, 0)};
     QTest::newRow("a line whose amount is missing is left out, not booked as 0.00")
         << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,\n01/06/24,CAFE,-3.00\n") << false
         << QStringList{"2024-01-06|||CAFE|-300", leftOut(0, 0, 1)};
@@ -512,7 +522,8 @@ void TestStatementReaders::csvLines_data()
         << QByteArray("01/05/24,  AT&amp;T  --  MOBILE~ ,-1.00\n") << false
         << QStringList{"2024-01-05|||AT&T MOBILE|-100"};
     QTest::newRow("field beyond the width throws")
-        << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00,EXTRA\n") << false << QStringList{kThrowsCsv};
+        << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00,EXTRA\n") << false
+        << QStringList{QStringLiteral("throws: ") + fieldCountMessage(1, 1, 2, 4, 3, true)};
     QTest::newRow("empty field beyond the width is accepted")
         << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00,\n") << false
         << QStringList{"2024-01-05|||SHOP|-100"};
@@ -583,7 +594,7 @@ void TestStatementReaders::csvLines_data()
         << QStringList{leftOut(2, 0, 0)};
     QTest::newRow("lines that read only day first still find the date column")
         << QByteArray("Date,Ref,Payee,Amount\n13/01/2024,5,SHOP,-1.00\n14/01/2024,6,CAFE,-2.00\n") << true
-        << QStringList{"2024-01-13|5||SHOP|-100", "2024-01-14|6||CAFE|-200"};
+        << QStringList{"2024-01-13|||SHOP|-100", "2024-01-14|||CAFE|-200"};
     // Headers that name a balance, and the words for money out and in.
     QTest::newRow("payments, deposits and a running balance")
         << QByteArray("Date,Payee,Payments,Deposits,Running Balance\n01/05/24,SHOP,4.50,,95.50\n"
@@ -615,9 +626,21 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("signed amounts keep their signs beside a type column")
         << QByteArray("Date,Payee,Amount,Type\n01/05/24,SHOP,-4.50,Debit\n01/06/24,REFUND,4.50,Debit\n")
         << false << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||REFUND|450"};
-    QTest::newRow("a column of other words gives no sign")
-        << QByteArray("Date,Payee,Amount,Kind\n01/05/24,SHOP,4.50,Debit\n01/06/24,ATM,20.00,Cash\n") << false
-        << QStringList{"2024-01-05|||SHOP|450", "2024-01-06|||ATM|2000"};
+    QTest::newRow("a type column of other words too refuses unsigned amounts")
+        << QByteArray("Date,Payee,Amount,Kind\n01/05/24,SHOP,4.50,Debit\n01/06/24,MOVE,20.00,Transfer\n")
+        << false
+        << QStringList{QStringLiteral("throws: ")
+                       + unknownDirectionMessage("its column \"Kind\"", "Transfer")};
+    QTest::newRow("a type column of words for money out and in") << QByteArray(
+        "Date,Payee,Amount,Kind\n01/05/24,SHOP,4.50,POS\n01/06/24,CASH,20.00,ATM\n"
+        "01/07/24,RENT,500,Cheque\n01/08/24,INT,0.10,Interest\n01/09/24,A,1.00,af\n01/10/24,B,2.00,Bij\n")
+                                                                 << false
+                                                                 << QStringList{"2024-01-05|||SHOP|-450",
+                                                                                "2024-01-06|||CASH|-2000",
+                                                                                "2024-01-07|||RENT|-50000",
+                                                                                "2024-01-08|||INT|10",
+                                                                                "2024-01-09|||A|-100",
+                                                                                "2024-01-10|||B|200"};
     QTest::newRow("an unsigned card file reads as written")
         << QByteArray("Date,Description,Amount\n05/03/24,PETROL STATION,45.00\n05/12/24,AIRLINE,1570.22\n")
         << false << QStringList{"2024-05-03|||PETROL STATION|4500", "2024-05-12|||AIRLINE|157022"};
@@ -632,14 +655,63 @@ void TestStatementReaders::csvLines_data()
                           << false << QStringList{"2024-01-05|||A|100", "2024-01-06|||B|200"};
     QTest::newRow("cr only") << QByteArray("Date,Payee,Amount\r01/05/24,A,1.00\r") << false
                              << QStringList{"2024-01-05|||A|100"};
-    QTest::newRow("dollar comma starts a line")
-        << QByteArray("Date,Payee,Amount\n01/05/24,PAY$,ME,-1.00\n") << false << QStringList{};
+    // The line that begins at the comma has an amount but no date: told as undated.
+    QTest::newRow("dollar comma starts a line") << QByteArray("Date,Payee,Amount\n01/05/24,PAY$,ME,-1.00\n")
+                                                << false << QStringList{leftOut(1, 0, 0)};
     QTest::newRow("one or two fields only") << QByteArray("01/05/24,1.00\nA\n") << false << QStringList{};
     QTest::newRow("no date column") << QByteArray("a,b,c\nd,e,f\n") << false << QStringList{};
-    QTest::newRow("short line gives empty fields")
+    // Which field it lost cannot be told, so no field is read in the wrong column.
+    QTest::newRow("a line short of the header's fields is left out")
         << QByteArray(
-               "Date,Num,Description,Amount,Memo\n01/05/24,7,A,1.00,LONG MEMO TEXT HERE\n01/06/24,8,B,2.00\n")
-        << false << QStringList{"2024-01-05|7|LONG MEMO TEXT HERE|A|100", "2024-01-06|8||B|200"};
+               "Date,Num,Description,Amount,Memo\n01/05/24,7,A,1.00,LONG MEMO TEXT HERE\n01/06/24,8,B,2.00\n"
+               "01/07/24,9,C,3.00,\n")
+        << false
+        << QStringList{"2024-01-05|7|LONG MEMO TEXT HERE|A|100", "2024-01-07|9||C|300",
+                       leftOut(0, 0, 0, 0, 0, 1)};
+    QTest::newRow("a line of more fields than the header is left out")
+        << QByteArray("Date,Payee,Amount\n01/05/24,SMITH, J,-1.00\n01/06/24,B,-2.00\n01/07/24,C,-3.00\n")
+        << false << QStringList{"2024-01-06|||B|-200", "2024-01-07|||C|-300", leftOut(0, 0, 0, 0, 0, 1)};
+    QTest::newRow("unquoted thousands are joined again")
+        << QByteArray("Date,Payee,Amount,Balance\n01/05/24,RENT,-1,200.00,\n01/06/24,PAY,12,345,678.90,\n"
+                      "01/07/24,B,-2.00,\n")
+        << false
+        << QStringList{"2024-01-05|||RENT|-120000", "2024-01-06|||PAY|1234567890", "2024-01-07|||B|-200"};
+    QTest::newRow("a summary above the header is read past") << QByteArray(
+        "Account,Checking,12345\nFrom,01/01/2024,To,01/31/2024\nDate,Payee,Amount\n01/05/24,A,-1.00\n")
+                                                             << false << QStringList{"2024-01-05|||A|-100"};
+    QTest::newRow("a header repeated below a few lines keeps them")
+        << QByteArray("Date,Payee,Amount\n01/05/24,A,-1.00\nDate,Payee,Amount\n01/06/24,B,-2.00\n") << false
+        << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200"};
+    QTest::newRow("semicolons") << QByteArray("Date;Payee;Amount\n01/05/24;A;-1,00\n") << false
+                                << QStringList{QStringLiteral("throws: ") + otherSeparatorMessage("\";\"")};
+    QTest::newRow("tabs") << QByteArray("Date\tPayee\tAmount\n01/05/24\tA\t-1.00\n") << false
+                          << QStringList{QStringLiteral("throws: ") + otherSeparatorMessage("tabs")};
+    QTest::newRow("a date form not read")
+        << QByteArray("Date,Payee,Amount\n20240105,A,-1.00\n20240106,B,-2.00\n") << false
+        << QStringList{QStringLiteral("throws: ") + unknownDateFormMessage("\"Date\"", "20240105")};
+    QTest::newRow("opening and closing balances are left out")
+        << QByteArray("Date,Payee,Amount\n01/01/24,Opening Balance,100.00\n01/05/24,A,-1.00\n"
+                      "01/31/24,CLOSING BALANCE,99.00\nBalance carried forward,,99.00\n")
+        << false << QStringList{"2024-01-05|||A|-100", leftOut(0, 0, 0, 3)};
+    QTest::newRow("a card number on every line is neither code nor payee")
+        << QByteArray("01/05/24,4321,-1.00,SHOP\n01/06/24,4321,-2.00,CAFE\n") << false
+        << QStringList{"2024-01-05|||SHOP|-100", "2024-01-06|||CAFE|-200"};
+    QTest::newRow("without a header a column of direction words is no payee")
+        << QByteArray("01/05/24,4.50,Debit\n01/06/24,10.00,Credit\n") << false
+        << QStringList{"2024-01-05||||-450", "2024-01-06||||1000"};
+    QTest::newRow("a transaction type column is neither payee, code nor memo")
+        << QByteArray("Date,Transaction Type,Amount,Description\n01/05/24,DD,-4.50,POWER CO\n"
+                      "01/06/24,BGC,10.00,SALARY\n")
+        << false << QStringList{"2024-01-05|||POWER CO|-450", "2024-01-06|||SALARY|1000"};
+    QTest::newRow("a debit/credit column signs unsigned amounts")
+        << QByteArray(
+               "Date,Description,Amount,Debit/Credit\n01/05/24,A,4.50,Debit\n01/06/24,B,10.00,Credit\n")
+        << false << QStringList{"2024-01-05|||A|-450", "2024-01-06|||B|1000"};
+    QTest::newRow("check and cheque number columns") << QByteArray(
+        "Date,Chq No,Reference,Description,Amount\n01/05/24,101,88,A,-1.00\n01/06/24,,89,CHEQUE 102,-2.00\n")
+                                                     << false
+                                                     << QStringList{"2024-01-05|101||A|-100",
+                                                                    "2024-01-06|102||CHEQUE 102|-200"};
     QTest::newRow("windows-1252") << QByteArray("Date,Payee,Amount\n01/05/24,Caf\xE9,1.00\n") << false
                                   << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|100")};
     QTest::newRow("bom never joins the first field")
@@ -738,7 +810,7 @@ void TestStatementReaders::csvFixtures_data()
     // Placeholders before 1950 and beyond a year ahead are no posting dates.
     QTest::newRow("outlying dates") << "csv/outlying-date.csv" << false
                                     << QStringList{"2024-06-03|||COFFEE SHOP|-450",
-                                                   "2024-06-04|||PAYROLL|120000", leftOut(0, 2, 0)};
+                                                   "2024-06-04|||PAYROLL|120000", leftOut(0, 1, 0, 1)};
     QTest::newRow("an amount no record may hold")
         << "csv/huge-amount.csv" << false
         << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(3, "45,035,996,273,704.97")};
@@ -848,9 +920,30 @@ void TestStatementReaders::ofxBlocks_data()
         "<OFX><STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20240105120000[-5:EST]</DTPOSTED>"
         "<TRNAMT>4.50</TRNAMT><NAME>COFFEE SHOP</NAME></STMTTRN></OFX>")
                               << QStringList{"2024-01-05|||COFFEE SHOP|-450"};
-    QTest::newRow("debit in another case is not negated")
+    QTest::newRow("debit in another case is negated too")
         << QByteArray("<STMTTRN><TRNTYPE>Debit<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>")
-        << QStringList{"2024-01-05|||A|450"};
+        << QStringList{"2024-01-05|||A|-450"};
+    QTest::newRow("unsigned amounts signed by pos, atm, check and fee")
+        << QByteArray("<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>ATM<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240106<TRNAMT>45.00<NAME>C<CHECKNUM>12</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>SRVCHG<DTPOSTED>20240107<TRNAMT>1.00<NAME>D</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>INT<DTPOSTED>20240108<TRNAMT>0.10<NAME>E</STMTTRN>")
+        << QStringList{"2024-01-05|||A|-450", "2024-01-05|||B|-2000", "2024-01-06|12||C|-4500",
+                       "2024-01-07|||D|-100", "2024-01-08|||E|10"};
+    QTest::newRow("unsigned amounts beside a type that tells neither way")
+        << QByteArray("<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>XFER<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>")
+        << QStringList{QStringLiteral("throws: ") + unknownDirectionMessage("its TRNTYPE", "XFER")};
+    QTest::newRow("signed amounts beside a type that tells neither way")
+        << QByteArray("<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>XFER<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>")
+        << QStringList{"2024-01-05|||A|-450", "2024-01-05|||B|2000"};
+    QTest::newRow("one bank id once")
+        << QByteArray("<STMTTRN><FITID>7<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><FITID>8<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><FITID> 7 <DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>")
+        << QStringList{"2024-01-05|||A|-450", "2024-01-05|||A|-450", leftOut(0, 0, 0, 0, 1)};
     QTest::newRow("memo becomes the payee")
         << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>1<MEMO> SOME MEMO </STMTTRN>")
         << QStringList{"2024-01-05|||SOME MEMO|100"};
@@ -1116,7 +1209,9 @@ void TestStatementReaders::qifHelpers_data()
     QTest::newRow("decimal comma negative") << "T-19,78" << -1978LL;
     QTest::newRow("dr") << "T45.00 Dr" << -4500LL;
     QTest::newRow("dr on a negative") << "T-45.00 Dr" << -4500LL;
-    QTest::newRow("dr case counts") << "T45.00 DR" << 4500LL;
+    QTest::newRow("dr in any case") << "T45.00 DR" << -4500LL;
+    QTest::newRow("dr in lower case") << "T45.00 dr" << -4500LL;
+    QTest::newRow("dr in the payee is no mark") << "T45.00 Dr. Smith" << kUnreadable;
     QTest::newRow("currency") << "T\u00a312.00" << 1200LL;
     QTest::newRow("currency letters") << "T12.00 EUR" << 1200LL;
     QTest::newRow("parentheses") << "T(5.00)" << -500LL;
@@ -1192,6 +1287,16 @@ void TestStatementReaders::qifLines_data()
     QTest::newRow("N/A before the payee keeps its digits")
         << QByteArray("D1/5/24\nT-1\nNN/A\nPCheck 123\n^\n") << false
         << QStringList{"2024-01-05|123||Check 123|-100"};
+    QTest::newRow("cheque and chq in the payee give the code")
+        << QByteArray("D1/5/24\nT-1\nPCHEQUE 77\n^\nD1/6/24\nT-1\nPChq 78\n^\n") << false
+        << QStringList{"2024-01-05|77||CHEQUE 77|-100", "2024-01-06|78||Chq 78|-100"};
+    QTest::newRow("an opening balance is left out and counted")
+        << QByteArray(
+               "!Type:Bank\nD1/1/24\nT1,000.00\nPOpening Balance\nL[Checking]\n^\nD1/5/24\nT-1\nPA\n^\n")
+        << false << QStringList{"2024-01-05|||A|-100", leftOut(0, 0, 0, 1)};
+    QTest::newRow("a payee opening balance of a category is a transaction")
+        << QByteArray("!Type:Bank\nD1/1/24\nT10.00\nPOpening Balance\nLGifts\n^\n") << false
+        << QStringList{"2024-01-01|||Opening Balance|1000"};
     QTest::newRow("check in memo") << QByteArray("D1/5/24\nT-1\nPA\nMcheck no. 0042\n^\n") << false
                                    << QStringList{"2024-01-05|42|check no. 0042|A|-100"};
     QTest::newRow("codes are renumbered") << QByteArray(

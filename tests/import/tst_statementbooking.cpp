@@ -1,0 +1,425 @@
+#include "import/importfile.h"
+#include "import/ximportdialog.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+#include "model/xitem.h"
+#include "model/xtemplate.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/fixedclock.h"
+#include "tests/support/testshell.h"
+#include "tests/import/importanswerer.h"
+
+namespace {
+
+using importtest::Answerer;
+using testsupport::BudgetFixture;
+using testsupport::TestShell;
+
+// A statement's rows as the tables write them, one line each.
+QByteArray lines(std::initializer_list<const char*> rows)
+{
+    QByteArray bytes;
+    for (const char* row : rows)
+        bytes += QByteArray(row) + '\n';
+    return bytes;
+}
+
+// An OFX statement of one account around the given transaction blocks.
+QByteArray ofx(const QByteArray& blocks)
+{
+    return "<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>\n"
+           + blocks + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
+}
+
+QByteArray ofxLine(const char* type, const char* date, const char* amount, const char* name,
+                   const char* more = "")
+{
+    return QByteArray("<STMTTRN><TRNTYPE>") + type + "<DTPOSTED>" + date + "<TRNAMT>" + amount + "<NAME>"
+           + name + more + "</STMTTRN>\n";
+}
+
+} // namespace
+
+// Statements as banks write them, imported through the driver alone, twice, and before the
+// next statement, beside what the user entered by hand; the account as saved and opened
+// again is what counts.
+class TestStatementBooking : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+
+    void bookedAsTheBankMeant_data();
+    void bookedAsTheBankMeant();
+
+private:
+    QString write(const QString& name, const QByteArray& bytes);
+    // The account's transactions, "date|payee|amount|code|state", sorted; the state is 1 for
+    // not cleared and 2 for pending and cleared alike, which the data file does not tell apart.
+    QStringList rows(const XManager& manager) const;
+    QStringList reopenedRows();
+    // One import of the file; what it showed after the options.
+    QStringList import(const QString& path, bool dayFirst);
+
+    std::unique_ptr<TestShell> window;
+    std::unique_ptr<testsupport::FixedClock> clock;
+    std::unique_ptr<QTemporaryDir> files;
+    qint32 account = 0;
+};
+
+void TestStatementBooking::cleanup()
+{
+    window.reset();
+    files.reset();
+    clock.reset();
+}
+
+QString TestStatementBooking::write(const QString& name, const QByteArray& bytes)
+{
+    const QString path = files->filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
+QStringList TestStatementBooking::rows(const XManager& manager) const
+{
+    QStringList out;
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+        const XData& record = manager.data(xid);
+        if (record.type != 0 && record.account == account)
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(record.date.toString(Qt::ISODate), XData::text(record.pyto))
+                       .arg(qint64(record.amount))
+                       .arg(XData::text(record.code))
+                       .arg(record.actCleared == NotCleared ? 1 : 2);
+    }
+    out.sort();
+    return out;
+}
+
+QStringList TestStatementBooking::reopenedRows()
+{
+    const QString saved = files->filePath(QStringLiteral("saved.vmq"));
+    window->document.save(saved);
+    VelmoraData reopened;
+    reopened.load(saved);
+    return rows(reopened.manager);
+}
+
+QStringList TestStatementBooking::import(const QString& path, bool dayFirst)
+{
+    Answerer answers([dayFirst](XImportDialog* dialog) {
+        dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+        dialog->checkboxReverseDates->setChecked(dayFirst);
+    });
+    importFile(path);
+    return answers.seen().mid(1);
+}
+
+void TestStatementBooking::bookedAsTheBankMeant_data()
+{
+    QTest::addColumn<QDate>("today");
+    // Entered by hand before any import, not cleared: "date|payee|amount|code".
+    QTest::addColumn<QStringList>("hand");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("next"); // empty: no next statement
+    // A text the first import shows in a box (a refusal or the left-out notice); empty when
+    // none is looked for.
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<QStringList>("afterFirst");
+    QTest::addColumn<QStringList>("afterNext");
+
+    const QDate june(2024, 6, 30);
+
+    // Check numbers only from a column headed as one, or from the payee's own check text.
+    QTest::newRow("a card number on every line is no check number")
+        << june << QStringList{"2024-06-12|Books|-1200|"} << "csv"
+        << lines({"Date,Card No.,Description,Amount", "05/03/2024,4321,COFFEE,-4.50",
+                  "05/10/2024,4321,BOOKS,-12.00"})
+        << lines({"Date,Card No.,Description,Amount", "06/03/2024,4321,COFFEE,-4.50",
+                  "06/12/2024,4321,BOOKS,-12.00"})
+        << QString()
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-05-10|BOOKS|-1200|debit|2",
+                       "2024-06-12|Books|-1200||1"}
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-05-10|BOOKS|-1200|debit|2",
+                       "2024-06-03|COFFEE|-450|debit|2", "2024-06-12|Books|-1200||2"};
+    QTest::newRow("a reference is no check number")
+        << june << QStringList{"2024-05-03|Coffee|-450|"} << "csv"
+        << lines({"Date,Reference,Description,Amount", "05/03/2024,884211,COFFEE,-4.50",
+                  "05/04/2024,884212,PAY,100.00"})
+        << lines({"Date,Reference,Description,Amount", "05/04/2024,884212,PAY,100.00",
+                  "05/20/2024,884213,COFFEE,-4.50"})
+        << QString() << QStringList{"2024-05-03|Coffee|-450||2", "2024-05-04|PAY|10000|credit|2"}
+        << QStringList{"2024-05-03|Coffee|-450||2", "2024-05-04|PAY|10000|credit|2",
+                       "2024-05-20|COFFEE|-450|debit|2"};
+    QTest::newRow("a type column is no code, a cheque in the payee is")
+        << june << QStringList{"2024-05-01|Landlord|-4500|1001"} << "csv"
+        << lines({"Date,Description,Amount,Type", "05/03/2024,CHEQUE 1001,-45.00,Debit",
+                  "05/04/2024,PAY,100.00,Credit"})
+        << lines({"Date,Description,Amount,Type", "05/20/2024,CHQ 1002,-45.00,Debit"}) << QString()
+        << QStringList{"2024-05-01|Landlord|-4500|1001|2", "2024-05-04|PAY|10000|credit|2"}
+        << QStringList{"2024-05-01|Landlord|-4500|1001|2", "2024-05-04|PAY|10000|credit|2",
+                       "2024-05-20|CHQ 1002|-4500|1002|2"};
+    QTest::newRow("a cheque number column")
+        << june << QStringList{"2024-05-02|Plumber|-4500|1002"} << "csv"
+        << lines({"Account Type,Account Number,Transaction Date,Cheque Number,Description 1,Description "
+                  "2,CAD$,USD$",
+                  "Chequing,01234-5678901,5/3/2024,,COFFEE SHOP,,-4.50,",
+                  "Chequing,01234-5678901,5/6/2024,1002,CHEQUE,,-45.00,",
+                  "Chequing,01234-5678901,5/7/2024,,PAYROLL,ACME,100.00,"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-02|Plumber|-4500|1002|2", "2024-05-03|COFFEE SHOP|-450|debit|2",
+                       "2024-05-07|PAYROLL|10000|credit|2"}
+        << QStringList();
+    QTest::newRow("a column headed number")
+        << june << QStringList{"2024-05-02|Plumber|-4500|1002"} << "csv"
+        << lines({"Date,Type,Number,Description,Amount", "05/03/2024,POS,,COFFEE,-4.50",
+                  "05/06/2024,CHQ,1002,PAID,-45.00", "05/07/2024,BGC,,SALARY,100.00"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-02|Plumber|-4500|1002|2", "2024-05-03|COFFEE|-450|debit|2",
+                       "2024-05-07|SALARY|10000|credit|2"}
+        << QStringList();
+
+    // A line pairs with a booked transaction only when it is the same bank line again.
+    QTest::newRow("a daily coffee of the next statement is new")
+        << june << QStringList{"2024-05-20|Coffee|-350|"} << "csv"
+        << lines({"Date,Description,Amount", "05/10/2024,COFFEE,-3.50", "05/11/2024,COFFEE,-3.50",
+                  "05/12/2024,COFFEE,-3.50"})
+        << lines({"Date,Description,Amount", "05/12/2024,COFFEE,-3.50", "05/13/2024,COFFEE,-3.50",
+                  "05/20/2024,COFFEE,-3.50"})
+        << QString()
+        << QStringList{"2024-05-10|COFFEE|-350|debit|2", "2024-05-11|COFFEE|-350|debit|2",
+                       "2024-05-12|COFFEE|-350|debit|2", "2024-05-20|Coffee|-350||1"}
+        << QStringList{"2024-05-10|COFFEE|-350|debit|2", "2024-05-11|COFFEE|-350|debit|2",
+                       "2024-05-12|COFFEE|-350|debit|2", "2024-05-13|COFFEE|-350|debit|2",
+                       "2024-05-20|Coffee|-350||2"};
+    QTest::newRow("a payee longer than a record holds pairs with itself")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "05/03/2024,CARD PURCHASE AT THE VERY LONG NAMED MERCHANT OF "
+                                             "FINE COFFEES AND TEAS LONDON GB,-3.50"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-03|CARD PURCHASE AT THE VERY LONG NAMED MERCHANT OF FINE COFFEES "
+                       "A|-350|debit|2"}
+        << QStringList();
+    QTest::newRow("a daily coffee of the next ofx statement is new")
+        << june << QStringList() << "ofx"
+        << ofx("<DTSTART>20240529<DTEND>20240531\n" + ofxLine("DEBIT", "20240529", "-3.50", "COFFEE")
+               + ofxLine("DEBIT", "20240530", "-3.50", "COFFEE")
+               + ofxLine("DEBIT", "20240531", "-3.50", "COFFEE"))
+        << ofx("<DTSTART>20240601<DTEND>20240602\n" + ofxLine("DEBIT", "20240601", "-3.50", "COFFEE")
+               + ofxLine("DEBIT", "20240602", "-3.50", "COFFEE"))
+        << QString()
+        << QStringList{"2024-05-29|COFFEE|-350|debit|2", "2024-05-30|COFFEE|-350|debit|2",
+                       "2024-05-31|COFFEE|-350|debit|2"}
+        << QStringList{"2024-05-29|COFFEE|-350|debit|2", "2024-05-30|COFFEE|-350|debit|2",
+                       "2024-05-31|COFFEE|-350|debit|2", "2024-06-01|COFFEE|-350|debit|2",
+                       "2024-06-02|COFFEE|-350|debit|2"};
+
+    // Unsigned amounts take their sign only from words known as money out or in.
+    QTest::newRow("af and bij") << june << QStringList{"2024-05-03|Albert Heijn|-1250|"} << "csv"
+                                << lines({"Date,Description,Af Bij,Amount",
+                                          "05/03/2024,ALBERT HEIJN,Af,12.50",
+                                          "05/04/2024,SALARIS,Bij,1500.00"})
+                                << QByteArray() << QString()
+                                << QStringList{"2024-05-03|Albert Heijn|-1250||2",
+                                               "2024-05-04|SALARIS|150000|credit|2"}
+                                << QStringList();
+    QTest::newRow("a type column of check, atm, debit and credit")
+        << june << QStringList{"2024-05-01|Landlord|-4500|1003"} << "csv"
+        << lines({"Date,Description,Amount,Type", "05/03/2024,CHECK 1003,45.00,Check",
+                  "05/04/2024,CASH,20.00,ATM", "05/05/2024,PAY,100.00,Credit", "05/06/2024,CAFE,4.00,Debit"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-01|Landlord|-4500|1003|2", "2024-05-04|CASH|-2000|debit|2",
+                       "2024-05-05|PAY|10000|credit|2", "2024-05-06|CAFE|-400|debit|2"}
+        << QStringList();
+    QTest::newRow("an unknown type word with unsigned amounts")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount,Type", "05/03/2024,SHOP,4.00,Debit",
+                  "05/04/2024,MOVE,50.00,Transfer"})
+        << QByteArray() << QStringLiteral("column \"Type\"") << QStringList() << QStringList();
+    QTest::newRow("ofx unsigned by pos, atm and check")
+        << june << QStringList{"2024-05-01|Landlord|-4500|1004"} << "ofx"
+        << ofx(ofxLine("POS", "20240503", "4.50", "CAFE") + ofxLine("ATM", "20240504", "20.00", "CASH")
+               + ofxLine("CHECK", "20240505", "45.00", "CHECK", "<CHECKNUM>1004")
+               + ofxLine("DEP", "20240506", "100.00", "PAY"))
+        << QByteArray() << QString()
+        << QStringList{"2024-05-01|Landlord|-4500|1004|2", "2024-05-03|CAFE|-450|debit|2",
+                       "2024-05-04|CASH|-2000|debit|2", "2024-05-06|PAY|10000|credit|2"}
+        << QStringList();
+    QTest::newRow("ofx unsigned with an unknown type")
+        << june << QStringList() << "ofx"
+        << ofx(ofxLine("POS", "20240503", "4.50", "CAFE") + ofxLine("XFER", "20240504", "20.00", "MOVE"))
+        << QByteArray() << QStringLiteral("TRNTYPE") << QStringList() << QStringList();
+
+    QTest::newRow("one bank id in two overlapping statements")
+        << june << QStringList() << "ofx"
+        << ofx(ofxLine("DEBIT", "20240503", "-4.50", "CAFE", "<FITID>A1")
+               + ofxLine("DEBIT", "20240510", "-12.00", "BOOKS", "<FITID>A2")
+               + "</BANKTRANLIST></STMTRS><STMTRS><BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>\n"
+               + ofxLine("DEBIT", "20240510", "-12.00", "BOOKS", "<FITID>A2")
+               + ofxLine("DEBIT", "20240520", "-7.00", "LUNCH", "<FITID>A3"))
+        << QByteArray() << QStringLiteral("1 line of the statement was not imported")
+        << QStringList{"2024-05-03|CAFE|-450|debit|2", "2024-05-10|BOOKS|-1200|debit|2",
+                       "2024-05-20|LUNCH|-700|debit|2"}
+        << QStringList();
+
+    // Balance records are no transactions.
+    QTest::newRow("a qif opening balance")
+        << june << QStringList() << "qif"
+        << lines({"!Type:Bank", "D05/01/2024", "T1,000.00", "POpening Balance", "L[Checking]", "^",
+                  "D05/03/2024", "T-4.50", "PCOFFEE", "^"})
+        << lines({"!Type:Bank", "D06/01/2024", "T995.50", "POpening Balance", "L[Checking]", "^",
+                  "D06/03/2024", "T-4.50", "PCOFFEE", "^"})
+        << QStringLiteral("1 line of the statement was not imported")
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2"}
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-06-03|COFFEE|-450|debit|2"};
+    QTest::newRow("csv opening and closing balances")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "05/01/2024,OPENING BALANCE,1000.00", "05/03/2024,COFFEE,-4.50",
+                  "05/31/2024,Closing balance,995.50"})
+        << lines({"Date,Description,Amount", "06/01/2024,BALANCE BROUGHT FORWARD,995.50",
+                  "06/03/2024,COFFEE,-4.50", "06/30/2024,BALANCE CARRIED FORWARD,991.00"})
+        << QStringLiteral("2 lines of the statement were not imported")
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2"}
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-06-03|COFFEE|-450|debit|2"};
+
+    // Lines with other fields than the header names.
+    QTest::newRow("unquoted thousands beside an empty balance")
+        << june << QStringList() << "csv"
+        << lines(
+               {"Date,Description,Amount,Balance", "05/01/2024,RENT,-1,200.00,", "05/03/2024,COFFEE,-4.50,"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-01|RENT|-120000|debit|2", "2024-05-03|COFFEE|-450|debit|2"} << QStringList();
+    QTest::newRow("a line of more fields than the header")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "05/03/2024,COFFEE,-4.50", "05/04/2024,SMITH, JOHN,-20.00",
+                  "05/05/2024,BOOKS,-12.00"})
+        << QByteArray() << QStringLiteral("1 line of the statement was not imported")
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-05-05|BOOKS|-1200|debit|2"} << QStringList();
+    QTest::newRow("most lines of more fields than the header")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "05/03/2024,SMITH, J,-4.50", "05/04/2024,DOE, A,-20.00",
+                  "05/05/2024,BOOKS,-12.00"})
+        << QByteArray() << QStringLiteral("2 of its 3 lines") << QStringList() << QStringList();
+
+    QTest::newRow("qif dr and cr in any case")
+        << june << QStringList() << "qif"
+        << lines({"!Type:Bank", "D05/03/2024", "T45.00 DR", "PSHOP", "^", "D05/04/2024", "T10.00 Cr",
+                  "PREFUND", "^", "D05/05/2024", "T7.00 dr", "PCAFE", "^"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-03|SHOP|-4500|debit|2", "2024-05-04|REFUND|1000|credit|2",
+                       "2024-05-05|CAFE|-700|debit|2"}
+        << QStringList();
+
+    // Days of 12 or less: the order that puts the lines after today is not the statement's.
+    QTest::newRow("day first read month first lies after today")
+        << QDate(2024, 1, 20) << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "05/01/2024,COFFEE,-4.50", "08/01/2024,BOOKS,-12.00",
+                  "09/01/2024,RENT,-500.00"})
+        << QByteArray() << QStringLiteral("\"Use dd/mm/yyyy Date Format\" ticked") << QStringList()
+        << QStringList();
+    QTest::newRow("day first qif read month first lies after today")
+        << QDate(2024, 1, 20) << QStringList() << "qif"
+        << lines({"!Type:Bank", "D05/01/2024", "T-4.50", "PCOFFEE", "^", "D08/01/2024", "T-12.00", "PBOOKS",
+                  "^"})
+        << QByteArray() << QStringLiteral("\"Use dd/mm/yyyy Date Format\" ticked") << QStringList()
+        << QStringList();
+
+    // Files that give nothing say why.
+    QTest::newRow("columns separated by semicolons")
+        << june << QStringList() << "csv"
+        << lines({"Date;Description;Amount", "05/03/2024;COFFEE;-4,50", "05/04/2024;BOOKS;-12,00"})
+        << QByteArray() << QStringLiteral("\";\"") << QStringList() << QStringList();
+    QTest::newRow("columns separated by tabs")
+        << june << QStringList() << "csv"
+        << lines({"Date\tDescription\tAmount", "05/03/2024\tCOFFEE\t-4.50", "05/04/2024\tBOOKS\t-12.00"})
+        << QByteArray() << QStringLiteral("tabs") << QStringList() << QStringList();
+    QTest::newRow("a date form the reader does not know")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "20240503,COFFEE,-4.50", "20240504,BOOKS,-12.00"})
+        << QByteArray() << QStringLiteral("\"20240503\"") << QStringList() << QStringList();
+    QTest::newRow("a summary block above the header")
+        << june << QStringList() << "csv"
+        << lines({"Account,Checking,12345", "From,05/01/2024,To,05/31/2024", "", "Date,Description,Amount",
+                  "05/03/2024,COFFEE,-4.50", "05/04/2024,BOOKS,-12.00"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-05-04|BOOKS|-1200|debit|2"} << QStringList();
+    QTest::newRow("a pending line without a date")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "Pending,CAFE,-3.00", "05/03/2024,COFFEE,-4.50"}) << QByteArray()
+        << QStringLiteral("1 line of the statement was not imported:\n\u2013 1 without a date")
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2"} << QStringList();
+}
+
+void TestStatementBooking::bookedAsTheBankMeant()
+{
+    QFETCH(QDate, today);
+    QFETCH(QStringList, hand);
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, next);
+    QFETCH(QString, told);
+    QFETCH(QStringList, afterFirst);
+    QFETCH(QStringList, afterNext);
+
+    clock = std::make_unique<testsupport::FixedClock>(today);
+    files = std::make_unique<QTemporaryDir>();
+    window = std::make_unique<TestShell>();
+    window->document.settings.appSettings.clear();
+    account = BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
+    for (const QString& entry : hand) {
+        const QStringList f = entry.split(QLatin1Char('|'));
+        XTemplate t;
+        t.type = Simple;
+        t.account = account;
+        t.envelope = 0;
+        t.date = QDate::fromString(f.at(0), Qt::ISODate);
+        t.pyto = f.at(1);
+        t.amount = f.at(2).toLongLong();
+        t.code = f.at(3);
+        window->document.manager.createItem(t);
+    }
+    QStringList handRows = rows(window->document.manager);
+    if (afterFirst.isEmpty())
+        afterFirst = handRows;
+
+    const bool dayFirst = false;
+    const QString firstPath = write("first." + suffix, first);
+    const QStringList shown = import(firstPath, dayFirst);
+    if (!told.isEmpty()) {
+        const bool found =
+            std::any_of(shown.cbegin(), shown.cend(), [&told](const QString& s) { return s.contains(told); });
+        if (!found)
+            QFAIL(qPrintable(QStringLiteral("not told \"%1\"; shown: %2").arg(told, shown.join(" / "))));
+    }
+    if (afterFirst == handRows)
+        QCOMPARE(shown.value(0), QStringLiteral("Problem Importing File"));
+    QCOMPARE(rows(window->document.manager), afterFirst);
+    QCOMPARE(reopenedRows(), afterFirst);
+
+    // The same statement again books nothing more.
+    import(firstPath, dayFirst);
+    QCOMPARE(rows(window->document.manager), afterFirst);
+
+    if (next.isEmpty())
+        return;
+    const QString nextPath = write("next." + suffix, next);
+    import(nextPath, dayFirst);
+    QCOMPARE(rows(window->document.manager), afterNext);
+    import(nextPath, dayFirst);
+    QCOMPARE(rows(window->document.manager), afterNext);
+    QCOMPARE(reopenedRows(), afterNext);
+}
+
+QTEST_MAIN(TestStatementBooking)
+#include "tst_statementbooking.moc"
