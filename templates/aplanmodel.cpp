@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -540,10 +541,13 @@ QString APlanModel::refusal() const
     // the same one: the plan could not show the line it would write for both.
     std::set<qint32> ids;
     QStringList newNames;
-    for (const APlanRow& row : rows) {
+    std::vector<qint32> targets(size_t(rows.size()), -1);
+    for (int r = 0; r < rows.size(); ++r) {
+        const APlanRow& row = rows.at(r);
         if (row.name.isEmpty())
             continue;
         const qint32 id = targetOf(row);
+        targets[size_t(r)] = id;
         QString twice;
         if (!envelopes.hasName(row.name)) {
             if (newNames.contains(row.name))
@@ -560,10 +564,11 @@ QString APlanModel::refusal() const
     // Every share typed must be one the template can take and stay valid.
     for (int k = 0; k < templates.size(); ++k) {
         const XTemplate& t = templates.at(k);
-        for (const APlanRow& row : rows) {
+        for (int r = 0; r < rows.size(); ++r) {
+            const APlanRow& row = rows.at(r);
             if (row.name.isEmpty())
                 continue;
-            const qint32 id = targetOf(row);
+            const qint32 id = targets[size_t(r)];
             const qint64 share = row.amounts[size_t(k)];
             if (share == t.envelopeAmount(id).raw())
                 continue;

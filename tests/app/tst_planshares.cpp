@@ -235,6 +235,7 @@ private slots:
     void planEdits_data();
     void planEdits();
     void moreTemplatesThanColumns();
+    void transferMadeInThePlan();
     void wizardIncomes_data();
     void wizardIncomes();
     void propertiesUnchanged_data();
@@ -477,6 +478,36 @@ void TestPlanShares::moreTemplatesThanColumns()
     QVERIFY(storedBytes() == before);
     QVERIFY(doc().templates.get(QStringLiteral("Income 9")).inPlan);
     QVERIFY(!doc().modified);
+}
+
+// An envelope transfer made with the plan's Add button comes from the root; the shares typed
+// for it are what the transaction created from it gives.
+void TestPlanShares::transferMadeInThePlan()
+{
+    whenModal<APlanDialog>([](APlanDialog* plan) {
+        whenModal<XTemplateNewDialog>([](XTemplateNewDialog* dialog) {
+            dialog->findChild<QComboBox*>(QStringLiteral("xType"))->setCurrentIndex(1);
+            dialog->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Gift"));
+            dialog->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+        });
+        plan->onAdd();
+        APlanModel* model = plan->findChild<APlanModel*>();
+        QCOMPARE(model->templates.size(), 1);
+        typeInto(plan->findChild<APlanView*>(), model->index(rowNamed(model, QStringLiteral("Food")), 2),
+                 QStringLiteral("25"));
+        plan->buttonBox->button(QDialogButtonBox::Ok)->click();
+    });
+    gMainWindow->templateListWidget()->view->onEditAPlan();
+    drain();
+
+    const XTemplate gift = doc().templates.get(QStringLiteral("Gift"));
+    QCOMPARE(gift.type, qint32(EnvMult));
+    QCOMPARE(gift.envelope, 0);
+    QVERIFY(gift.validate(doc().accounts, doc().envelopes).valid);
+    QCOMPARE(sharesOf(gift), (QMap<QString, qint64>{{"Envelopes", -2500}, {"Food", 2500}}));
+    QStringList messages;
+    QCOMPARE(booked(QStringLiteral("Gift"), messages), sharesOf(gift));
+    QVERIFY2(messages.isEmpty(), qPrintable(messages.join(QLatin1Char('\n'))));
 }
 
 void TestPlanShares::wizardIncomes_data()
