@@ -67,8 +67,9 @@ qint32 envelopeId(const QString& name)
 // A template from "Name=kind[:source][=amount]|Envelope share|...": kind "act" is an account
 // multiple on Checking whose lines give each envelope its share; "env" an envelope transfer
 // out of source (the root when none is named), whose lines are stored as the data file holds
-// them, the negation of what the envelope receives; "simple" gives its amount to source.
-// The amount is the lines' sum unless given.
+// them, the negation of what the envelope receives; "simple" gives its amount to source;
+// "xfer:A:B" moves between two envelopes, A taking the amount. The amount is the lines' sum
+// unless given.
 XTemplate templateOf(const QString& spec)
 {
     const QStringList parts = spec.split(QLatin1Char('|'));
@@ -85,6 +86,11 @@ XTemplate templateOf(const QString& spec)
         t.type = EnvMult;
         t.account = -1;
         t.envelope = envelopeId(kind.value(1, QStringLiteral("Envelopes")));
+    } else if (kind.at(0) == QLatin1String("xfer")) {
+        t.type = Xfer;
+        t.account = -1;
+        t.envelope = envelopeId(kind.value(1));
+        t.envelope2 = envelopeId(kind.value(2));
     } else {
         t.type = Simple;
         t.envelope = envelopeId(kind.value(1));
@@ -306,6 +312,9 @@ void TestPlanShares::planEdits_data()
         << QStringList{"Rent=simple:Rent|", pay} << QStringList()
         << QStringList{"Rent/Rent=20", "Food/Pay=410"} << QStringList{"\"Rent\""} << QStringList()
         << QStringList();
+    QTest::newRow("a transfer template shows what each side receives")
+        << QStringList{"Move=xfer:Food:Rent=-5000"} << QStringList() << QStringList() << QStringList()
+        << QStringList() << QStringList{"Move/Food=-50.00", "Move/Rent=50.00"};
     QTest::newRow("two rows naming one envelope are refused")
         << QStringList{pay} << QStringList() << QStringList{"Food", "Food/Pay=10"} << QStringList{"\"Food\""}
         << QStringList() << QStringList();
