@@ -587,11 +587,12 @@ void APlanModel::apply()
     VelmoraData& document = gMainWindow->document;
     EnvelopeList& envelopes = document.envelopes;
 
-    // The envelopes the rows stood for when the plan was built: a row that now names another
-    // envelope takes its share away from the one it leaves.
+    // The envelopes whose rows the user cleared give up their shares. A row that now names
+    // another envelope shows that one's shares; the envelope it leaves keeps its own, as an
+    // envelope taken out of the plan in its properties does.
     std::set<qint32> leftBehind;
     for (const APlanRow& row : rows) {
-        if (row.envelopeId != -1)
+        if (row.envelopeId != -1 && row.name.isEmpty())
             leftBehind.insert(row.envelopeId);
     }
 

@@ -289,6 +289,10 @@ void TestPlanShares::planEdits_data()
         << QStringList{pay, bonus} << QStringList{"Food"} << QStringList{"Food", "Food/Pay=450"}
         << QStringList() << QStringList{"Pay=act|Food 45000|Rent 30000", bonus}
         << QStringList{"Pay/Food=450.00", "Bonus/Food=100.00"};
+    QTest::newRow("a row renamed to an envelope outside the plan shows its shares, the other keeps its own")
+        << QStringList{pay} << QStringList{"Fun"} << QStringList{"Rent>Fun", "Fun/Pay=50"} << QStringList()
+        << QStringList{"Pay=act|Food 40000|Rent 30000|Fun 5000"}
+        << QStringList{"Pay/Fun=50.00", "Pay/Food=400.00"};
     QTest::newRow("an envelope transfer shows what it gives each envelope")
         << QStringList{gift} << QStringList() << QStringList() << QStringList() << QStringList()
         << QStringList{"Gift/Food=50.00", "Gift/Rent=30.00", "Gift/Fun=0.00"};
@@ -403,8 +407,13 @@ void TestPlanShares::planEdits()
     // A row named for an envelope puts it back in the plan.
     if (refusal.isEmpty()) {
         for (const QString& edit : edits) {
-            if (!edit.contains(QLatin1Char('=')))
-                QVERIFY2(doc().envelopes.envelopeByName(edit)->inPlan, qPrintable(edit));
+            if (edit.contains(QLatin1Char('=')))
+                continue;
+            const QString named = edit.section(QLatin1Char('>'), -1);
+            QVERIFY2(doc().envelopes.envelopeByName(named)->inPlan, qPrintable(named));
+            if (edit.contains(QLatin1Char('>')))
+                QVERIFY2(!doc().envelopes.envelopeByName(edit.section(QLatin1Char('>'), 0, 0))->inPlan,
+                         qPrintable(edit));
         }
     }
 
