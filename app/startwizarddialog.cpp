@@ -123,7 +123,7 @@ void StartWizardDialog::onAddIncome()
     const QStringList names = document().templates.names(false);
     XTemplateNewDialog dialog(&names, true, this);
     if (dialog.exec() == QDialog::Accepted)
-        document().templates.add(dialog.tmpl);
+        incomes.append(document().templates.add(dialog.tmpl));
 }
 
 void StartWizardDialog::createDefaultEnvelopes()
@@ -136,6 +136,32 @@ void StartWizardDialog::createDefaultEnvelopes()
     envelopes.sortChildren(0, 0, Qt::AscendingOrder, true);
 }
 
+void StartWizardDialog::splitIncome(XTemplate& t)
+{
+    VelmoraData& doc = document();
+    const bool accountMultiple = t.type == ActMult;
+    QList<XTemplate>& lines = accountMultiple ? t.actKidList : t.envKidList;
+    qint64 sum = 0;
+    for (const DefaultEnvelope* row = defaultEnvelopes; row->share != 0.0; ++row) {
+        const EnvelopeNode* envelope = doc.envelopes.envelopeByName(QString::fromLatin1(row->name));
+        if (!envelope)
+            continue;
+        XTemplate line;
+        line.type = accountMultiple ? ActMultKid : EnvMultKidXfer;
+        line.pyto = accountMultiple ? tr("Allocation") : tr("Transfer");
+        // An envelope transfer's amount is what its own envelope gives, the negation of the
+        // income, and so are its lines: each envelope receives its share of the income.
+        line.amount = toMoney(double(t.amount) * row->share / 100.0).raw();
+        line.envelope = envelope->id;
+        sum += line.amount;
+        lines.append(line);
+    }
+    // Rounding each share may miss the income by a cent or two; the last envelope takes
+    // the difference so that the lines add up to the income exactly.
+    if (!lines.isEmpty())
+        lines.last().amount += t.amount - sum;
+}
+
 void StartWizardDialog::buildDefaultPlan()
 {
     createDefaultEnvelopes();
@@ -143,22 +169,12 @@ void StartWizardDialog::buildDefaultPlan()
     VelmoraData& doc = document();
     for (const QString& name : doc.templates.names(true)) {
         XTemplate t = doc.templates.get(name);
-        const bool accountMultiple = t.type == 3;
-        QList<XTemplate>& lines = accountMultiple ? t.actKidList : t.envKidList;
-        qint64 sum = 0;
-        for (const DefaultEnvelope* row = defaultEnvelopes; row->share != 0.0; ++row) {
-            XTemplate line;
-            line.type = accountMultiple ? 5 : 7;
-            line.pyto = accountMultiple ? tr("Allocation") : tr("Transfer");
-            line.amount = toMoney(double(t.amount) * row->share / 100.0).raw();
-            const EnvelopeNode* envelope = doc.envelopes.envelopeByName(QString::fromLatin1(row->name));
-            line.envelope = envelope ? envelope->id : -1;
-            sum += line.amount;
-            lines.append(line);
-        }
-        // Rounding each share may miss the income by a cent or two; the last envelope takes
-        // the difference so that the lines add up to the income exactly.
-        lines.last().amount += t.amount - sum;
+        // Only a multiple holds lines; lines already there add up to the amount by
+        // themselves, and more would break that.
+        if ((t.type != ActMult && t.type != EnvMult)
+            || !(t.type == ActMult ? t.actKidList : t.envKidList).isEmpty())
+            continue;
+        splitIncome(t);
         doc.templates.replace(name, t);
     }
 }
@@ -173,5 +189,15 @@ void StartWizardDialog::reject()
     }
     if (doc.envelopes.count() == 1)
         createDefaultEnvelopes();
+    // An income left without lines would hold an amount that a transaction made from it
+    // does not give to any envelope.
+    for (const QString& name : incomes) {
+        XTemplate t = doc.templates.get(name);
+        const bool multiple = t.type == ActMult || t.type == EnvMult;
+        if (!multiple || t.amount == 0 || !(t.type == ActMult ? t.actKidList : t.envKidList).isEmpty())
+            continue;
+        splitIncome(t);
+        doc.templates.replace(name, t);
+    }
     QDialog::reject();
 }

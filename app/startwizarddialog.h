@@ -2,7 +2,10 @@
 
 #include "ui_startwizarddialog.h"
 
+#include "model/xtemplate.h"
+
 #include <QDialog>
+#include <QStringList>
 
 // Walks a new budget through its first accounts and income templates and then builds a
 // simple Allocation Plan: the default envelopes with fixed shares, over which every in-plan
@@ -19,7 +22,9 @@ public:
     ~StartWizardDialog() override;
 
     // Leaves at least one account and, when only the root envelope exists, the default
-    // envelopes; also what the caller gets by calling it without showing the wizard.
+    // envelopes; also what the caller gets by calling it without showing the wizard. The
+    // incomes added on the income page and not yet split are split over the default
+    // envelopes, as Next would, so none is left with an amount its lines do not give.
     void reject() override;
 
     void showPage();
@@ -35,4 +40,10 @@ public slots:
 
 private:
     void createDefaultEnvelopes();
+    // Spreads an income without lines over the default envelopes by their shares; the last
+    // line takes what rounding left, so the lines add up to the amount.
+    void splitIncome(XTemplate& t);
+
+    // The names under which the income page stored its templates.
+    QStringList incomes;
 };

@@ -156,6 +156,10 @@ AccountProperties AccountNode::properties() const
 
 void AccountNode::setProperties(const AccountProperties& p)
 {
+    // What an untouched properties dialog hands back changes nothing and is not announced.
+    const AccountProperties held = properties();
+    if (p.name == held.name && p.type == held.type && p.description == held.description && p.url == held.url)
+        return;
     if (!setName(p.name))
         return;
     type = p.type;

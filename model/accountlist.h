@@ -30,7 +30,7 @@ enum AccountType : qint32 {
 // What changed in one node, the second argument of AccountList::accountChanged.
 enum AccountChange {
     AccountDataChanged = 0,     // type, description, web address, expanded state
-    AccountNameChanged = 1,     // the name, and every setProperties
+    AccountNameChanged = 1,     // the name, and every setProperties that changes something
     AccountBalanceChanged = 2,  // sums and count, from the item slots
     AccountChildrenChanged = 3, // children inserted or removed
     AccountChildrenSorted = 4

@@ -175,6 +175,13 @@ EnvelopeProperties EnvelopeNode::properties() const
 
 void EnvelopeNode::setProperties(const EnvelopeProperties& p)
 {
+    // A properties dialog closed with OK and nothing changed hands back what the envelope
+    // holds; announcing it would mark the budget modified for nothing.
+    const EnvelopeProperties held = properties();
+    if (p.name == held.name && p.limit == held.limit && p.description == held.description
+        && p.inPlan == held.inPlan && p.watchdog == held.watchdog && p.displayBalance == held.displayBalance
+        && p.displayCleared == held.displayCleared)
+        return;
     if (!setName(p.name))
         return;
     limit = p.limit;

@@ -19,7 +19,7 @@ class XItem;
 // What changed in one envelope, the second argument of EnvelopeList::envelopeChanged.
 enum EnvelopeChange {
     EnvelopeDataChanged = 0,     // limit, description, in-plan and watchdog flags, expanded state
-    EnvelopeNameChanged = 1,     // the name, and every setProperties
+    EnvelopeNameChanged = 1,     // the name, and every setProperties that changes something
     EnvelopeBalanceChanged = 2,  // sums and count, from the item slots
     EnvelopeChildrenChanged = 3, // children inserted, moved away or removed
     EnvelopeChildrenSorted = 4

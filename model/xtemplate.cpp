@@ -470,22 +470,36 @@ QList<XTemplate> XTemplate::envKids() const
 
 OvMoney XTemplate::envelopeAmount(qint32 envelopeId) const
 {
+    // What a transaction created from the template adds to the envelope, as the store books
+    // it: a transfer's second side and an envelope-transfer line's record take the negation
+    // of the amount the template holds for them, an envelope multiple's own record the
+    // template's amount.
     qint64 sum = 0;
+    if (envelopeId < 0)
+        return OvMoney(sum);
     switch (type) {
     case Simple:
         if (envelope == envelopeId)
             sum = amount;
         break;
+    case Xfer:
+        if (envelope == envelopeId)
+            sum = amount;
+        if (envelope2 == envelopeId)
+            sum = WrappingSum::plus(sum, negated(amount));
+        break;
     case ActMult:
         for (const XTemplate& line : actKidList) {
             if (line.type == ActMultKid && line.envelope == envelopeId)
-                sum = qint64(quint64(sum) + quint64(line.amount));
+                sum = WrappingSum::plus(sum, line.amount);
         }
         break;
     case EnvMult:
+        if (envelope == envelopeId)
+            sum = amount;
         for (const XTemplate& line : envKidList) {
             if (line.envelope == envelopeId)
-                sum = qint64(quint64(sum) + quint64(line.amount));
+                sum = WrappingSum::plus(sum, negated(line.amount));
         }
         break;
     default:
@@ -498,6 +512,8 @@ void XTemplate::setEnvelopeAmount(qint32 envelopeId, OvMoney share, const QStrin
 {
     const bool accountSide = type == ActMult;
     QList<XTemplate>& lines = accountSide ? actKidList : envKidList;
+    // An envelope-transfer line holds the share as its multiple's envelope sees it.
+    const qint64 held = accountSide ? share.raw() : negated(share.raw());
     qint64 old = 0;
     bool kept = false;
     for (int i = 0; i < lines.size();) {
@@ -507,23 +523,23 @@ void XTemplate::setEnvelopeAmount(qint32 envelopeId, OvMoney share, const QStrin
             continue;
         }
         old = WrappingSum::plus(old, line.amount);
-        if (!kept && share.raw() != 0) {
-            line.amount = share.raw();
+        if (!kept && held != 0) {
+            line.amount = held;
             kept = true;
             ++i;
         } else {
             lines.removeAt(i);
         }
     }
-    if (!kept && share.raw() != 0) {
+    if (!kept && held != 0) {
         XTemplate line;
         line.type = accountSide ? ActMultKid : EnvMultKidXfer;
         line.pyto = lineText;
         line.envelope = envelopeId;
-        line.amount = share.raw();
+        line.amount = held;
         lines.append(line);
     }
-    amount = WrappingSum::plus(WrappingSum::minus(amount, old), share.raw());
+    amount = WrappingSum::plus(WrappingSum::minus(amount, old), held);
 }
 
 bool XTemplate::usesEnvelope(qint32 id) const

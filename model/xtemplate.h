@@ -80,12 +80,13 @@ public:
     // The envelope-multiple lines, derived from the envelope lines of an account multiple.
     QList<XTemplate> envKids() const;
 
-    // The amount that the template puts into one envelope.
+    // The amount that a transaction created from the template adds to one envelope.
     OvMoney envelopeAmount(qint32 envelopeId) const;
     // Gives one envelope a new share of a multiple, touching only the lines envelopeAmount
     // counts for it: the first of them takes the whole share and keeps its place and texts,
     // the others go; with none, a line described lineText is appended; a share of 0 leaves
-    // none. Every other line stays as it is, and the amount follows the change.
+    // none. Every other line stays as it is, and the amount follows the change. Not for an
+    // envelope multiple's own envelope, which no line may name.
     void setEnvelopeAmount(qint32 envelopeId, OvMoney share, const QString& lineText);
 
     // Whether either side or a line names the envelope.

@@ -9,7 +9,9 @@
 
 #include <QAction>
 #include <QGuiApplication>
+#include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScreen>
 
 #include <algorithm>
@@ -58,6 +60,15 @@ APlanDialog::APlanDialog(QWidget* parent)
     footer = new APlanFooter(view, this);
     layoutTable->insertWidget(0, view);
     layoutTable->insertWidget(1, footer);
+    if (!model->unshownTemplates.isEmpty()) {
+        // OK leaves these as they are; the user should know they exist and are not shown.
+        auto* note = new QLabel(tr("The plan shows at most eight templates. Also in the plan but not shown "
+                                   "here, and left as they are: %1.")
+                                    .arg(model->unshownTemplates.join(QLatin1String(", "))),
+                                this);
+        note->setWordWrap(true);
+        layoutTable->insertWidget(2, note);
+    }
 
     cbSpan->setMinimumHeight(btnAdd->height());
 
@@ -76,6 +87,11 @@ APlanDialog::~APlanDialog() = default;
 
 void APlanDialog::accept()
 {
+    const QString refusal = model->refusal();
+    if (!refusal.isEmpty()) {
+        QMessageBox::warning(this, tr("Allocation Plan"), refusal, QMessageBox::Ok);
+        return;
+    }
     saveSettings();
     model->apply();
     QDialog::accept();
@@ -115,6 +131,13 @@ void APlanDialog::saveSettings()
 
 void APlanDialog::onAdd()
 {
+    if (model->templates.size() >= APlanRow::maxTemplates) {
+        QMessageBox::information(this, tr("Allocation Plan"),
+                                 tr("The plan already shows eight templates, as many as it can. Remove one "
+                                    "from the plan before adding another."),
+                                 QMessageBox::Ok);
+        return;
+    }
     QStringList inPlan;
     for (const XTemplate& t : model->templates)
         inPlan.append(t.name);

@@ -26,7 +26,8 @@ public:
     explicit APlanDialog(QWidget* parent);
     ~APlanDialog() override;
 
-    // Stores the dialog's size and view, then writes the plan into the templates.
+    // Stores the dialog's size and view, then writes the plan into the templates; a plan
+    // that cannot be written is refused with the reason, and the dialog stays open.
     void accept() override;
 
 public slots:

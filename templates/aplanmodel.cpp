@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -91,6 +92,7 @@ void APlanModel::reload()
     beginUpdate();
     rows.clear();
     templates.clear();
+    unshownTemplates.clear();
     m_columns.clear();
     m_columns.append({APlanColumnId::Order, tr("Order"), 2, false});
     m_columns.append({APlanColumnId::Envelope, tr("Envelope"), 0, true});
@@ -99,8 +101,10 @@ void APlanModel::reload()
     VelmoraData& document = gMainWindow->document;
     const QStringList planNames = document.templates.names(true);
     for (const QString& name : planNames) {
-        if (templates.size() >= APlanRow::maxTemplates)
-            break;
+        if (templates.size() >= APlanRow::maxTemplates) {
+            unshownTemplates.append(name);
+            continue;
+        }
         m_columns.append({int(templates.size()), name, 1, true});
         templates.append(document.templates.get(name));
     }
@@ -261,12 +265,21 @@ bool APlanModel::setData(const QModelIndex& index, const QVariant& value, int ro
         APlanRow& row = rows[r];
         const QString text = value.toString().trimmed();
         const bool wasNamed = !row.name.isEmpty();
+        const qint32 before = wasNamed ? targetOf(row) : -2;
         row.name = text;
         if (text.isEmpty()) {
             row.order = 1000;
             row.amounts.fill(0);
-        } else if (!wasNamed) {
-            row.order = -1;
+        } else {
+            if (!wasNamed)
+                row.order = -1;
+            // A row that comes to stand for another envelope shows what the templates give
+            // that one, in the plan before or not; an envelope still to be made has nothing.
+            const qint32 after = targetOf(row);
+            if (after != before) {
+                for (int k = 0; k < templates.size(); ++k)
+                    row.amounts[size_t(k)] = templates.at(k).envelopeAmount(after).raw();
+            }
         }
     } else {
         // Both the typed amount and what it comes to in the template's own frequency must be
@@ -420,7 +433,7 @@ void APlanModel::addTemplate(const QString& name)
     // Rows that name no envelope keep nothing: a spare row has none yet, and a cleared
     // row's old envelope is leaving the plan.
     for (APlanRow& row : rows)
-        row.amounts[k] = row.name.isEmpty() ? 0 : t.envelopeAmount(row.envelopeId).raw();
+        row.amounts[k] = row.name.isEmpty() ? 0 : t.envelopeAmount(targetOf(row)).raw();
     endUpdate();
 }
 
@@ -476,16 +489,110 @@ void APlanModel::updateSpan(int i)
         emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1), {});
 }
 
+qint32 APlanModel::targetOf(const APlanRow& row) const
+{
+    EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    if (!row.name.isEmpty() && envelopes.hasName(row.name))
+        return envelopes.envelopeByName(row.name)->id;
+    return row.envelopeId;
+}
+
+QString APlanModel::whyNotWritable(const XTemplate& t, qint32 envelopeId, qint64 share,
+                                   const QString& envelopeName) const
+{
+    if (t.type != ActMult && t.type != EnvMult)
+        return tr("The template \"%1\" is not split into lines, so the plan cannot change the share it "
+                  "gives the envelope \"%2\". Change the template in the template list instead, or set "
+                  "the share back to what it was.")
+            .arg(t.name, envelopeName);
+    XTemplate written = t;
+    // An envelope transfer that names no envelope comes from the root.
+    if (written.type == EnvMult && written.envelope == -1)
+        written.envelope = 0;
+    if (written.type == EnvMult && envelopeId != -1 && envelopeId == written.envelope)
+        return tr("The template \"%1\" transfers out of the envelope \"%2\", so it cannot also give "
+                  "that envelope a share. Set the share back to what it was, or choose another envelope "
+                  "for the template to come from in the template list.")
+            .arg(t.name, envelopeName);
+    // The template as the share would leave it; an envelope still to be made stands in as
+    // another envelope of the tree, whose line is judged by the same rules.
+    const VelmoraData& document = gMainWindow->document;
+    EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    qint32 line = envelopeId;
+    for (int i = 0; line == -1 && i < envelopes.count(); ++i) {
+        if (envelopes.envelopeAt(i)->id != written.envelope)
+            line = envelopes.envelopeAt(i)->id;
+    }
+    if (line == -1)
+        return QString();
+    written.setEnvelopeAmount(line, OvMoney(share), QString());
+    const XTemplateValidity validity = written.validate(document.accounts, envelopes);
+    if (!validity.valid)
+        return tr("The template \"%1\" cannot take the share typed for the envelope \"%2\": %3 Correct "
+                  "the template in the template list first, or set the share back to what it was.")
+            .arg(t.name, envelopeName, validity.messages.value(0));
+    return QString();
+}
+
+QString APlanModel::refusal() const
+{
+    EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    // Each named row stands for one envelope, existing or to be made, and no two rows for
+    // the same one: the plan could not show the line it would write for both.
+    std::set<qint32> ids;
+    QStringList newNames;
+    std::vector<qint32> targets(size_t(rows.size()), -1);
+    for (int r = 0; r < rows.size(); ++r) {
+        const APlanRow& row = rows.at(r);
+        if (row.name.isEmpty())
+            continue;
+        const qint32 id = targetOf(row);
+        targets[size_t(r)] = id;
+        QString twice;
+        if (!envelopes.hasName(row.name)) {
+            if (newNames.contains(row.name))
+                twice = row.name;
+            newNames.append(row.name);
+        }
+        if (twice.isEmpty() && id != -1 && !ids.insert(id).second)
+            twice = envelopes.envelopeById(id)->name;
+        if (!twice.isEmpty())
+            return tr("Two rows of the plan stand for the envelope \"%1\". Clear or rename one of them, "
+                      "then press OK again.")
+                .arg(twice);
+    }
+    // Every share typed must be one the template can take and stay valid.
+    for (int k = 0; k < templates.size(); ++k) {
+        const XTemplate& t = templates.at(k);
+        for (int r = 0; r < rows.size(); ++r) {
+            const APlanRow& row = rows.at(r);
+            if (row.name.isEmpty())
+                continue;
+            const qint32 id = targets[size_t(r)];
+            const qint64 share = row.amounts[size_t(k)];
+            if (share == t.envelopeAmount(id).raw())
+                continue;
+            const QString why = whyNotWritable(t, id, share, row.name);
+            if (!why.isEmpty())
+                return why;
+        }
+    }
+    return QString();
+}
+
 void APlanModel::apply()
 {
+    if (!refusal().isEmpty())
+        return;
     VelmoraData& document = gMainWindow->document;
     EnvelopeList& envelopes = document.envelopes;
 
-    // The envelopes the rows stood for when the plan was built: a row that now names another
-    // envelope takes its share away from the one it leaves.
+    // The envelopes whose rows the user cleared give up their shares. A row that now names
+    // another envelope shows that one's shares; the envelope it leaves keeps its own, as an
+    // envelope taken out of the plan in its properties does.
     std::set<qint32> leftBehind;
     for (const APlanRow& row : rows) {
-        if (row.envelopeId != -1)
+        if (row.envelopeId != -1 && row.name.isEmpty())
             leftBehind.insert(row.envelopeId);
     }
 
@@ -532,7 +639,8 @@ void APlanModel::apply()
             includeInPlan(envelopes.envelopeById(row.envelopeId), true);
     }
 
-    // Templates that left the plan, or never got a column, keep their lines.
+    // Templates that left the plan keep their lines; those that found no column stay as
+    // they are, in the plan.
     QStringList planNames;
     for (const XTemplate& t : templates)
         planNames.append(t.name);
@@ -540,16 +648,16 @@ void APlanModel::apply()
     const QStringList storedNames = store.names(false);
     for (const QString& name : storedNames) {
         XTemplate t = store.get(name);
-        if (!t.inPlan || planNames.contains(name))
+        if (!t.inPlan || planNames.contains(name) || unshownTemplates.contains(name))
             continue;
         t.inPlan = false;
         store.replace(name, t);
     }
 
     // Each plan template takes the shares its column shows. An envelope whose share is still
-    // what the template held keeps its lines untouched, and so do the lines the plan does not
-    // show (envelopes outside it, account transfers); a template nothing changed in is not
-    // stored again.
+    // what the template gave it keeps its lines untouched, and so do the lines the plan does
+    // not show (envelopes outside it, account transfers); a template nothing changed in is
+    // not stored again.
     for (int k = 0; k < templates.size(); ++k) {
         std::map<qint32, qint64> sums;
         for (const qint32 id : leftBehind)
@@ -558,18 +666,33 @@ void APlanModel::apply()
             if (row.envelopeId != -1)
                 sums[row.envelopeId] = plus(sums[row.envelopeId], row.amounts[size_t(k)]);
         }
+        const XTemplate original = templates.at(k);
         XTemplate& t = templates[k];
         const bool stored = storedNames.contains(t.name);
         bool changed = !stored || !t.inPlan;
         t.inPlan = true;
         const QString lineText = t.type == ActMult ? tr("Allocation") : tr("Transfer");
+        bool shared = false;
         for (const auto& [envelopeId, sum] : sums) {
-            if (t.envelopeAmount(envelopeId).raw() == sum)
+            if (original.envelopeAmount(envelopeId).raw() == sum)
                 continue;
+            // Every typed share passed the refusal; a share that falls to 0 only because its
+            // row left the envelope stays where the template cannot take the change.
+            if (!whyNotWritable(original, envelopeId, sum, QString()).isEmpty())
+                continue;
+            if (t.type == EnvMult && t.envelope == -1)
+                t.envelope = 0;
             t.setEnvelopeAmount(envelopeId, OvMoney(sum), lineText);
-            changed = true;
+            shared = true;
         }
-        if (!changed)
+        // Shares that each fit but together do not are left unwritten rather than stored
+        // in a template that its own checks refuse.
+        if (shared && !t.validate(document.accounts, envelopes).valid) {
+            t = original;
+            t.inPlan = true;
+            shared = false;
+        }
+        if (!changed && !shared)
             continue;
         if (stored)
             store.replace(t.name, t);

@@ -78,8 +78,11 @@ public:
     // comes to in the template's frequency is beyond what the budget can hold.
     bool setAmount(int row, int section, qint64 viewAmount);
 
+    // Why OK cannot write the plan as it stands, naming the envelope and template; empty
+    // when it can.
+    QString refusal() const;
     // Writes the plan into the document: the envelopes' plan flags and names, and the lines
-    // and amount of every template of the plan.
+    // and amount of every template of the plan. Writes nothing while refusal() has a reason.
     void apply();
 
     // The view frequency, an XTemplateSpan.
@@ -87,6 +90,8 @@ public:
     QList<APlanRow> rows;
     // Copies of the plan's templates in column order.
     QList<XTemplate> templates;
+    // Templates in the plan that found no column; the plan leaves them as they are.
+    QStringList unshownTemplates;
 
 public slots:
     // 0 to 3 set the view frequency; any value repaints.
@@ -98,6 +103,13 @@ private:
     int templateOfSection(int section) const;
     bool isEditable(const QModelIndex& index) const;
     qint64 columnTotal(int k) const;
+    // The envelope the row's name stands for in the document as it is: the envelope of that
+    // name, else the row's own envelope, which the name renames; -1 for an envelope still to
+    // be made.
+    qint32 targetOf(const APlanRow& row) const;
+    // Empty when the plan may give the envelope a new share of the template, else why not.
+    QString whyNotWritable(const XTemplate& t, qint32 envelopeId, qint64 share,
+                           const QString& envelopeName) const;
     // convertAmount's value in currency units, before it is rounded to money.
     double convertUnits(qint64 amount, const XTemplate& t, bool toView) const;
 };

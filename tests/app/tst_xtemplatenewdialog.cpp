@@ -278,7 +278,7 @@ void TestXTemplateNewDialog::builtTemplate_data()
                              << "100.00" << 2 << 3 << qint64(10000);
     QTest::newRow("envelope transfer") << 1 << "Bonus"
                                        << "250.5"
-                                       << "250.50" << 3 << 4 << qint64(25050);
+                                       << "250.50" << 3 << 4 << qint64(-25050);
     QTest::newRow("not a formula") << 0 << "Gift"
                                    << "lots"
                                    << "0.00" << 1 << 3 << qint64(0);
@@ -324,6 +324,11 @@ void TestXTemplateNewDialog::builtTemplate()
     QCOMPARE(dialog.tmpl.period, 1);
     QCOMPARE(dialog.tmpl.account, firstAccount);
     QVERIFY(dialog.tmpl.inPlan);
+    // An envelope transfer gives out of the root: its amount is what the root gives, the
+    // income negated, and every envelope it names exists.
+    QCOMPARE(dialog.tmpl.envelope, expectedType == EnvMult ? 0 : -1);
+    QVERIFY(dialog.tmpl.validate(window->document.accounts, window->document.envelopes).valid
+            == (expectedAmount == 0));
 }
 
 void TestXTemplateNewDialog::refusals_data()

@@ -407,14 +407,24 @@ void TestXTemplate::envelopeAmount()
     act.actKidList.append(xferLine);
     QCOMPARE(act.envelopeAmount(4).raw(), qint64(150));
 
+    // What a transaction made from it adds: the store books an envelope-transfer line as the
+    // negation of the line's amount, and the multiple's own envelope with the amount.
     XTemplate env;
     env.type = EnvMult;
+    env.envelope = 9;
     env.envKidList = {lineOf(EnvMultKidXfer, 4, -30), lineOf(EnvMultKidXfer, 4, -20)};
-    QCOMPARE(env.envelopeAmount(4).raw(), qint64(-50));
+    env.amount = -50;
+    QCOMPARE(env.envelopeAmount(4).raw(), qint64(50));
+    QCOMPARE(env.envelopeAmount(9).raw(), qint64(-50));
+    QCOMPARE(env.envelopeAmount(-1).raw(), qint64(0));
 
+    // A transfer's second side receives the negation of the first's amount.
     XTemplate xfer = s;
     xfer.type = Xfer;
-    QCOMPARE(xfer.envelopeAmount(4).raw(), qint64(0));
+    xfer.envelope2 = 5;
+    QCOMPARE(xfer.envelopeAmount(4).raw(), qint64(1200));
+    QCOMPARE(xfer.envelopeAmount(5).raw(), qint64(-1200));
+    QCOMPARE(xfer.envelopeAmount(6).raw(), qint64(0));
 }
 
 void TestXTemplate::validate_data()

@@ -107,14 +107,16 @@ XTemplate planTemplate(const QString& name, qint32 type, bool inPlan, qint32 spa
     return t;
 }
 
+// A line that gives the envelope amount; an envelope transfer's line holds it negated, as
+// the data file does.
 void addLine(XTemplate& t, qint32 envelope, qint64 amount)
 {
     XTemplate line;
     line.type = t.type == ActMult ? ActMultKid : EnvMultKidXfer;
     line.envelope = envelope;
-    line.amount = amount;
+    line.amount = t.type == ActMult ? amount : -amount;
     (t.type == ActMult ? t.actKidList : t.envKidList).append(line);
-    t.amount += amount;
+    t.amount += line.amount;
 }
 
 // A monthly and a yearly income template, as TestAPlanDialog::incomeTemplate reads them.
@@ -284,8 +286,10 @@ void TestAPlanDialog::twoTemplatePlan()
     const qint32 food = addEnvelope(QStringLiteral("Food"));
     const qint32 rent = addEnvelope(QStringLiteral("Rent"));
     XTemplate bonus = planTemplate(QStringLiteral("Bonus \"Q4\""), EnvMult, true, SpanYear);
+    bonus.envelope = 0;
     addLine(bonus, food, 120000);
     XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, true);
+    pay.account = testsupport::BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
     addLine(pay, food, 20000);
     addLine(pay, rent, 150000);
     document().templates.add(bonus);
@@ -627,7 +631,7 @@ void TestAPlanDialog::okWritesPlanCancelKeepsDocument()
     // Removed from the plan: out of it, its lines as they were.
     const XTemplate bonus = document().templates.get(QStringLiteral("Bonus \"Q4\""));
     QVERIFY(!bonus.inPlan);
-    QCOMPARE(bonus.amount, qint64(120000));
+    QCOMPARE(bonus.amount, qint64(-120000));
     QVERIFY(document().modified);
 }
 

@@ -72,14 +72,16 @@ XTemplate planTemplate(const QString& name, qint32 type, qint32 count, qint32 pe
     return t;
 }
 
+// A line that gives the envelope amount; an envelope transfer's line holds it negated, as
+// the data file does.
 void addLine(XTemplate& t, qint32 envelope, qint64 amount)
 {
     XTemplate line;
     line.type = t.type == ActMult ? ActMultKid : EnvMultKidXfer;
     line.envelope = envelope;
-    line.amount = amount;
+    line.amount = t.type == ActMult ? amount : -amount;
     (t.type == ActMult ? t.actKidList : t.envKidList).append(line);
-    t.amount += amount;
+    t.amount += line.amount;
 }
 
 } // namespace
@@ -686,8 +688,9 @@ void TestAPlanModel::changingTemplates()
     const int foodRow = rowOf("Food");
     QCOMPARE(model->rows.at(foodRow).amounts[0], qint64(100));
     QCOMPARE(model->rows.at(foodRow).amounts[7], qint64(800));
-    // Rows that name no envelope stay empty: the spare ones and the cleared one.
-    QCOMPARE(model->rows.at(twin).amounts[0], qint64(0));
+    // A row named for an envelope shows its shares, however it came to name it; rows that
+    // name no envelope stay empty: the spare ones and the cleared one.
+    QCOMPARE(model->rows.at(twin).amounts[0], qint64(100));
     QCOMPARE(model->rows.at(clearedRent).amounts[0], qint64(0));
     QCOMPARE(model->rows.at(50).amounts[3], qint64(0));
 
@@ -852,8 +855,13 @@ void TestAPlanModel::applyWritesThePlan()
     // Food: 2,166.67 a month is 1,000.00 every two weeks.
     edit(rowOf("Food"), paySection, QStringLiteral("2,166.67"));
     edit(rowOf("Food"), bonusSection, QStringLiteral("10.00"));
-    // Rent's row now names Food as well; its 200.00 goes to Food.
-    edit(rowOf("Rent"), 0, QStringLiteral("Food"));
+    // Rent's row named Food as well would stand for Food twice, which OK refuses; cleared
+    // instead, it takes Rent out of the plan and its line away.
+    const int rentRow = rowOf("Rent");
+    edit(rentRow, 0, QStringLiteral("Food"));
+    QVERIFY(model->refusal().contains(QStringLiteral("\"Food\"")));
+    edit(rentRow, 0, QString());
+    QVERIFY(model->refusal().isEmpty());
     edit(rowOf("Car"), 0, QStringLiteral("Auto"));
     edit(rowOf("Gas"), 0, QString());
     edit(4, 0, QStringLiteral(" Gifts "));
@@ -910,16 +918,17 @@ void TestAPlanModel::applyWritesThePlan()
     QCOMPARE(newPay.type, qint32(ActMult));
     QCOMPARE(newPay.account, account);
     QCOMPARE(newPay.period, 2);
-    // Food's line takes Rent's row as well; Fun's is new, after the lines the plan kept.
-    checkLines(newPay, ActMultKid, {{food, 120000, QString()}, {fun, 20000, QStringLiteral("Allocation")}});
+    // Food's line takes the typed share; Fun's is new, after the lines the plan kept.
+    checkLines(newPay, ActMultKid, {{food, 100000, QString()}, {fun, 20000, QStringLiteral("Allocation")}});
 
     const XTemplate newSide = store.get(QStringLiteral("B Side"));
     QVERIFY(newSide.inPlan);
     QCOMPARE(newSide.type, qint32(EnvMult));
-    // Gas's cleared row takes its line away; Car and Food keep theirs, in their places.
+    // Gas's cleared row takes its line away; Car and Food keep theirs, in their places. The
+    // lines hold what the root gives, the negation of what each envelope receives.
     checkLines(
         newSide, EnvMultKidXfer,
-        {{car, 5000, QString()}, {food, 1000, QString()}, {gifts->id, 2500, QStringLiteral("Transfer")}});
+        {{car, -5000, QString()}, {food, -1000, QString()}, {gifts->id, -2500, QStringLiteral("Transfer")}});
 
     const XTemplate bonus = store.get(QStringLiteral("Bonus"));
     QVERIFY(bonus.inPlan);
@@ -932,13 +941,14 @@ void TestAPlanModel::applyWritesThePlan()
         checkLines(empty, ActMultKid, {});
     }
 
-    // Out of the plan, lines kept: the removed one, the one without a column, the outsider.
+    // Out of the plan, lines kept: the removed one and the outsider. The one without a
+    // column stays as it was, in the plan.
     const XTemplate newOld = store.get(QStringLiteral("C Old"));
     QVERIFY(!newOld.inPlan);
     QCOMPARE(newOld.actKidList.size(), 1);
     QCOMPARE(newOld.amount, qint64(7000));
     const XTemplate newNinth = store.get(QStringLiteral("E Ninth"));
-    QVERIFY(!newNinth.inPlan);
+    QVERIFY(newNinth.inPlan);
     QCOMPARE(newNinth.actKidList.size(), 1);
     QCOMPARE(newNinth.actKidList.at(0).envelope, gas);
     QCOMPARE(newNinth.amount, qint64(9000));
@@ -946,7 +956,8 @@ void TestAPlanModel::applyWritesThePlan()
     QCOMPARE(store.get(QStringLiteral("Other")).amount, qint64(4000));
 
     QCOMPARE(store.names(false).size(), 11);
-    QCOMPARE(store.names(true), (QStringList{"A Pay", "B Side", "Bonus", "D1", "D2", "D3", "D4", "D5"}));
+    QCOMPARE(store.names(true),
+             (QStringList{"A Pay", "B Side", "Bonus", "D1", "D2", "D3", "D4", "D5", "E Ninth"}));
     QVERIFY(document().modified);
 }
 
@@ -957,6 +968,7 @@ void TestAPlanModel::applyKeepsEnvelopeNamedAboveItsClearedRow()
     const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
     const qint32 rent = addEnvelope(0, QStringLiteral("Rent"), true);
     XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, 1, 1, SpanMonth);
+    pay.account = document().accounts.insertAccount(0, Checking, 0);
     addLine(pay, food, 10000);
     document().templates.add(pay);
     makeModel();
