@@ -12,9 +12,10 @@ void ovWarnBeyondBound(QWidget* parent, const QString& title)
 
 std::optional<OvMoney> ovCommittedMoney(const QString& text, QWidget* parent, const QString& title)
 {
-    const std::optional<OvMoney> amount = variantToStorableMoney(text);
+    QString refusal;
+    const std::optional<OvMoney> amount = variantToStorableMoney(text, &refusal);
     if (!amount)
-        ovWarnBeyondBound(parent, title);
+        QMessageBox::warning(parent, title, refusal, QMessageBox::Ok);
     return amount;
 }
 

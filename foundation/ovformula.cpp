@@ -251,16 +251,106 @@ bool runFormula(const QString& formula, double* value)
     }
 }
 
+// Whether the name is one of the formula language's functions, in any case.
+bool isKnownFunction(const QString& name)
+{
+    mu::Parser parser;
+    setUpParser(parser);
+    return parser.GetFunDef().count(name.toLower().toStdString()) > 0;
+}
+
+bool isNameStart(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || c == u'_';
+}
+
+bool isNameChar(QChar c)
+{
+    return isNameStart(c) || (c >= u'0' && c <= u'9');
+}
+
+bool isNumberChar(QChar c, bool commaSeparates)
+{
+    return (c >= u'0' && c <= u'9') || c == u'.' || (c == u',' && !commaSeparates);
+}
+
+// A typed amount made ready for the formula library: one leading "=" and every "$" go.
+// A comma inside the parentheses of a function separates its arguments and stays; any
+// other comma must group the integer digits of a number in threes ("1,234.56") and goes.
+// A comma that does neither is left where it stands, which makes the text no formula;
+// misplacedComma tells of it. unknownFunction receives the first name called as a
+// function that the language does not know.
+QString readyForFormula(const QString& text, bool* misplacedComma, QString* unknownFunction)
+{
+    static const QRegularExpression groupedNumber(QStringLiteral("^[0-9]{1,3}(,[0-9]{3})+(\\.[0-9]*)?$"));
+    QString source = text;
+    if (source.startsWith(u'='))
+        source.remove(0, 1);
+    source.remove(u'$');
+
+    QString result;
+    result.reserve(source.size());
+    // For every open parenthesis: whether it holds a function's arguments.
+    QList<bool> calls;
+    const qsizetype n = source.size();
+    qsizetype i = 0;
+    while (i < n) {
+        const QChar c = source.at(i);
+        if (isNameStart(c)) {
+            qsizetype end = i;
+            while (end < n && isNameChar(source.at(end)))
+                ++end;
+            qsizetype open = end;
+            while (open < n && source.at(open) == u' ')
+                ++open;
+            const QString name = source.mid(i, end - i);
+            result += name;
+            i = end;
+            if (open < n && source.at(open) == u'(') {
+                if (unknownFunction && unknownFunction->isEmpty() && !isKnownFunction(name))
+                    *unknownFunction = name;
+                result += source.mid(end, open - end + 1);
+                calls.append(true);
+                i = open + 1;
+            }
+            continue;
+        }
+        const bool commaSeparates = !calls.isEmpty() && calls.last();
+        if (isNumberChar(c, commaSeparates)) {
+            qsizetype end = i;
+            while (end < n && isNumberChar(source.at(end), commaSeparates))
+                ++end;
+            QString number = source.mid(i, end - i);
+            if (number.contains(u',')) {
+                if (groupedNumber.match(number).hasMatch())
+                    number.remove(u',');
+                else if (misplacedComma)
+                    *misplacedComma = true;
+            }
+            result += number;
+            i = end;
+            continue;
+        }
+        if (c == u'(')
+            calls.append(false);
+        else if (c == u')' && !calls.isEmpty())
+            calls.removeLast();
+        result += c;
+        ++i;
+    }
+    return result;
+}
+
+QString quoted(const QString& text)
+{
+    return QStringLiteral("\"%1\"").arg(text);
+}
+
 } // namespace
 
 QString cleanFormulaText(const QString& text)
 {
-    static const QRegularExpression leadingEquals(QStringLiteral("^[=]"));
-    static const QRegularExpression separators(QStringLiteral("[,$]"));
-    QString result = text;
-    result.replace(leadingEquals, QString());
-    result.replace(separators, QString());
-    return result;
+    return readyForFormula(text, nullptr, nullptr);
 }
 
 double evaluateFormula(const QString& formula)
@@ -281,10 +371,50 @@ OvMoney variantToMoney(const QVariant& value)
     return toMoney(evaluateFormula(cleanFormulaText(value.toString())));
 }
 
-std::optional<OvMoney> variantToStorableMoney(const QVariant& value)
+QString notAnAmountMessage(const QString& text)
 {
-    const double units = evaluateFormula(cleanFormulaText(value.toString()));
-    if (std::isnan(units))
+    return QStringLiteral("%1 is not an amount. Type a number such as 1,234.56, or a formula "
+                          "after an equals sign such as =2*60.25.")
+        .arg(quoted(text));
+}
+
+QString misplacedCommaMessage(const QString& text)
+{
+    return QStringLiteral("%1 is not an amount: a comma may only group the thousands of a "
+                          "number in threes, as in 1,234.56, or separate the arguments of a "
+                          "function, as in =max(10,20). Write decimals with a point, as in 12.50.")
+        .arg(quoted(text));
+}
+
+QString unknownFunctionMessage(const QString& text, const QString& name)
+{
+    return QStringLiteral("%1 is not an amount: Velmora knows no function named %2.")
+        .arg(quoted(text), quoted(name));
+}
+
+std::optional<OvMoney> variantToStorableMoney(const QVariant& value, QString* refusal)
+{
+    const QString text = value.toString();
+    if (text.trimmed().isEmpty())
         return OvMoney();
-    return toStorableMoney(units);
+    bool misplacedComma = false;
+    QString unknownFunction;
+    const QString formula = readyForFormula(text, &misplacedComma, &unknownFunction);
+    double units = 0;
+    const bool evaluated = !misplacedComma && runFormula(formula, &units);
+    if (!evaluated || !std::isfinite(units)) {
+        if (refusal) {
+            if (misplacedComma)
+                *refusal = misplacedCommaMessage(text);
+            else if (!unknownFunction.isEmpty())
+                *refusal = unknownFunctionMessage(text, unknownFunction);
+            else
+                *refusal = notAnAmountMessage(text);
+        }
+        return std::nullopt;
+    }
+    const std::optional<OvMoney> amount = toStorableMoney(units);
+    if (!amount && refusal)
+        *refusal = amountBeyondBoundMessage();
+    return amount;
 }

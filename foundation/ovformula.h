@@ -11,7 +11,9 @@
 // Typed amounts may be formulas with a leading "=", "$" signs and thousands
 // separators; these helpers are the only place where such text becomes a number.
 
-// Removes one leading "=" and every "," and "$".
+// Removes one leading "=" and every "$", and the commas that group a number's thousands
+// in threes ("1,234.56"); a comma inside a function's parentheses separates its arguments
+// and stays ("max(10,20)"), and so does any other comma, which leaves no valid formula.
 QString cleanFormulaText(const QString& text);
 
 // The value of the formula; a quiet NaN when the text is not a valid formula.
@@ -23,9 +25,16 @@ bool isValidFormula(const QString& formula);
 // The variant's text, cleaned and evaluated, rounded with toMoney; 0 when invalid.
 OvMoney variantToMoney(const QVariant& value);
 
-// The amount of a formula that is to be stored, for every field, cell and command that
-// stores one: its value through toStorableMoney, so nothing where the rounding would
-// silently give 0; text that is no valid formula still gives 0.
-std::optional<OvMoney> variantToStorableMoney(const QVariant& value);
+// The amount of a typed text that is to be stored, for every field, cell and command that
+// stores one: empty text is 0; a number or a formula gives its value through
+// toStorableMoney. Anything else gives nothing, with refusal set to the message that says
+// why: no number at all (a misplaced comma, an unknown function, letters, a lone sign, a
+// not-a-number or an infinity), or an amount beyond what a record may hold.
+std::optional<OvMoney> variantToStorableMoney(const QVariant& value, QString* refusal = nullptr);
+
+// The refusals of variantToStorableMoney for text that reads as no amount.
+QString notAnAmountMessage(const QString& text);
+QString misplacedCommaMessage(const QString& text);
+QString unknownFunctionMessage(const QString& text, const QString& name);
 
 #endif // OVFORMULA_H

@@ -22,8 +22,9 @@ void OvMoneyValidator::onEdit()
 {
     if (!m_lineEdit)
         return;
-    // An amount the budget cannot hold stays as typed: written as money it could only read
-    // 0.00, and the place that commits the field refuses it with the bound.
+    // Text that reads as no amount, or as one the budget cannot hold, stays as typed:
+    // written as money it could only read 0.00, and the place that commits the field
+    // refuses it with the reason.
     const std::optional<OvMoney> amount = variantToStorableMoney(m_lineEdit->text());
     if (amount)
         rewriteLineEdit(m_lineEdit, amount->formatMoney(m_formatFlags));

@@ -5,8 +5,9 @@
 
 class QLineEdit;
 
-// Rewrites an amount field, which may hold a formula, as the evaluated amount; an amount
-// beyond what the budget may hold is left as typed, for the place that commits it to refuse.
+// Rewrites an amount field, which may hold a formula, as the evaluated amount; text that
+// reads as no amount, or as one beyond what the budget may hold, is left as typed, for the
+// place that commits it to refuse.
 // It never blocks a keystroke: the text is rewritten when editing finishes. The line edit
 // is its parent, so it lives as long as the field.
 class OvMoneyValidator : public QObject

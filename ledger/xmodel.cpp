@@ -11,7 +11,6 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
-#include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
 #include "ledger/xviewconfig.h"
 #include "model/settingskeys.h"
@@ -428,14 +427,6 @@ bool XModel::setFieldFromCell(XItem* item, XDataField field, const QVariant& val
         item->setField(XDataField::Date, date);
         return true;
     }
-    case XDataField::Amount:
-    case XDataField::Payment:
-    case XDataField::Deposit:
-        // Likewise an amount that does not evaluate would become 0.
-        if (!isValidFormula(cleanFormulaText(value.toString())))
-            return false;
-        item->setField(field, value);
-        return true;
     default:
         item->setField(field, value);
         return true;

@@ -1,6 +1,5 @@
 #include "ledger/xtemplateform.h"
 
-#include "foundation/ovcommittedmoney.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovlineedit.h"
 #include "foundation/ovmoneyvalidator.h"
@@ -16,6 +15,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,13 +28,18 @@ bool applicationFlag(SettingsKeys::Key key)
     return SettingsKeys::value(document().settings, key).toBool();
 }
 
-// An amount field's formula as money to be stored; a text that does not compile is 0.
-// Throws the bound's message for an amount the budget cannot hold.
-OvMoney fieldMoney(const QLineEdit* field)
+// An amount field's text as money to be stored; an empty field is 0. Text that reads as
+// no amount, or as one the budget cannot hold, throws the reason, the field taking the
+// focus back with its text selected, to be mended once the message is read.
+OvMoney fieldMoney(QLineEdit* field)
 {
-    const std::optional<OvMoney> amount = variantToStorableMoney(field->text());
-    if (!amount)
-        throw amountBeyondBoundMessage();
+    QString refusal;
+    const std::optional<OvMoney> amount = variantToStorableMoney(field->text(), &refusal);
+    if (!amount) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        throw refusal;
+    }
     return *amount;
 }
 
@@ -254,10 +259,17 @@ void XTemplateForm::clearLines()
 
 qint64 XTemplateForm::amount() const
 {
+    // What the two fields show is what is stored, neither dropped: a negative payment is
+    // money in, and with both filled the amount is the deposit less the payment.
     const OvMoney paid = fieldMoney(payment);
-    if (paid.raw() <= 0)
-        return fieldMoney(deposit).raw();
-    return -paid.raw();
+    const OvMoney deposited = fieldMoney(deposit);
+    const qint64 total = deposited.raw() - paid.raw();
+    if (!isStorableHundredths(total)) {
+        payment->setFocus(Qt::OtherFocusReason);
+        payment->selectAll();
+        throw amountBeyondBoundMessage();
+    }
+    return total;
 }
 
 void XTemplateForm::updateArrows()
@@ -321,13 +333,12 @@ std::optional<OvMoney> XTemplateForm::wantedTotal()
 {
     updatePayment();
     updateDeposit();
-    const QString title = tr("Transaction Error");
-    const std::optional<OvMoney> paid = ovCommittedFieldMoney(payment, title);
-    if (!paid)
+    try {
+        return OvMoney::fromRaw(amount());
+    } catch (const QString& message) {
+        QMessageBox::warning(dialog, tr("Transaction Error"), message, QMessageBox::Ok);
         return std::nullopt;
-    if (!paid->isZero())
-        return -*paid;
-    return ovCommittedFieldMoney(deposit, title);
+    }
 }
 
 // No line is added for a total the budget cannot hold.

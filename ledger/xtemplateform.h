@@ -57,8 +57,9 @@ public:
     void loadXfer(const XTemplate& t);
     void loadActMult(const XTemplate& t);
     void loadEnvMult(const XTemplate& t);
-    // The amount of Payment and Deposit: a payment wins over a deposit; a negative payment
-    // counts as none. Throws the bound's message for an amount the budget cannot hold.
+    // The amount of Payment and Deposit: Deposit less Payment, so a negative payment is
+    // money in. Throws the reason for text that reads as no amount or for an amount the
+    // budget cannot hold, its field taking the focus back.
     qint64 amount() const;
     void updateArrows();
 

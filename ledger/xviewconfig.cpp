@@ -149,10 +149,13 @@ void XViewConfig::setQuickFilter(const QString& text)
         }
     }
 
-    const QString cleaned = cleanFormulaText(text);
-    f.quickAmountValid = isValidFormula(cleaned);
-    if (f.quickAmountValid) {
-        f.quickAmount = toMoney(evaluateFormula(cleaned));
+    // Text that reads as an amount also finds that amount; text that reads as none (a
+    // not-a-number or a misplaced comma among it) is searched for as text only.
+    const std::optional<OvMoney> amount =
+        text.trimmed().isEmpty() ? std::nullopt : variantToStorableMoney(text);
+    f.quickAmountValid = amount.has_value();
+    if (amount) {
+        f.quickAmount = *amount;
         return;
     }
 

@@ -94,9 +94,10 @@ void XItem::setField(XDataField field, const QVariant& value)
     if (field == XDataField::Deposit) {
         field = XDataField::Amount;
     } else if (field == XDataField::Payment) {
-        const std::optional<OvMoney> m = variantToStorableMoney(value);
+        QString refusal;
+        const std::optional<OvMoney> m = variantToStorableMoney(value, &refusal);
         if (!m)
-            throw amountBeyondBoundMessage();
+            throw refusal;
         const OvMoney n = toMoney(-m->toDouble());
         newValue = n.toDouble();
         field = XDataField::Amount;
@@ -136,9 +137,10 @@ void XItem::changeField(XDataField field, const QVariant& value)
         break;
     }
     case XDataField::Amount: {
-        const std::optional<OvMoney> amount = variantToStorableMoney(value);
+        QString refusal;
+        const std::optional<OvMoney> amount = variantToStorableMoney(value, &refusal);
         if (!amount)
-            throw amountBeyondBoundMessage();
+            throw refusal;
         after.amount = amount->raw();
         break;
     }

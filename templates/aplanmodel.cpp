@@ -282,10 +282,14 @@ bool APlanModel::setData(const QModelIndex& index, const QVariant& value, int ro
             }
         }
     } else {
-        // Both the typed amount and what it comes to in the template's own frequency must be
-        // amounts the budget can hold; otherwise the cell keeps what it held.
-        const std::optional<OvMoney> typed = variantToStorableMoney(value);
-        if (!typed || !setAmount(r, index.column(), typed->raw())) {
+        // The typed text must read as an amount, and both it and what it comes to in the
+        // template's own frequency must be amounts the budget can hold; otherwise the cell
+        // keeps what it held.
+        const std::optional<OvMoney> typed =
+            ovCommittedMoney(value.toString(), gMainWindow, tr("Bad Amount"));
+        if (!typed)
+            return false;
+        if (!setAmount(r, index.column(), typed->raw())) {
             ovWarnBeyondBound(gMainWindow, tr("Bad Amount"));
             return false;
         }

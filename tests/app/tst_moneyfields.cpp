@@ -1,15 +1,19 @@
 // Every field and cell that takes an amount, typed into with keys and committed as a user
-// commits it, in the real main window: an amount the budget cannot hold is refused there,
-// with the bound's message, and the budget stays byte for byte as it was; an amount it can
-// hold is stored.
+// commits it, in the real main window: text that reads as no amount, or as one the budget
+// cannot hold, is refused there with one box saying why, and the budget stays byte for
+// byte as it was; an amount it can hold is stored exactly.
 #include "app/mainwindow.h"
 #include "app/maintabview.h"
 #include "app/startwizarddialog.h"
+#include "foundation/ovformula.h"
 #include "ledger/xaccountview.h"
+#include "ledger/xenvelopeview.h"
 #include "ledger/xitemdialog.h"
+#include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
+#include "ledger/xviewconfigdialog.h"
 #include "model/balanceroom.h"
 #include "panes/accountlistview.h"
 #include "panes/accountlistwidget.h"
@@ -28,6 +32,7 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QToolButton>
 #include <QtTest>
 
 #include <functional>
@@ -57,6 +62,13 @@ enum Place {
     EnvelopeLimit,   // an envelope's watchdog limit, OK
     StartingBalance, // a new account's starting balance, Return in the field
     IncomeTemplate,  // the start wizard's income template amount, OK
+    LedgerPayment,   // a payment's Payment cell in the account's ledger, Return
+    LedgerDeposit,   // a deposit's Deposit cell in the account's ledger, Return
+    EnvelopeLine,    // a split line's Payment cell in its envelope's ledger, Return
+    EditorTransfer,  // a transfer's Payment in the editor, Save & Close
+    EditorClone,     // an existing transaction's Payment in the editor, Clone Transaction
+    EditorNextCheck, // the same, Next Check Number, then Save & Close where it was taken
+    LedgerFilter,    // the ledger filter's amount, OK
 };
 
 struct PlaceInfo
@@ -64,26 +76,37 @@ struct PlaceInfo
     Place place;
     const char* name;
     const char* title; // of the refusal's box
-    qint64 stored;     // what "=2*60.25" stores there
+    qint64 base;       // what the place stores for an empty field
+    int sign;          // of the typed amount as stored: payments are negative
     const char* kept;  // what a cell shows after a refusal; a field shows what was typed
 };
 
 const PlaceInfo places[] = {
-    {EditorAmount, "editor amount", "Transaction Error", -12050, nullptr},
-    {EditorNew, "editor new transaction", "Transaction Error", -12050, nullptr},
+    {EditorAmount, "editor amount", "Transaction Error", 0, -1, nullptr},
+    {EditorNew, "editor new transaction", "Transaction Error", 0, -1, nullptr},
     // The split's total: the other line's -12.50 and the typed payment.
-    {SplitLine, "split line", "Transaction Error", -13300, "30.00"},
-    {TemplateAmount, "template amount", "Template Error", -12050, nullptr},
-    {PlanCell, "plan cell", "Bad Amount", 12050, "400.00"},
-    {EnvelopeLimit, "envelope limit", "Bad Watchdog Limit", 12050, nullptr},
-    {StartingBalance, "starting balance", "Bad Starting Balance", 12050, nullptr},
-    {IncomeTemplate, "income template", "Template Error", 12050, nullptr},
+    {SplitLine, "split line", "Transaction Error", -1250, -1, "30.00"},
+    {TemplateAmount, "template amount", "Template Error", 0, -1, nullptr},
+    {PlanCell, "plan cell", "Bad Amount", 0, 1, "400.00"},
+    {EnvelopeLimit, "envelope limit", "Bad Watchdog Limit", 0, 1, nullptr},
+    {StartingBalance, "starting balance", "Bad Starting Balance", 0, 1, nullptr},
+    {IncomeTemplate, "income template", "Template Error", 0, 1, nullptr},
+    {LedgerPayment, "ledger payment", "Transaction Error", 0, -1, "10.00"},
+    {LedgerDeposit, "ledger deposit", "Transaction Error", 0, 1, "5.00"},
+    {EnvelopeLine, "envelope ledger split line", "Transaction Error", -1250, -1, "30.00"},
+    {EditorTransfer, "editor transfer", "Transaction Error", 0, -1, nullptr},
+    {EditorClone, "editor clone", "Transaction Error", 0, -1, nullptr},
+    {EditorNextCheck, "editor next check", "Transaction Error", 0, -1, nullptr},
+    {LedgerFilter, "ledger filter", "Bad Amount", 0, 1, nullptr},
 };
 
+// An empty text is typed as a user empties a field: all selected, then Backspace.
 void typeInto(QLineEdit* field, const QString& text)
 {
     field->setFocus(Qt::OtherFocusReason);
     field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
 }
 
@@ -93,15 +116,28 @@ void clickButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
     QTest::mouseClick(part<QDialogButtonBox>(dialog, "buttonBox")->button(which), Qt::LeftButton);
 }
 
-// Types into the current cell of a table, the first key opening its editor, and leaves it
-// by Return.
+// Opens the editor of a table's cell, as a double-click does, types the text over what it
+// holds and leaves it by Return. An empty text erases what it holds.
 void typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QString& text)
 {
     view->setFocus(Qt::OtherFocusReason);
     view->setCurrentIndex(cell);
-    QTest::keyClick(view, text.at(0).toLatin1());
-    QTest::keyClicks(QApplication::focusWidget(), text.mid(1));
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, text);
     celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
+}
+
+// The row of a ledger's model that shows the record.
+int rowOf(const XModel* model, qint32 xid)
+{
+    for (int row = 0; row < model->rows.size(); ++row)
+        if (model->rows.at(row).xid == xid)
+            return row;
+    return -1;
 }
 
 // Runs command, which opens a modal dialog of class T, in which act types and commits.
@@ -129,10 +165,11 @@ bool runDialog(const std::function<void()>& command, const std::function<void(T*
 
 } // namespace
 
-// A budget of one account, "Checking", and two envelopes, "Food" (in the plan, watchdog on
-// at 50.00) and "Rent"; a simple payment of 10.00, a split of 30.00 Food and 12.50 Rent, the
-// simple template "Lunch" and the monthly plan template "Pay" of 400.00 to Food, written as
-// the plan writes it.
+// A budget of two accounts, "Checking" and "Savings", and two envelopes, "Food" (in the
+// plan, watchdog on at 50.00) and "Rent"; a simple payment of 10.00, a simple deposit of
+// 5.00, a split of 30.00 Food and 12.50 Rent, a transfer of 20.00 to Savings, the simple
+// template "Lunch" and the monthly plan template "Pay" of 400.00 to Food, written as the
+// plan writes it.
 class TestMoneyFields : public QObject
 {
     Q_OBJECT
@@ -141,20 +178,45 @@ private:
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<testsupport::FixedClock> clock;
     qint32 checking = -1;
+    qint32 savings = -1;
     qint32 food = -1;
     qint32 rent = -1;
     qint32 simpleXid = -1;
+    qint32 depositXid = -1;
     qint32 splitXid = -1;
+    qint32 transferXid = -1;
+    // The store's slots before the commit: records made by it take the slots after.
+    qint32 slotsBefore = 0;
+    // Whether the amount field was the dialog's focus once the commit was over.
+    bool refocused = false;
 
     VelmoraData& doc() { return window->document; }
 
-    XTableView* checkingLedger()
+    XAccountView* checkingPage()
     {
         MainTabView* tabs = window->mainTabView();
         tabs->openAccountView(checking, XViewFilterMode::ViewAll);
-        auto* page = qobject_cast<XAccountView*>(tabs->currentWidget());
+        return qobject_cast<XAccountView*>(tabs->currentWidget());
+    }
+
+    XTableView* checkingLedger()
+    {
+        XAccountView* page = checkingPage();
         return page ? page->tableView : nullptr;
     }
+
+    XEnvelopeView* foodPage()
+    {
+        MainTabView* tabs = window->mainTabView();
+        tabs->openEnvelopeView(food, XViewFilterMode::ViewAll);
+        return qobject_cast<XEnvelopeView*>(tabs->currentWidget());
+    }
+
+    // The editor on the record, with act typing and committing in it.
+    bool runEditor(qint32 xid, XTemplateType type, const std::function<void(XItemDialog*)>& act);
+    // Types into the cell of the record's row and field in a ledger page's table.
+    void typeIntoLedgerCell(XLedgerPageBase* page, qint32 xid, XDataField field, const QString& typed,
+                            QString* shown);
 
     // Types and commits at the place; notes whether its dialog stayed open and what the
     // field or cell showed after the commit.
@@ -168,6 +230,30 @@ private slots:
     void refusedWhereCommitted_data();
     void refusedWhereCommitted();
 };
+
+bool TestMoneyFields::runEditor(qint32 xid, XTemplateType type, const std::function<void(XItemDialog*)>& act)
+{
+    XTableView* ledger = checkingLedger();
+    if (!ledger) {
+        QTest::qFail("no ledger of Checking", __FILE__, __LINE__);
+        return false;
+    }
+    return runDialog<XItemDialog>([&]() { ledger->editXItem(xid, XDataField::Code, type); }, act);
+}
+
+void TestMoneyFields::typeIntoLedgerCell(XLedgerPageBase* page, qint32 xid, XDataField field,
+                                         const QString& typed, QString* shown)
+{
+    QVERIFY(page);
+    // Keys reach a ledger of a window that is active.
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    const int row = rowOf(page->model, xid);
+    QVERIFY(row >= 0);
+    const QModelIndex cell = page->model->index(row, XModel::fieldColumn(field));
+    typeIntoCell(page->tableView, cell, typed);
+    *shown = cell.data().toString();
+}
 
 void TestMoneyFields::init()
 {
@@ -190,6 +276,22 @@ void TestMoneyFields::init()
     simple.pyto = QStringLiteral("Market");
     simple.amount = -1000;
     simpleXid = doc().manager.createItem(simple)->xid();
+
+    savings = BudgetFixture::addAccount(doc(), QStringLiteral("Savings"));
+
+    XTemplate refund = simple;
+    refund.pyto = QStringLiteral("Refund");
+    refund.amount = 500;
+    depositXid = doc().manager.createItem(refund)->xid();
+
+    XTemplate transfer;
+    transfer.type = Xfer;
+    transfer.account = checking;
+    transfer.account2 = savings;
+    transfer.date = transfer.date2 = QDate(2024, 6, 3);
+    transfer.pyto = transfer.pyto2 = QStringLiteral("Move");
+    transfer.amount = -2000;
+    transferXid = doc().manager.createItem(transfer)->xid();
 
     XTemplate split;
     split.type = ActMult;
@@ -247,12 +349,14 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
         QVERIFY(ledger);
         auto act = [&](XItemDialog* editor) {
             // A new transaction that differs from the blank one only by a 0.00 amount would
-            // not be stored at all.
+            // not be stored at all. The payee is set rather than typed: typing opens its list
+            // of payees, which focus moved by the test, unlike a user's Tab, leaves open.
             if (place == EditorNew)
-                typeInto(editor->pyto, QStringLiteral("Bakery"));
+                editor->pyto->setText(QStringLiteral("Bakery"));
             typeInto(editor->payment, typed);
             clickButton(editor, place == EditorNew ? QDialogButtonBox::Ok : QDialogButtonBox::Close);
             *shown = editor->payment->text();
+            refocused = editor->focusWidget() == editor->payment;
         };
         const qint32 xid = place == EditorNew ? -1 : simpleXid;
         *stayedOpen =
@@ -284,8 +388,63 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
             typeInto(payment, typed);
             clickButton(editor, QDialogButtonBox::Ok);
             *shown = payment->text();
+            refocused = editor->focusWidget() == payment;
         };
         *stayedOpen = runDialog<XTemplateDialog>([&]() { list->onEditItem(); }, act);
+        break;
+    }
+    case LedgerPayment:
+        typeIntoLedgerCell(checkingPage(), simpleXid, XDataField::Payment, typed, shown);
+        break;
+    case LedgerDeposit:
+        typeIntoLedgerCell(checkingPage(), depositXid, XDataField::Deposit, typed, shown);
+        break;
+    case EnvelopeLine: {
+        XEnvelopeView* page = foodPage();
+        QVERIFY(page);
+        qint32 line = -1;
+        for (const XIndexItem& row : std::as_const(page->model->rows))
+            if (doc().manager.data(row.xid).mom == splitXid)
+                line = row.xid;
+        typeIntoLedgerCell(page, line, XDataField::Payment, typed, shown);
+        break;
+    }
+    case EditorTransfer:
+    case EditorClone:
+    case EditorNextCheck: {
+        auto act = [&](XItemDialog* editor) {
+            typeInto(editor->payment, typed);
+            if (place == EditorClone) {
+                QTest::mouseClick(part<QToolButton>(editor, "buttonClone"), Qt::LeftButton);
+            } else if (place == EditorNextCheck) {
+                const QString code = editor->code->text();
+                QTest::mouseClick(part<QToolButton>(editor, "buttonNextCheck"), Qt::LeftButton);
+                // The number is taken only from a form that reads; the amount is stored then.
+                if (editor->code->text() != code)
+                    clickButton(editor, QDialogButtonBox::Close);
+            } else {
+                clickButton(editor, QDialogButtonBox::Close);
+            }
+            *shown = editor->payment->text();
+            refocused = editor->focusWidget() == editor->payment;
+        };
+        const bool transfer = place == EditorTransfer;
+        *stayedOpen = runEditor(transfer ? transferXid : simpleXid, transfer ? Xfer : Simple, act);
+        // Clone leaves the editor open on the copy.
+        if (place == EditorClone)
+            *stayedOpen = *stayedOpen && doc().manager.slotCount() == slotsBefore;
+        break;
+    }
+    case LedgerFilter: {
+        XAccountView* page = checkingPage();
+        QVERIFY(page);
+        auto act = [&](XViewConfigDialog* dialog) {
+            typeInto(dialog->editAmount, typed);
+            clickButton(dialog, QDialogButtonBox::Ok);
+            *shown = dialog->editAmount->text();
+            refocused = dialog->focusWidget() == dialog->editAmount;
+        };
+        *stayedOpen = runDialog<XViewConfigDialog>([&]() { page->onViewConfig(); }, act);
         break;
     }
     case PlanCell: {
@@ -314,6 +473,7 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
             typeInto(dialog->limit, typed);
             clickButton(dialog, QDialogButtonBox::Ok);
             *shown = dialog->limit->text();
+            refocused = dialog->focusWidget() == dialog->limit;
         };
         *stayedOpen = runDialog<EnvelopePropertiesDialog>([&]() { pane->view->doEditProperties(); }, act);
         break;
@@ -324,6 +484,7 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
             typeInto(dialog->startBal, typed);
             QTest::keyClick(dialog->startBal, Qt::Key_Return);
             *shown = dialog->startBal->text();
+            refocused = dialog->focusWidget() == dialog->startBal;
         };
         *stayedOpen = runDialog<AccountPropertiesDialog>([&]() { pane->onInsertAccount(); }, act);
         break;
@@ -335,6 +496,7 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
             typeInto(amount, typed);
             clickButton(dialog, QDialogButtonBox::Ok);
             *shown = amount->text();
+            refocused = dialog->focusWidget() == amount;
         };
         *stayedOpen = runDialog<XTemplateNewDialog>([&]() { wizard.onAddIncome(); }, act);
         break;
@@ -347,13 +509,30 @@ qint64 TestMoneyFields::stored(Place place)
     XManager& manager = doc().manager;
     switch (place) {
     case EditorAmount:
+    case EditorNextCheck:
+    case LedgerPayment:
         return manager.data(simpleXid).amount;
+    case LedgerDeposit:
+        return manager.data(depositXid).amount;
     case SplitLine:
+    case EnvelopeLine:
         return manager.data(splitXid).amount;
+    case EditorTransfer:
+        return manager.data(transferXid).amount;
+    case LedgerFilter: {
+        XAccountView* page = checkingPage();
+        return page ? page->config.filter.amount.raw() : 0;
+    }
     case EditorNew:
-    case StartingBalance:
-        // The new transaction, or the new account's opening one, takes a new slot.
-        return manager.data(manager.slotCount() - 1).amount;
+    case EditorClone:
+    case StartingBalance: {
+        // The new transaction, or the new account's opening one, takes a new slot; an
+        // account opened with 0.00 has none.
+        qint64 made = 0;
+        for (qint32 slot = slotsBefore; slot < manager.slotCount(); ++slot)
+            made += manager.data(slot).amount;
+        return made;
+    }
     case TemplateAmount:
         return doc().templates.get(QStringLiteral("Lunch")).amount;
     case PlanCell:
@@ -366,23 +545,46 @@ qint64 TestMoneyFields::stored(Place place)
     return 0;
 }
 
+// How a typed text is taken: stored, or refused for one of three reasons.
+enum Reading { Stored, NotAnAmount, MisplacedComma, BeyondBound };
+
 void TestMoneyFields::refusedWhereCommitted_data()
 {
     QTest::addColumn<int>("place");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<int>("reading");
+    QTest::addColumn<qint64>("amount");
     struct Typed
     {
         const char* text;
-        bool refused;
+        Reading reading;
+        qint64 amount; // stored, in hundredths, as typed
     };
-    // Beyond the 64-bit range of hundredths, an infinity, between the bound and that range,
-    // and a formula of an amount the budget holds.
-    const Typed typedValues[] = {{"=1e20", true}, {"=1/0", true}, {"=1e14", true}, {"=2*60.25", false}};
+    const Typed typedValues[] = {
+        // Beyond the 64-bit range of hundredths, between the bound and that range.
+        {"=1e20", BeyondBound, 0},
+        {"=1e14", BeyondBound, 0},
+        // Not-a-number, infinities, letters and a lone sign are no amounts.
+        {"=0/0", NotAnAmount, 0},
+        {"=sqrt(-1)", NotAnAmount, 0},
+        {"=1/0", NotAnAmount, 0},
+        {"=log(0)", NotAnAmount, 0},
+        {"12.5o", NotAnAmount, 0},
+        {"-", NotAnAmount, 0},
+        {"abc", NotAnAmount, 0},
+        {"=foo(1,2)", NotAnAmount, 0},
+        // A comma groups thousands in threes, or separates a function's arguments.
+        {"12,50", MisplacedComma, 0},
+        {"=max(10,20)", Stored, 2000},
+        {"1,234.56", Stored, 123456},
+        {"=2*60.25", Stored, 12050},
+        {"-5", Stored, -500},
+        {"", Stored, 0},
+    };
     for (const PlaceInfo& info : places) {
         for (const Typed& value : typedValues)
-            QTest::addRow("%s, %s", info.name, value.text)
-                << int(info.place) << QString::fromLatin1(value.text) << value.refused;
+            QTest::addRow("%s, %s", info.name, *value.text ? value.text : "empty")
+                << int(info.place) << QString::fromLatin1(value.text) << int(value.reading) << value.amount;
     }
 }
 
@@ -390,9 +592,13 @@ void TestMoneyFields::refusedWhereCommitted()
 {
     QFETCH(int, place);
     QFETCH(QString, typed);
-    QFETCH(bool, refused);
+    QFETCH(int, reading);
+    QFETCH(qint64, amount);
     const PlaceInfo& info = places[place];
+    const bool refused = reading != Stored;
+    slotsBefore = doc().manager.slotCount();
     const QByteArray before = doc().payload();
+    const qint64 filterBefore = stored(Place(place));
 
     QStringList boxes;
     bool stayedOpen = false;
@@ -407,17 +613,24 @@ void TestMoneyFields::refusedWhereCommitted()
 
     if (!refused) {
         QCOMPARE(boxes, QStringList());
-        QCOMPARE(stored(Place(place)), info.stored);
+        QCOMPARE(stored(Place(place)), info.base + info.sign * amount);
         return;
     }
-    QCOMPARE(boxes, QStringList{QString::fromLatin1(info.title) + QStringLiteral(": ")
-                                + amountBeyondBoundMessage()});
+    const QString message = reading == BeyondBound      ? amountBeyondBoundMessage()
+                            : reading == MisplacedComma ? misplacedCommaMessage(typed)
+                            : typed.startsWith(QStringLiteral("=foo"))
+                                ? unknownFunctionMessage(typed, QStringLiteral("foo"))
+                                : notAnAmountMessage(typed);
+    QCOMPARE(boxes, QStringList{QString::fromLatin1(info.title) + QStringLiteral(": ") + message});
     QVERIFY(doc().payload() == before);
-    // A field's dialog stays open with what was typed; a refused cell keeps its amount, and
-    // the editor or the plan closes as usual.
+    QCOMPARE(stored(Place(place)), filterBefore);
+    // A field's dialog stays open with what was typed, the field taking the focus back; a
+    // refused cell keeps its amount, and the editor or the plan closes as usual.
     QCOMPARE(shown, info.kept ? QString::fromLatin1(info.kept) : typed);
-    if (!info.kept)
+    if (!info.kept) {
         QVERIFY(stayedOpen);
+        QVERIFY(refocused);
+    }
 }
 
 QTEST_MAIN(TestMoneyFields)

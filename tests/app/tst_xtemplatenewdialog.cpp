@@ -279,9 +279,9 @@ void TestXTemplateNewDialog::builtTemplate_data()
     QTest::newRow("envelope transfer") << 1 << "Bonus"
                                        << "250.5"
                                        << "250.50" << 3 << 4 << qint64(-25050);
-    QTest::newRow("not a formula") << 0 << "Gift"
-                                   << "lots"
-                                   << "0.00" << 1 << 3 << qint64(0);
+    QTest::newRow("comma between arguments") << 0 << "Gift"
+                                             << "=max(10,20)"
+                                             << "20.00" << 1 << 3 << qint64(2000);
     QTest::newRow("rounded half away") << 0 << "Tips"
                                        << "0.125"
                                        << "0.13" << 0 << 3 << qint64(13);

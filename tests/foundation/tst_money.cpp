@@ -118,8 +118,14 @@ void TestMoney::cleanFormulaText_data()
                                      << "=5";
     QTest::newRow("equals inside kept") << "5=5"
                                         << "5=5";
-    QTest::newRow("commas anywhere") << "min(1,2)"
-                                     << "min(12)";
+    QTest::newRow("comma between arguments kept") << "min(1,2)"
+                                                  << "min(1,2)";
+    QTest::newRow("thousands in a formula") << "=$1,200/12+max(1,000)"
+                                            << "1200/12+max(1,000)";
+    QTest::newRow("thousands in brackets") << "(1,234)*2"
+                                           << "(1234)*2";
+    QTest::newRow("misplaced comma kept") << "12,50"
+                                          << "12,50";
     QTest::newRow("blanks kept") << " = 5"
                                  << " = 5";
     QTest::newRow("empty") << ""
@@ -247,7 +253,7 @@ void TestMoney::variantToMoney_data()
     QTest::newRow("formula") << QVariant(QStringLiteral("=10/4")) << 250LL;
     QTest::newRow("rounding") << QVariant(QStringLiteral("12.345")) << 1235LL;
     QTest::newRow("negative") << QVariant(QStringLiteral("-0.005")) << -1LL;
-    QTest::newRow("commas vanish") << QVariant(QStringLiteral("max(1,2)")) << 1200LL;
+    QTest::newRow("commas separate arguments") << QVariant(QStringLiteral("max(1,2)")) << 200LL;
     QTest::newRow("double variant") << QVariant(19.99) << 1999LL;
     QTest::newRow("int variant") << QVariant(42) << 4200LL;
     QTest::newRow("invalid") << QVariant(QStringLiteral("abc")) << 0LL;
@@ -264,42 +270,89 @@ void TestMoney::variantToMoney()
     QCOMPARE(::variantToMoney(value).raw(), raw);
 }
 
-// Text as every place that stores an amount reads it: what no record may hold gives
-// nothing, text that is no formula 0. A value in currency units is read the same way, and
-// there a NaN is no amount either.
+// Text as every place that stores an amount reads it: empty text is 0, a number or a
+// formula its value; what reads as no amount, or as one no record may hold, gives nothing
+// and the reason. A value in currency units is read the same way, and there a NaN is no
+// amount either.
+namespace {
+enum Refusal { None, NotAnAmount, Comma, UnknownFunction, Bound };
+}
+
 void TestMoney::storableMoney_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("storable");
+    QTest::addColumn<int>("refusal");
     QTest::addColumn<qlonglong>("raw");
 
-    QTest::newRow("formula") << "=$1,000/8" << true << 12500LL;
-    QTest::newRow("at the bound") << "9,999,999,999,999.99" << true << 999999999999999LL;
-    QTest::newRow("at the bound, negative") << "-9999999999999.99" << true << -999999999999999LL;
-    QTest::newRow("one hundredth past") << "10,000,000,000,000.00" << false << 0LL;
-    QTest::newRow("within 64 bits") << "1e14" << false << 0LL;
-    QTest::newRow("beyond 64 bits") << "1e20" << false << 0LL;
-    QTest::newRow("beyond 64 bits, negative") << "-1e20" << false << 0LL;
-    QTest::newRow("largest double") << "1e300" << false << 0LL;
-    QTest::newRow("infinity") << "1/0" << false << 0LL;
-    QTest::newRow("negative infinity") << "-1/0" << false << 0LL;
-    QTest::newRow("no formula") << "lunch" << true << 0LL;
+    QTest::newRow("formula") << "=$1,000/8" << int(None) << 12500LL;
+    QTest::newRow("at the bound") << "9,999,999,999,999.99" << int(None) << 999999999999999LL;
+    QTest::newRow("at the bound, negative") << "-9999999999999.99" << int(None) << -999999999999999LL;
+    QTest::newRow("one hundredth past") << "10,000,000,000,000.00" << int(Bound) << 0LL;
+    QTest::newRow("within 64 bits") << "1e14" << int(Bound) << 0LL;
+    QTest::newRow("beyond 64 bits") << "1e20" << int(Bound) << 0LL;
+    QTest::newRow("beyond 64 bits, negative") << "-1e20" << int(Bound) << 0LL;
+    QTest::newRow("largest double") << "1e300" << int(Bound) << 0LL;
+
+    QTest::newRow("empty") << "" << int(None) << 0LL;
+    QTest::newRow("blanks") << "  " << int(None) << 0LL;
+    QTest::newRow("infinity") << "1/0" << int(NotAnAmount) << 0LL;
+    QTest::newRow("negative infinity") << "-1/0" << int(NotAnAmount) << 0LL;
+    QTest::newRow("log of zero") << "=log(0)" << int(NotAnAmount) << 0LL;
+    QTest::newRow("not a number") << "=0/0" << int(NotAnAmount) << 0LL;
+    QTest::newRow("root of a negative") << "=sqrt(-1)" << int(NotAnAmount) << 0LL;
+    QTest::newRow("log of a negative") << "=log(-1)" << int(NotAnAmount) << 0LL;
+    QTest::newRow("letter in a number") << "12.5o" << int(NotAnAmount) << 0LL;
+    QTest::newRow("lone sign") << "-" << int(NotAnAmount) << 0LL;
+    QTest::newRow("two signs") << "--5" << int(NotAnAmount) << 0LL;
+    QTest::newRow("equals alone") << "=" << int(NotAnAmount) << 0LL;
+    QTest::newRow("dollar alone") << "$" << int(NotAnAmount) << 0LL;
+    QTest::newRow("letters") << "abc" << int(NotAnAmount) << 0LL;
+    QTest::newRow("no formula") << "lunch" << int(NotAnAmount) << 0LL;
+    QTest::newRow("unknown function") << "=foo(1,2)" << int(UnknownFunction) << 0LL;
+    QTest::newRow("known function, wrong arguments") << "=abs(1,2)" << int(NotAnAmount) << 0LL;
+
+    QTest::newRow("thousands") << "1,234.56" << int(None) << 123456LL;
+    QTest::newRow("thousands, negative") << "-1,234" << int(None) << -123400LL;
+    QTest::newRow("millions") << "$1,234,567" << int(None) << 123456700LL;
+    QTest::newRow("thousands in brackets") << "=(1,234)*2" << int(None) << 246800LL;
+    QTest::newRow("max") << "=max(10,20)" << int(None) << 2000LL;
+    QTest::newRow("min") << "=min(10,20)" << int(None) << 1000LL;
+    QTest::newRow("avg") << "=AVG(10, 20)" << int(None) << 1500LL;
+    QTest::newRow("arguments are not thousands") << "=max(1,234)" << int(None) << 23400LL;
+    QTest::newRow("thousands in a nested bracket") << "=max(1,(2,000))" << int(None) << 200000LL;
+    QTest::newRow("decimal comma") << "12,50" << int(Comma) << 0LL;
+    QTest::newRow("decimal comma after groups") << "12.345,67" << int(Comma) << 0LL;
+    QTest::newRow("groups of one") << "1,2,3" << int(Comma) << 0LL;
+    QTest::newRow("first group of four") << "1234,567" << int(Comma) << 0LL;
+    QTest::newRow("last group of one") << "1,234,5" << int(Comma) << 0LL;
+    QTest::newRow("comma first") << ",5" << int(Comma) << 0LL;
+    QTest::newRow("comma last") << "5," << int(Comma) << 0LL;
+    QTest::newRow("two numbers") << "=1,2" << int(Comma) << 0LL;
+    QTest::newRow("comma in a decimal") << "=2*1.234,5" << int(Comma) << 0LL;
 }
 
 void TestMoney::storableMoney()
 {
     QFETCH(QString, text);
-    QFETCH(bool, storable);
+    QFETCH(int, refusal);
     QFETCH(qlonglong, raw);
 
-    const std::optional<OvMoney> typed = variantToStorableMoney(text);
-    QCOMPARE(typed.has_value(), storable);
+    QString refused;
+    const std::optional<OvMoney> typed = variantToStorableMoney(text, &refused);
+    QCOMPARE(typed.has_value(), refusal == None);
     if (typed)
         QCOMPARE(typed->raw(), raw);
+    const QString expected = refusal == NotAnAmount ? notAnAmountMessage(text)
+                             : refusal == Comma     ? misplacedCommaMessage(text)
+                             : refusal == UnknownFunction
+                                 ? unknownFunctionMessage(text, QStringLiteral("foo"))
+                             : refusal == Bound ? amountBeyondBoundMessage()
+                                                : QString();
+    QCOMPARE(refused, expected);
 
     const double units = ::evaluateFormula(::cleanFormulaText(text));
     const std::optional<OvMoney> counted = toStorableMoney(units);
-    QCOMPARE(counted.has_value(), storable && !std::isnan(units));
+    QCOMPARE(counted.has_value(), typed.has_value() && !std::isnan(units));
     if (counted)
         QCOMPARE(counted->raw(), raw);
 }

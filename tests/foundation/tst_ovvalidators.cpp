@@ -70,7 +70,11 @@ void TstOvValidators::money_data()
     QTest::newRow("arithmetic") << 1 << QStringLiteral("2*(3+4)-0.5") << QStringLiteral("13.50");
     QTest::newRow("half a cent rounds up") << 1 << QStringLiteral("0.005") << QStringLiteral("0.01");
     QTest::newRow("negative half rounds away") << 0 << QStringLiteral("-0.005") << QStringLiteral("-0.01");
-    QTest::newRow("no formula") << 1 << QStringLiteral("lunch") << QStringLiteral("0.00");
+    QTest::newRow("comma between arguments") << 1 << QStringLiteral("=max(10,20)") << QStringLiteral("20.00");
+    // Text that reads as no amount stays as typed, for the place that commits it to refuse.
+    QTest::newRow("no formula") << 1 << QStringLiteral("lunch") << QStringLiteral("lunch");
+    QTest::newRow("misplaced comma") << 1 << QStringLiteral("12,50") << QStringLiteral("12,50");
+    QTest::newRow("not a number") << 1 << QStringLiteral("=0/0") << QStringLiteral("=0/0");
     QTest::newRow("empty") << 1 << QString() << QStringLiteral("0.00");
     QTest::newRow("at the bound") << 1 << QStringLiteral("-9999999999999.99")
                                   << QStringLiteral("-9,999,999,999,999.99");

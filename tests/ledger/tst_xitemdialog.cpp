@@ -5,6 +5,7 @@
 #include "ledger/xitemdialog.h"
 
 #include "foundation/ovdatefield.h"
+#include "foundation/ovformula.h"
 #include "ledger/xtemplatemultview.h"
 
 #include <QLocale>
@@ -188,31 +189,54 @@ void TestXItemDialog::simpleAmounts_data()
     QTest::addColumn<QString>("payment");
     QTest::addColumn<QString>("deposit");
     QTest::addColumn<qint64>("amount");
+    QTest::addColumn<QString>("refusal");
     QTest::newRow("deposit") << "0.00"
-                             << "25.00" << qint64(2500);
-    QTest::newRow("payment wins") << "10"
-                                  << "3.00" << qint64(-1000);
-    QTest::newRow("negative payment counts as none") << "-5"
-                                                     << "7.00" << qint64(700);
+                             << "25.00" << qint64(2500) << QString();
+    QTest::newRow("both filled: the deposit less the payment") << "10"
+                                                               << "3.00" << qint64(-700) << QString();
+    QTest::newRow("negative payment is money in") << "-5"
+                                                  << "0.00" << qint64(500) << QString();
+    QTest::newRow("negative payment and a deposit") << "-5"
+                                                    << "7.00" << qint64(1200) << QString();
+    QTest::newRow("negative deposit is money out") << "0.00"
+                                                   << "-5" << qint64(-500) << QString();
     QTest::newRow("formula") << "12.50*3"
-                             << "0.00" << qint64(-3750);
+                             << "0.00" << qint64(-3750) << QString();
     QTest::newRow("formula text") << "=$1,234.50"
-                                  << "0.00" << qint64(-123450);
+                                  << "0.00" << qint64(-123450) << QString();
+    QTest::newRow("comma between arguments") << "=max(10,20)"
+                                             << "0.00" << qint64(-2000) << QString();
     QTest::newRow("no formula") << "abc"
-                                << "4.00" << qint64(400);
+                                << "4.00" << qint64(0) << notAnAmountMessage("abc");
+    QTest::newRow("deposit not a number") << "0.00"
+                                          << "=0/0" << qint64(0) << notAnAmountMessage("=0/0");
+    QTest::newRow("both past the bound together") << "9,999,999,999,999.99"
+                                                  << "-1" << qint64(0) << amountBeyondBoundMessage();
 }
 
-// Stores what Payment and Deposit say, whatever their text.
+// Stores what Payment and Deposit show, or refuses them with the reason and stores nothing.
 void TestXItemDialog::simpleAmounts()
 {
     QFETCH(QString, payment);
     QFETCH(QString, deposit);
     QFETCH(qint64, amount);
+    QFETCH(QString, refusal);
     LedgerBudget b;
+    const qint32 slotsBefore = b.doc.manager.slotCount();
     XItemDialog d(simpleTemplate(b));
     d.payment->setText(payment);
     d.deposit->setText(deposit);
+    const testsupport::MessageBoxLog boxes;
     d.onClose();
+    if (!refusal.isEmpty()) {
+        QCOMPARE(boxes.boxes(), QStringList{"Transaction Error: " + refusal});
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(b.doc.manager.slotCount(), slotsBefore);
+        QCOMPARE(d.payment->text(), payment);
+        QCOMPARE(d.deposit->text(), deposit);
+        return;
+    }
+    QCOMPARE(boxes.boxes(), QStringList());
     QCOMPARE(d.result(), int(QDialog::Accepted));
     QCOMPARE(stored(b, d.xid).amount, amount);
     QCOMPARE(stored(b, d.xid).type, qint32(Simple));
@@ -468,22 +492,25 @@ void TestXItemDialog::addItemSplitsWanted()
     QCOMPARE(d.deposit->text(), QStringLiteral("0.00"));
 }
 
-// The whole amount typed in Payment or Deposit, when the budget cannot hold it, adds no
-// line; the field keeps what was typed and the user is told why. On a transfer the same
-// amount moves no date.
+// The whole amount typed in Payment or Deposit, when the budget cannot hold it or it reads
+// as no amount, adds no line; the field keeps what was typed and the user is told why. On a
+// transfer the same amount moves no date.
 void TestXItemDialog::addItemRefusesWhatCannotBeHeld_data()
 {
     QTest::addColumn<bool>("inPayment");
     QTest::addColumn<QString>("typed");
-    QTest::newRow("payment beyond 64 bits") << true << "=1e20";
-    QTest::newRow("payment past the bound") << true << "=1e14";
-    QTest::newRow("deposit of infinity") << false << "=1/0";
+    QTest::addColumn<QString>("message");
+    QTest::newRow("payment beyond 64 bits") << true << "=1e20" << amountBeyondBoundMessage();
+    QTest::newRow("payment past the bound") << true << "=1e14" << amountBeyondBoundMessage();
+    QTest::newRow("deposit of infinity") << false << "=1/0" << notAnAmountMessage("=1/0");
+    QTest::newRow("payment with a decimal comma") << true << "12,50" << misplacedCommaMessage("12,50");
 }
 
 void TestXItemDialog::addItemRefusesWhatCannotBeHeld()
 {
     QFETCH(bool, inPayment);
     QFETCH(QString, typed);
+    QFETCH(QString, message);
     LedgerBudget b;
     XTemplate t;
     t.type = ActMult;
@@ -497,7 +524,7 @@ void TestXItemDialog::addItemRefusesWhatCannotBeHeld()
     {
         const testsupport::MessageBoxLog boxes;
         d.onAddMultAct();
-        QCOMPARE(boxes.boxes(), QStringList{"Transaction Error: " + amountBeyondBoundMessage()});
+        QCOMPARE(boxes.boxes(), QStringList{"Transaction Error: " + message});
     }
     QVERIFY(d.actKidList.isEmpty());
     QCOMPARE(field->text(), typed);

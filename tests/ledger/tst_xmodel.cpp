@@ -1,6 +1,8 @@
 #include "ledger/xmodel.h"
 #include "ledger/xviewconfig.h"
 
+#include "foundation/ovformula.h"
+
 #include <QAbstractItemModelTester>
 #include <QColor>
 #include <QLocale>
@@ -14,6 +16,7 @@
 #include <random>
 
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/thrown.h"
 #include "tests/support/whenmodal.h"
 
@@ -507,9 +510,10 @@ private slots:
         QTest::addColumn<QVariant>("value");
         QTest::addColumn<XDataField>("field");
         QTest::addColumn<QVariant>("stored"); // invalid: refused, nothing changes
+        QTest::addColumn<QString>("box");     // the message of a refusal that is told
         const auto row = [](const char* name, const char* ledger, int column, const QVariant& value,
-                            XDataField field, const QVariant& stored) {
-            QTest::newRow(name) << ledger << column << value << field << stored;
+                            XDataField field, const QVariant& stored, const QString& box = QString()) {
+            QTest::newRow(name) << ledger << column << value << field << stored << box;
         };
         const QVariant refused;
         row("payee", "Checking", PytoCol, "Corner Shop", XDataField::Pyto, "Corner Shop");
@@ -518,8 +522,16 @@ private slots:
         row("payment formula", "Checking", PaymentCol, "=2*3", XDataField::Amount, -6.0);
         row("deposit with separators", "Checking", DepositCol, "$1,200.50", XDataField::Amount, 1200.5);
         row("payment as number", "Checking", PaymentCol, 12.25, XDataField::Amount, -12.25);
-        row("payment not a formula", "Checking", PaymentCol, "abc", XDataField::Amount, refused);
-        row("empty deposit", "Checking", DepositCol, "", XDataField::Amount, refused);
+        row("payment with a comma between arguments", "Checking", PaymentCol, "=max(1,2)", XDataField::Amount,
+            -2.0);
+        // An amount cell refuses text that reads as no amount, and says why.
+        row("payment not a formula", "Checking", PaymentCol, "abc", XDataField::Amount, refused,
+            notAnAmountMessage("abc"));
+        row("deposit not a number", "Checking", DepositCol, "=0/0", XDataField::Amount, refused,
+            notAnAmountMessage("=0/0"));
+        row("payment with a decimal comma", "Checking", PaymentCol, "12,50", XDataField::Amount, refused,
+            misplacedCommaMessage("12,50"));
+        row("empty deposit", "Checking", DepositCol, "", XDataField::Amount, 0.0);
         row("typed date", "Checking", DateCol, "5/9/24", XDataField::Date, QDate(2024, 5, 9));
         row("date value", "Checking", DateCol, QDate(2024, 1, 2), XDataField::Date, QDate(2024, 1, 2));
         row("text that is no date", "Checking", DateCol, "soon", XDataField::Date, refused);
@@ -547,6 +559,7 @@ private slots:
         QFETCH(QVariant, value);
         QFETCH(XDataField, field);
         QFETCH(QVariant, stored);
+        QFETCH(QString, box);
         LedgerBudget& b = *budget;
         const qint32 xid = b.simple(b.checking, b.rent, QDate(2024, 5, 1), -100, "Landlord", "7", "rent");
         openNamed(ledger);
@@ -557,7 +570,12 @@ private slots:
         connect(&b.doc.manager, &XManager::xItemChanged, model.get(),
                 [&changes](XItem&, XData) { ++changes; });
 
-        const bool accepted = model->setData(model->index(rowOf(xid), column), value);
+        bool accepted = false;
+        {
+            const testsupport::MessageBoxLog boxes;
+            accepted = model->setData(model->index(rowOf(xid), column), value);
+            QCOMPARE(boxes.boxes(), box.isEmpty() ? QStringList() : QStringList{"Transaction Error: " + box});
+        }
         QCOMPARE(accepted, stored.isValid());
         if (accepted) {
             // Accounts and envelopes are named in the table, stored by id.

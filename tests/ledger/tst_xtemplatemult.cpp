@@ -2,6 +2,7 @@
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
 
+#include "foundation/ovformula.h"
 #include "foundation/ovlineedit.h"
 
 #include <QAbstractItemView>
@@ -342,31 +343,42 @@ void TestXTemplateMult::moneyEntries_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<qint64>("after");
     QTest::addColumn<bool>("result");
-    QTest::addColumn<bool>("refused");
+    QTest::addColumn<QString>("box"); // the refusal's message, when refused
 
-    QTest::newRow("formula into payment") << qint64(0) << 3 << "12.5*2" << qint64(-2500) << true << false;
-    QTest::newRow("negative payment is a deposit") << qint64(0) << 3 << "-5" << qint64(500) << true << false;
+    QTest::newRow("formula into payment") << qint64(0) << 3 << "12.5*2" << qint64(-2500) << true << QString();
+    QTest::newRow("negative payment is a deposit")
+        << qint64(0) << 3 << "-5" << qint64(500) << true << QString();
     QTest::newRow("deposit with separators")
-        << qint64(0) << 4 << "1,234.56" << qint64(123456) << true << false;
-    QTest::newRow("deposit with = and $") << qint64(0) << 4 << "=$10/4" << qint64(250) << true << false;
+        << qint64(0) << 4 << "1,234.56" << qint64(123456) << true << QString();
+    QTest::newRow("deposit with = and $") << qint64(0) << 4 << "=$10/4" << qint64(250) << true << QString();
     QTest::newRow("half a cent rounds away from zero")
-        << qint64(0) << 3 << "0.005" << qint64(-1) << true << false;
+        << qint64(0) << 3 << "0.005" << qint64(-1) << true << QString();
     QTest::newRow("zero deposit on a payment line")
-        << qint64(-2500) << 4 << "0" << qint64(0) << true << false;
+        << qint64(-2500) << 4 << "0" << qint64(0) << true << QString();
     QTest::newRow("payment cell of a deposit line committed as shown")
-        << qint64(500) << 3 << "0.00" << qint64(0) << true << false;
-    QTest::newRow("text that does not evaluate") << qint64(-2500) << 3 << "abc" << qint64(0) << true << false;
-    QTest::newRow("same amount again") << qint64(-2500) << 3 << "25" << qint64(-2500) << false << false;
+        << qint64(500) << 3 << "0.00" << qint64(0) << true << QString();
+    QTest::newRow("comma between arguments")
+        << qint64(0) << 3 << "=max(10,20)" << qint64(-2000) << true << QString();
+    QTest::newRow("same amount again") << qint64(-2500) << 3 << "25" << qint64(-2500) << false << QString();
     QTest::newRow("same deposit again")
-        << qint64(123456) << 4 << "1234.56" << qint64(123456) << false << false;
+        << qint64(123456) << 4 << "1234.56" << qint64(123456) << false << QString();
     QTest::newRow("payment at the bound")
-        << qint64(100) << 3 << "9,999,999,999,999.99" << -maxStorableHundredths << true << false;
+        << qint64(100) << 3 << "9,999,999,999,999.99" << -maxStorableHundredths << true << QString();
     // Beyond the bound the line keeps its amount, and the user is told why.
+    const QString bound = amountBeyondBoundMessage();
     QTest::newRow("one hundredth past the bound")
-        << qint64(100) << 4 << "10,000,000,000,000.00" << qint64(100) << false << true;
-    QTest::newRow("payment past the bound") << qint64(100) << 3 << "=1e14" << qint64(100) << false << true;
-    QTest::newRow("beyond the 64-bit range") << qint64(100) << 4 << "1e30" << qint64(100) << false << true;
-    QTest::newRow("infinity") << qint64(100) << 3 << "1/0" << qint64(100) << false << true;
+        << qint64(100) << 4 << "10,000,000,000,000.00" << qint64(100) << false << bound;
+    QTest::newRow("payment past the bound") << qint64(100) << 3 << "=1e14" << qint64(100) << false << bound;
+    QTest::newRow("beyond the 64-bit range") << qint64(100) << 4 << "1e30" << qint64(100) << false << bound;
+    // So is text that reads as no amount.
+    QTest::newRow("infinity") << qint64(100) << 3 << "1/0" << qint64(100) << false
+                              << notAnAmountMessage("1/0");
+    QTest::newRow("text that does not evaluate")
+        << qint64(-2500) << 3 << "abc" << qint64(-2500) << false << notAnAmountMessage("abc");
+    QTest::newRow("not a number") << qint64(-2500) << 4 << "=sqrt(-1)" << qint64(-2500) << false
+                                  << notAnAmountMessage("=sqrt(-1)");
+    QTest::newRow("decimal comma") << qint64(-2500) << 3 << "12,50" << qint64(-2500) << false
+                                   << misplacedCommaMessage("12,50");
 }
 
 void TestXTemplateMult::moneyEntries()
@@ -376,7 +388,7 @@ void TestXTemplateMult::moneyEntries()
     QFETCH(QString, text);
     QFETCH(qint64, after);
     QFETCH(bool, result);
-    QFETCH(bool, refused);
+    QFETCH(QString, box);
 
     lines << line(ActMultKid, food, "other", 1000) << line(ActMultKid, food, "edited", before);
     model = std::make_unique<XTemplateMultModel>(ActMult, &lines);
@@ -386,8 +398,7 @@ void TestXTemplateMult::moneyEntries()
     QCOMPARE(lines[1].amount, before);
     const testsupport::MessageBoxLog boxes;
     QCOMPARE(model->setData(model->index(1, column), text), result);
-    QCOMPARE(boxes.boxes(),
-             refused ? QStringList{"Transaction Error: " + amountBeyondBoundMessage()} : QStringList());
+    QCOMPARE(boxes.boxes(), box.isEmpty() ? QStringList() : QStringList{"Transaction Error: " + box});
     QCOMPARE(lines[1].amount, after);
     QCOMPARE(log.totals, result ? QList<qint64>{1000 + after} : QList<qint64>{});
     if (after == 0) {

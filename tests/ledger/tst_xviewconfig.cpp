@@ -647,9 +647,9 @@ private slots:
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QStringList>("found");
-        const QStringList all = {"New Year",  "Month End",   "February",       "Pi Day",
-                                 "Old",       "Undated",     "Paid 3/14 bill", "from 1/1 until 1/31 plan",
-                                 "Code only", "before 13/45"};
+        const QStringList all = {"New Year",  "Month End",    "February",       "Pi Day",
+                                 "Old",       "Undated",      "Paid 3/14 bill", "from 1/1 until 1/31 plan",
+                                 "Code only", "before 13/45", "Nothing"};
         QTest::newRow("empty") << "" << all;
         QTest::newRow("lone day") << "3/14" << QStringList{"Pi Day"};
         QTest::newRow("leading space: formula and text")
@@ -659,8 +659,8 @@ private slots:
                                        "Code only", "before 13/45"};
         QTest::newRow("since") << "since 1/1/2024" << since2024;
         QTest::newRow("AFTER") << "AFTER 1/1/2024" << since2024;
-        QTest::newRow("before") << "before 2/1"
-                                << QStringList{"New Year", "Month End", "February", "Old", "Undated"};
+        QTest::newRow("before") << "before 2/1" << QStringList{"New Year", "Month End", "February",
+                                                               "Old",      "Undated",   "Nothing"};
         QTest::newRow("from to") << "from 1/1 to 1/31" << QStringList{"New Year", "Month End"};
         QTest::newRow("between and") << "Between 1/1 AND 1/31" << QStringList{"New Year", "Month End"};
         QTest::newRow("reversed range") << "from 1/31 to 1/1" << QStringList();
@@ -669,6 +669,9 @@ private slots:
         QTest::newRow("bad keyword date is text") << "before 13/45" << QStringList{"before 13/45"};
         QTest::newRow("text and amount") << "12.50" << QStringList{"Month End", "February", "Code only"};
         QTest::newRow("money formula") << "$1,200" << QStringList{"Old"};
+        QTest::newRow("comma between arguments") << "=max(10,12.5)" << QStringList{"Month End", "February"};
+        QTest::newRow("not a number is no amount") << "=0/0" << QStringList();
+        QTest::newRow("beyond the bound is no amount") << "=1e20" << QStringList();
         QTest::newRow("written date is text") << "14 Mar 2024" << QStringList();
         QTest::newRow("case-insensitive text") << "pi DAY" << QStringList{"Pi Day"};
         QTest::newRow("memo") << "resolution" << QStringList{"New Year"};
@@ -697,6 +700,7 @@ private slots:
             {QDate(2024, 5, 5), "from 1/1 until 1/31 plan", 7, "", ""},
             {QDate(2024, 5, 20), "Code only", 7, "12.50", ""},
             {QDate(2024, 5, 21), "before 13/45", 7, "", ""},
+            {QDate(2022, 6, 1), "Nothing", 0, "", ""},
         };
         XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
         config.setQuickFilter(text);

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "foundation/ovdatefield.h"
+#include "foundation/ovformula.h"
 #include "tests/ledger/ledgerbudget.h"
 #include "tests/support/messageboxlog.h"
 #include "tests/support/whenmodal.h"
@@ -266,7 +267,7 @@ private slots:
         emit dialog.editAmount->editingFinished();
         QCOMPARE(dialog.editAmount->text(), QStringLiteral("36.00"));
         dialog.editAmountFrom->setText(QStringLiteral("=1,000+$5"));
-        dialog.editAmountTo->setText(QStringLiteral("no amount"));
+        dialog.editAmountTo->setText(QString());
         dialog.editDay->setText(QStringLiteral("not a date"));
         dialog.editDateFrom->setText(QStringLiteral("3/14/2024"));
         dialog.editMemoText->setText(QStringLiteral("rent"));
@@ -295,23 +296,29 @@ private slots:
         QCOMPARE(data.anyImport, false);
     }
 
-    // An amount the budget cannot hold keeps the dialog open with what was typed and
-    // writes nothing, the fields before it included.
-    void amountBeyondTheBoundWritesNothing_data()
+    // An amount the budget cannot hold, or text that reads as no amount, keeps the dialog
+    // open with what was typed and writes nothing, the fields before it included.
+    void refusedAmountWritesNothing_data()
     {
         QTest::addColumn<QString>("field");
         QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("message");
         QTest::newRow("amount") << "editAmount"
-                                << "=1e20";
+                                << "=1e20" << amountBeyondBoundMessage();
         QTest::newRow("amount from") << "editAmountFrom"
-                                     << "=-1e14";
+                                     << "=-1e14" << amountBeyondBoundMessage();
         QTest::newRow("amount to") << "editAmountTo"
-                                   << "=1/0";
+                                   << "=1/0" << notAnAmountMessage("=1/0");
+        QTest::newRow("letters") << "editAmountTo"
+                                 << "no amount" << notAnAmountMessage("no amount");
+        QTest::newRow("decimal comma") << "editAmount"
+                                       << "12,50" << misplacedCommaMessage("12,50");
     }
-    void amountBeyondTheBoundWritesNothing()
+    void refusedAmountWritesNothing()
     {
         QFETCH(QString, field);
         QFETCH(QString, typed);
+        QFETCH(QString, message);
         XViewFilterData data(0);
         data.amountTo = toMoney(99);
         data.memoPattern = QStringLiteral("kept");
@@ -324,7 +331,7 @@ private slots:
 
         const testsupport::MessageBoxLog boxes;
         dialog.accept();
-        QCOMPARE(boxes.boxes(), QStringList{"Bad Amount: " + amountBeyondBoundMessage()});
+        QCOMPARE(boxes.boxes(), QStringList{"Bad Amount: " + message});
         QVERIFY(dialog.result() != int(QDialog::Accepted));
         QCOMPARE(edit->text(), typed);
         QCOMPARE(data.memoPattern, QStringLiteral("kept"));

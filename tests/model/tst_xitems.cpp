@@ -337,8 +337,6 @@ void TestXItems::setFieldWrites_data()
         << XDataField::Deposit << QVariant(QString("-4")) << XDataField::Amount << QVariant(-4.0);
     QTest::newRow("amount formula") << XDataField::Amount << QVariant(QString("=1,000+$5"))
                                     << XDataField::Amount << QVariant(1005.0);
-    QTest::newRow("amount bad formula")
-        << XDataField::Amount << QVariant(QString("12+")) << XDataField::Amount << QVariant(0.0);
     QTest::newRow("account") << XDataField::Account << QVariant(8) << XDataField::Account << QVariant(8);
     QTest::newRow("envelope") << XDataField::Envelope << QVariant(9) << XDataField::Envelope << QVariant(9);
     QTest::newRow("date") << XDataField::Date << QVariant(QDate(2025, 1, 2)) << XDataField::Date

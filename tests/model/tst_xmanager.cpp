@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
 #include "model/velmoradata.h"
 #include "model/xitem.h"
@@ -744,9 +745,16 @@ void TstXManager::refusesWhatTheBudgetCannotHold_data()
     QTest::newRow("an amount typed as a formula") << oneRecord << BoundStep([held](BoundBudget&) {
         (*held)->setField(XDataField::Amount, QStringLiteral("1e20"));
     }) << amountTooLarge();
+    // No amount at all is refused the same way, with its own reason.
     QTest::newRow("a formula without end") << oneRecord << BoundStep([held](BoundBudget&) {
         (*held)->setField(XDataField::Amount, QStringLiteral("1/0"));
-    }) << amountTooLarge();
+    }) << notAnAmountMessage(QStringLiteral("1/0"));
+    QTest::newRow("an amount that is no formula") << oneRecord << BoundStep([held](BoundBudget&) {
+        (*held)->setField(XDataField::Amount, QStringLiteral("12+"));
+    }) << notAnAmountMessage(QStringLiteral("12+"));
+    QTest::newRow("a payment that is not a number") << oneRecord << BoundStep([held](BoundBudget&) {
+        (*held)->setField(XDataField::Payment, QStringLiteral("=0/0"));
+    }) << notAnAmountMessage(QStringLiteral("=0/0"));
     QTest::newRow("a payment typed past the bound") << oneRecord << BoundStep([held](BoundBudget&) {
         (*held)->setField(XDataField::Payment, QStringLiteral("10,000,000,000,000"));
     }) << amountTooLarge();

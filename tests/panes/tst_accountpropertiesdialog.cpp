@@ -1,5 +1,7 @@
 #include "panes/accountpropertiesdialog.h"
 
+#include "foundation/ovformula.h"
+
 #include "foundation/ovdate.h"
 #include "model/xtemplate.h"
 
@@ -66,8 +68,8 @@ private slots:
     void newAccountFields();
     void startBalance_data();
     void startBalance();
-    void startBalanceBeyondTheBound_data();
-    void startBalanceBeyondTheBound();
+    void startBalanceRefused_data();
+    void startBalanceRefused();
     void names_data();
     void names();
     void cancelAndHelp();
@@ -215,10 +217,10 @@ void TestAccountPropertiesDialog::startBalance_data()
                                       << "=1,234.50"
                                       << "6/26/2025"
                                       << "x" << qint64(123450) << today;
-    QTest::newRow("letters are zero") << "en_US"
-                                      << "lots"
-                                      << "6/26/2025"
-                                      << "x" << qint64(0) << today;
+    QTest::newRow("empty is zero") << "en_US"
+                                   << ""
+                                   << "6/26/2025"
+                                   << "x" << qint64(0) << today;
     QTest::newRow("note as typed") << "en_US"
                                    << "1"
                                    << "6/26/2025"
@@ -264,20 +266,26 @@ void TestAccountPropertiesDialog::startBalance()
     QCOMPARE(dialog.startBalance.note, note);
 }
 
-void TestAccountPropertiesDialog::startBalanceBeyondTheBound_data()
+// A balance beyond the bound, or text that reads as no amount, is refused with the reason.
+void TestAccountPropertiesDialog::startBalanceRefused_data()
 {
     QTest::addColumn<QString>("balance");
-    QTest::addColumn<bool>("refused");
-    QTest::newRow("at the bound") << "9,999,999,999,999.99" << false;
-    QTest::newRow("one hundredth past it") << "10,000,000,000,000.00" << true;
-    QTest::newRow("a payment past it") << "-10000000000000" << true;
-    QTest::newRow("a formula past it") << "2*9999999999999" << true;
+    QTest::addColumn<QString>("message"); // empty: accepted
+    const QString bound =
+        "The amount is too large: Velmora holds amounts of at most 9,999,999,999,999.99 either way.";
+    QTest::newRow("at the bound") << "9,999,999,999,999.99" << QString();
+    QTest::newRow("one hundredth past it") << "10,000,000,000,000.00" << bound;
+    QTest::newRow("a payment past it") << "-10000000000000" << bound;
+    QTest::newRow("a formula past it") << "2*9999999999999" << bound;
+    QTest::newRow("letters") << "lots" << notAnAmountMessage("lots");
+    QTest::newRow("decimal comma") << "12,50" << misplacedCommaMessage("12,50");
 }
 
-void TestAccountPropertiesDialog::startBalanceBeyondTheBound()
+void TestAccountPropertiesDialog::startBalanceRefused()
 {
     QFETCH(QString, balance);
-    QFETCH(bool, refused);
+    QFETCH(QString, message);
+    const bool refused = !message.isEmpty();
     AccountProperties properties;
     properties.name = "Brokerage";
     AccountPropertiesDialog dialog(&properties, true, shell.get());
@@ -295,10 +303,7 @@ void TestAccountPropertiesDialog::startBalanceBeyondTheBound()
         return;
     }
     // Told where it was typed, and the dialog stays open with the text as it is.
-    QCOMPARE(seen,
-             (QStringList{"Bad Starting Balance",
-                          "The amount is too large: Velmora holds amounts of at most 9,999,999,999,999.99 "
-                          "either way."}));
+    QCOMPARE(seen, (QStringList{"Bad Starting Balance", message}));
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(properties.name, QString("Brokerage"));
 }

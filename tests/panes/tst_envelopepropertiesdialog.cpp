@@ -1,5 +1,7 @@
 #include "panes/envelopepropertiesdialog.h"
 
+#include "foundation/ovformula.h"
+
 #include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
@@ -52,6 +54,8 @@ private slots:
     void typedLimitSurvivesOffAndOn();
     void limit_data();
     void limit();
+    void limitRefused_data();
+    void limitRefused();
     void names_data();
     void names();
     void checkBoxes_data();
@@ -126,7 +130,6 @@ void TestEnvelopePropertiesDialog::limit_data()
 
     QTest::newRow("formula") << true << "50*3" << qint64(15000);
     QTest::newRow("separators") << true << "=1,000.5" << qint64(100050);
-    QTest::newRow("letters") << true << "plenty" << qint64(0);
     QTest::newRow("off keeps the old limit") << false << "99" << qint64(2500);
 }
 
@@ -145,6 +148,37 @@ void TestEnvelopePropertiesDialog::limit()
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(p.watchdog, watchdogAtOk);
     QCOMPARE(p.limit, stored);
+}
+
+// Text that reads as no amount is refused with the reason; the dialog stays open and the
+// envelope keeps its limit.
+void TestEnvelopePropertiesDialog::limitRefused_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters") << "plenty" << notAnAmountMessage("plenty");
+    QTest::newRow("not a number") << "=0/0" << notAnAmountMessage("=0/0");
+    QTest::newRow("decimal comma") << "12,50" << misplacedCommaMessage("12,50");
+}
+
+void TestEnvelopePropertiesDialog::limitRefused()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+
+    EnvelopeProperties p = record("Food", true, 2500);
+    EnvelopePropertiesDialog dialog(&p, false, shell.get());
+    dialog.limit->setText(typed);
+    QStringList seen;
+    whenModal<QMessageBox>([&seen](QMessageBox* box) {
+        seen << box->windowTitle() << box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    click(dialog, QDialogButtonBox::Ok);
+    QCOMPARE(seen, (QStringList{"Bad Watchdog Limit", message}));
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+    QCOMPARE(dialog.limit->text(), typed);
+    QCOMPARE(p.limit, qint64(2500));
 }
 
 void TestEnvelopePropertiesDialog::names_data()

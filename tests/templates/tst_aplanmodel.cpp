@@ -1,5 +1,6 @@
 #include "templates/aplanmodel.h"
 
+#include "foundation/ovformula.h"
 #include "model/envelopelist.h"
 #include "model/xdata.h"
 #include "model/xtemplatelist.h"
@@ -102,6 +103,8 @@ private slots:
     void shownFigureKeepsStoredAmount_data();
     void shownFigureKeepsStoredAmount();
     void amountsTheBudgetCannotHold_data();
+    void textThatIsNoAmount_data();
+    void textThatIsNoAmount();
     void amountsTheBudgetCannotHold();
     void buildTakesThePlan_data();
     void buildTakesThePlan();
@@ -265,7 +268,8 @@ void TestAPlanModel::setAmount_data()
     QTest::newRow("altered, notice silenced") << "2,000.00" << true << qint64(92308) << "2,000.01" << false;
     QTest::newRow("fits the frequency") << "2,166.67" << false << qint64(100000) << "2,166.67" << false;
     QTest::newRow("formula") << "=$4,333.34/2" << false << qint64(100000) << "2,166.67" << false;
-    QTest::newRow("no formula is zero") << "lots" << false << qint64(0) << "0.00" << false;
+    QTest::newRow("comma between arguments")
+        << "=max(1000,2166.67)" << false << qint64(100000) << "2,166.67" << false;
 }
 
 void TestAPlanModel::setAmount()
@@ -360,7 +364,6 @@ void TestAPlanModel::amountsTheBudgetCannotHold_data()
         << 1 << int(SpanMonth) << int(SpanMonth) << "=1e14" << true << qint64(40000);
     QTest::newRow("beyond 64 bits") << 1 << int(SpanMonth) << int(SpanMonth) << "=1e20" << true
                                     << qint64(40000);
-    QTest::newRow("infinity") << 1 << int(SpanMonth) << int(SpanMonth) << "=1/0" << true << qint64(40000);
     // A day of a yearly template is a 365th of it.
     QTest::newRow("within the bound once yearly")
         << 1 << int(SpanYear) << int(SpanDay) << "27,000,000,000" << false << qint64(985500000000000);
@@ -394,6 +397,37 @@ void TestAPlanModel::amountsTheBudgetCannotHold()
                                     : QStringList());
     QCOMPARE(model->rows.at(rowOf("Food")).amounts[0], stored);
     QCOMPARE(changed.size(), refused ? 0 : 1);
+}
+
+// Text that reads as no amount is refused with the reason, and the share stays.
+void TestAPlanModel::textThatIsNoAmount_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("letters") << "lots" << notAnAmountMessage("lots");
+    QTest::newRow("infinity") << "=1/0" << notAnAmountMessage("=1/0");
+    QTest::newRow("not a number") << "=0/0" << notAnAmountMessage("=0/0");
+    QTest::newRow("decimal comma") << "12,50" << misplacedCommaMessage("12,50");
+}
+
+void TestAPlanModel::textThatIsNoAmount()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+
+    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
+    XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, 1, 1, SpanMonth);
+    addLine(pay, food, 40000);
+    document().templates.add(pay);
+    makeModel();
+    model->updateSpan(SpanMonth);
+    QSignalSpy changed(model.get(), &QAbstractItemModel::dataChanged);
+
+    const testsupport::MessageBoxLog boxes;
+    QVERIFY(!model->setData(cell("Food", 2), typed, Qt::EditRole));
+    QCOMPARE(boxes.boxes(), QStringList{QStringLiteral("Bad Amount: ") + message});
+    QCOMPARE(model->rows.at(rowOf("Food")).amounts[0], qint64(40000));
+    QCOMPARE(changed.size(), 0);
 }
 
 void TestAPlanModel::buildTakesThePlan_data()

@@ -4,6 +4,7 @@
 #include "templates/xtemplatedialog.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovformula.h"
 #include "foundation/ovlineedit.h"
 #include "foundation/ovmoney.h"
 #include "ledger/xcompleter.h"
@@ -466,14 +467,15 @@ void TestXTemplateDialog::stores_data()
     t.amount = 1250;
     QTest::newRow("deposit formula") << simple(Act::Checking, Env::Food, 0) << Edits{{"deposit", "10+2.5"}}
                                      << t;
-    t.amount = 0;
+    // What Payment and Deposit show is stored: a negative payment is money in, and both
+    // filled the deposit less the payment.
+    t.amount = 300;
     QTest::newRow("negative payment") << simple(Act::Checking, Env::Food, 0) << Edits{{"payment", "-3"}} << t;
-    t.amount = -200;
-    QTest::newRow("payment wins over deposit")
+    QTest::newRow("deposit less payment")
         << simple(Act::Checking, Env::Food, 0) << Edits{{"payment", "2"}, {"deposit", "5"}} << t;
-    t.amount = 700;
-    QTest::newRow("no formula counts as zero")
-        << simple(Act::Checking, Env::Food, 0) << Edits{{"payment", "abc"}, {"deposit", "7"}} << t;
+    t.amount = -2000;
+    QTest::newRow("comma between arguments")
+        << simple(Act::Checking, Env::Food, 0) << Edits{{"payment", "=max(10,20)"}} << t;
     t = simple(Act::Savings, Env::Rent, -1000);
     QTest::newRow("simple names") << simple(Act::Checking, Env::Food, -1000)
                                   << Edits{{"simpleAccount", "Savings"}, {"simpleEnvelope", "Rent"}} << t;
@@ -949,6 +951,10 @@ void TestXTemplateDialog::refusals_data()
         << accountMultiple() << Edits{{"actMultAccount", "Cards"}} << templateError << badAccount << true;
     QTest::newRow("multiple of an unknown envelope")
         << envelopeMultiple() << Edits{{"envMultEnvelope", "Nope"}} << templateError << badEnvelope << true;
+    QTest::newRow("payment that is no amount") << s << Edits{{"payment", "abc"}, {"deposit", "7"}}
+                                               << templateError << notAnAmountMessage("abc") << true;
+    QTest::newRow("deposit with a decimal comma")
+        << s << Edits{{"deposit", "12,50"}} << templateError << misplacedCommaMessage("12,50") << true;
     // Lines the budget can each hold, whose total it cannot.
     for (XTemplate t : {accountMultiple(), envelopeMultiple()}) {
         QList<XTemplate>& lines = t.type == ActMult ? t.actKidList : t.envKidList;
