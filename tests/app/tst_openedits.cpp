@@ -20,6 +20,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -289,6 +290,8 @@ private slots:
         QTest::newRow("close") << "close" << QStringList{"Save File?"} << true;
         QTest::newRow("Ctrl+S") << "save" << QStringList() << true;
         QTest::newRow("F5") << "refresh" << QStringList() << false;
+        QTest::newRow("filter button") << "filter" << QStringList() << false;
+        QTest::newRow("Print > Copy Ledger to Clipboard") << "copy" << QStringList() << false;
     }
 
     void ledgerCellBeforeCommand()
@@ -310,6 +313,19 @@ private slots:
             QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         } else if (command == QLatin1String("saveAs")) {
             QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (command == QLatin1String("filter")) {
+            QTest::mouseClick(tabs->currentWidget()->findChild<QToolButton*>(QStringLiteral("btnAll")),
+                              Qt::LeftButton);
+        } else if (command == QLatin1String("copy")) {
+            QTimer::singleShot(0, []() {
+                auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+                QVERIFY(menu);
+                menu->actions().value(3)->trigger();
+                menu->close();
+            });
+            QTest::mouseClick(tabs->currentWidget()->findChild<QToolButton*>(QStringLiteral("btnPrint")),
+                              Qt::LeftButton);
+            QVERIFY(QApplication::clipboard()->text().contains(QStringLiteral("30.00")));
         } else {
             QTest::keyClick(editor, Qt::Key_F5);
         }
