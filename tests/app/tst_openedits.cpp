@@ -16,6 +16,7 @@
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
 #include "model/velmoradata.h"
+#include "templates/xtemplatedialog.h"
 #include "tests/ledger/celledit.h"
 
 #include <QAction>
@@ -456,27 +457,58 @@ private slots:
     }
 
     // Return in a split line's cell ends that cell and moves on; it never saves the
-    // transaction, however often it is pressed.
+    // transaction or accepts the template, however often it is pressed.
+    void returnInSplitLineMovesOn_data()
+    {
+        QTest::addColumn<bool>("templateEditor");
+        QTest::newRow("transaction editor") << false;
+        QTest::newRow("template editor") << true;
+    }
+
     void returnInSplitLineMovesOn()
     {
+        QFETCH(bool, templateEditor);
         XTableView* view = openAccount(cash);
-        auto d = openEditor(view, -1, ActMult);
-        QToolButton* add = d->btnAddActMultItem->isVisible() ? d->btnAddActMultItem : d->btnAddActMultEnvItem;
+        XTemplate pattern;
+        pattern.type = ActMult;
+        pattern.name = QStringLiteral("Pattern");
+        pattern.account = cash;
+        std::unique_ptr<QDialog> dialog;
+        XTemplateMultView* lines = nullptr;
+        QList<XTemplate>* kept = nullptr;
+        if (templateEditor) {
+            auto editor = std::make_unique<XTemplateDialog>(&pattern, window.get());
+            lines = editor->actMultView;
+            kept = &editor->actLines;
+            dialog = std::move(editor);
+            dialog->show();
+            QApplication::setActiveWindow(dialog.get());
+            QVERIFY(QTest::qWaitForWindowActive(dialog.get()));
+        } else {
+            auto editor = openEditor(view, -1, ActMult);
+            lines = editor->actMultView;
+            kept = &editor->actKidList;
+            dialog = std::move(editor);
+        }
+        QToolButton* add = dialog->findChild<QToolButton*>(QStringLiteral("btnAddActMultItem"));
+        if (!add->isVisible())
+            add = dialog->findChild<QToolButton*>(QStringLiteral("btnAddActMultEnvItem"));
         QTest::mouseClick(add, Qt::LeftButton);
-        XTemplateMultView* lines = d->actMultView;
+        QCOMPARE(kept->size(), 1);
         const QStringList before = storeBytes(doc());
         Answerer answers;
         typeIntoCell(lines, lines->model->index(0, 2), QStringLiteral("Rent"));
         celledit::leaveEditor(lines, QModelIndex(), celledit::ByReturn);
-        QCOMPARE(d->actKidList.value(0).envelope, rent);
+        QCOMPARE(kept->value(0).envelope, rent);
         QCOMPARE(lines->currentIndex(), lines->model->index(0, 3));
         for (int i = 0; i < 3; ++i)
             QTest::keyClick(lines, Qt::Key_Return);
         QTest::qWait(20);
         QCOMPARE(answers.titles, QStringList());
-        QVERIFY(d->isVisible());
-        QCOMPARE(d->xid, -1);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->result(), 0);
         QCOMPARE(storeBytes(doc()), before);
+        QCOMPARE(pattern.actKidList.size(), 0);
     }
 
     // A split left with no line, or only with lines of nothing, is not stored.
