@@ -9,6 +9,8 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "ledger/xaccountview.h"
+#include "panes/accountlistview.h"
+#include "panes/accountlistwidget.h"
 #include "ledger/xenvelopeview.h"
 #include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
@@ -338,6 +340,31 @@ private slots:
             QCOMPARE(fileStoreBytes(target), storeBytes(doc()));
             QVERIFY(!doc().modified);
         }
+    }
+
+    // A name typed over an account's in the pane, its editor still open, then Ctrl+S: the
+    // file holds the new name.
+    void paneRenameBeforeSave()
+    {
+        QAbstractItemView* tree = window->accountListWidget()->listView;
+        QAbstractItemModel* names = tree->model();
+        const QModelIndexList found =
+            names->match(names->index(0, 0), Qt::DisplayRole, QStringLiteral("Cash"), 1,
+                         Qt::MatchRecursive | Qt::MatchStartsWith);
+        QCOMPARE(found.size(), 1);
+        tree->setFocus(Qt::OtherFocusReason);
+        tree->setCurrentIndex(found.first());
+        tree->edit(found.first());
+        QLineEdit* editor = openCellEditor(tree);
+        QVERIFY(editor);
+        editor->selectAll();
+        QTest::keyClicks(editor, QStringLiteral("Wallet"));
+        QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
+        QCOMPARE(doc().accounts.accountById(cash)->name, QStringLiteral("Wallet"));
+        VelmoraData copy;
+        copy.load(path);
+        QCOMPARE(copy.accounts.accountById(cash)->name, QStringLiteral("Wallet"));
+        QVERIFY(!doc().modified);
     }
 
     // A text the cell refuses, then a command: the command does not run, the message says
