@@ -20,6 +20,7 @@
 #include "model/velmoradata.h"
 #include "templates/xtemplatedialog.h"
 #include "tests/ledger/celledit.h"
+#include "tests/support/whenmodal.h"
 
 #include <QAction>
 #include <QApplication>
@@ -294,6 +295,7 @@ private slots:
         QTest::newRow("Ctrl+S") << "save" << QStringList() << true;
         QTest::newRow("F5") << "refresh" << QStringList() << false;
         QTest::newRow("filter button") << "filter" << QStringList() << false;
+        QTest::newRow("Ctrl+Return opens the editor") << "editor" << QStringList() << false;
         QTest::newRow("Print > Copy Ledger to Clipboard") << "copy" << QStringList() << false;
     }
 
@@ -316,6 +318,14 @@ private slots:
             QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier);
         } else if (command == QLatin1String("saveAs")) {
             QTest::keyClick(editor, Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier);
+        } else if (command == QLatin1String("editor")) {
+            QString shown;
+            testsupport::whenModal<XItemDialog>([&shown](XItemDialog* d) {
+                shown = d->payment->text();
+                d->reject();
+            });
+            QTest::keyClick(editor, Qt::Key_Return, Qt::ControlModifier);
+            QCOMPARE(shown, QStringLiteral("30.00"));
         } else if (command == QLatin1String("filter")) {
             QTest::mouseClick(tabs->currentWidget()->findChild<QToolButton*>(QStringLiteral("btnAll")),
                               Qt::LeftButton);
