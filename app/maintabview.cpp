@@ -1,8 +1,8 @@
 #include "app/maintabview.h"
 
 #include "app/mainwindow.h"
-#include "ledger/xcelldelegate.h"
 #include "ledger/xaccountview.h"
+#include "ledger/xcelldelegate.h"
 #include "ledger/xenvelopeview.h"
 #include "ledger/xtableview.h"
 #include "panes/accountlistmodel.h"
@@ -14,9 +14,9 @@
 
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QTabBar>
 #include <QPainter>
 #include <QPixmap>
+#include <QTabBar>
 
 MainTabView::MainTabView(QWidget* parent)
     : MainTabViewFace(parent)
