@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "ledger/xaccountview.h"
+#include "ledger/xcelldelegate.h"
 #include "ledger/xenvelopeview.h"
 #include "ledger/xtableview.h"
 #include "panes/accountlistmodel.h"
@@ -12,8 +13,10 @@
 #include "panes/envelopeselectdialog.h"
 
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
+#include <QTabBar>
 
 MainTabView::MainTabView(QWidget* parent)
     : MainTabViewFace(parent)
@@ -28,6 +31,7 @@ MainTabView::MainTabView(QWidget* parent)
 
     connect(this, SIGNAL(tabCloseRequested(int)), this, SLOT(onCloseTab(int)));
     connect(this, SIGNAL(tabBarClicked(int)), this, SLOT(onTabBarClicked(int)));
+    tabBar()->installEventFilter(this);
 }
 
 MainTabView::~MainTabView() = default;
@@ -111,10 +115,29 @@ void MainTabView::closeAllTabs()
     }
 }
 
+bool MainTabView::finishPageEditing()
+{
+    return XCellDelegate::finishEditing(currentWidget());
+}
+
+bool MainTabView::eventFilter(QObject* watched, QEvent* event)
+{
+    // The bar switches pages on the press itself; a ledger cell whose text is refused keeps
+    // its page on show.
+    if (watched == tabBar() && event->type() == QEvent::MouseButtonPress) {
+        const int index = tabBar()->tabAt(static_cast<QMouseEvent*>(event)->position().toPoint());
+        if (index != -1 && index != currentIndex() && !finishPageEditing())
+            return true;
+    }
+    return MainTabViewFace::eventFilter(watched, event);
+}
+
 void MainTabView::onCloseTab(int index)
 {
     QWidget* page = widget(index);
     if (!page)
+        return;
+    if (page == currentWidget() && !finishPageEditing())
         return;
     removeTab(index);
     delete page;
@@ -153,6 +176,13 @@ void MainTabView::keyPressEvent(QKeyEvent* event)
         onCloseTab(currentIndex());
         return;
     }
+    const bool switching = (controlOnly
+                            && (event->key() == Qt::Key_Tab || event->key() == Qt::Key_PageUp
+                                || event->key() == Qt::Key_PageDown))
+                           || (event->modifiers() == (Qt::ControlModifier | Qt::ShiftModifier)
+                               && event->key() == Qt::Key_Backtab);
+    if (switching && !finishPageEditing())
+        return;
     QTabWidget::keyPressEvent(event);
 }
 

@@ -29,12 +29,16 @@ public slots:
     void doOpenEnvelopeView();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
     void focusPage(QWidget* page);
+    // Finishes an edit open on the page on show before the tabs change; false when its
+    // cell refused the text.
+    bool finishPageEditing();
 };
 
 #endif // MAINTABVIEW_H

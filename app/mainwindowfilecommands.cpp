@@ -9,6 +9,7 @@
 #include "app/maintabview.h"
 #include "app/startwizarddialog.h"
 #include "import/importfile.h"
+#include "ledger/xcelldelegate.h"
 #include "model/settingskeys.h"
 #include "shell/filedialogfolder.h"
 #include "templates/xtemplatelistview.h"
@@ -50,8 +51,12 @@ bool MainWindow::askToSave(const QString& text)
     return answer == QMessageBox::Discard;
 }
 
+// Each file command first finishes what the user is typing and has not left yet: it belongs
+// to the budget the command acts on.
 void MainWindow::doFileNew()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     if (document.modified
         && !askToSave(tr("File has changed. Would you like to save the changes before creating "
                          "a new one?")))
@@ -76,6 +81,8 @@ void MainWindow::doFileNew()
 
 void MainWindow::doFileOpen()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     openFileWithPrompt(QString());
 }
 
@@ -154,11 +161,15 @@ void MainWindow::openFile(const QString& requested)
 
 void MainWindow::doFileSave()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     saveFile(true);
 }
 
 void MainWindow::doFileSaveAs()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     saveFileAs();
 }
 
@@ -325,6 +336,8 @@ void MainWindow::autoSaveCheck()
 
 void MainWindow::doFileRevert()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     if (QMessageBox::question(this, tr("Revert"),
                               tr("Are you sure you want to revert the file and discard all "
                                  "changes?"),
@@ -359,6 +372,8 @@ void MainWindow::doFileRevert()
 
 void MainWindow::doFileCreateCheckpoint()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     try {
         session.createCheckpoint();
     } catch (const QString& message) {
@@ -368,6 +383,8 @@ void MainWindow::doFileCreateCheckpoint()
 
 void MainWindow::doFileRestoreCheckpoint()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     if (session.checkpointPath().isEmpty()) {
         QMessageBox::warning(this, tr("Restore Checkpoint"), tr("There is no checkpoint to restore."),
                              QMessageBox::Ok);
@@ -401,6 +418,8 @@ void MainWindow::takeCheckpointForImport()
 
 void MainWindow::doFileImport()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     takeCheckpointForImport();
     importFile(QString());
 }
@@ -422,6 +441,12 @@ void MainWindow::runConfigDialog(int page)
 
 void MainWindow::closeEvent(QCloseEvent* event)
 {
+    // A cell the user is still typing in counts as a change; a text it refuses keeps the
+    // window open.
+    if (!XCellDelegate::finishEditing(this)) {
+        event->ignore();
+        return;
+    }
     const bool autoSave = SettingsKeys::value(document.settings, SettingsKeys::AutoSave).toBool()
                           && !session.currentPath().isEmpty();
     if (document.modified) {

@@ -1,6 +1,11 @@
 #include "ledger/xcelldelegate.h"
 
+#include <QAbstractItemView>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QMetaProperty>
+#include <QPointer>
 #include <QVariant>
 #include <QWidget>
 
@@ -28,8 +33,67 @@ void XCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) con
 
 void XCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
 {
+    commit(editor, model, index);
+}
+
+bool XCellDelegate::commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+{
     const QVariant given = editor->property(givenValue);
     if (given.isValid() && editorValue(editor) == given)
-        return;
-    QStyledItemDelegate::setModelData(editor, model, index);
+        return true;
+    // As the base delegate writes it: the editor's user property, as the edit value.
+    return model->setData(index, editorValue(editor), Qt::EditRole);
+}
+
+bool XCellDelegate::finishEditing(QWidget* scope)
+{
+    QWidget* focus = QApplication::focusWidget();
+    if (!scope || !focus || (focus != scope && !scope->isAncestorOf(focus)))
+        return true;
+
+    // A cell editor lies on its view's viewport, with the focus in it.
+    for (QWidget* w = focus; w && w != scope; w = w->parentWidget()) {
+        auto* view =
+            qobject_cast<QAbstractItemView*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
+        if (!view || w->parentWidget() != view->viewport())
+            continue;
+        const QModelIndex index = view->currentIndex();
+        QWidget* editor = view->indexWidget(index);
+        if (editor != w)
+            break;
+        QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
+        const auto* cell = dynamic_cast<const XCellDelegate*>(delegate);
+        bool taken = true;
+        if (cell)
+            taken = cell->commit(editor, view->model(), index);
+        else if (delegate)
+            delegate->setModelData(editor, view->model(), index);
+        // A refusal the model announced may have reset the rows and so closed the editor.
+        const bool open = view->indexWidget(index) == editor;
+        if (!taken && cell && cell->keepsRefusedText()) {
+            if (open) {
+                // The box takes the focus, which would end the edit and drop the text; the
+                // editor waits for the user's answer instead.
+                QPointer<QWidget> kept(editor);
+                editor->removeEventFilter(delegate);
+                QMessageBox::warning(view->window(), tr("Unfinished Edit"),
+                                     tr("The cell you are editing holds a value that cannot be stored. "
+                                        "Correct it, or press Escape to undo the edit, then try again."));
+                if (kept) {
+                    kept->installEventFilter(delegate);
+                    kept->setFocus(Qt::OtherFocusReason);
+                }
+            }
+            return false;
+        }
+        if (open && delegate)
+            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+        return true;
+    }
+
+    // A field finishes its edit as when the focus leaves it: its validators rewrite the
+    // text and its reactions follow.
+    if (auto* field = qobject_cast<QLineEdit*>(focus))
+        emit field->editingFinished();
+    return true;
 }

@@ -14,6 +14,21 @@ public:
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+
+    // Ends the edit that holds the focus inside scope as if the user had left it, before a
+    // command acts: an open cell editor's text is committed and the editor closed, a form
+    // field's edit is finished. Answers false when a cell refuses its text: the message
+    // says so, the editor stays open with the text, and the command must not run.
+    static bool finishEditing(QWidget* scope);
+
+protected:
+    // Whether a text the model refuses keeps the editor open when a command finishes the
+    // edit. Otherwise the refusal is taken as leaving the cell takes it: the text is dropped.
+    virtual bool keepsRefusedText() const { return false; }
+
+private:
+    // Writes a changed text to the model; false when the model refused it.
+    bool commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const;
 };
 
 #endif // XCELLDELEGATE_H

@@ -6,6 +6,7 @@
 #include "foundation/ovdatevalidator.h"
 #include "foundation/ovformula.h"
 #include "ledger/autofilldialog.h"
+#include "ledger/xcelldelegate.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
@@ -93,6 +94,15 @@ qint32 transactionRecord(qint32 record)
 {
     const XData& data = document().manager.data(record);
     return isLineType(data.type) ? data.mom : record;
+}
+
+// A split with no line, or with lines of nothing, books nothing anywhere.
+bool isEmptySplit(const XTemplate& t)
+{
+    if (t.type != ActMult && t.type != EnvMult)
+        return false;
+    const QList<XTemplate>& lines = t.type == ActMult ? t.actKidList : t.envKidList;
+    return std::all_of(lines.begin(), lines.end(), [](const XTemplate& line) { return line.amount == 0; });
 }
 
 // The data of the menu entry that saves the form as a template; every other entry names one.
@@ -260,6 +270,10 @@ void XItemDialog::loadTemplate(XTemplate& t)
     loadEnvMult(t);
 
     sharedForm->completer->reload(completerMode, completerId);
+    // Both sides loaded on one day, or the other side without a day of its own, move
+    // together until the user dates the other side.
+    followedDate = xferDateTo->text();
+    secondDateFollows = followedDate.isEmpty() || followedDate == date->text();
 }
 
 void XItemDialog::focusField(QLineEdit* field)
@@ -398,6 +412,13 @@ void XItemDialog::toEnvMult(XTemplate& t)
     takeLines(t, t.envKidList);
 }
 
+bool XItemDialog::finishEditing()
+{
+    // The tool buttons take no focus, so the field or cell being typed in would otherwise
+    // keep its edit while the button reads the form.
+    return XCellDelegate::finishEditing(this);
+}
+
 bool XItemDialog::readForm(XTemplate& into)
 {
     try {
@@ -457,6 +478,12 @@ bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
             return false;
     }
 
+    if (isEmptySplit(candidate)) {
+        showError(tr("A split needs at least one line with an amount. Add a line and give it an amount, "
+                     "or choose another kind of transaction."));
+        return false;
+    }
+
     try {
         if (xid == -1)
             xid = doc.manager.createItem(candidate)->xid();
@@ -473,6 +500,8 @@ bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
 
 void XItemDialog::onPrev()
 {
+    if (!finishEditing())
+        return;
     if (!saveChanges(false, false) || !view)
         return;
     movePrev();
@@ -480,6 +509,8 @@ void XItemDialog::onPrev()
 
 void XItemDialog::onNext()
 {
+    if (!finishEditing())
+        return;
     if (!saveChanges(false, false) || !view)
         return;
     moveNext();
@@ -569,12 +600,16 @@ void XItemDialog::showAfterLostRecord(qint64 shownRow)
 
 void XItemDialog::onNew()
 {
+    if (!finishEditing())
+        return;
     if (saveChanges(false, false))
         startNew();
 }
 
 void XItemDialog::onDelete()
 {
+    if (!finishEditing())
+        return;
     if (xid == -1)
         return;
     if (QMessageBox::warning(this, tr("Confirm Delete"),
@@ -628,6 +663,8 @@ void XItemDialog::onDelete()
 
 void XItemDialog::onClone()
 {
+    if (!finishEditing())
+        return;
     const qint32 shownXid = xid;
     const XTemplate shown = itemTemplate;
     xid = -1;
@@ -647,6 +684,8 @@ void XItemDialog::onClone()
 
 void XItemDialog::onTemplateMenu()
 {
+    if (!finishEditing())
+        return;
     QMenu menu;
     QStringList names = document().templates.names(false);
     // QString's own order compares code units: upper-case names come first.
@@ -747,6 +786,8 @@ void XItemDialog::onCompleterSelected(int from)
 
 void XItemDialog::onOk()
 {
+    if (!finishEditing())
+        return;
     if (!saveChanges(true, false))
         return;
     const qint32 stored = xid;
@@ -762,6 +803,8 @@ void XItemDialog::onOk()
 
 void XItemDialog::onClose()
 {
+    if (!finishEditing())
+        return;
     if (saveChanges(true, false))
         accept();
 }
@@ -801,6 +844,8 @@ void XItemDialog::onTypeChanged()
 
 void XItemDialog::onNextCheck()
 {
+    if (!finishEditing())
+        return;
     XTemplate t;
     if (!readForm(t))
         return;
@@ -812,18 +857,30 @@ void XItemDialog::onNextCheck()
 
 void XItemDialog::onCalendar()
 {
+    if (!finishEditing())
+        return;
     date->setText(writeDateField(OvDatePopUp::getDate(readDateField(date->text()), date)));
+    onDateChange();
     focusField(pyto);
 }
 
 void XItemDialog::onCalendarXfer()
 {
+    if (!finishEditing())
+        return;
     xferDateTo->setText(writeDateField(OvDatePopUp::getDate(readDateField(xferDateTo->text()), xferDateTo)));
     focusField(xferPaytoTo);
 }
 
 void XItemDialog::onDateChange()
 {
+    // A new transaction's other side happens when the first does, until the user dates it.
+    if (xid == -1 && secondDateFollows && xferDateTo->text() == followedDate) {
+        xferDateTo->setText(date->text());
+        followedDate = date->text();
+        return;
+    }
+    secondDateFollows = false;
     // A deposit the budget cannot hold moves no date; storing refuses it.
     auto deposits = [](const QLineEdit* field) {
         return variantToStorableMoney(field->text()).value_or(OvMoney()).raw() > 0;

@@ -104,6 +104,9 @@ private:
     // A template about to fill the form takes the form's dates and codes and the ledger's
     // account or envelope.
     void moveToForm(XTemplate& t, const XTemplate& form) const;
+    // Finishes the edit of the field or split-line cell holding the focus before a button
+    // acts; false when the edit was refused.
+    bool finishEditing();
     // toTemplate, showing the name lookups' message; false when a name field names nothing.
     bool readForm(XTemplate& into);
     void loadSimple(const XTemplate& t);
@@ -125,6 +128,11 @@ private:
     // Set once the user was told that a changed amount unclears the transaction: the next
     // store writes the account sides as not cleared.
     bool unclearOnStore = false;
+    // Whether a new transaction's other side still follows the first date, and the text it
+    // was last given; not once the user dated the other side, nor when it was loaded with a
+    // day of its own.
+    bool secondDateFollows = false;
+    QString followedDate;
 };
 
 #endif // XITEMDIALOG_H

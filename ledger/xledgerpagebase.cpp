@@ -4,6 +4,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include "ledger/xcelldelegate.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
@@ -57,6 +58,9 @@ void XLedgerPageBase::selectNewest()
 
 void XLedgerPageBase::applyFilterMode(XViewFilterMode filterMode)
 {
+    // The buttons take no focus: reading the rows anew would drop the cell being typed in.
+    if (!XCellDelegate::finishEditing(tableView))
+        return;
     mode = filterMode;
     config.setFilterMode(filterMode);
     // A filter button starts over without the quick filter, and without re-filtering for
@@ -119,6 +123,8 @@ void XLedgerPageBase::onQuickFilter()
 
 void XLedgerPageBase::onViewConfig()
 {
+    if (!XCellDelegate::finishEditing(tableView))
+        return;
     if (!config.runDialog(nullptr))
         return;
     // The quick filter's text stays in the edit and in the config.
@@ -130,6 +136,8 @@ void XLedgerPageBase::onViewConfig()
 
 void XLedgerPageBase::onPrint()
 {
+    if (!XCellDelegate::finishEditing(tableView))
+        return;
     XTablePrint::showMenu(tableView, printMenuButton);
 }
 

@@ -17,6 +17,10 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+
+protected:
+    // A refused text of a ledger cell would otherwise be lost from the ledger unseen.
+    bool keepsRefusedText() const override { return true; }
 };
 
 #endif // XTABLEDELEGATE_H

@@ -15,6 +15,7 @@
 
 #include "foundation/ovdate.h"
 #include "ledger/autofilldialog.h"
+#include "ledger/xcelldelegate.h"
 #include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xsearchreplacedialog.h"
@@ -346,6 +347,9 @@ void XTableView::onAfterSort()
 
 void XTableView::editXItem(int xid, XDataField fieldHint, XTemplateType tmpType)
 {
+    // The editor reads the store as the ledger shows it, with the cell being typed in.
+    if (!XCellDelegate::finishEditing(this))
+        return;
     setSelectionBehavior(QAbstractItemView::SelectRows);
     if (xid != -1)
         selectXItem(xid, fieldHint, EnsureVisible);
@@ -367,19 +371,43 @@ void XTableView::editXItem(int xid, XDataField fieldHint, XTemplateType tmpType)
 
 void XTableView::deleteXItem()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     const qint32 xid = currentXid();
     if (xid == -1)
         return;
-    if (QMessageBox::warning(this, tr("Confirm Delete"),
-                             tr("Are you sure you would like to delete the selected transaction?"),
-                             QMessageBox::Ok | QMessageBox::Cancel)
+    XManager& manager = document().manager;
+    // A split's line goes with its whole split, as the transaction editor deletes it: a
+    // split that lost a line would no longer be the split the user entered.
+    qint32 doomed = xid;
+    QString question = tr("Are you sure you would like to delete the selected transaction?");
+    try {
+        const XData& record = manager.data(xid);
+        if (isLineType(record.type)) {
+            doomed = record.mom;
+            const XTemplate split(*manager.item(doomed));
+            const qsizetype lines = split.type == ActMult ? split.actKidList.size() : split.envKidList.size();
+            const QString total = OvMoney::fromRaw(split.amount).formatMoney(Separators);
+            question = lines == 1
+                           ? tr("This row is the only line of a split totalling %1. Are you sure you "
+                                "would like to delete the whole split?")
+                                 .arg(total)
+                           : tr("This row is one line of a split of %1 lines totalling %2. Are you sure "
+                                "you would like to delete the whole split with all its lines?")
+                                 .arg(lines)
+                                 .arg(total);
+        }
+    } catch (const QString& message) {
+        QMessageBox::warning(this, tr("Delete Transaction"), message);
+        return;
+    }
+    if (QMessageBox::warning(this, tr("Confirm Delete"), question, QMessageBox::Ok | QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
     const int row = currentRow();
     const XDataField field = currentField();
     try {
-        XManager& manager = document().manager;
-        manager.deleteItem(manager.item(xid));
+        manager.deleteItem(manager.item(doomed));
     } catch (const QString& message) {
         // A record the store refuses to delete stays where it is, and so does the selection.
         QMessageBox::warning(this, tr("Delete Transaction"), message);
@@ -392,6 +420,8 @@ void XTableView::deleteXItem()
 
 void XTableView::toggleCleared()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     const qint32 xid = currentXid();
     if (xid == -1)
         return;
@@ -407,6 +437,9 @@ void XTableView::toggleCleared()
 
 void XTableView::onRefresh()
 {
+    // Reading the rows anew would throw away the text of an open cell.
+    if (!XCellDelegate::finishEditing(this))
+        return;
     const qint32 xid = currentXid();
     const XDataField field = currentField();
     model->refresh(true);

@@ -1,11 +1,13 @@
 #include "ledger/xtemplatemultview.h"
 
+#include "ledger/xcelldelegate.h"
 #include "ledger/xtemplatemultdelegate.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "model/xtemplate.h"
 #include "shell/mainwindowface.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QPalette>
 #include <QResizeEvent>
 
@@ -82,6 +84,9 @@ double XTemplateMultView::storedWeight(const char* option, double defaultWeight)
 
 void XTemplateMultView::appendLine(XTemplate& line, const OvMoney& total)
 {
+    // The new line makes up what the others leave, the one being typed in among them.
+    if (!XCellDelegate::finishEditing(this))
+        return;
     line.amount = (total - model->total()).raw();
     model->lines->append(line);
     // The reset makes row 0 current; the new line's row is made current afterwards.
@@ -113,6 +118,8 @@ void XTemplateMultView::addMultActXfrItem(const OvMoney& total)
 
 void XTemplateMultView::onDelMultItem()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     QItemSelectionModel* selection = selectionModel();
     if (selection && selection->hasSelection()) {
         const int row = selection->selectedIndexes().first().row();
@@ -191,10 +198,42 @@ void XTemplateMultView::setSortIndicator(int column, Qt::SortOrder order)
     horizontalHeader()->setSortIndicator(column, order);
 }
 
+void XTemplateMultView::keyPressEvent(QKeyEvent* event)
+{
+    const Qt::KeyboardModifiers mods = event->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (!enter || mods != Qt::NoModifier) {
+        QTableView::keyPressEvent(event);
+        return;
+    }
+    // Return belongs to the lines: passed on, it would press the editor's default button
+    // and store a split the user is still typing.
+    event->accept();
+    if (state() == EditingState && !hasFocus()) {
+        // From the open editor: the delegate commits and closes it once the editor has seen
+        // the key; the cursor moves on after that.
+        editorLeftByReturn = indexWidget(currentIndex());
+        return;
+    }
+    const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+    if (next.isValid())
+        setCurrentIndex(next);
+}
+
 void XTemplateMultView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    const bool leftByReturn = editor && editor == editorLeftByReturn;
+    if (leftByReturn)
+        editorLeftByReturn.clear();
     if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
+        const QModelIndex edited = currentIndex();
         QTableView::closeEditor(editor, hint);
+        // Giving the focus back may already have walked on, as Tab does.
+        if (leftByReturn && currentIndex() == edited) {
+            const QModelIndex next = moveCursor(MoveNext, Qt::NoModifier);
+            if (next.isValid())
+                setCurrentIndex(next);
+        }
         return;
     }
     // The editor's text was committed before; the cursor moves on without a new editor.

@@ -1,6 +1,7 @@
 #ifndef XTEMPLATEMULTVIEW_H
 #define XTEMPLATEMULTVIEW_H
 
+#include <QPointer>
 #include <QString>
 #include <QTableView>
 
@@ -46,6 +47,9 @@ public slots:
     void onDelMultItem();
 
 protected:
+    // Return ends the cell being typed in and moves on to the next cell; it never reaches
+    // the dialog's default button.
+    void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
@@ -54,6 +58,9 @@ private:
     void applyColumnWidths();
     double storedWeight(const char* option, double defaultWeight) const;
     QString settingsPrefix() const;
+
+    // The editor that Return ends; the cursor moves on once it has closed.
+    QPointer<QWidget> editorLeftByReturn;
 };
 
 #endif // XTEMPLATEMULTVIEW_H

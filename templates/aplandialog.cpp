@@ -1,5 +1,6 @@
 #include "templates/aplandialog.h"
 
+#include "ledger/xcelldelegate.h"
 #include "model/xtemplatelist.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
@@ -129,8 +130,12 @@ void APlanDialog::saveSettings()
                         span == SpanDay || span == SpanWeek || span == SpanYear ? span : int(SpanMonth));
 }
 
+// The tool buttons take no focus; each first finishes the cell being typed in, so that
+// what it changes or prints holds the typed share.
 void APlanDialog::onAdd()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     if (model->templates.size() >= APlanRow::maxTemplates) {
         QMessageBox::information(this, tr("Allocation Plan"),
                                  tr("The plan already shows eight templates, as many as it can. Remove one "
@@ -185,6 +190,8 @@ void APlanDialog::doAddMenu(QAction* action)
 
 void APlanDialog::onRemove()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     QMenu menu(this);
     for (const XTemplate& t : model->templates)
         addEntry(menu, t.name, RemoveOne);
@@ -210,11 +217,15 @@ void APlanDialog::doRemoveMenu(QAction* action)
 
 void APlanDialog::onUnsort()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     model->sortById(APlanColumnId::Order, Qt::AscendingOrder);
 }
 
 void APlanDialog::onPrint()
 {
+    if (!XCellDelegate::finishEditing(this))
+        return;
     QMenu menu(this);
     addEntry(menu, tr("Print Plan"), PrintPlan);
     addEntry(menu, tr("Preview Plan"), PreviewPlan);

@@ -2,6 +2,7 @@
 
 #include "foundation/ovintvalidator.h"
 #include "foundation/ovmoney.h"
+#include "ledger/xcelldelegate.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
@@ -69,6 +70,9 @@ void XTemplateDialog::init()
 
 void XTemplateDialog::accept()
 {
+    // The template takes what the field or split-line cell being typed in shows.
+    if (!XCellDelegate::finishEditing(this))
+        return;
     const QString text = name->text();
     if (text.isEmpty()) {
         QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a name."),

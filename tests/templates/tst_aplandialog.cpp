@@ -218,6 +218,8 @@ private slots:
     void untouchedCellsKeepTemplates();
     void okChangesOnlyTypedShares_data();
     void okChangesOnlyTypedShares();
+    void buttonsTakeTheOpenCell_data();
+    void buttonsTakeTheOpenCell();
 
 private:
     VelmoraData& document() { return shell->document; }
@@ -1408,3 +1410,48 @@ void TestAPlanDialog::okChangesOnlyTypedShares()
 
 QTEST_MAIN(TestAPlanDialog)
 #include "tst_aplandialog.moc"
+
+// A share typed into a plan cell whose editor is still open, then a tool button, which takes
+// no focus: the button acts on the typed share, as after leaving the cell.
+void TestAPlanDialog::buttonsTakeTheOpenCell_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::newRow("Print > Copy Plan to Clipboard") << "Copy Plan to Clipboard";
+    QTest::newRow("Restore Order") << "";
+}
+
+void TestAPlanDialog::buttonsTakeTheOpenCell()
+{
+    QFETCH(QString, choice);
+    twoTemplatePlan();
+    APlanDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    APlanView* view = viewOf(dialog);
+    APlanModel* model = modelOf(dialog);
+    const QModelIndex cell =
+        model->index(rowNamed(model, QStringLiteral("Food")), int(planNames(model).indexOf("Pay")) + 2);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    QLineEdit* editor = openEditor(view);
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, QStringLiteral("7"));
+
+    MenuSeen seen;
+    if (!choice.isEmpty()) {
+        whenMenu(seen, choice);
+        QTest::mouseClick(dialog.btnPrint, Qt::LeftButton);
+    } else {
+        QTest::mouseClick(dialog.btnUnsort, Qt::LeftButton);
+    }
+    QTRY_VERIFY(!celledit::editing(view));
+    const int row = rowNamed(model, QStringLiteral("Food"));
+    QCOMPARE(model->index(row, cell.column()).data().toString(), QStringLiteral("7.00"));
+    if (!choice.isEmpty()) {
+        const QString copied = QApplication::clipboard()->text(QClipboard::Clipboard);
+        QApplication::clipboard()->clear();
+        dialog.doPrintAction(entry(&dialog, 4));
+        QCOMPARE(copied, QApplication::clipboard()->text(QClipboard::Clipboard));
+    }
+}
