@@ -283,7 +283,7 @@ void XTemplate::clear()
     count = 1;
     period = 1;
     span = SpanMonth;
-    type = 0;
+    type = NoType;
     xid = -1;
     xid2 = -1;
     account = -1;
@@ -385,8 +385,8 @@ void XTemplate::clearInstance()
 
 bool XTemplate::equals(const XTemplate& other) const
 {
-    if (other.type == 0)
-        return type == 0;
+    if (other.type == NoType)
+        return type == NoType;
 
     const bool common = name == other.name && inPlan == other.inPlan && count == other.count
                         && period == other.period && span == other.span && type == other.type
