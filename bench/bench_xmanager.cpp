@@ -106,7 +106,7 @@ const Fixture& fixture(int recordTotal)
 class AllLive : public XFilter
 {
 public:
-    bool test(const XData& data) override { return data.type != 0; }
+    bool test(const XData& data) override { return !data.isFree(); }
 };
 
 // Pushes the store out of the processor's caches by walking a buffer larger than them.

@@ -867,6 +867,184 @@ struct FieldCountMisfits
     qsizetype firstFields = 0;
 };
 
+// The first pass over a statement's lines. The header is the last line without a date that
+// names a column, before the first line with one, or one that names the date and the money
+// below a few dated lines of a summary; lines above it (the account's name, its balance)
+// and lines without a date further down (totals, notes) neither name the columns nor score
+// as values. Each column is scored for what its fields on the dated lines look like.
+struct CsvColumnScan
+{
+    CsvColumnScan(bool dayFirst, StatementDateCache& dates)
+        : dayFirst(dayFirst)
+        , dates(dates)
+    {}
+
+    // Reads the lines from where the reader stands to its end.
+    void readAll(CsvRecordReader& reader)
+    {
+        while (!reader.atEnd()) {
+            const CsvRecordReader::Place place = reader.place();
+            QStringList fields = reader.next();
+            if (fields.size() < 3)
+                continue;
+            const bool fits = width < 0 || (joinSplitThousands(fields, width) && fields.size() >= named);
+            if (!cleanFields(fields)) {
+                if (!takeHeader())
+                    kept.append(place);
+                continue;
+            }
+            if (width < 0)
+                width = fields.size();
+            if (!fits) {
+                if (misfits.lines++ == 0) {
+                    misfits.firstLine = place.line;
+                    misfits.firstFields = fields.size();
+                }
+                continue;
+            }
+            kept.append(place);
+            reader.expectWidth(width);
+            if (datedLines++ == 0) {
+                scores.resize(width);
+                nameColumns();
+            }
+            scoreFields(fields);
+        }
+    }
+
+    // Without a line that reads as dated, the header still tells where the dates stand, so
+    // that their lines are told as left out.
+    void nameHeaderOnly()
+    {
+        scores.resize(std::max(width, qsizetype(headerWords.size())));
+        nameColumns();
+    }
+
+    QList<ColumnScore> scores;
+    // Where the records of three fields or more below the header begin; they are read again
+    // to build the records, which keeps a file of many tiny fields from taking many times
+    // its size.
+    QList<CsvRecordReader::Place> kept;
+    // The fields of a record: the header's, or without one those of the first dated line.
+    qsizetype width = -1;
+    QStringList header;
+    QList<HeaderWord> headerWords;
+    // Fewer fields than up to the header's last named one is a line that lost a field.
+    qsizetype named = 0;
+    qint64 datedLines = 0;
+    FieldCountMisfits misfits;
+
+private:
+    // Cleans the line's fields and reads their dates; whether any field is a date.
+    bool cleanFields(const QStringList& fields)
+    {
+        cleaned.resize(fields.size());
+        fieldDates.resize(fields.size());
+        bool dated = false;
+        for (qsizetype p = 0; p < fields.size(); ++p) {
+            cleaned[p].clear();
+            fieldDates[p] = StatementDate();
+            if (fields.at(p).isEmpty())
+                continue;
+            cleaned[p] = csvText(fields.at(p));
+            fieldDates[p] = csvDate(cleaned.at(p), dayFirst, &dates);
+            dated = dated || fieldDates.at(p).isDate();
+        }
+        return dated;
+    }
+
+    // Takes the cleaned line without a date as the header when it is one, and starts the
+    // count over below it; whether it did.
+    bool takeHeader()
+    {
+        QList<HeaderWord> words(cleaned.size(), NoWord);
+        bool names = false;
+        for (qsizetype p = 0; p < cleaned.size(); ++p) {
+            words[p] = headerWord(cleaned.at(p));
+            names = names || words.at(p) != NoWord;
+        }
+        // A header repeated further down (a page break) never drops the lines above it.
+        const bool pastSummary =
+            datedLines <= 3 && namesDateAndMoney(words) && !namesDateAndMoney(headerWords);
+        if (!names || (datedLines != 0 && !pastSummary))
+            return false;
+        header = QStringList(cleaned.cbegin(), cleaned.cend());
+        headerWords = words;
+        width = header.size();
+        named = width;
+        while (named > 0 && header.at(named - 1).isEmpty())
+            --named;
+        scores.clear();
+        kept.clear();
+        datedLines = 0;
+        misfits = FieldCountMisfits();
+        return true;
+    }
+
+    void nameColumns()
+    {
+        for (qsizetype p = 0; p < std::min(headerWords.size(), qsizetype(scores.size())); ++p) {
+            ColumnScore& column = scores[p];
+            column.header = headerWords.at(p);
+            const int position = int(p);
+            if (column.header == DateWord)
+                column.total[DateRole] += 100010 - position;
+            else if (column.header == AmountWord)
+                column.total[AmountRole] += 100010 - position;
+            else if (column.header == PayeeWord)
+                column.total[PayeeRole] += 100000 + 10 - position;
+            else if (column.header == MemoWord)
+                column.total[MemoRole] += 100000 + 10 - position;
+            else if (column.header == CheckWord)
+                column.total[CodeRole] += 100010 - position;
+        }
+    }
+
+    // Adds a dated line's fields to their columns' scores.
+    void scoreFields(const QStringList& fields)
+    {
+        for (qsizetype p = 0; p < std::min(fields.size(), width); ++p) {
+            if (fields.at(p).isEmpty())
+                continue;
+            const QString& field = cleaned.at(p);
+            const int position = int(p);
+            const int dateValue = dateScore(fieldDates.at(p), NoWord, position);
+            std::optional<StatementAmount> amount;
+            const int amountValue = amountScore(csvAmountText(fields.at(p)), NoWord, position, &amount);
+            ColumnScore& column = scores[p];
+            column.total[DateRole] += dateValue;
+            column.total[AmountRole] += amountValue;
+            if (dateValue == 0 && field.size() < 15)
+                column.total[CodeRole] += 20 - position;
+            if (dateValue == 0 && amountValue == 0) {
+                column.total[PayeeRole] += field.size() + 10 - position;
+                column.total[MemoRole] += field.size() + 10 - position;
+            }
+            if (column.filled++ == 0)
+                column.firstValue = field;
+            else if (!column.varies && field != column.firstValue)
+                column.varies = true;
+            const int direction = dateValue == 0 ? directionWordSign(field) : 0;
+            if (direction == 0 && column.otherWord.isEmpty())
+                column.otherWord = field;
+            if (amount) {
+                column.marks.note(*amount);
+                column.twoDecimalAmounts += amount->decimals == 2;
+                column.negativeAmounts += amount->hundredths < 0;
+            } else if (dateValue == 0 && !containsDigit(field)) {
+                ++column.texts;
+                column.typeWords += direction != 0;
+                column.outWords += direction < 0;
+            }
+        }
+    }
+
+    bool dayFirst;
+    StatementDateCache& dates;
+    QList<QString> cleaned;
+    QList<StatementDate> fieldDates;
+};
+
 } // namespace
 
 QString unclosedQuoteMessage(qint64 line)
@@ -918,158 +1096,27 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     CsvRecordReader reader(text);
 
     StatementDateCache dates;
-    QList<ColumnScore> scores;
-    // Where the records of three fields or more below the header begin; they are read again
-    // to build the records, which keeps a file of many tiny fields from taking many times
-    // its size.
-    QList<CsvRecordReader::Place> kept;
-    // The fields of a record: the header's, or without one those of the first dated line.
-    qsizetype width = -1;
-    // The header is the last line without a date that names a column, before the first
-    // line with one, or one that names the date and the money below a few dated lines of a
-    // summary; lines above it (the account's name, its balance) and lines without a date
-    // further down (totals, notes) neither name the columns nor score as values.
-    QStringList header;
-    QList<HeaderWord> headerWords;
-    const auto nameColumns = [&]() {
-        for (qsizetype p = 0; p < std::min(headerWords.size(), qsizetype(scores.size())); ++p) {
-            ColumnScore& column = scores[p];
-            column.header = headerWords.at(p);
-            const int position = int(p);
-            if (column.header == DateWord)
-                column.total[DateRole] += 100010 - position;
-            else if (column.header == AmountWord)
-                column.total[AmountRole] += 100010 - position;
-            else if (column.header == PayeeWord)
-                column.total[PayeeRole] += 100000 + 10 - position;
-            else if (column.header == MemoWord)
-                column.total[MemoRole] += 100000 + 10 - position;
-            else if (column.header == CheckWord)
-                column.total[CodeRole] += 100010 - position;
-        }
-    };
-    // Fewer fields than up to the header's last named one is a line that lost a field.
-    qsizetype named = 0;
-    qint64 datedLines = 0;
-    FieldCountMisfits misfits;
-    QList<QString> cleaned;
-    QList<StatementDate> fieldDates;
-    while (!reader.atEnd()) {
-        const CsvRecordReader::Place place = reader.place();
-        QStringList fields = reader.next();
-        if (fields.size() < 3)
-            continue;
-        const bool fits = width < 0 || (joinSplitThousands(fields, width) && fields.size() >= named);
-        cleaned.resize(fields.size());
-        fieldDates.resize(fields.size());
-        bool dated = false;
-        for (qsizetype p = 0; p < fields.size(); ++p) {
-            cleaned[p].clear();
-            fieldDates[p] = StatementDate();
-            if (fields.at(p).isEmpty())
-                continue;
-            cleaned[p] = csvText(fields.at(p));
-            fieldDates[p] = csvDate(cleaned.at(p), dayFirst, &dates);
-            dated = dated || fieldDates.at(p).isDate();
-        }
-        if (!dated) {
-            QList<HeaderWord> words(cleaned.size(), NoWord);
-            bool names = false;
-            for (qsizetype p = 0; p < cleaned.size(); ++p) {
-                words[p] = headerWord(cleaned.at(p));
-                names = names || words.at(p) != NoWord;
-            }
-            // A header repeated further down (a page break) never drops the lines above it.
-            const bool pastSummary =
-                datedLines <= 3 && namesDateAndMoney(words) && !namesDateAndMoney(headerWords);
-            if (names && (datedLines == 0 || pastSummary)) {
-                header = QStringList(cleaned.cbegin(), cleaned.cend());
-                headerWords = words;
-                width = header.size();
-                named = width;
-                while (named > 0 && header.at(named - 1).isEmpty())
-                    --named;
-                scores.clear();
-                kept.clear();
-                datedLines = 0;
-                misfits = FieldCountMisfits();
-                continue;
-            }
-            kept.append(place);
-            continue;
-        }
-        if (width < 0)
-            width = fields.size();
-        if (!fits) {
-            if (misfits.lines++ == 0) {
-                misfits.firstLine = place.line;
-                misfits.firstFields = fields.size();
-            }
-            continue;
-        }
-        kept.append(place);
-        reader.expectWidth(width);
-        if (datedLines++ == 0) {
-            scores.resize(width);
-            nameColumns();
-        }
-        for (qsizetype p = 0; p < std::min(fields.size(), width); ++p) {
-            if (fields.at(p).isEmpty())
-                continue;
-            const QString& field = cleaned.at(p);
-            const int position = int(p);
-            const int dateValue = dateScore(fieldDates.at(p), NoWord, position);
-            std::optional<StatementAmount> amount;
-            const int amountValue = amountScore(csvAmountText(fields.at(p)), NoWord, position, &amount);
-            ColumnScore& column = scores[p];
-            column.total[DateRole] += dateValue;
-            column.total[AmountRole] += amountValue;
-            if (dateValue == 0 && field.size() < 15)
-                column.total[CodeRole] += 20 - position;
-            if (dateValue == 0 && amountValue == 0) {
-                column.total[PayeeRole] += field.size() + 10 - position;
-                column.total[MemoRole] += field.size() + 10 - position;
-            }
-            if (column.filled++ == 0)
-                column.firstValue = field;
-            else if (!column.varies && field != column.firstValue)
-                column.varies = true;
-            const int direction = dateValue == 0 ? directionWordSign(field) : 0;
-            if (direction == 0 && column.otherWord.isEmpty())
-                column.otherWord = field;
-            if (amount) {
-                column.marks.note(*amount);
-                column.twoDecimalAmounts += amount->decimals == 2;
-                column.negativeAmounts += amount->hundredths < 0;
-            } else if (dateValue == 0 && !containsDigit(field)) {
-                ++column.texts;
-                column.typeWords += direction != 0;
-                column.outWords += direction < 0;
-            }
-        }
-    }
-    if (misfits.lines > datedLines)
-        throw fieldCountMessage(misfits.lines, misfits.lines + datedLines, misfits.firstLine,
-                                misfits.firstFields, width, !header.isEmpty());
+    CsvColumnScan scan(dayFirst, dates);
+    scan.readAll(reader);
+    if (scan.misfits.lines > scan.datedLines)
+        throw fieldCountMessage(scan.misfits.lines, scan.misfits.lines + scan.datedLines,
+                                scan.misfits.firstLine, scan.misfits.firstFields, scan.width,
+                                !scan.header.isEmpty());
     if (skips)
-        skips->fieldCount += int(misfits.lines);
-    if (datedLines == 0)
+        skips->fieldCount += int(scan.misfits.lines);
+    if (scan.datedLines == 0)
         refuseOtherSeparators(text);
-    if (kept.isEmpty())
+    if (scan.kept.isEmpty())
         return XImportList();
-    // Without a line that reads as dated, the header still tells where the dates stand, so
-    // that their lines are told as left out.
-    if (datedLines == 0) {
-        scores.resize(std::max(width, qsizetype(headerWords.size())));
-        nameColumns();
-    }
+    if (scan.datedLines == 0)
+        scan.nameHeaderOnly();
 
-    const CsvColumns columns = chooseColumns(scores, header, datedLines);
+    const CsvColumns columns = chooseColumns(scan.scores, scan.header, scan.datedLines);
     XImportList items;
     if (columns.date < 0)
         return items;
-    if (datedLines == 0)
-        refuseUnknownDateForm(reader, kept, columns.date, header);
-    buildCsvRecords(reader, kept, columns, width, dayFirst, dates, skips, items);
+    if (scan.datedLines == 0)
+        refuseUnknownDateForm(reader, scan.kept, columns.date, scan.header);
+    buildCsvRecords(reader, scan.kept, columns, scan.width, dayFirst, dates, skips, items);
     return items;
 }

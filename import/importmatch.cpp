@@ -210,89 +210,98 @@ qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cut
     return envelope;
 }
 
-ImportSummary processImport(XImportList& items, XImportDialog& dialog, const StatementPeriod& period)
-{
-    ImportSummary summary;
-    MainWindowFace* window = gMainWindow;
-    VelmoraData& document = window->document;
-    XManager& manager = document.manager;
+namespace {
 
+// The statement's records as the matching takes them: dated, and with the signs the user
+// asked for.
+void prepareRecords(XImportList& items, const XImportDialog& dialog)
+{
     // A record without a date would count as older than every date and pull the whole
     // history of the account into the matching.
     items.removeIf([](const XImportItem& item) { return !item.date.isValid(); });
-
-    const QDate today = ovToday();
-    QDate first = today;
-    for (const XImportItem& item : items)
-        first = std::min(first, item.date);
 
     if (dialog.checkboxSwapPaymentDeposit->isChecked()) {
         for (XImportItem& item : items)
             item.amount = toMoney(double(item.amount) * -1 / 100).raw();
     }
+}
 
-    const qint32 accountId = document.accounts.accountByName(dialog.comboAct->currentText())->id;
-    const qint32 defaultEnvelope = document.envelopes.envelopeByName(dialog.comboEnv->currentText())->id;
-    const qint64 maxCheck = dialog.editMaxCheckNo->text().toLongLong();
+// The earliest date of the records, and today when none is earlier.
+QDate earliestDate(const XImportList& items, const QDate& today)
+{
+    QDate first = today;
+    for (const XImportItem& item : items)
+        first = std::min(first, item.date);
+    return first;
+}
 
-    // Whether the import changed anything the user would see.
-    int changes = 0;
+// What Smart Import found: the account's recent records, the position among them of each
+// statement record's partner (-1 for none), and the cleared records that lose their mark.
+struct ImportPairing
+{
     XIndex existing;
-    std::vector<qint64> partnerOf(size_t(items.size()), -1);
+    std::vector<qint64> partnerOf;
     std::vector<qint32> unclearing;
-    if (dialog.groupboxAutomatic->isChecked()) {
-        const bool unclear = dialog.checkboxUnclear->isChecked();
-        const StatementPeriod days = unclear ? unclearingDays(items, period) : StatementPeriod();
-        QDate from = first.addDays(-matchWindowDays);
-        if (days.start.isValid())
-            from = std::min(from, days.start);
-        XImportFilter recent(accountId, from);
-        manager.queryInto(existing, XTotalKind::NoTotal, recent,
-                          XSortSpec(XDataField::Date, Qt::AscendingOrder), XNameMaps());
-        const qint32 dayLimit = dialog.editThreshold->text().toInt();
-        const ScoreFunctor score(dialog, dayLimit, maxCheck);
+};
 
-        std::vector<bool> paired(size_t(existing.size()), false);
-        for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {
-            partnerOf[size_t(pair.imported)] = pair.existing;
-            paired[size_t(pair.existing)] = true;
-        }
+// Pairs the records with the account's transactions and, with un-clearing asked for, finds
+// the cleared ones over the statement's days that no record pairs.
+void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XManager& manager,
+                     const XImportList& items, XImportDialog& dialog, const StatementPeriod& period,
+                     qint32 accountId, qint64 maxCheck, const QDate& first)
+{
+    const bool unclear = dialog.checkboxUnclear->isChecked();
+    const StatementPeriod days = unclear ? unclearingDays(items, period) : StatementPeriod();
+    QDate from = first.addDays(-matchWindowDays);
+    if (days.start.isValid())
+        from = std::min(from, days.start);
+    XImportFilter recent(accountId, from);
+    manager.queryInto(pairing.existing, XTotalKind::NoTotal, recent,
+                      XSortSpec(XDataField::Date, Qt::AscendingOrder), XNameMaps());
+    const qint32 dayLimit = dialog.editThreshold->text().toInt();
+    const ScoreFunctor score(dialog, dayLimit, maxCheck);
 
-        if (days.start.isValid()) {
-            // Only what this statement covers: a cleared transaction after its last day
-            // belongs to a later statement and keeps its mark.
-            for (qint64 e = 0; e < existing.size(); ++e) {
-                if (paired[size_t(e)])
-                    continue;
-                const XData& record = manager.data(existing[e].xid);
-                const QDate date = record.bankDate.isValid() ? record.bankDate : record.date;
-                if (record.actCleared != NotCleared && date >= days.start && date <= days.end)
-                    unclearing.push_back(existing[e].xid);
-            }
-            summary.uncleared = qint64(unclearing.size());
-            summary.unclearedFrom = days.start;
-            summary.unclearedTo = days.end;
-        }
+    const XIndex& existing = pairing.existing;
+    std::vector<bool> paired(size_t(existing.size()), false);
+    for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {
+        pairing.partnerOf[size_t(pair.imported)] = pair.existing;
+        paired[size_t(pair.existing)] = true;
     }
 
-    // Every new transaction, with its guessed envelope, is settled before anything changes.
-    // A guess sees the records that earlier statement records pair or create, with the bank
-    // payee the import gives them; those not yet created take numbers past the store's slots.
-    const QDate cutoff = today.addDays(-dialog.editEnvCutoff->text().toInt());
-    std::optional<ImportPayeeIndex> payees;
-    if (dialog.checkboxSetEnvelopes->isChecked()) {
-        payees.emplace(manager, accountId, cutoff, dialog.editEnvThreshold->text().toInt());
-        payees->reserve(items.size());
+    if (!days.start.isValid())
+        return;
+    // Only what this statement covers: a cleared transaction after its last day
+    // belongs to a later statement and keeps its mark.
+    for (qint64 e = 0; e < existing.size(); ++e) {
+        if (paired[size_t(e)])
+            continue;
+        const XData& record = manager.data(existing[e].xid);
+        const QDate date = record.bankDate.isValid() ? record.bankDate : record.date;
+        if (record.actCleared != NotCleared && date >= days.start && date <= days.end)
+            pairing.unclearing.push_back(existing[e].xid);
     }
-    const TextFilter payeeFilter(dialog.editPayToFilter->text());
-    const TextFilter memoFilter(dialog.editMemoFilter->text());
-    const bool swapTexts = dialog.checkboxSwapPaytoMemo->isChecked();
-    const QString depositCode = dialog.editTypePlus->text();
-    const QString paymentCode = dialog.editTypeMinus->text();
-    const qint32 plannedIds = manager.slotCount();
+    summary.uncleared = qint64(pairing.unclearing.size());
+    summary.unclearedFrom = days.start;
+    summary.unclearedTo = days.end;
+}
 
-    // The new transaction of a statement record, in the envelope settled for it.
-    const auto newTransaction = [&](const XImportItem& item, qint32 envelope) {
+// The new transaction of a statement record, with the dialog's filters, swaps and codes.
+class NewTransactionMaker
+{
+public:
+    NewTransactionMaker(const XImportDialog& dialog, qint32 accountId, qint64 maxCheck)
+        : accountId(accountId)
+        , maxCheck(maxCheck)
+        , payeeFilter(dialog.editPayToFilter->text())
+        , memoFilter(dialog.editMemoFilter->text())
+        , swapTexts(dialog.checkboxSwapPaytoMemo->isChecked())
+        , depositCode(dialog.editTypePlus->text())
+        , paymentCode(dialog.editTypeMinus->text())
+    {}
+
+    // The transaction in the envelope settled for it.
+    XTemplate make(const XImportItem& item, qint32 envelope) const
+    {
         XTemplate t;
         t.type = Simple;
         t.account = accountId;
@@ -312,13 +321,31 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
         if (swapTexts)
             std::swap(t.pyto, t.memo);
         return t;
-    };
+    }
 
+private:
+    qint32 accountId;
+    qint64 maxCheck;
+    TextFilter payeeFilter;
+    TextFilter memoFilter;
+    bool swapTexts;
+    QString depositCode;
+    QString paymentCode;
+};
+
+// The envelope of each record that pairs with nothing (-1 for those that pair). A guess sees
+// the records that earlier statement records pair or create, with the bank payee the import
+// gives them; those not yet created take numbers past the store's slots.
+std::vector<qint32> settleEnvelopes(const XManager& manager, std::optional<ImportPayeeIndex>& payees,
+                                    const XImportList& items, const ImportPairing& pairing,
+                                    qint32 defaultEnvelope)
+{
+    const qint32 plannedIds = manager.slotCount();
     std::vector<qint32> envelopeOf(size_t(items.size()), -1);
     for (qint64 i = 0; i < items.size(); ++i) {
         const XImportItem& item = items[i];
-        if (partnerOf[size_t(i)] >= 0) {
-            const qint32 xid = existing[partnerOf[size_t(i)]].xid;
+        if (pairing.partnerOf[size_t(i)] >= 0) {
+            const qint32 xid = pairing.existing[pairing.partnerOf[size_t(i)]].xid;
             const XData& partner = manager.data(xid);
             if (payees && partner.actCleared == NotCleared)
                 payees->note(xid, item.pyto, partner.envelope, partner.date);
@@ -328,11 +355,18 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
             payees ? payees->settle(plannedIds + qint32(i), item.pyto, item.date, defaultEnvelope)
                    : defaultEnvelope;
     }
+    return envelopeOf;
+}
 
-    // Then the whole statement is measured against what the budget may hold.
+// Measures the whole statement against what the budget may hold, and refuses it at the
+// first record that goes beyond.
+void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, const ImportPairing& pairing,
+                      const std::vector<qint32>& envelopeOf, qint32 accountId)
+{
+    const XManager& manager = document.manager;
     ImportRoom room(document);
     const qint32 newEnvelopeCleared = XTemplate().envCleared;
-    for (const qint32 xid : unclearing) {
+    for (const qint32 xid : pairing.unclearing) {
         XData after = manager.data(xid);
         after.actCleared = NotCleared;
         room.change(manager.data(xid), after);
@@ -344,8 +378,8 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
                 "The statement cannot be imported: its record of %1 is larger than Velmora can hold, at "
                 "most %2 either way.")
                 .arg(namedRecord(item), boundText());
-        if (partnerOf[size_t(i)] >= 0) {
-            const XData& partner = manager.data(existing[partnerOf[size_t(i)]].xid);
+        if (pairing.partnerOf[size_t(i)] >= 0) {
+            const XData& partner = manager.data(pairing.existing[pairing.partnerOf[size_t(i)]].xid);
             if (partner.actCleared == NotCleared) {
                 XData after = partner;
                 after.actCleared = Pending;
@@ -363,48 +397,56 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
         }
         room.refuseBeyond(item);
     }
+}
 
-    {
-        // Each record paired, un-cleared or created is announced on its own, and an open
-        // ledger would query the whole store for each; they catch up once when this block
-        // ends, also when a message ends it early, before the account's ledger is shown.
-        XManager::BulkChange bulk(manager);
-        for (const qint32 xid : unclearing) {
-            manager.item(xid)->setField(XDataField::ActClr, qint32(NotCleared));
-            ++changes;
-        }
-        for (qint64 i = 0; i < items.size(); ++i) {
-            const XImportItem& item = items[i];
-            if (partnerOf[size_t(i)] >= 0) {
-                XItem* partner = manager.item(existing[partnerOf[size_t(i)]].xid);
-                if (partner->data().actCleared == NotCleared) {
-                    partner->setField(XDataField::ActClr, qint32(Pending));
-                    partner->setBankDate(item.date);
-                    partner->setBankPyto(item.pyto);
-                    ++changes;
-                }
-                partner->markImported();
-                continue;
-            }
-            XItem* created = manager.createItem(newTransaction(item, envelopeOf[size_t(i)]));
-            created->markImported();
-            created->setBankDate(item.date);
-            created->setBankPyto(item.pyto);
-            ++changes;
-        }
+// Un-clears, marks pending and creates what was settled, and gives how many changes the
+// user would see.
+int applyImport(XManager& manager, const XImportList& items, const ImportPairing& pairing,
+                const std::vector<qint32>& envelopeOf, const NewTransactionMaker& maker)
+{
+    int changes = 0;
+    // Each record paired, un-cleared or created is announced on its own, and an open
+    // ledger would query the whole store for each; they catch up once when this function
+    // returns, also when a message ends it early, before the account's ledger is shown.
+    XManager::BulkChange bulk(manager);
+    for (const qint32 xid : pairing.unclearing) {
+        manager.item(xid)->setField(XDataField::ActClr, qint32(NotCleared));
+        ++changes;
     }
+    for (qint64 i = 0; i < items.size(); ++i) {
+        const XImportItem& item = items[i];
+        if (pairing.partnerOf[size_t(i)] >= 0) {
+            XItem* partner = manager.item(pairing.existing[pairing.partnerOf[size_t(i)]].xid);
+            if (partner->data().actCleared == NotCleared) {
+                partner->setField(XDataField::ActClr, qint32(Pending));
+                partner->setBankDate(item.date);
+                partner->setBankPyto(item.pyto);
+                ++changes;
+            }
+            partner->markImported();
+            continue;
+        }
+        XItem* created = manager.createItem(maker.make(item, envelopeOf[size_t(i)]));
+        created->markImported();
+        created->setBankDate(item.date);
+        created->setBankPyto(item.pyto);
+        ++changes;
+    }
+    return changes;
+}
 
-    if (MainTabViewFace* tabs = window->tabView())
-        tabs->openAccountView(accountId, XViewFilterMode::ViewPending);
-
+// Tells the user that nothing was new, or of the checkpoint made before the import.
+void tellImportDone(MainWindowFace* window, ImportSummary& summary, int changes)
+{
     if (changes == 0) {
         QMessageBox::information(window, QObject::tr("Importing"),
                                  QObject::tr("There are no new transactions to import."), QMessageBox::Ok);
-        return summary;
+        return;
     }
     // Only a checkpoint that exists may be promised: a failed one leaves none behind.
-    summary.checkpointMade = SettingsKeys::value(document.settings, SettingsKeys::ImportCheckpoint).toBool()
-                             && !window->checkpointPath().isEmpty();
+    summary.checkpointMade =
+        SettingsKeys::value(window->document.settings, SettingsKeys::ImportCheckpoint).toBool()
+        && !window->checkpointPath().isEmpty();
     if (summary.checkpointMade && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
         MessageBoxDialog notice(
             checkpointNoticeKey, QObject::tr("Import Checkpoint"),
@@ -416,5 +458,46 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
             QDialogButtonBox::Ok, window);
         notice.exec();
     }
+}
+
+} // namespace
+
+ImportSummary processImport(XImportList& items, XImportDialog& dialog, const StatementPeriod& period)
+{
+    ImportSummary summary;
+    MainWindowFace* window = gMainWindow;
+    VelmoraData& document = window->document;
+    XManager& manager = document.manager;
+
+    prepareRecords(items, dialog);
+    const QDate today = ovToday();
+    const QDate first = earliestDate(items, today);
+
+    const qint32 accountId = document.accounts.accountByName(dialog.comboAct->currentText())->id;
+    const qint32 defaultEnvelope = document.envelopes.envelopeByName(dialog.comboEnv->currentText())->id;
+    const qint64 maxCheck = dialog.editMaxCheckNo->text().toLongLong();
+
+    ImportPairing pairing;
+    pairing.partnerOf.assign(size_t(items.size()), -1);
+    if (dialog.groupboxAutomatic->isChecked())
+        pairWithAccount(pairing, summary, manager, items, dialog, period, accountId, maxCheck, first);
+
+    // Every new transaction, with its guessed envelope, is settled before anything changes.
+    const QDate cutoff = today.addDays(-dialog.editEnvCutoff->text().toInt());
+    std::optional<ImportPayeeIndex> payees;
+    if (dialog.checkboxSetEnvelopes->isChecked()) {
+        payees.emplace(manager, accountId, cutoff, dialog.editEnvThreshold->text().toInt());
+        payees->reserve(items.size());
+    }
+    const NewTransactionMaker maker(dialog, accountId, maxCheck);
+    const std::vector<qint32> envelopeOf = settleEnvelopes(manager, payees, items, pairing, defaultEnvelope);
+
+    refuseBeyondRoom(document, items, pairing, envelopeOf, accountId);
+    const int changes = applyImport(manager, items, pairing, envelopeOf, maker);
+
+    if (MainTabViewFace* tabs = window->tabView())
+        tabs->openAccountView(accountId, XViewFilterMode::ViewPending);
+
+    tellImportDone(window, summary, changes);
     return summary;
 }

@@ -110,7 +110,7 @@ void ImportPayeeIndex::reserve(qsizetype records)
 void ImportPayeeIndex::noteRecord(qint32 xid)
 {
     const XData& record = manager.data(xid);
-    if (record.type != 0 && !record.deleting && record.account == account)
+    if (!record.isFree() && !record.deleting && record.account == account)
         note(xid, recordText(record.bankPyto), record.envelope, record.date);
 }
 

@@ -11,7 +11,7 @@ XFilterPytoMatch::XFilterPytoMatch(const QString& payee, qint32 accountId, const
 
 bool XFilterPytoMatch::test(const XData& data)
 {
-    if (data.type == 0 || data.account != account || data.date < cutoff)
+    if (data.isFree() || data.account != account || data.date < cutoff)
         return false;
     const QStringView bankPyto = recordText(data.bankPyto);
     return pytoSimilarity(pyto, pytoSplit, bankPyto, pytoWords(bankPyto)) > threshold;

@@ -17,7 +17,7 @@ public:
     {}
     bool test(const XData& data) override
     {
-        return data.type != 0 && data.account == account && data.date >= first;
+        return !data.isFree() && data.account == account && data.date >= first;
     }
 
 private:

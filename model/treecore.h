@@ -103,7 +103,7 @@ public:
         {}
         void book(const XData& record, int sign)
         {
-            if (record.type == 0)
+            if (record.isFree())
                 return;
             if (const Node* node = tree.lookup(record.*rules().bookedId))
                 balances.move(node, record.amount, isCleared(record) ? record.amount : 0, sign);
@@ -402,7 +402,7 @@ bool TreeCore<Node, List>::holdsBookingsOf(const Store& store) const
     for (qint32 xid = 0; xid < store.slotCount(); ++xid) {
         const XData& record = store.data(xid);
         const qint32 id = record.*rules().bookedId;
-        if (record.type == 0 || record.deleting || id == -1)
+        if (record.isFree() || record.deleting || id == -1)
             continue;
         const int at = flatIndexOf(id);
         if (at < 0)
@@ -425,7 +425,7 @@ bool TreeCore<Node, List>::holdsBookingsOf(const Store& store) const
 template <typename Node, typename List>
 void TreeCore<Node, List>::book(const XData& record, int sign)
 {
-    if (record.type == 0)
+    if (record.isFree())
         return;
     Node* node = lookup(record.*rules().bookedId);
     if (!node)
@@ -445,7 +445,7 @@ void TreeCore<Node, List>::book(const XData& record, int sign)
 template <typename Node, typename List>
 void TreeCore<Node, List>::rebook(const XData& before, const XData& now)
 {
-    if (now.type == 0)
+    if (now.isFree())
         return;
     using WrappingSum::minus;
     using WrappingSum::plus;

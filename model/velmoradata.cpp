@@ -488,7 +488,7 @@ bool VelmoraData::checkIntegrity()
             const XData& record = manager.data(xid);
             if (record.deleting)
                 continue;
-            if (record.type != 0 && (!isSoundRecord(record) || !datedInStep(manager, record)))
+            if (!record.isFree() && (!isSoundRecord(record) || !datedInStep(manager, record)))
                 return false;
             if (accountFilter.test(record))
                 accountSum.add(record.amount);

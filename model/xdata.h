@@ -8,9 +8,10 @@
 #include <algorithm>
 #include <cstring>
 
-// The numbering of record and template types. 0 is a free slot (or no type); 5 to 7 are
-// the lines of a multiple.
+// The numbering of record and template types, as the data file stores them. NoType is a
+// free slot of the store (or a template of no kind); 5 to 7 are the lines of a multiple.
 enum XTemplateType : qint32 {
+    NoType = 0,
     Xfer = 1,
     Simple = 2,
     ActMult = 3,
@@ -42,7 +43,7 @@ struct XData
     {}
 
     qint32 xid = 0;
-    qint32 type = 0;
+    qint32 type = NoType;
     bool deleting = false;
     bool imported = false;
     qint32 account = 0;
@@ -58,6 +59,9 @@ struct XData
     char16_t memo[textSize] = {};
     char16_t pyto[textSize] = {};
     char16_t bankPyto[textSize] = {};
+
+    // Whether the slot holds no record.
+    bool isFree() const { return type == NoType; }
 
     // Writes text into a fixed array: cut to one unit less than the array, zeros after.
     template <int N>

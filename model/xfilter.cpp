@@ -5,10 +5,10 @@
 
 bool XFilterAccountDesc::test(const XData& data)
 {
-    return data.type != 0 && node && node->contains(data.account);
+    return !data.isFree() && node && node->contains(data.account);
 }
 
 bool XFilterEnvelopeDesc::test(const XData& data)
 {
-    return data.type != 0 && node && node->contains(data.envelope);
+    return !data.isFree() && node && node->contains(data.envelope);
 }

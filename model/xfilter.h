@@ -37,7 +37,7 @@ public:
     explicit XFilterAccount(qint32 accountId)
         : account(accountId)
     {}
-    bool test(const XData& data) override { return data.type != 0 && data.account == account; }
+    bool test(const XData& data) override { return !data.isFree() && data.account == account; }
 
 private:
     qint32 account;
@@ -63,7 +63,7 @@ public:
     explicit XFilterEnvelope(qint32 envelopeId)
         : envelope(envelopeId)
     {}
-    bool test(const XData& data) override { return data.type != 0 && data.envelope == envelope; }
+    bool test(const XData& data) override { return !data.isFree() && data.envelope == envelope; }
 
 private:
     qint32 envelope;
@@ -109,7 +109,7 @@ public:
     {}
     bool test(const XData& data) override
     {
-        return data.type != 0 && data.envelope == envelopeId && (data.date.isNull() || data.date <= asOf);
+        return !data.isFree() && data.envelope == envelopeId && (data.date.isNull() || data.date <= asOf);
     }
 
     qint32 envelopeId;

@@ -281,7 +281,7 @@ void XManager::kidsInto(XIndex& index, qint32 momXid) const
 bool XManager::validateAll()
 {
     for (qint32 xid = 0; xid < slotCount(); ++xid) {
-        if (records[size_t(xid)].type != 0 && !item(xid)->isValid())
+        if (!records[size_t(xid)].isFree() && !item(xid)->isValid())
             return false;
     }
     return true;
@@ -306,7 +306,7 @@ void XManager::accountDeleted(int id)
         // A record deleted earlier in the loop as a linked record is passed over; so is a
         // slot that was freed and then reused for a record of another account.
         const XData& record = data(row.xid);
-        if (record.type == 0 || record.deleting || record.account != id)
+        if (record.isFree() || record.deleting || record.account != id)
             continue;
         XItem* doomed = item(row.xid);
         doomed->prepareAccountDelete();
@@ -327,7 +327,7 @@ void XManager::envelopeDeleted(int id, int newId)
     FlagSetter flag(inEnvelopeMove);
     for (const XIndexItem& row : rows) {
         const XData& record = data(row.xid);
-        if (record.type == 0 || record.deleting || record.envelope != id)
+        if (record.isFree() || record.deleting || record.envelope != id)
             continue;
         item(row.xid)->changeField(XDataField::Envelope, newId);
     }

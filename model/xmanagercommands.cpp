@@ -107,7 +107,7 @@ void XManager::setBookingCheck(BookingCheck check)
 void XManager::checkBookings(const std::vector<XData>& removed, const std::vector<XData>& added) const
 {
     for (const XData& record : added) {
-        if (record.type != 0 && !isStorableHundredths(record.amount))
+        if (!record.isFree() && !isStorableHundredths(record.amount))
             throw amountBeyondBoundMessage();
     }
     if (bookingCheck)
@@ -588,7 +588,7 @@ XItem* XManager::updateMult(const XTemplate& t)
     std::sort(oldLines.begin(), oldLines.end());
     for (const qint32 xid : oldLines) {
         const XData& record = data(xid);
-        if (record.type != 0 && !record.deleting)
+        if (!record.isFree() && !record.deleting)
             deleteItem(item(xid));
     }
     for (const qint32 xid : created)
@@ -611,7 +611,7 @@ void XManager::deleteItem(XItem* doomed)
         throw QString("Item already deleting.");
     // A stale object whose record is already emptied or freed: deleting it again would put
     // the slot on the free list twice, and two later transactions would share it.
-    if (record.type == 0)
+    if (record.isFree())
         throw QString("Attempt to access unused XItem.");
     if (checksBookings()) {
         std::vector<XData> removed;

@@ -166,14 +166,14 @@ QDataStream& operator>>(QDataStream& stream, XManager& manager)
                 return stream;
             }
             // A slot listed twice, or a live one, would be handed out for two records.
-            if (xid < 0 || xid >= count || listed[size_t(xid)] || manager.records[size_t(xid)].type != 0)
+            if (xid < 0 || xid >= count || listed[size_t(xid)] || !manager.records[size_t(xid)].isFree())
                 return fail(stream, manager);
             listed[size_t(xid)] = 1;
             manager.freeXids.append(xid);
         }
     } else {
         for (qint32 xid = 0; xid < count; ++xid) {
-            if (manager.records[size_t(xid)].type == 0)
+            if (manager.records[size_t(xid)].isFree())
                 manager.freeXids.append(xid);
         }
     }
@@ -198,7 +198,7 @@ std::vector<XRecordMarks> XManager::unstoredMarks() const
     std::vector<XRecordMarks> marks;
     for (qint32 xid = 0; xid < slotCount(); ++xid) {
         const XData& record = records[size_t(xid)];
-        if (record.type != 0
+        if (!record.isFree()
             && (record.actCleared == Pending || record.envCleared == Pending || record.imported))
             marks.push_back(XRecordMarks{xid, record.actCleared, record.envCleared, record.imported});
     }
@@ -211,7 +211,7 @@ void XManager::restoreMarks(const std::vector<XRecordMarks>& marks)
     // is not the one marked keeps what it has.
     const auto pending = [](qint32 marked, qint32 read) { return marked == Pending && read == Cleared; };
     for (const XRecordMarks& mark : marks) {
-        if (mark.xid < 0 || mark.xid >= slotCount() || records[size_t(mark.xid)].type == 0)
+        if (mark.xid < 0 || mark.xid >= slotCount() || records[size_t(mark.xid)].isFree())
             continue;
         XData& record = writableData(mark.xid);
         if (pending(mark.actCleared, record.actCleared))

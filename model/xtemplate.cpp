@@ -124,6 +124,94 @@ void readTemplate(QDataStream& in, XTemplate& t, int depth)
         in >> t.count >> t.period >> t.span;
 }
 
+// The texts of a record: its check number or code, memo and payee.
+void takeTexts(XTemplate& t, const XData& record)
+{
+    t.code = XData::text(record.code);
+    t.memo = XData::text(record.memo);
+    t.pyto = XData::text(record.pyto);
+}
+
+// What a whole transaction of any kind takes from its record: its dates, texts and bank
+// payee.
+void takeDatesAndTexts(XTemplate& t, const XData& record)
+{
+    t.date = record.date;
+    t.bankDate = record.bankDate;
+    takeTexts(t, record);
+    t.bankPyto = XData::text(record.bankPyto);
+}
+
+// The other side of a transfer, from its counterpart's record.
+void takeOtherSide(XTemplate& t, const XData& other)
+{
+    t.account2 = other.account;
+    t.envelope2 = other.envelope;
+    t.date2 = other.date;
+    t.bankDate2 = other.bankDate;
+    t.actCleared2 = other.actCleared;
+    t.envCleared2 = other.envCleared;
+    t.code2 = XData::text(other.code);
+    t.memo2 = XData::text(other.memo);
+    t.pyto2 = XData::text(other.pyto);
+    t.bankPyto2 = XData::text(other.bankPyto);
+}
+
+// The lines of an account multiple, dated as the multiple; records of other kinds are
+// left out.
+void takeAccountLines(QList<XTemplate>& lines, const XItem& item, const XData& record)
+{
+    const XIndex rows = item.kids();
+    for (const XIndexItem& row : rows) {
+        const XData& lineRecord = item.actKid(row.xid)->data();
+        XTemplate line;
+        if (lineRecord.type == ActMultKid) {
+            line.type = ActMultKid;
+            line.xid = row.xid;
+            line.envelope = lineRecord.envelope;
+            line.actCleared = lineRecord.actCleared;
+            line.envCleared = lineRecord.envCleared;
+            line.amount = lineRecord.amount;
+            takeTexts(line, lineRecord);
+            line.date = record.date;
+            line.bankDate = record.bankDate;
+        } else if (lineRecord.type == ActMultKidXfer) {
+            line.type = ActMultKidXfer;
+            line.xid = row.xid;
+            line.account = lineRecord.account;
+            line.date = record.date;
+            line.bankDate = record.bankDate;
+            line.actCleared = lineRecord.actCleared;
+            line.amount = negated(lineRecord.amount);
+            takeTexts(line, lineRecord);
+            line.bankPyto = XData::text(lineRecord.bankPyto);
+        } else {
+            continue;
+        }
+        lines.append(line);
+    }
+}
+
+// The lines of an envelope multiple, dated as the multiple.
+void takeEnvelopeLines(QList<XTemplate>& lines, const XItem& item, const XData& record)
+{
+    const XIndex rows = item.kids();
+    for (const XIndexItem& row : rows) {
+        const XData& lineRecord = item.envKid(row.xid)->data();
+        XTemplate line;
+        line.type = EnvMultKidXfer;
+        line.xid = row.xid;
+        line.envelope = lineRecord.envelope;
+        line.date = record.date;
+        line.bankDate = record.bankDate;
+        line.envCleared = lineRecord.envCleared;
+        line.amount = negated(lineRecord.amount);
+        takeTexts(line, lineRecord);
+        line.bankPyto = XData::text(lineRecord.bankPyto);
+        lines.append(line);
+    }
+}
+
 } // namespace
 
 XTemplate::XTemplate()
@@ -195,7 +283,7 @@ void XTemplate::clear()
     count = 1;
     period = 1;
     span = SpanMonth;
-    type = 0;
+    type = NoType;
     xid = -1;
     xid2 = -1;
     account = -1;
@@ -234,123 +322,43 @@ void XTemplate::setFromItem(const XItem& item)
             xid = item.xid();
             account = record.account;
             envelope = record.envelope;
-            date = record.date;
-            bankDate = record.bankDate;
             actCleared = record.actCleared;
             envCleared = record.envCleared;
             amount = record.amount;
-            code = XData::text(record.code);
-            memo = XData::text(record.memo);
-            pyto = XData::text(record.pyto);
-            bankPyto = XData::text(record.bankPyto);
+            takeDatesAndTexts(*this, record);
             break;
         case Xfer: {
             const XItem* other = item.counterpart();
-            const XData& otherRecord = other->data();
             type = Xfer;
             xid = item.xid();
             xid2 = other->xid();
             account = record.account;
             envelope = record.envelope;
-            date = record.date;
-            bankDate = record.bankDate;
             actCleared = record.actCleared;
             envCleared = record.envCleared;
-            code = XData::text(record.code);
-            memo = XData::text(record.memo);
-            pyto = XData::text(record.pyto);
-            bankPyto = XData::text(record.bankPyto);
-            account2 = otherRecord.account;
-            envelope2 = otherRecord.envelope;
-            date2 = otherRecord.date;
-            bankDate2 = otherRecord.bankDate;
-            actCleared2 = otherRecord.actCleared;
-            envCleared2 = otherRecord.envCleared;
-            code2 = XData::text(otherRecord.code);
-            memo2 = XData::text(otherRecord.memo);
-            pyto2 = XData::text(otherRecord.pyto);
-            bankPyto2 = XData::text(otherRecord.bankPyto);
             amount = record.amount;
+            takeDatesAndTexts(*this, record);
+            takeOtherSide(*this, other->data());
             break;
         }
-        case ActMult: {
+        case ActMult:
             type = ActMult;
             xid = item.xid();
             account = record.account;
-            date = record.date;
-            bankDate = record.bankDate;
             actCleared = record.actCleared;
             amount = record.amount;
-            code = XData::text(record.code);
-            memo = XData::text(record.memo);
-            pyto = XData::text(record.pyto);
-            bankPyto = XData::text(record.bankPyto);
-            const XIndex lines = item.kids();
-            for (const XIndexItem& row : lines) {
-                const XData& lineRecord = item.actKid(row.xid)->data();
-                XTemplate line;
-                if (lineRecord.type == ActMultKid) {
-                    line.type = ActMultKid;
-                    line.xid = row.xid;
-                    line.envelope = lineRecord.envelope;
-                    line.actCleared = lineRecord.actCleared;
-                    line.envCleared = lineRecord.envCleared;
-                    line.amount = lineRecord.amount;
-                    line.code = XData::text(lineRecord.code);
-                    line.memo = XData::text(lineRecord.memo);
-                    line.pyto = XData::text(lineRecord.pyto);
-                    line.date = record.date;
-                    line.bankDate = record.bankDate;
-                } else if (lineRecord.type == ActMultKidXfer) {
-                    line.type = ActMultKidXfer;
-                    line.xid = row.xid;
-                    line.account = lineRecord.account;
-                    line.date = record.date;
-                    line.bankDate = record.bankDate;
-                    line.actCleared = lineRecord.actCleared;
-                    line.amount = negated(lineRecord.amount);
-                    line.code = XData::text(lineRecord.code);
-                    line.memo = XData::text(lineRecord.memo);
-                    line.pyto = XData::text(lineRecord.pyto);
-                    line.bankPyto = XData::text(lineRecord.bankPyto);
-                } else {
-                    continue;
-                }
-                actKidList.append(line);
-            }
+            takeDatesAndTexts(*this, record);
+            takeAccountLines(actKidList, item, record);
             break;
-        }
-        case EnvMult: {
+        case EnvMult:
             type = EnvMult;
             xid = item.xid();
             envelope = record.envelope;
-            date = record.date;
-            bankDate = record.bankDate;
             envCleared = record.envCleared;
             amount = record.amount;
-            code = XData::text(record.code);
-            memo = XData::text(record.memo);
-            pyto = XData::text(record.pyto);
-            bankPyto = XData::text(record.bankPyto);
-            const XIndex lines = item.kids();
-            for (const XIndexItem& row : lines) {
-                const XData& lineRecord = item.envKid(row.xid)->data();
-                XTemplate line;
-                line.type = EnvMultKidXfer;
-                line.xid = row.xid;
-                line.envelope = lineRecord.envelope;
-                line.date = record.date;
-                line.bankDate = record.bankDate;
-                line.envCleared = lineRecord.envCleared;
-                line.amount = negated(lineRecord.amount);
-                line.code = XData::text(lineRecord.code);
-                line.memo = XData::text(lineRecord.memo);
-                line.pyto = XData::text(lineRecord.pyto);
-                line.bankPyto = XData::text(lineRecord.bankPyto);
-                envKidList.append(line);
-            }
+            takeDatesAndTexts(*this, record);
+            takeEnvelopeLines(envKidList, item, record);
             break;
-        }
         case ActMultKid:
         case ActMultKidXfer:
         case EnvMultKidXfer:
@@ -377,8 +385,8 @@ void XTemplate::clearInstance()
 
 bool XTemplate::equals(const XTemplate& other) const
 {
-    if (other.type == 0)
-        return type == 0;
+    if (other.type == NoType)
+        return type == NoType;
 
     const bool common = name == other.name && inPlan == other.inPlan && count == other.count
                         && period == other.period && span == other.span && type == other.type

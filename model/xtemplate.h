@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include "foundation/ovmoney.h"
+#include "model/xdata.h"
 
 class AccountList;
 class EnvelopeList;
@@ -108,7 +109,7 @@ public:
     qint32 count = 1;
     qint32 period = 1;
     qint32 span = SpanMonth;
-    qint32 type = 0;
+    qint32 type = NoType;
     qint32 xid = -1;
     qint32 xid2 = -1;
     qint32 account = -1;

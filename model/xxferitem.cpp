@@ -15,7 +15,7 @@ void XXferItem::erase()
     FlagGuard guard(erasing);
     // The other side's own erase sees this side erasing and does not come back.
     const qint32 other = data().counterpart;
-    if (other >= 0 && other < manager->slotCount() && manager->data(other).type != 0) {
+    if (other >= 0 && other < manager->slotCount() && !manager->data(other).isFree()) {
         XItem* otherItem = manager->item(other);
         if (!otherItem->isErasing())
             manager->deleteItem(otherItem);

@@ -68,7 +68,7 @@ AccountBalanceDialogFilter::AccountBalanceDialogFilter(const QDate& asOf, QList<
 
 bool AccountBalanceDialogFilter::test(const XData& record)
 {
-    if (record.type == 0 || record.account == -1)
+    if (record.isFree() || record.account == -1)
         return false;
     if (asOf.isValid() && record.date > asOf)
         return false;

@@ -54,7 +54,7 @@ QString shortPattern(const QDate& date)
 
 bool EnvActFilter::test(const XData& record)
 {
-    if (record.type == 0 || record.envelope == -1)
+    if (record.isFree() || record.envelope == -1)
         return false;
     const auto covering = rowsOfEnvelope->constFind(record.envelope);
     if (covering == rowsOfEnvelope->constEnd())

@@ -88,7 +88,7 @@ void TestImportPosted::postedStatementEndsInTheAccount()
     const XManager& manager = window->document.manager;
     for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
         const XData& record = manager.data(xid);
-        if (record.type != 0 && record.account == account)
+        if (!record.isFree() && record.account == account)
             rows << QStringLiteral("%1|%2|%3|%4")
                         .arg(record.date.toString(Qt::ISODate), XData::text(record.pyto))
                         .arg(record.amount)

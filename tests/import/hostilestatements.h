@@ -134,7 +134,7 @@ inline QStringList accountRows(const XManager& manager, qint32 account, bool cle
     QStringList rows;
     for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
         const XData& record = manager.data(xid);
-        if (record.type != 0 && record.account == account)
+        if (!record.isFree() && record.account == account)
             rows << QStringLiteral("%1|%2|%3")
                         .arg(record.date.toString(Qt::ISODate), XData::text(record.pyto))
                         .arg(clearedState ? qint64(record.actCleared) : qint64(record.amount));

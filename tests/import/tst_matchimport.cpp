@@ -267,7 +267,7 @@ QList<qint32> TestMatchImport::createdSince(qint32 firstNewXid) const
     QList<qint32> xids;
     const XManager& manager = window->document.manager;
     for (qint32 xid = firstNewXid; xid < manager.slotCount(); ++xid) {
-        if (manager.data(xid).type != 0 && manager.data(xid).account == accountA)
+        if (!manager.data(xid).isFree() && manager.data(xid).account == accountA)
             xids << xid;
     }
     return xids;

@@ -95,7 +95,7 @@ QStringList TestStatementBooking::rows(const XManager& manager) const
     QStringList out;
     for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
         const XData& record = manager.data(xid);
-        if (record.type != 0 && record.account == account)
+        if (!record.isFree() && record.account == account)
             out << QStringLiteral("%1|%2|%3|%4|%5")
                        .arg(record.date.toString(Qt::ISODate), XData::text(record.pyto))
                        .arg(qint64(record.amount))

@@ -19,6 +19,7 @@ class BudgetWriter
 public:
     struct Record
     {
+        // 0 writes a free slot; the writer keeps the file's numbers apart from the model's.
         qint32 type = 0;
         qint32 account = 0;
         qint32 envelope = 0;
@@ -30,6 +31,8 @@ public:
         qint32 envCleared = 3;
         qint64 amount = 0;
         QString code, memo, pyto, bankPyto;
+
+        bool isFree() const { return type == 0; }
     };
 
     struct Envelope
@@ -145,7 +148,7 @@ public:
             n.balance = 0;
             n.cleared = 0;
             for (const Record& r : records) {
-                if (r.type != 0 && r.envelope == n.id) {
+                if (!r.isFree() && r.envelope == n.id) {
                     ++n.count;
                     n.balance += r.amount;
                     if (r.envCleared != 1)
@@ -160,7 +163,7 @@ public:
             n.balance = 0;
             n.cleared = 0;
             for (const Record& r : records) {
-                if (r.type != 0 && r.account == n.id) {
+                if (!r.isFree() && r.account == n.id) {
                     ++n.count;
                     n.balance += r.amount;
                     if (r.actCleared != 1)
@@ -399,7 +402,7 @@ public:
         QMap<qint32, qint64> eb, ec, ab, ac;
         QMap<qint32, qint32> en, an;
         for (const Record& r : records) {
-            if (r.type == 0)
+            if (r.isFree())
                 continue;
             eb[r.envelope] += r.amount;
             en[r.envelope] += 1;

@@ -622,7 +622,7 @@ public:
     {
         QList<qint32> live;
         for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid)
-            if (doc.manager.data(xid).type != 0)
+            if (!doc.manager.data(xid).isFree())
                 live << xid;
         return live.isEmpty() ? -1 : pick(live);
     }
@@ -648,7 +648,7 @@ QStringList moneyOf(const VelmoraData& doc)
     nodes(nodes, doc.envelopes.root);
     for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid) {
         const XData& d = doc.manager.data(xid);
-        if (d.type == 0)
+        if (d.isFree())
             continue;
         const auto cleared = [&d](qint32 node, qint32 state) {
             return node != -1 && d.amount != 0 && state != NotCleared;
@@ -828,7 +828,7 @@ void TestDataFile::largeBudgetBytes()
             return text;
         };
         for (W::Record& r : w.records) {
-            if (r.type == 0)
+            if (r.isFree())
                 continue;
             r.code = noise(int(random.bounded(16)));
             r.memo = noise(int(random.bounded(64)));

@@ -486,7 +486,7 @@ void TestXCommands::updateSkipsForeignLines()
     f.manager.updateFromTemplate(t);
     QCOMPARE(f.manager.slotCount(), 2);
     for (qint32 xid = 0; xid < f.manager.slotCount(); ++xid)
-        QVERIFY(f.manager.data(xid).type != 0);
+        QVERIFY(!f.manager.data(xid).isFree());
     QVERIFY(f.manager.validateAll());
     QVERIFY(f.rootsEqual());
 }

@@ -946,7 +946,7 @@ void TestXItems::erase()
     QList<qint32> nowLive;
     for (qint32 xid = 0; xid < store.slotCount(); ++xid) {
         const XData& d = store.data(xid);
-        if (d.type != 0) {
+        if (!d.isFree()) {
             nowLive.append(xid);
             continue;
         }

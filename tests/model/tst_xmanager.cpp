@@ -94,7 +94,7 @@ QByteArray section(qint32 version, const QList<Fields>& slotList, const QList<qi
 Fields freeSlot()
 {
     Fields f;
-    f.type = 0;
+    f.type = NoType;
     f.account = f.envelope = f.mom = f.counterpart = 0;
     f.date = QDate();
     f.actCleared = f.envCleared = 3;

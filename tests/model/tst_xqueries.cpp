@@ -49,7 +49,7 @@ qint32 addRecord(XManager& store, const Rec& r)
 class AllLive : public XFilter
 {
 public:
-    bool test(const XData& data) override { return data.type != 0; }
+    bool test(const XData& data) override { return !data.isFree(); }
 };
 
 // Scans every slot: a subclass of the lines filter is not answered from the line index.
@@ -886,7 +886,7 @@ void TstXQueries::lineIndexMatchesScan()
                 d.type = Simple;
                 break;
             case 2:
-                d.type = 0;
+                d.type = NoType;
                 d.mom = 0;
                 break;
             default:

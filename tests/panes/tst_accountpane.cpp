@@ -155,7 +155,7 @@ QStringList records(VelmoraData& d)
     QStringList all;
     for (qint32 xid = 0; xid < d.manager.slotCount(); ++xid) {
         const XData& r = d.manager.data(xid);
-        if (r.type == 0)
+        if (r.isFree())
             continue;
         all << QString("%1 %2 %3 %4 %5 %6 %7 %8")
                    .arg(r.type)

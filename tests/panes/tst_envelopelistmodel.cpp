@@ -179,7 +179,7 @@ QStringList invalidStored()
     QStringList failures;
     for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid) {
         const XData& record = doc.manager.data(xid);
-        if (record.type == 0 || record.deleting)
+        if (record.isFree() || record.deleting)
             continue;
         const XTemplateValidity validity =
             XTemplate(*doc.manager.item(xid)).validate(doc.accounts, doc.envelopes);
