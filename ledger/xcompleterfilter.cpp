@@ -9,7 +9,7 @@ XCompleterFilter::XCompleterFilter(const QDate& cutoff, int mode, qint32 id)
 bool XCompleterFilter::test(const XData& record)
 {
     // Free slots are walked too; a record without a date is never recent.
-    if (record.type == 0 || !record.date.isValid() || record.date < cutoff)
+    if (record.isFree() || !record.date.isValid() || record.date < cutoff)
         return false;
     if (record.type == ActMultKid || record.type == ActMultKidXfer || record.type == EnvMultKidXfer)
         return false;

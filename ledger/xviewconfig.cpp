@@ -323,7 +323,7 @@ bool XViewConfig::testQuick(const XData& data) const
 
 bool XViewConfig::test(const XData& data)
 {
-    if (data.type == 0)
+    if (data.isFree())
         return false;
     if (!preparedFor())
         prepareQuery();
