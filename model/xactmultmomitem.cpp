@@ -5,7 +5,6 @@
 #include "model/xdata.h"
 #include "model/xindex.h"
 #include "model/xmanager.h"
-#include "model/xtemplate.h"
 
 XActMultMomItem::XActMultMomItem(qint32 xid, XManager* manager)
     : XItem(xid, manager)
@@ -102,20 +101,6 @@ void XActMultMomItem::prepareAccountDelete()
         if (l.type == ActMultKidXfer && l.account != -1 && l.account != own)
             kept.push_back(l);
     }
-    for (const XData& l : kept) {
-        XTemplate t;
-        t.type = Simple;
-        t.account = l.account;
-        t.envelope = 0;
-        t.date = l.date;
-        t.actCleared = l.actCleared;
-        t.amount = l.amount;
-        t.memo = XData::text(l.memo);
-        t.pyto = XData::text(l.pyto);
-        XItem* made = manager->createItem(t);
-        made->setBankDate(l.bankDate);
-        made->setBankPyto(XData::text(l.bankPyto));
-        if (l.imported)
-            made->markImported();
-    }
+    for (const XData& l : kept)
+        keepInRootEnvelope(l, QString());
 }

@@ -9,6 +9,7 @@
 #include "model/xfilter.h"
 #include "model/xindex.h"
 #include "model/xmanager.h"
+#include "model/xtemplate.h"
 
 namespace {
 
@@ -283,6 +284,28 @@ bool XItem::fieldInMask(XDataField field, quint32 mask)
     if (qint32(field) < 0)
         return false;
     return (mask >> quint32(field)) & 1u;
+}
+
+void XItem::keepInRootEnvelope(const XData& side, const QString& code)
+{
+    // Copied first: creating the transaction may move the store's records.
+    const XData kept = side;
+    XTemplate t;
+    t.type = Simple;
+    t.account = kept.account;
+    t.envelope = 0;
+    t.date = kept.date;
+    t.actCleared = kept.actCleared;
+    t.amount = kept.amount;
+    t.code = code;
+    t.memo = XData::text(kept.memo);
+    t.pyto = XData::text(kept.pyto);
+    // Creating a transaction takes no bank data; the kept side stays matched all the same.
+    XItem* made = manager->createItem(t);
+    made->setBankDate(kept.bankDate);
+    made->setBankPyto(XData::text(kept.bankPyto));
+    if (kept.imported)
+        made->markImported();
 }
 
 XItem* XItem::liveMom() const

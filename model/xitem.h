@@ -89,6 +89,10 @@ protected:
     void syncMom();
     // The item of the multiple this line belongs to, or null when that is no live multiple.
     XItem* liveMom() const;
+    // What an account deletion leaves of a side that lies in another account: a simple
+    // transaction of that account in the root envelope, dated, cleared and matched to its
+    // bank record as the side was, so that account keeps its balance and cleared balance.
+    void keepInRootEnvelope(const XData& side, const QString& code);
 
     // Clears a re-entry flag however the guarded call ends.
     class FlagGuard

@@ -2,7 +2,6 @@
 
 #include "model/xdata.h"
 #include "model/xmanager.h"
-#include "model/xtemplate.h"
 
 XXferItem::XXferItem(qint32 xid, XManager* manager)
     : XItem(xid, manager)
@@ -83,24 +82,5 @@ void XXferItem::prepareAccountDelete()
     if (c.account == -1 || c.account == d.account)
         return;
     // The other account keeps its balance; the root envelope takes the amount.
-    XTemplate t;
-    t.type = Simple;
-    t.account = c.account;
-    t.envelope = 0;
-    t.date = c.date;
-    t.bankDate = c.bankDate;
-    t.actCleared = c.actCleared;
-    t.amount = c.amount;
-    t.code = XData::text(c.code);
-    t.memo = XData::text(c.memo);
-    t.pyto = XData::text(c.pyto);
-    t.bankPyto = XData::text(c.bankPyto);
-    // Creating a transaction takes no bank data; the kept side stays matched to its bank
-    // record all the same.
-    const XData matched = c;
-    XItem* made = manager->createItem(t);
-    made->setBankDate(matched.bankDate);
-    made->setBankPyto(XData::text(matched.bankPyto));
-    if (matched.imported)
-        made->markImported();
+    keepInRootEnvelope(c, XData::text(c.code));
 }

@@ -24,11 +24,15 @@
 
 #include "tests/ledger/celledit.h"
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/modalanswers.h"
+#include "tests/support/ownbalances.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
 
+using testsupport::ModalAnswers;
+using testsupport::ownBalances;
 using testsupport::whenModal;
 
 const QString optionKey = QStringLiteral("AutoFillDialog.option");
@@ -53,61 +57,6 @@ T* child(QWidget* dialog, const QString& name)
     if (!widget)
         qFatal("no control %s", qPrintable(name));
     return widget;
-}
-
-// Answers every modal window that opens while it lives: the auto-fill dialog with OK, a
-// message box with its first button. Keeps the class name of each dialog and
-// "title|text" of each box.
-class ModalAnswers
-{
-public:
-    ModalAnswers() { arm(seen, alive); }
-    ~ModalAnswers() { *alive = false; }
-    ModalAnswers(const ModalAnswers&) = delete;
-    ModalAnswers& operator=(const ModalAnswers&) = delete;
-
-    const QStringList& list() const { return *seen; }
-
-private:
-    static void arm(const std::shared_ptr<QStringList>& seen, const std::shared_ptr<bool>& alive)
-    {
-        whenModal([seen, alive](QWidget* modal) {
-            if (!*alive)
-                return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                seen->append(box->windowTitle() + QLatin1Char('|') + box->text());
-                box->buttons().first()->click();
-            } else if (auto* dialog = qobject_cast<AutoFillDialog*>(modal)) {
-                seen->append(QStringLiteral("AutoFillDialog"));
-                dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
-            } else if (auto* other = qobject_cast<QDialog*>(modal)) {
-                seen->append(QString::fromLatin1(other->metaObject()->className()));
-                other->reject();
-            }
-            arm(seen, alive);
-        });
-    }
-
-    std::shared_ptr<QStringList> seen = std::make_shared<QStringList>();
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
-};
-
-// Own balance and cleared balance of every account and envelope, "name balance cleared".
-QStringList ownBalances(VelmoraData& d)
-{
-    QStringList all;
-    QMap<qint32, QString> names;
-    d.accounts.fillNameMap(names);
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        const AccountNode* node = d.accounts.accountById(it.key());
-        all << QString("%1 %2 %3").arg(it.value()).arg(node->ownBalance).arg(node->ownClearedBalance);
-    }
-    d.envelopes.fillNameMap(names);
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        const EnvelopeNode* node = d.envelopes.envelopeById(it.key());
-        all << QString("%1 %2 %3").arg(it.value()).arg(node->ownBalance).arg(node->ownClearedBalance);
-    }
-    return all;
 }
 
 const int payeeColumn = 2;
@@ -418,7 +367,13 @@ void TestAutoFillDialog::partOfATransaction()
                          QByteArray(reinterpret_cast<const char*>(&after), sizeof(XData)));
     }
 
-    ModalAnswers answers;
+    // The auto-fill dialog is answered with OK, as a user taking its choice.
+    ModalAnswers answers([](QDialog* dialog) {
+        auto* autoFill = qobject_cast<AutoFillDialog*>(dialog);
+        if (autoFill)
+            autoFill->buttonBox->button(QDialogButtonBox::Ok)->click();
+        return autoFill != nullptr;
+    });
     if (fromTheList) {
         QTest::keyClick(view, picked.at(0).toLatin1());
         auto* editor = qobject_cast<OvLineEdit*>(QApplication::focusWidget());

@@ -27,8 +27,10 @@
 #include "tests/ledger/ledgerbudget.h"
 #include "tests/ledger/scalecases.h"
 #include "tests/support/messageboxlog.h"
+#include "tests/support/modalanswers.h"
 #include "tests/support/whenmodal.h"
 
+using testsupport::ModalAnswers;
 using testsupport::whenModal;
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -58,41 +60,6 @@ enum Column {
     PaymentCol = 10,
     DepositCol = 11,
     BalanceCol = 12
-};
-
-// Answers every modal dialog that opens while it lives: a message box with its first
-// button, any other dialog by rejecting it. Keeps "title|text" of each box and the class
-// name of each other dialog.
-class Modals
-{
-public:
-    Modals() { arm(seen, alive); }
-    ~Modals() { *alive = false; }
-    Modals(const Modals&) = delete;
-    Modals& operator=(const Modals&) = delete;
-
-    const QStringList& list() const { return *seen; }
-
-private:
-    static void arm(const std::shared_ptr<QStringList>& seen, const std::shared_ptr<bool>& alive)
-    {
-        whenModal([seen, alive](QWidget* modal) {
-            if (!*alive)
-                return;
-            if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-                seen->append(box->windowTitle() + QLatin1Char('|') + box->text());
-                box->buttons().first()->click();
-            } else {
-                seen->append(QString::fromLatin1(modal->metaObject()->className()));
-                if (auto* dialog = qobject_cast<QDialog*>(modal))
-                    dialog->reject();
-            }
-            arm(seen, alive);
-        });
-    }
-
-    std::shared_ptr<QStringList> seen = std::make_shared<QStringList>();
-    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
 // Counts every change signal of the store while it lives.
@@ -309,7 +276,7 @@ private slots:
         setAutoFill(1);
         select(row, PytoCol);
 
-        Modals boxes;
+        ModalAnswers boxes;
         view->onXCompleterSelected(past);
 
         QCOMPARE(b.data(row).type, qint32(ActMult));
@@ -379,7 +346,7 @@ private slots:
         setAutoFill(option);
         select(row, PytoCol);
 
-        Modals boxes;
+        ModalAnswers boxes;
         view->onXCompleterSelected(past);
 
         const XData& d = b.data(row);
@@ -421,7 +388,7 @@ private slots:
         setAutoFill(2);
         select(row, PytoCol);
 
-        Modals boxes;
+        ModalAnswers boxes;
         view->onXCompleterSelected(past);
 
         QCOMPARE(boxes.list(), QStringList{clearedBox});
@@ -452,7 +419,7 @@ private slots:
         select(row, PytoCol);
         QCOMPARE(view->currentXid(), row);
 
-        Modals boxes;
+        ModalAnswers boxes;
         view->onXCompleterSelected(past);
 
         QCOMPARE(boxes.list(), QStringList());
@@ -475,7 +442,7 @@ private slots:
         select(row, PytoCol);
         const XData before = b.data(row);
 
-        Modals modals;
+        ModalAnswers modals;
         view->onXCompleterSelected(row);
         // Nor does anything happen without a current row.
         view->clearSelection();
@@ -499,7 +466,7 @@ private slots:
         select(row, PytoCol);
         const XData before = b.data(row);
 
-        Modals boxes;
+        ModalAnswers boxes;
         view->onXCompleterSelected(past);
 
         QCOMPARE(boxes.list(),
@@ -737,7 +704,7 @@ private slots:
         QVERIFY(cell(xid, column).flags() & Qt::ItemIsEditable);
         const QByteArray before = budget->storeBytes();
         StoreSignals sent(doc().manager);
-        Modals boxes;
+        ModalAnswers boxes;
 
         select(xid, column);
         QTest::keyClick(view, Qt::Key_Return, Qt::ShiftModifier);
@@ -803,7 +770,7 @@ private slots:
         const qint32 xid = storeEditCases(side).value(record);
         openEditLedger(side);
         // An amount that changes on a cleared row would otherwise ask first.
-        Modals boxes;
+        ModalAnswers boxes;
 
         OvLineEdit* editor = typeInto(xid, column, typed);
         QVERIFY(editor);

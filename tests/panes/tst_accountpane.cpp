@@ -23,11 +23,13 @@
 #include "model/xitem.h"
 #include "model/xmanager.h"
 #include "tests/support/budgetfixture.h"
+#include "tests/support/ownbalances.h"
 #include "tests/support/testshell.h"
 #include "tests/support/urlrecorder.h"
 #include "tests/support/whenmodal.h"
 
 using testsupport::BudgetFixture;
+using testsupport::ownBalances;
 using testsupport::whenModal;
 
 namespace {
@@ -127,25 +129,6 @@ QString questionText(const QString& ending)
              "Account are affected. You may also lose valuable information about your spending history. You "
              "might consider creating an Account Group for old, unused Accounts and moving this Account to "
              "that Group.";
-}
-
-// Every account's and envelope's own balance and cleared balance (its subtree's left out),
-// as "name balance cleared".
-QStringList balances(VelmoraData& d)
-{
-    QStringList all;
-    QMap<qint32, QString> names;
-    d.accounts.fillNameMap(names);
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        const AccountNode* node = d.accounts.accountById(it.key());
-        all << QString("%1 %2 %3").arg(it.value()).arg(node->ownBalance).arg(node->ownClearedBalance);
-    }
-    d.envelopes.fillNameMap(names);
-    for (auto it = names.cbegin(); it != names.cend(); ++it) {
-        const EnvelopeNode* node = d.envelopes.envelopeById(it.key());
-        all << QString("%1 %2 %3").arg(it.value()).arg(node->ownBalance).arg(node->ownClearedBalance);
-    }
-    return all;
 }
 
 // The live records of the store, each as "type account envelope amount actCleared
@@ -771,7 +754,7 @@ void TestAccountPane::deletionKeepsOtherAccounts()
     // What stays: every account not deleted with the same money and cleared marks; Food
     // and Rent without what B booked there; the root envelope with the kept shares.
     QStringList expected;
-    for (const QString& line : balances(doc())) {
+    for (const QString& line : ownBalances(doc())) {
         const QString name = line.section(' ', 0, 0);
         if (selected.contains(name))
             continue;
@@ -790,7 +773,7 @@ void TestAccountPane::deletionKeepsOtherAccounts()
     whenBox(&box, QMessageBox::Yes);
     view->onDeleteAccount();
     QVERIFY(box.text.startsWith("Are you sure"));
-    QCOMPARE(balances(doc()), expected);
+    QCOMPARE(ownBalances(doc()), expected);
     QCOMPARE(doc().accounts.root.balance(), doc().envelopes.root.balance());
     QVERIFY(doc().checkIntegrity());
 
@@ -804,7 +787,7 @@ void TestAccountPane::deletionKeepsOtherAccounts()
     doc().save(path);
     VelmoraData reopened;
     reopened.load(path);
-    QCOMPARE(balances(reopened), expected);
+    QCOMPARE(ownBalances(reopened), expected);
     QCOMPARE(records(reopened), records(doc()));
 }
 
