@@ -64,7 +64,7 @@ void XTemplateDialog::init()
     connect(sharedForm->completer, &XCompleter::onSelected, this, &XTemplateDialog::onCompleterSelected);
 
     // Starting from the last kind makes loading any other kind switch the frames.
-    xType->setCurrentIndex(3);
+    sharedForm->setKind(XTemplateForm::Kind::EnvelopeMultiple);
     loadTemplate(*tmpl);
 }
 
@@ -89,17 +89,17 @@ void XTemplateDialog::accept()
     XTemplate built;
     built.name = text;
     try {
-        switch (xType->currentIndex()) {
-        case 1:
+        switch (sharedForm->kind()) {
+        case XTemplateForm::Kind::Transfer:
             storeXfer(built);
             break;
-        case 2:
+        case XTemplateForm::Kind::AccountMultiple:
             storeActMult(built);
             break;
-        case 3:
+        case XTemplateForm::Kind::EnvelopeMultiple:
             storeEnvMult(built);
             break;
-        default:
+        case XTemplateForm::Kind::Simple:
             storeSimple(built);
             break;
         }
@@ -130,7 +130,7 @@ void XTemplateDialog::accept()
 void XTemplateDialog::loadTemplate(const XTemplate& t)
 {
     // Selecting another index switches the frames at once.
-    xType->setCurrentIndex(XTemplateForm::typeIndex(t.type));
+    sharedForm->setKind(XTemplateForm::kindOf(t.type));
     name->setText(t.name);
     code->setText(t.code);
     pyto->setText(t.pyto);
@@ -259,11 +259,13 @@ void XTemplateDialog::updateFrequency()
 
 void XTemplateDialog::onTypeChanged()
 {
-    const int kind = sharedForm->showKind();
-    labelTitle->setText(kind == 1 ? tr("Transfer") : kind == 2 || kind == 3 ? tr("Multiple") : tr("Simple"));
+    const XTemplateForm::Kind kind = sharedForm->showKind();
+    labelTitle->setText(kind == XTemplateForm::Kind::Transfer ? tr("Transfer")
+                        : XTemplateForm::isMultiple(kind)     ? tr("Multiple")
+                                                              : tr("Simple"));
     // Only a multiple goes into the plan. The box's own connection follows only its tick;
     // this follows the kind as well.
-    cbAllocationPlan->setEnabled(kind == 2 || kind == 3);
+    cbAllocationPlan->setEnabled(XTemplateForm::isMultiple(kind));
     const bool frequency = cbAllocationPlan->isEnabled() && cbAllocationPlan->isChecked();
     cbSpan->setEnabled(frequency);
     editCount->setEnabled(frequency);

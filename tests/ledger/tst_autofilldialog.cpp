@@ -187,7 +187,7 @@ int TestAutoFillDialog::askAnswering(const QString& choose, bool tick, const QSt
         else
             dialog->close();
     });
-    return AutoFillDialog::ask(shell.get());
+    return int(AutoFillDialog::ask(shell.get()));
 }
 
 void TestAutoFillDialog::answers_data()
@@ -283,7 +283,7 @@ void TestAutoFillDialog::switchedOff()
             modal->close();
         }
     });
-    QCOMPARE(AutoFillDialog::ask(shell.get()), result);
+    QCOMPARE(int(AutoFillDialog::ask(shell.get())), result);
     QCoreApplication::processEvents();
     QVERIFY(!shown);
     QCOMPARE(settings().value(0, optionKey), stored);
@@ -303,8 +303,8 @@ void TestAutoFillDialog::alwaysDoThis()
             modal->close();
         }
     });
-    QCOMPARE(AutoFillDialog::ask(shell.get()), 3);
-    QCOMPARE(AutoFillDialog::ask(shell.get()), 3);
+    QCOMPARE(int(AutoFillDialog::ask(shell.get())), 3);
+    QCOMPARE(int(AutoFillDialog::ask(shell.get())), 3);
     QCoreApplication::processEvents();
     QVERIFY(!shown);
 
