@@ -7,7 +7,7 @@
 #include "shell/mainwindowface.h"
 
 XAccountView::XAccountView(qint32 accountId, XViewFilterMode filterMode, QWidget* parent)
-    : XLedgerPageBase(0, accountId, filterMode, parent)
+    : XLedgerPageBase(LedgerSide::Account, accountId, filterMode, parent)
 {
     setupUi(this);
     setUpLedger(tableLayout, editQuickFilter, btnPrint);

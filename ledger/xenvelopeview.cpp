@@ -5,7 +5,7 @@
 #include "shell/mainwindowface.h"
 
 XEnvelopeView::XEnvelopeView(qint32 envelopeId, XViewFilterMode filterMode, QWidget* parent)
-    : XLedgerPageBase(1, envelopeId, filterMode, parent)
+    : XLedgerPageBase(LedgerSide::Envelope, envelopeId, filterMode, parent)
 {
     setupUi(this);
     setUpLedger(tableLayout, editQuickFilter, btnPrint);

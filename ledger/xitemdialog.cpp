@@ -250,7 +250,7 @@ void XItemDialog::loadTemplate(XTemplate& t)
     qint32 completerId = 0;
     if (const XModel* model = ledgerModel()) {
         updateLedgerButtons();
-        completerMode = model->config->getSide() != 0 ? 1 : 0;
+        completerMode = model->config->getSide() != LedgerSide::Account ? 1 : 0;
         completerId = model->config->getId();
     }
 
@@ -708,9 +708,9 @@ void XItemDialog::moveToForm(XTemplate& t, const XTemplate& form) const
     if (!form.code2.isEmpty())
         t.code2 = form.code2;
     if (const XModel* model = ledgerModel()) {
-        if (model->config->getSide() == 0)
+        if (model->config->getSide() == LedgerSide::Account)
             t.account = model->config->getId();
-        else if (model->config->getSide() == 1)
+        else if (model->config->getSide() == LedgerSide::Envelope)
             t.envelope = model->config->getId();
     }
 }

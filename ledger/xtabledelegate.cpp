@@ -33,7 +33,7 @@ QWidget* XTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
 
     VelmoraData& doc = gMainWindow->document;
     const bool sorted = SettingsKeys::value(doc.settings, SettingsKeys::SortAutocompletes).toBool();
-    const bool envelopeLedger = model->config->getSide() == 1;
+    const bool envelopeLedger = model->config->getSide() == LedgerSide::Envelope;
 
     switch (XModel::columnField(index.column())) {
     case XDataField::Account:

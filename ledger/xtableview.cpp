@@ -87,7 +87,7 @@ XTableView::~XTableView() = default;
 
 bool XTableView::isEnvelopeLedger() const
 {
-    return model->config->getSide() == 1;
+    return model->config->getSide() == LedgerSide::Envelope;
 }
 
 QString XTableView::prefix() const

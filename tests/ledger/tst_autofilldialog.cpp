@@ -393,7 +393,8 @@ void TestAutoFillDialog::partOfATransaction()
     QVERIFY(current > 0);
 
     const bool envelopeLedger = ledger == "Food";
-    XViewConfig config(envelopeLedger ? 1 : 0, envelopeLedger ? b.food : b.savings, XViewFilterMode::ViewAll);
+    XViewConfig config(envelopeLedger ? LedgerSide::Envelope : LedgerSide::Account,
+                       envelopeLedger ? b.food : b.savings, XViewFilterMode::ViewAll);
     QWidget window;
     auto* model = new XModel(&config, &window);
     model->refresh(true);
