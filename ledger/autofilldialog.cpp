@@ -20,7 +20,7 @@ AutoFillDialog::AutoFillDialog(QWidget* parent)
 
 AutoFillChoice AutoFillDialog::ask(QWidget* parent)
 {
-    VelmoraSettings& settings = gMainWindow->document.settings;
+    VelmoraSettings& settings = document().settings;
     const int option =
         settings.value(SettingsScope::Application, optionKey, int(AutoFillChoice::CopyAll)).toInt();
     if (!SettingsKeys::value(settings, SettingsKeys::AutoFillDisplay).toBool())

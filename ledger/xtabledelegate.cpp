@@ -31,7 +31,7 @@ QWidget* XTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         return nullptr;
     auto* view = parent ? qobject_cast<XTableView*>(parent->parentWidget()) : nullptr;
 
-    VelmoraData& doc = gMainWindow->document;
+    VelmoraData& doc = document();
     const bool sorted = SettingsKeys::value(doc.settings, SettingsKeys::SortAutocompletes).toBool();
     const bool envelopeLedger = model->config->getSide() == LedgerSide::Envelope;
 

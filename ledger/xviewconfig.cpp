@@ -55,7 +55,7 @@ XViewConfig::XViewConfig(LedgerSide side, qint32 id, XViewFilterMode mode)
     , filter(side)
 {
     const bool ascending =
-        SettingsKeys::value(gMainWindow->document.settings, SettingsKeys::SortLedgerAscending).toBool();
+        SettingsKeys::value(document().settings, SettingsKeys::SortLedgerAscending).toBool();
     sort = XSortSpec(XDataField::Date, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     setFilterMode(mode);
 }
@@ -186,7 +186,7 @@ void XViewConfig::collectSubtree(qint32 envelopeId, Subtree& into)
 {
     into.found = false;
     into.ids.clear();
-    EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    EnvelopeList& envelopes = document().envelopes;
     if (!envelopes.hasId(envelopeId))
         return;
     into.found = true;
@@ -263,7 +263,7 @@ bool XViewConfig::testEnvAct(const XData& data)
         if (data.type == Xfer || data.type == Simple)
             return data.account == filter.envActId;
         if (data.type == ActMultKid)
-            return gMainWindow->document.manager.data(data.mom).account == filter.envActId;
+            return document().manager.data(data.mom).account == filter.envActId;
         return false;
     }
     if (filter.side != LedgerSide::Account)
@@ -277,16 +277,16 @@ bool XViewConfig::testEnvAct(const XData& data)
         if (!descendants)
             return false;
         if (!envActTree.found)
-            gMainWindow->document.envelopes.envelopeById(chosen); // throws its own message
+            document().envelopes.envelopeById(chosen); // throws its own message
         return envActTree.contains(data.envelope);
     }
     if (data.type == ActMult) {
-        XManager& manager = gMainWindow->document.manager;
+        XManager& manager = document().manager;
         const auto* mom = qobject_cast<const XActMultMomItem*>(manager.item(data.xid));
         if (!mom)
             throw QString("Bad cast to Account Multiple Mom.");
         if (!envActTree.found)
-            gMainWindow->document.envelopes.envelopeById(chosen); // throws its own message
+            document().envelopes.envelopeById(chosen); // throws its own message
         const XIndex lines = mom->kids();
         for (const XIndexItem& row : lines) {
             const XData& line = manager.data(row.xid);

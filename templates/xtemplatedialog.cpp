@@ -79,8 +79,8 @@ void XTemplateDialog::accept()
                              QMessageBox::Ok);
         return;
     }
-    VelmoraData& document = gMainWindow->document;
-    if (text != tmpl->name && document.templates.contains(text)) {
+    VelmoraData& doc = document();
+    if (text != tmpl->name && doc.templates.contains(text)) {
         QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a unique name."),
                              QMessageBox::Ok);
         return;
@@ -108,7 +108,7 @@ void XTemplateDialog::accept()
         return;
     }
 
-    const XTemplateValidity validity = built.validate(document.accounts, document.envelopes);
+    const XTemplateValidity validity = built.validate(doc.accounts, doc.envelopes);
     if (!validity.valid) {
         if (!validity.messages.isEmpty())
             QMessageBox::warning(gMainWindow, tr("Transaction Error"), validity.messages.first(),
@@ -122,7 +122,7 @@ void XTemplateDialog::accept()
     if (!built.equals(*tmpl)) {
         *tmpl = built;
         changed = true;
-        document.setModified(true);
+        doc.setModified(true);
     }
     QDialog::accept();
 }
@@ -278,10 +278,10 @@ void XTemplateDialog::onTypeChanged()
 
 void XTemplateDialog::onCompleterSelected(int xid)
 {
-    VelmoraData& document = gMainWindow->document;
+    VelmoraData& doc = document();
     XTemplate picked;
     try {
-        picked = XTemplate(*document.manager.item(xid));
+        picked = XTemplate(*doc.manager.item(xid));
     } catch (const QString&) {
         // The record the list was filled from is gone; there is nothing to fill in.
         return;
@@ -293,7 +293,7 @@ void XTemplateDialog::onCompleterSelected(int xid)
 
 qint32 XTemplateDialog::accountId(const QString& text) const
 {
-    AccountList& accounts = gMainWindow->document.accounts;
+    AccountList& accounts = document().accounts;
     const AccountNode* node = nullptr;
     try {
         node = accounts.accountByName(text);
@@ -309,7 +309,7 @@ qint32 XTemplateDialog::accountId(const QString& text) const
 
 qint32 XTemplateDialog::envelopeId(const QString& text) const
 {
-    EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    EnvelopeList& envelopes = document().envelopes;
     try {
         return envelopes.envelopeByName(text)->id;
     } catch (const QString&) {
