@@ -23,6 +23,8 @@ struct XViewFilterData
 {
     explicit XViewFilterData(LedgerSide ledgerSide = LedgerSide::Account);
 
+    // A value of neither side restricts no ledger, other side or cleared state, so that the
+    // other tests can be tried alone; the tests of the filter build one.
     LedgerSide side = LedgerSide::Account;
 
     bool anyDate = true;
