@@ -22,7 +22,7 @@ AboutDialog::AboutDialog(QWidget* parent)
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::MSWindowsFixedSizeDialogHint);
 
     // Before the main window exists there is no document, which counts as never opened.
-    const qint32 sessions = gMainWindow ? gMainWindow->document.sessionCount : 0;
+    const qint32 sessions = gMainWindow ? document().sessionCount : 0;
     const int buildYear = buildDate().year();
     QString text = labelInfo->text();
     text.replace(QStringLiteral("VERSION_INFO"),

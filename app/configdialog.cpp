@@ -85,7 +85,7 @@ std::vector<BoolOption> boolOptions(ConfigDialog* d)
 
 VelmoraSettings& store()
 {
-    return gMainWindow->document.settings;
+    return document().settings;
 }
 
 QVariant stored(Key key)

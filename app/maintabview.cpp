@@ -71,7 +71,7 @@ void MainTabView::openAccountView(qint32 accountId, XViewFilterMode mode)
         }
     }
 
-    const QString name = gMainWindow->document.accounts.accountById(accountId)->name;
+    const QString name = document().accounts.accountById(accountId)->name;
     auto* page = new XAccountView(accountId, mode, this);
     const int index = addTab(page, gMainWindow->accountListWidget()->listModel->accountIcon(accountId),
                              paddedTabText(name));
@@ -99,7 +99,7 @@ void MainTabView::openEnvelopeView(qint32 envelopeId, XViewFilterMode mode)
         }
     }
 
-    const QString name = gMainWindow->document.envelopes.envelopeById(envelopeId)->name;
+    const QString name = document().envelopes.envelopeById(envelopeId)->name;
     auto* page = new XEnvelopeView(envelopeId, mode, this);
     const int index = addTab(page, QIcon(QStringLiteral(":/Images/envelope.png")), paddedTabText(name));
     setCurrentIndex(index);

@@ -165,7 +165,8 @@ void runImport(benchmark::State& state, bool ledgerOpen)
         std::unique_ptr<XModel> ledger;
         std::unique_ptr<XTableView> table;
         if (ledgerOpen) {
-            config = std::make_unique<XViewConfig>(0, gBudget->accountId, XViewFilterMode::ViewPending);
+            config = std::make_unique<XViewConfig>(LedgerSide::Account, gBudget->accountId,
+                                                   XViewFilterMode::ViewPending);
             ledger = std::make_unique<XModel>(config.get(), nullptr);
             ledger->refresh(true);
             // The page's table, shown, so that what the ledger announces reaches a view.

@@ -158,11 +158,11 @@ LedgerBudget& ledgerBudget(int rows)
     }
 
     gMainWindow = b->shell.get();
-    XViewConfig accountConfig(0, b->account, XViewFilterMode::ViewAll);
+    XViewConfig accountConfig(LedgerSide::Account, b->account, XViewFilterMode::ViewAll);
     XModel accountModel(&accountConfig, nullptr);
     accountModel.refresh(true);
     b->accountRows = int(accountModel.rows.size());
-    XViewConfig envelopeConfig(1, b->parentEnvelope, XViewFilterMode::ViewAll);
+    XViewConfig envelopeConfig(LedgerSide::Envelope, b->parentEnvelope, XViewFilterMode::ViewAll);
     XModel envelopeModel(&envelopeConfig, nullptr);
     envelopeModel.refresh(true);
     b->envelopeRows = int(envelopeModel.rows.size());
@@ -174,7 +174,7 @@ LedgerBudget& ledgerBudget(int rows)
 struct LedgerPage
 {
     LedgerPage(const LedgerBudget& b, int ledger)
-        : config(ledger, ledger == 0 ? b.account : b.parentEnvelope, XViewFilterMode::ViewAll)
+        : config(LedgerSide(ledger), ledger == 0 ? b.account : b.parentEnvelope, XViewFilterMode::ViewAll)
         , model(&config, nullptr)
     {
         model.refresh(true);
@@ -212,8 +212,8 @@ void BM_FirstRefresh(benchmark::State& state)
     const int ledger = int(state.range(2));
     for (auto _ : state) {
         state.PauseTiming();
-        auto config = std::make_unique<XViewConfig>(ledger, ledger == 0 ? b.account : b.parentEnvelope,
-                                                    XViewFilterMode::ViewAll);
+        auto config = std::make_unique<XViewConfig>(
+            LedgerSide(ledger), ledger == 0 ? b.account : b.parentEnvelope, XViewFilterMode::ViewAll);
         auto model = std::make_unique<XModel>(config.get(), nullptr);
         state.ResumeTiming();
         evictCaches(state);

@@ -194,7 +194,7 @@ QList<ImportCandidate> assignMatches(const XManager& manager, const XIndex& exis
 qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cutoff, int threshold,
                      qint32 defaultEnvelope)
 {
-    const XManager& manager = gMainWindow->document.manager;
+    const XManager& manager = document().manager;
     XFilterPytoMatch filter(item.pyto, accountId, cutoff, threshold);
     const XIndex found = manager.query(XTotalKind::NoTotal, filter,
                                        XSortSpec(XDataField::Date, Qt::DescendingOrder), XNameMaps());

@@ -9,7 +9,7 @@
 
 ScoreFunctor::ScoreFunctor(const XImportDialog& dialog, qint32 dayLimit, qint64 maxCheck)
     : dialog(dialog)
-    , manager(gMainWindow->document.manager)
+    , manager(document().manager)
     , dayLimit(dayLimit)
     , maxCheck(maxCheck)
 {}

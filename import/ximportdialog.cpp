@@ -76,10 +76,10 @@ XImportDialog::XImportDialog(QWidget* parent)
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
 
-    VelmoraData& document = gMainWindow->document;
+    VelmoraData& doc = document();
     comboAct->addItem(tr("Select Account"));
-    comboAct->addItems(document.accounts.names(false, false));
-    comboEnv->addItems(document.envelopes.names(false));
+    comboAct->addItems(doc.accounts.names(false, false));
+    comboEnv->addItems(doc.envelopes.names(false));
 
     // What the fields show until an account is chosen; the account's own options replace it.
     editThreshold->setText(QStringLiteral("1"));
@@ -114,27 +114,26 @@ void XImportDialog::accountChanged(const QString& text)
     if (!chosen)
         return;
 
-    VelmoraData& document = gMainWindow->document;
-    const QString prefix = optionPrefix(document.accounts.accountByName(text)->id);
+    VelmoraData& doc = document();
+    const QString prefix = optionPrefix(doc.accounts.accountByName(text)->id);
     for (const TextOption& option : textOptions(*this))
-        option.field->setText(document.settings
+        option.field->setText(doc.settings
                                   .value(SettingsScope::File, prefix + option.field->objectName(),
                                          QString::fromLatin1(option.defaultText))
                                   .toString());
     for (const TickOption& option : tickOptions(*this))
-        setTicked(
-            option.box,
-            document.settings.value(SettingsScope::File, prefix + option.box->objectName(), option.defaultOn)
-                .toBool());
+        setTicked(option.box,
+                  doc.settings.value(SettingsScope::File, prefix + option.box->objectName(), option.defaultOn)
+                      .toBool());
     // The field follows its box also when loading left the box as it was.
     editMaxCheckNo->setEnabled(checkboxUniqueChecks->isChecked());
 
     // An envelope deleted since the options were stored leaves its id behind; the root,
     // the default of an account without options, stands in for it.
-    qint32 envelopeId = document.settings.value(SettingsScope::File, prefix + envelopeOption, 0).toInt();
-    if (!document.envelopes.hasId(envelopeId))
+    qint32 envelopeId = doc.settings.value(SettingsScope::File, prefix + envelopeOption, 0).toInt();
+    if (!doc.envelopes.hasId(envelopeId))
         envelopeId = 0;
-    const int row = comboEnv->findText(document.envelopes.envelopeById(envelopeId)->name,
+    const int row = comboEnv->findText(doc.envelopes.envelopeById(envelopeId)->name,
                                        Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (row >= 0)
         comboEnv->setCurrentIndex(row);
@@ -148,16 +147,14 @@ void XImportDialog::accept()
     }
     QDialog::accept();
 
-    VelmoraData& document = gMainWindow->document;
-    const QString prefix = optionPrefix(document.accounts.accountByName(comboAct->currentText())->id);
+    VelmoraData& doc = document();
+    const QString prefix = optionPrefix(doc.accounts.accountByName(comboAct->currentText())->id);
     for (const TextOption& option : textOptions(*this))
-        document.settings.setValue(SettingsScope::File, prefix + option.field->objectName(),
-                                   option.field->text());
+        doc.settings.setValue(SettingsScope::File, prefix + option.field->objectName(), option.field->text());
     for (const TickOption& option : tickOptions(*this))
-        document.settings.setValue(SettingsScope::File, prefix + option.box->objectName(),
-                                   isTicked(option.box));
-    document.settings.setValue(SettingsScope::File, prefix + envelopeOption,
-                               document.envelopes.envelopeByName(comboEnv->currentText())->id);
+        doc.settings.setValue(SettingsScope::File, prefix + option.box->objectName(), isTicked(option.box));
+    doc.settings.setValue(SettingsScope::File, prefix + envelopeOption,
+                          doc.envelopes.envelopeByName(comboEnv->currentText())->id);
 }
 
 void XImportDialog::onHelpRequested()

@@ -18,33 +18,36 @@ AutoFillDialog::AutoFillDialog(QWidget* parent)
     adjustSize();
 }
 
-int AutoFillDialog::ask(QWidget* parent)
+AutoFillChoice AutoFillDialog::ask(QWidget* parent)
 {
-    VelmoraSettings& settings = gMainWindow->document.settings;
-    const int option = settings.value(SettingsScope::Application, optionKey, 2).toInt();
+    VelmoraSettings& settings = document().settings;
+    const int option =
+        settings.value(SettingsScope::Application, optionKey, int(AutoFillChoice::CopyAll)).toInt();
     if (!SettingsKeys::value(settings, SettingsKeys::AutoFillDisplay).toBool())
-        return option;
+        return AutoFillChoice(option);
 
     AutoFillDialog dialog(parent);
-    // A stored value outside 1 to 3 preselects nothing.
-    if (option == 1)
+    // A stored value outside the choices preselects nothing.
+    if (option == int(AutoFillChoice::ScaleAmounts))
         dialog.rdoScale->setChecked(true);
-    else if (option == 2)
+    else if (option == int(AutoFillChoice::CopyAll))
         dialog.rdoCopyAll->setChecked(true);
-    else if (option == 3)
+    else if (option == int(AutoFillChoice::PayeeOnly))
         dialog.rdoTextOnly->setChecked(true);
     dialog.cbNoDisplay->setChecked(false);
+    // Cancelling turns down the copy, not the pick: the payee taken from the list stays in
+    // its field, as it does with "Copy the field text only". Nothing is stored.
     if (dialog.exec() != QDialog::Accepted)
-        return 3;
+        return AutoFillChoice::PayeeOnly;
 
-    int result = 3;
+    AutoFillChoice result = AutoFillChoice::PayeeOnly;
     if (dialog.rdoTextOnly->isChecked())
-        result = 3;
+        result = AutoFillChoice::PayeeOnly;
     else if (dialog.rdoCopyAll->isChecked())
-        result = 2;
+        result = AutoFillChoice::CopyAll;
     else if (dialog.rdoScale->isChecked())
-        result = 1;
-    settings.setValue(SettingsScope::Application, optionKey, result);
+        result = AutoFillChoice::ScaleAmounts;
+    settings.setValue(SettingsScope::Application, optionKey, int(result));
     SettingsKeys::setValue(settings, SettingsKeys::AutoFillDisplay, !dialog.cbNoDisplay->isChecked());
     return result;
 }

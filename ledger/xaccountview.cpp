@@ -7,14 +7,14 @@
 #include "shell/mainwindowface.h"
 
 XAccountView::XAccountView(qint32 accountId, XViewFilterMode filterMode, QWidget* parent)
-    : XLedgerPageBase(0, accountId, filterMode, parent)
+    : XLedgerPageBase(LedgerSide::Account, accountId, filterMode, parent)
 {
     setupUi(this);
     setUpLedger(tableLayout, editQuickFilter, btnPrint);
 
     accountChanged(accountId, AccountNameChanged);
 
-    AccountList* accounts = &gMainWindow->document.accounts;
+    AccountList* accounts = &document().accounts;
     connect(accounts, SIGNAL(accountChanged(int, AccountChange)), this,
             SLOT(accountChanged(int, AccountChange)));
     connect(accounts, SIGNAL(accountDeleted(int)), this, SLOT(accountDeleted(int)));
@@ -27,8 +27,8 @@ XAccountView::~XAccountView() = default;
 
 void XAccountView::updateBalances()
 {
-    XLedgerPage::showBalance(*this, *gMainWindow->document.accounts.accountById(config.getId()),
-                             tr("Account Balance: "), tr("Cleared: "));
+    XLedgerPage::showBalance(*this, *document().accounts.accountById(config.getId()), tr("Account Balance: "),
+                             tr("Cleared: "));
 }
 
 void XAccountView::accountChanged(int id, AccountChange change)
@@ -38,7 +38,7 @@ void XAccountView::accountChanged(int id, AccountChange change)
     updateBalances();
     if (change != AccountNameChanged)
         return;
-    XLedgerPage::showName(*this, labelAccountName, gMainWindow->document.accounts.accountById(id)->name,
+    XLedgerPage::showName(*this, labelAccountName, document().accounts.accountById(id)->name,
                           [id]() { return gMainWindow->accountListWidget()->listModel->accountIcon(id); });
 }
 

@@ -60,7 +60,7 @@ void XCompleterModel::reload(int mode, qint32 id)
 {
     beginResetModel();
     entries.clear();
-    VelmoraData& doc = gMainWindow->document;
+    VelmoraData& doc = document();
     const int depth =
         doc.settings.value(SettingsScope::Application, "XCompleterFilter.autoCompleteDepth", 12).toInt();
     XCompleterFilter filter(ovToday().addMonths(-depth), mode, id);

@@ -5,14 +5,14 @@
 #include "shell/mainwindowface.h"
 
 XEnvelopeView::XEnvelopeView(qint32 envelopeId, XViewFilterMode filterMode, QWidget* parent)
-    : XLedgerPageBase(1, envelopeId, filterMode, parent)
+    : XLedgerPageBase(LedgerSide::Envelope, envelopeId, filterMode, parent)
 {
     setupUi(this);
     setUpLedger(tableLayout, editQuickFilter, btnPrint);
 
     envelopeChanged(envelopeId, EnvelopeNameChanged);
 
-    EnvelopeList* envelopes = &gMainWindow->document.envelopes;
+    EnvelopeList* envelopes = &document().envelopes;
     connect(envelopes, SIGNAL(envelopeChanged(int, EnvelopeChange)), this,
             SLOT(envelopeChanged(int, EnvelopeChange)));
     connect(envelopes, SIGNAL(envelopeDeleted(int, int)), this, SLOT(envelopeDeleted(int, int)));
@@ -25,19 +25,19 @@ XEnvelopeView::~XEnvelopeView() = default;
 
 void XEnvelopeView::updateBalances()
 {
-    XLedgerPage::showBalance(*this, *gMainWindow->document.envelopes.envelopeById(config.getId()),
+    XLedgerPage::showBalance(*this, *document().envelopes.envelopeById(config.getId()),
                              tr("Envelope Balance: "), tr("Cleared: "));
 }
 
 void XEnvelopeView::envelopeChanged(int id, EnvelopeChange change)
 {
     // The balance includes the envelopes below, so their changes show here too.
-    if (!gMainWindow->document.envelopes.envelopeById(config.getId())->contains(id))
+    if (!document().envelopes.envelopeById(config.getId())->contains(id))
         return;
     updateBalances();
     if (change != EnvelopeNameChanged || id != config.getId())
         return;
-    XLedgerPage::showName(*this, labelEnvelopeName, gMainWindow->document.envelopes.envelopeById(id)->name);
+    XLedgerPage::showName(*this, labelEnvelopeName, document().envelopes.envelopeById(id)->name);
 }
 
 void XEnvelopeView::envelopeDeleted(int id, int newId)

@@ -207,7 +207,7 @@ void XItemDialog::init()
     }
 
     // Starting from the last kind makes loading any other kind switch the frames.
-    xType->setCurrentIndex(3);
+    sharedForm->setKind(XTemplateForm::Kind::EnvelopeMultiple);
     reloadTemplate();
 }
 
@@ -250,13 +250,13 @@ void XItemDialog::loadTemplate(XTemplate& t)
     qint32 completerId = 0;
     if (const XModel* model = ledgerModel()) {
         updateLedgerButtons();
-        completerMode = model->config->getSide() != 0 ? 1 : 0;
+        completerMode = model->config->getSide() != LedgerSide::Account ? 1 : 0;
         completerId = model->config->getId();
     }
 
-    const int kind = XTemplateForm::typeIndex(t.type);
+    const XTemplateForm::Kind kind = XTemplateForm::kindOf(t.type);
     labelTitle->setText(kindTitle(kind));
-    xType->setCurrentIndex(kind);
+    sharedForm->setKind(kind);
 
     code->setText(t.code);
     date->setText(writeDateField(t.date));
@@ -352,17 +352,17 @@ XTemplate XItemDialog::toTemplate()
     t.date = readDateField(date->text());
     t.pyto = pyto->text();
     t.memo = memo->text();
-    switch (xType->currentIndex()) {
-    case 1:
+    switch (sharedForm->kind()) {
+    case XTemplateForm::Kind::Transfer:
         toXfer(t);
         break;
-    case 2:
+    case XTemplateForm::Kind::AccountMultiple:
         toActMult(t);
         break;
-    case 3:
+    case XTemplateForm::Kind::EnvelopeMultiple:
         toEnvMult(t);
         break;
-    default:
+    case XTemplateForm::Kind::Simple:
         toSimple(t);
         break;
     }
@@ -708,9 +708,9 @@ void XItemDialog::moveToForm(XTemplate& t, const XTemplate& form) const
     if (!form.code2.isEmpty())
         t.code2 = form.code2;
     if (const XModel* model = ledgerModel()) {
-        if (model->config->getSide() == 0)
+        if (model->config->getSide() == LedgerSide::Account)
             t.account = model->config->getId();
-        else if (model->config->getSide() == 1)
+        else if (model->config->getSide() == LedgerSide::Envelope)
             t.envelope = model->config->getId();
     }
 }
@@ -743,8 +743,8 @@ void XItemDialog::onTemplateMenuAction(QAction* action)
 void XItemDialog::onCompleterSelected(int from)
 {
     VelmoraData& doc = document();
-    const int choice = AutoFillDialog::ask(this);
-    if (choice != 1 && choice != 2) {
+    const AutoFillChoice choice = AutoFillDialog::ask(this);
+    if (!copiesDetails(choice)) {
         try {
             pyto->setText(XData::text(doc.manager.data(from).pyto));
         } catch (const QString&) {
@@ -766,7 +766,7 @@ void XItemDialog::onCompleterSelected(int from)
     picked.clearInstance();
     moveToForm(picked, form);
     qint64 shownAmount = form.amount;
-    if (choice == 1) {
+    if (choice == AutoFillChoice::ScaleAmounts) {
         scaleTemplateToAmount(picked, form.amount);
         // Nothing to scale to: the picked amount is taken as it is.
         if (form.amount == 0)
@@ -820,18 +820,19 @@ void XItemDialog::onReset()
     loadTemplate(itemTemplate);
 }
 
-QString XItemDialog::kindTitle(int index) const
+QString XItemDialog::kindTitle(XTemplateForm::Kind kind) const
 {
     const bool isNew = xid == -1;
-    switch (index) {
-    case 1:
+    switch (kind) {
+    case XTemplateForm::Kind::Transfer:
         return isNew ? tr("New Transfer") : tr("Edit Transfer");
-    case 2:
-    case 3:
+    case XTemplateForm::Kind::AccountMultiple:
+    case XTemplateForm::Kind::EnvelopeMultiple:
         return isNew ? tr("New Multiple") : tr("Edit Multiple");
-    default:
-        return isNew ? tr("New Simple") : tr("Edit Simple");
+    case XTemplateForm::Kind::Simple:
+        break;
     }
+    return isNew ? tr("New Simple") : tr("Edit Simple");
 }
 
 void XItemDialog::onTypeChanged()

@@ -117,8 +117,8 @@ private:
     void toXfer(XTemplate& t);
     void toActMult(XTemplate& t);
     void toEnvMult(XTemplate& t);
-    // The heading of a kind by its index in the type combo.
-    QString kindTitle(int index) const;
+    // The heading of a kind.
+    QString kindTitle(XTemplateForm::Kind kind) const;
     void focusField(QLineEdit* field);
     // Focuses the field that fieldHint names; a null name field or, without amounts, an
     // amount hint falls back to Code.

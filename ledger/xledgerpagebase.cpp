@@ -9,7 +9,7 @@
 #include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
 
-XLedgerPageBase::XLedgerPageBase(int side, qint32 id, XViewFilterMode filterMode, QWidget* parent)
+XLedgerPageBase::XLedgerPageBase(LedgerSide side, qint32 id, XViewFilterMode filterMode, QWidget* parent)
     : QWidget(parent)
     , config(side, id, filterMode)
 {}

@@ -47,8 +47,7 @@ public slots:
     void onPrint();
 
 protected:
-    // side as XViewConfig takes it: 0 for an account ledger, 1 for an envelope ledger.
-    XLedgerPageBase(int side, qint32 id, XViewFilterMode filterMode, QWidget* parent);
+    XLedgerPageBase(LedgerSide side, qint32 id, XViewFilterMode filterMode, QWidget* parent);
 
     // Run once the page's form is set up: the model over the config and the table view in
     // the form's table layout. The quick filter and the print button are the form's, which
@@ -60,7 +59,7 @@ protected:
     // ledger.
     XDataField clearedField() const
     {
-        return config.getSide() == 0 ? XDataField::ActClr : XDataField::EnvClr;
+        return config.getSide() == LedgerSide::Account ? XDataField::ActClr : XDataField::EnvClr;
     }
 
     void keyPressEvent(QKeyEvent* event) override;

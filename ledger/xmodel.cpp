@@ -123,7 +123,7 @@ XModel::XModel(XViewConfig* config, QObject* parent)
 {
     VelmoraData& doc = document();
     newTemplate.type = Simple;
-    if (config->getSide() == 1) {
+    if (config->getSide() == LedgerSide::Envelope) {
         newTemplate.envelope = config->getId();
         // The first account of the tree that may hold transactions; none in a budget
         // without accounts.
@@ -175,7 +175,7 @@ QString XModel::fieldTitle(XDataField field, bool printed) const
         return *found->printedTitle ? tr(found->printedTitle) : QString();
     if (found->clearedTitle && config->getTotalKind() != XTotalKind::Amount)
         return tr(found->clearedTitle);
-    if (found->envelopeTitle && config->getSide() == 1)
+    if (found->envelopeTitle && config->getSide() == LedgerSide::Envelope)
         return tr(found->envelopeTitle);
     return tr(found->accountTitle);
 }
@@ -220,7 +220,7 @@ qint64 XModel::runningBalance(int row) const
     const VelmoraData& doc = document();
     const qint32 id = config->getId();
     qint64 base = 0;
-    if (config->getSide() == 0) {
+    if (config->getSide() == LedgerSide::Account) {
         if (doc.accounts.hasId(id))
             base = doc.accounts.accountById(id)->clearedBalance();
     } else if (doc.envelopes.hasId(id)) {
@@ -233,7 +233,7 @@ qint64 XModel::runningBalance(int row) const
 
 QString XModel::transferText(qint64 ownAmount, const XData& linked) const
 {
-    const bool envelopeLedger = config->getSide() == 1;
+    const bool envelopeLedger = config->getSide() == LedgerSide::Envelope;
     const QString direction = ownAmount <= 0 ? tr("to") : tr("from");
     const QString name = envelopeLedger ? envelopeName(linked.envelope) : accountName(linked.account);
     return tr("Transfer %0 %1").arg(direction, name);
@@ -243,7 +243,7 @@ QString XModel::detailsText(int row) const
 {
     const XManager& manager = document().manager;
     const XData& d = manager.data(rows[row].xid);
-    const bool envelopeLedger = config->getSide() == 1;
+    const bool envelopeLedger = config->getSide() == LedgerSide::Envelope;
     switch (d.type) {
     case 0:
         return tr("Unused");
@@ -417,8 +417,8 @@ bool XModel::setFieldFromCell(XItem* item, XDataField field, const QVariant& val
     case XDataField::Envelope:
         return setEnvelopeByName(item, value.toString());
     case XDataField::OtherSide:
-        return config->getSide() == 1 ? setAccountByName(item, value.toString())
-                                      : setEnvelopeByName(item, value.toString());
+        return config->getSide() == LedgerSide::Envelope ? setAccountByName(item, value.toString())
+                                                         : setEnvelopeByName(item, value.toString());
     case XDataField::Date: {
         // A text that is no date would clear the date with no way back.
         const QDate date = cellDate(value);
@@ -666,7 +666,7 @@ void XModel::envelopeDeleted(int id, int newId)
     forgetSort();
     // The envelope chosen in an account ledger's filter is about to go; its records move
     // to newId, and so does the choice, so that later queries do not look up a lost id.
-    if (config->getSide() == 0 && config->filter.envActId == id)
+    if (config->getSide() == LedgerSide::Account && config->filter.envActId == id)
         config->filter.envActId = newId;
     refresh(true);
 }

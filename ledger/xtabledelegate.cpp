@@ -31,9 +31,9 @@ QWidget* XTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
         return nullptr;
     auto* view = parent ? qobject_cast<XTableView*>(parent->parentWidget()) : nullptr;
 
-    VelmoraData& doc = gMainWindow->document;
+    VelmoraData& doc = document();
     const bool sorted = SettingsKeys::value(doc.settings, SettingsKeys::SortAutocompletes).toBool();
-    const bool envelopeLedger = model->config->getSide() == 1;
+    const bool envelopeLedger = model->config->getSide() == LedgerSide::Envelope;
 
     switch (XModel::columnField(index.column())) {
     case XDataField::Account:

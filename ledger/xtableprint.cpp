@@ -129,7 +129,7 @@ QString XTablePrint::headerText(XDataField field) const
 QString XTablePrint::title() const
 {
     const qint32 id = model->config->getId();
-    if (model->config->getSide() == 1)
+    if (model->config->getSide() == LedgerSide::Envelope)
         return document().envelopes.envelopeById(id)->name;
     return document().accounts.accountById(id)->name;
 }

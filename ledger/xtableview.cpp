@@ -87,7 +87,7 @@ XTableView::~XTableView() = default;
 
 bool XTableView::isEnvelopeLedger() const
 {
-    return model->config->getSide() == 1;
+    return model->config->getSide() == LedgerSide::Envelope;
 }
 
 QString XTableView::prefix() const
@@ -640,9 +640,10 @@ void XTableView::onXCompleterSelected(qint32 xid)
     // A split's line is only a part of its transaction: copying a whole transaction onto it
     // would rewrite the split with every line and account beside it. The line takes the
     // picked payee alone, and the copy is not offered.
-    const int option = isLineType(manager.data(current).type) ? 3 : AutoFillDialog::ask(this);
+    const AutoFillChoice choice =
+        isLineType(manager.data(current).type) ? AutoFillChoice::PayeeOnly : AutoFillDialog::ask(this);
     try {
-        if (option == 1 || option == 2) {
+        if (copiesDetails(choice)) {
             XTemplate tmpl(*manager.item(xid));
             tmpl.clearInstance();
             const XTemplate now(*manager.item(current));
@@ -672,7 +673,7 @@ void XTableView::onXCompleterSelected(qint32 xid)
             else
                 tmpl.account = model->config->getId();
 
-            if (option == 1)
+            if (choice == AutoFillChoice::ScaleAmounts)
                 scaleTemplateToAmount(tmpl, now.amount);
 
             // The copy keeps this row's own account or envelope, which may not fit the
@@ -704,7 +705,7 @@ void XTableView::onXCompleterSelected(qint32 xid)
                 }
             }
             manager.updateFromTemplate(tmpl);
-        } else if (option == 3) {
+        } else if (choice == AutoFillChoice::PayeeOnly) {
             manager.item(current)->setField(XDataField::Pyto, manager.item(xid)->getField(XDataField::Pyto));
         }
     } catch (const QString& message) {

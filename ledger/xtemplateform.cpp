@@ -134,41 +134,60 @@ void XTemplateForm::setUp()
     btnAddActMultActItem->setVisible(actXfer);
 }
 
-int XTemplateForm::typeIndex(qint32 type)
+XTemplateForm::Kind XTemplateForm::kindOf(qint32 type)
 {
     switch (type) {
     case Xfer:
-        return 1;
+        return Kind::Transfer;
     case ActMult:
-        return 2;
+        return Kind::AccountMultiple;
     case EnvMult:
-        return 3;
+        return Kind::EnvelopeMultiple;
     default:
-        return 0;
+        return Kind::Simple;
     }
 }
 
-int XTemplateForm::showKind()
+XTemplateForm::Kind XTemplateForm::kind() const
+{
+    switch (xType->currentIndex()) {
+    case int(Kind::Transfer):
+        return Kind::Transfer;
+    case int(Kind::AccountMultiple):
+        return Kind::AccountMultiple;
+    case int(Kind::EnvelopeMultiple):
+        return Kind::EnvelopeMultiple;
+    default:
+        return Kind::Simple;
+    }
+}
+
+void XTemplateForm::setKind(Kind kind)
+{
+    xType->setCurrentIndex(int(kind));
+}
+
+XTemplateForm::Kind XTemplateForm::showKind()
 {
     for (QFrame* frame : {frameSimple, frameXfer, frameXferDetails, frameActMom, frameEnvMom})
         frame->hide();
-    const int index = xType->currentIndex();
-    switch (index) {
-    case 1:
+    const Kind shown = kind();
+    switch (shown) {
+    case Kind::Transfer:
         frameXferDetails->show();
         frameXfer->show();
         break;
-    case 2:
+    case Kind::AccountMultiple:
         frameActMom->show();
         break;
-    case 3:
+    case Kind::EnvelopeMultiple:
         frameEnvMom->show();
         break;
-    default:
+    case Kind::Simple:
         frameSimple->show();
         break;
     }
-    return index;
+    return shown;
 }
 
 void XTemplateForm::loadAmount(const XTemplate& t)

@@ -44,11 +44,23 @@ public:
     // so that every reaction sees the rewritten text.
     void setUp();
 
-    // The combo index of a template type: simple, transfer, account multiple, envelope multiple.
-    static int typeIndex(qint32 type);
+    // The kinds in the order of the type combo's entries, each its entry's index. Not the
+    // numbers of XTemplateType, where 1, 2 and 3 stand for transfer, simple and account
+    // multiple.
+    enum class Kind { Simple = 0, Transfer = 1, AccountMultiple = 2, EnvelopeMultiple = 3 };
 
-    // Shows only the frames of the kind the type combo stands at, and returns its index.
-    int showKind();
+    // The kind that shows a template of this type.
+    static Kind kindOf(qint32 type);
+    // The kind the type combo stands at, and putting it there.
+    Kind kind() const;
+    void setKind(Kind kind);
+    static bool isMultiple(Kind kind)
+    {
+        return kind == Kind::AccountMultiple || kind == Kind::EnvelopeMultiple;
+    }
+
+    // Shows only the frames of the kind the type combo stands at, and returns that kind.
+    Kind showKind();
     // Payment or deposit shows the amount on its own side without a sign, the other "0.00".
     void loadAmount(const XTemplate& t);
     // Each kind's fields from t; the loader of t's own kind also sets or clears the lines

@@ -14,7 +14,7 @@ QWidget* XTemplateMultDelegate::createEditor(QWidget* parent, const QStyleOption
     if (XTemplateMultModel::columnKey(index.column()) != TemplateEnvelope)
         return new OvLineEdit(parent);
 
-    VelmoraData& doc = gMainWindow->document;
+    VelmoraData& doc = document();
     const bool sorted = SettingsKeys::value(doc.settings, SettingsKeys::SortAutocompletes).toBool();
     QStringList names;
     switch (model->lines->at(index.row()).type) {

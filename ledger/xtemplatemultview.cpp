@@ -74,9 +74,10 @@ QString XTemplateMultView::settingsPrefix() const
 
 double XTemplateMultView::storedWeight(const char* option, double defaultWeight) const
 {
-    const double weight = gMainWindow->document.settings
-                              .value(SettingsScope::Application, settingsPrefix() + option, defaultWeight)
-                              .toDouble();
+    const double weight =
+        document()
+            .settings.value(SettingsScope::Application, settingsPrefix() + option, defaultWeight)
+            .toDouble();
     // A weight read back that is not a positive number would make widths of no size, or
     // none at all; such a weight could never grow back by resizing either.
     return std::isfinite(weight) && weight > 0 ? weight : defaultWeight;
@@ -105,7 +106,7 @@ void XTemplateMultView::addMultItem(const OvMoney& total)
 
 void XTemplateMultView::addMultActXfrItem(const OvMoney& total)
 {
-    AccountList& accounts = gMainWindow->document.accounts;
+    AccountList& accounts = document().accounts;
     const QStringList names = accounts.names(false, false);
     // A budget of groups alone has no account a transfer line could name.
     if (names.isEmpty())
@@ -185,7 +186,7 @@ void XTemplateMultView::sectionResized(int column, int oldSize, int newSize)
         break;
     }
     applyColumnWidths();
-    VelmoraSettings& settings = gMainWindow->document.settings;
+    VelmoraSettings& settings = document().settings;
     const QString prefix = settingsPrefix();
     settings.setValue(SettingsScope::Application, prefix + "colWidthType", widthType);
     settings.setValue(SettingsScope::Application, prefix + "colWidthDesc", widthDesc);

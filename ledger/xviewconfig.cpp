@@ -41,7 +41,7 @@ bool isCheckNumber(QStringView code)
 
 } // namespace
 
-XViewFilterData::XViewFilterData(qint32 ledgerSide)
+XViewFilterData::XViewFilterData(LedgerSide ledgerSide)
     : side(ledgerSide)
 {
     const QDate today = ovToday();
@@ -50,12 +50,12 @@ XViewFilterData::XViewFilterData(qint32 ledgerSide)
     dateTo = today;
 }
 
-XViewConfig::XViewConfig(int side, qint32 id, XViewFilterMode mode)
+XViewConfig::XViewConfig(LedgerSide side, qint32 id, XViewFilterMode mode)
     : id(id)
     , filter(side)
 {
     const bool ascending =
-        SettingsKeys::value(gMainWindow->document.settings, SettingsKeys::SortLedgerAscending).toBool();
+        SettingsKeys::value(document().settings, SettingsKeys::SortLedgerAscending).toBool();
     sort = XSortSpec(XDataField::Date, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     setFilterMode(mode);
 }
@@ -72,7 +72,7 @@ XTotalKind XViewConfig::getTotalKind() const
 {
     if (!filter.clearedCleared && !filter.clearedUncleared && !filter.clearedPending)
         return XTotalKind::Amount;
-    return filter.side == 0 ? XTotalKind::ActCleared : XTotalKind::EnvCleared;
+    return filter.side == LedgerSide::Account ? XTotalKind::ActCleared : XTotalKind::EnvCleared;
 }
 
 void XViewConfig::setFilterMode(XViewFilterMode mode)
@@ -186,7 +186,7 @@ void XViewConfig::collectSubtree(qint32 envelopeId, Subtree& into)
 {
     into.found = false;
     into.ids.clear();
-    EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    EnvelopeList& envelopes = document().envelopes;
     if (!envelopes.hasId(envelopeId))
         return;
     into.found = true;
@@ -209,11 +209,11 @@ void XViewConfig::prepareQuery()
     preparedId = id;
     preparedSide = filter.side;
     preparedEnvActId = filter.envActId;
-    if (filter.side == 1)
+    if (filter.side == LedgerSide::Envelope)
         collectSubtree(id, ledgerTree);
     else
         ledgerTree = Subtree();
-    if (filter.side == 0)
+    if (filter.side == LedgerSide::Account)
         collectSubtree(filter.envActId, envActTree);
     else
         envActTree = Subtree();
@@ -259,14 +259,14 @@ bool XViewConfig::matchField(QStringView text, const QString& pattern, bool exac
 
 bool XViewConfig::testEnvAct(const XData& data)
 {
-    if (filter.side == 1) {
+    if (filter.side == LedgerSide::Envelope) {
         if (data.type == Xfer || data.type == Simple)
             return data.account == filter.envActId;
         if (data.type == ActMultKid)
-            return gMainWindow->document.manager.data(data.mom).account == filter.envActId;
+            return document().manager.data(data.mom).account == filter.envActId;
         return false;
     }
-    if (filter.side != 0)
+    if (filter.side != LedgerSide::Account)
         return true;
 
     const qint32 chosen = filter.envActId;
@@ -277,16 +277,16 @@ bool XViewConfig::testEnvAct(const XData& data)
         if (!descendants)
             return false;
         if (!envActTree.found)
-            gMainWindow->document.envelopes.envelopeById(chosen); // throws its own message
+            document().envelopes.envelopeById(chosen); // throws its own message
         return envActTree.contains(data.envelope);
     }
     if (data.type == ActMult) {
-        XManager& manager = gMainWindow->document.manager;
+        XManager& manager = document().manager;
         const auto* mom = qobject_cast<const XActMultMomItem*>(manager.item(data.xid));
         if (!mom)
             throw QString("Bad cast to Account Multiple Mom.");
         if (!envActTree.found)
-            gMainWindow->document.envelopes.envelopeById(chosen); // throws its own message
+            document().envelopes.envelopeById(chosen); // throws its own message
         const XIndex lines = mom->kids();
         for (const XIndexItem& row : lines) {
             const XData& line = manager.data(row.xid);
@@ -329,10 +329,10 @@ bool XViewConfig::test(const XData& data)
         prepareQuery();
     const XViewFilterData& f = filter;
 
-    if (f.side == 0) {
+    if (f.side == LedgerSide::Account) {
         if (data.account != id)
             return false;
-    } else if (f.side == 1) {
+    } else if (f.side == LedgerSide::Envelope) {
         if (f.descendants) {
             // An envelope that is gone has no subtree: its ledger shows nothing more, rather
             // than failing every query of the command that deleted it.
@@ -393,8 +393,8 @@ bool XViewConfig::test(const XData& data)
             return false;
     }
 
-    if (!f.anyCleared && (f.side == 0 || f.side == 1)) {
-        const qint32 state = f.side == 0 ? data.actCleared : data.envCleared;
+    if (!f.anyCleared && (f.side == LedgerSide::Account || f.side == LedgerSide::Envelope)) {
+        const qint32 state = f.side == LedgerSide::Account ? data.actCleared : data.envCleared;
         if (f.clearedCleared && state != Pending && state != Cleared)
             return false;
         if (f.clearedUncleared && state != NotCleared)

@@ -21,9 +21,11 @@ class QWidget;
 // descendants are the values those tests use; they survive a reset of the choices.
 struct XViewFilterData
 {
-    explicit XViewFilterData(qint32 ledgerSide = 0);
+    explicit XViewFilterData(LedgerSide ledgerSide = LedgerSide::Account);
 
-    qint32 side = 0; // 0 account ledger, 1 envelope ledger
+    // A value of neither side restricts no ledger, other side or cleared state, so that the
+    // other tests can be tried alone; the tests of the filter build one.
+    LedgerSide side = LedgerSide::Account;
 
     bool anyDate = true;
     bool specificDay = false;
@@ -104,7 +106,7 @@ struct XViewFilterData
 class XViewConfig : public XFilter
 {
 public:
-    XViewConfig(int side, qint32 id, XViewFilterMode mode);
+    XViewConfig(LedgerSide side, qint32 id, XViewFilterMode mode);
     ~XViewConfig() override;
 
     bool test(const XData& data) override;
@@ -120,7 +122,7 @@ public:
     bool runDialog(QWidget* parent);
 
     qint32 getId() const { return id; }
-    int getSide() const { return filter.side; }
+    LedgerSide getSide() const { return filter.side; }
     XSortSpec getSort() const { return sort; }
     void setSort(const XSortSpec& spec) { sort = spec; }
     XTotalKind getTotalKind() const;
@@ -171,7 +173,7 @@ private:
     bool prepared = false;
     qint32 preparedId = -1;
     qint32 preparedEnvActId = -1;
-    qint32 preparedSide = -1;
+    LedgerSide preparedSide = LedgerSide::Account;
     Subtree ledgerTree;
     Subtree envActTree;
     CompiledPattern codeCompiled;

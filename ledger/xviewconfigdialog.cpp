@@ -113,14 +113,14 @@ void XViewConfigDialog::loadOtherSide()
     QStringList names;
     QString currentName;
     bool known = false;
-    if (data->side == 0) {
+    if (data->side == LedgerSide::Account) {
         rbEnvAct->setText(tr("Envelope"));
         const EnvelopeList& envelopes = document().envelopes;
         names = envelopes.names();
         known = envelopes.hasId(data->envActId);
         if (known)
             currentName = envelopes.envelopeById(data->envActId)->name;
-    } else if (data->side == 1) {
+    } else if (data->side == LedgerSide::Envelope) {
         rbEnvAct->setText(tr("Account"));
         const AccountList& accounts = document().accounts;
         names = accounts.names();
@@ -147,9 +147,9 @@ void XViewConfigDialog::storeOtherSide()
     if (name.isEmpty())
         return;
     try {
-        if (data->side == 0)
+        if (data->side == LedgerSide::Account)
             data->envActId = document().envelopes.envelopeByName(name)->id;
-        else if (data->side == 1)
+        else if (data->side == LedgerSide::Envelope)
             data->envActId = document().accounts.accountByName(name)->id;
     } catch (const QString&) {
         // Every entry is a name the tree held when the dialog opened and nothing can change

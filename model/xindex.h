@@ -31,11 +31,14 @@ struct XSortSpec
     qint32 order = 0;
 };
 
-// Names for the orderings by name, prepared once by the caller. side: 0 an account view,
-// 1 an envelope view (read by the details ordering only).
+// Which ledger a view shows: an account's or an envelope's.
+enum class LedgerSide { Account = 0, Envelope = 1 };
+
+// Names for the orderings by name, prepared once by the caller. side is read by the details
+// ordering only.
 struct XNameMaps
 {
-    qint32 side = 0;
+    LedgerSide side = LedgerSide::Account;
     QMap<qint32, QString> accountNames;
     QMap<qint32, QString> envelopeNames;
 };

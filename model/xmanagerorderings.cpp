@@ -676,7 +676,7 @@ public:
         , scratch(std::move(store.sortScratch))
         , key(key)
         , kind(kind)
-        , accountView(names.side != 1)
+        , accountView(names.side != LedgerSide::Envelope)
         , names(names)
         // Which amounts the running totals add; none where the rows keep their own totals.
         , counted(kind == XTotalKind::Amount       ? accountSideCounts | envelopeSideCounts

@@ -14,7 +14,7 @@ namespace {
 
 AccountList& accounts()
 {
-    return gMainWindow->document.accounts;
+    return document().accounts;
 }
 
 // The tree's own sort compares names as the locale does; the account list orders them by
@@ -121,7 +121,7 @@ bool AccountListModel::newAccount(qint32 parentId, qint32 type)
         opening.date = start.date;
         opening.amount = start.amount.raw();
         try {
-            gMainWindow->document.manager.createItem(opening);
+            document().manager.createItem(opening);
         } catch (const QString& message) {
             // The account stays; its opening transaction would take a balance past what the
             // budget may hold.

@@ -18,7 +18,7 @@ namespace {
 
 AccountList& accounts()
 {
-    return gMainWindow->document.accounts;
+    return document().accounts;
 }
 
 // The names as the question lists them: each quoted, the box showing rich text.
@@ -136,7 +136,7 @@ void AccountListView::onDeleteAccount()
            "for old, unused Accounts and moving this Account to that Group.")
             .arg(accountCount > 1 ? tr("s?") : tr("?"));
     // The templates the deletion changes, so that none goes without a word.
-    const XTemplateAccountUse use = gMainWindow->document.templates.accountUse(accountIds);
+    const XTemplateAccountUse use = document().templates.accountUse(accountIds);
     const bool several = accountCount > 1;
     if (!use.deleted.isEmpty()) {
         text +=

@@ -61,7 +61,7 @@ void AccountPropertiesDialog::accept()
     QString checked;
     if (!checkNodeName(
             this, name->text(), properties->name, isNew,
-            [](const QString& n) { return gMainWindow->document.accounts.hasName(n); }, texts, &checked))
+            [](const QString& n) { return document().accounts.hasName(n); }, texts, &checked))
         return;
 
     // A starting balance the budget cannot hold is refused where it was typed, rather than

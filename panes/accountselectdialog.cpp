@@ -20,7 +20,7 @@ qint32 AccountSelectDialog::selectAccount(QAbstractItemModel* accountModel, qint
                                           const QString& prompt)
 {
     // The preselected account must exist; the tree throws for an id it does not know.
-    gMainWindow->document.accounts.accountById(currentId);
+    document().accounts.accountById(currentId);
     AccountSelectDialog dialog(accountModel, true, gMainWindow);
     return runTreeChoice(&dialog, dialog.accountView, dialog.label, currentId, prompt);
 }
@@ -29,7 +29,7 @@ void AccountSelectDialog::accept()
 {
     if (accountsOnly) {
         const qint32 id = chosenTreeId(accountView);
-        if (id >= 0 && gMainWindow->document.accounts.accountById(id)->isGroup()) {
+        if (id >= 0 && document().accounts.accountById(id)->isGroup()) {
             QMessageBox::warning(this, tr("Invalid Account"),
                                  tr("You have selected an Account Group. You must select an Account."),
                                  QMessageBox::Ok);

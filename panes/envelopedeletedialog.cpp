@@ -33,7 +33,7 @@ void EnvelopeDeleteDialog::accept()
         return;
     }
     // The first deleted envelope that the target is, or lies in, decides the message.
-    const EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    const EnvelopeList& envelopes = document().envelopes;
     for (const qint32 id : deletedIds) {
         if (target == id) {
             QMessageBox::warning(
@@ -52,7 +52,7 @@ void EnvelopeDeleteDialog::accept()
     }
     // Transfers and split lines between a deleted envelope and the target would end with
     // the target at both ends, which no transaction may have.
-    const qint32 clash = gMainWindow->document.envelopeMergeClash(deletedIds, target);
+    const qint32 clash = document().envelopeMergeClash(deletedIds, target);
     if (clash != -1) {
         QMessageBox::warning(
             this, tr("Cannot Delete Envelope"),

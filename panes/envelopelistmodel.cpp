@@ -14,7 +14,7 @@ namespace {
 
 EnvelopeList& envelopes()
 {
-    return gMainWindow->document.envelopes;
+    return document().envelopes;
 }
 
 } // namespace
@@ -75,8 +75,7 @@ void EnvelopeListModel::deleteEnvelopes(const QList<qint32>& ids)
     int contents = 0;
     for (const qint32 id : ids) {
         const EnvelopeNode* node = envelopes().envelopeById(id);
-        contents += node->childCount() + node->itemCount(false)
-                    + gMainWindow->document.templates.envelopeReferences(id);
+        contents += node->childCount() + node->itemCount(false) + document().templates.envelopeReferences(id);
     }
 
     qint32 receiver = 0;
@@ -141,8 +140,7 @@ QVariant EnvelopeListModel::data(const QModelIndex& index, int role) const
             // Records kept in a bundle itself are easily overlooked; the setting is read at
             // each request so that a change shows at the next repaint.
             const bool warn =
-                SettingsKeys::value(gMainWindow->document.settings, SettingsKeys::EnvelopeListBundleWarnings)
-                    .toBool();
+                SettingsKeys::value(document().settings, SettingsKeys::EnvelopeListBundleWarnings).toBool();
             return warn && node->itemCount(false) != 0 ? bundleWarnIcon : bundleIcon;
         }
         if (column == 1 && node->data(4).toBool())

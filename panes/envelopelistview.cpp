@@ -33,7 +33,7 @@ const QString keyWatchdogWarnings = SettingsKeys::name(SettingsKeys::EnvelopeLis
 
 EnvelopeList& envelopeTree()
 {
-    return gMainWindow->document.envelopes;
+    return document().envelopes;
 }
 
 } // namespace
@@ -59,15 +59,13 @@ void EnvelopeListView::loadSettings()
 {
     TreeListView::loadSettings();
     displayWatchdogs =
-        SettingsKeys::value(gMainWindow->document.settings, SettingsKeys::EnvelopeListDisplayWatchdogs)
-            .toBool();
+        SettingsKeys::value(document().settings, SettingsKeys::EnvelopeListDisplayWatchdogs).toBool();
 }
 
 void EnvelopeListView::saveSettings()
 {
     TreeListView::saveSettings();
-    SettingsKeys::setValue(gMainWindow->document.settings, SettingsKeys::EnvelopeListDisplayWatchdogs,
-                           displayWatchdogs);
+    SettingsKeys::setValue(document().settings, SettingsKeys::EnvelopeListDisplayWatchdogs, displayWatchdogs);
 }
 
 // The visible columns fill the viewport exactly: the watchdog column keeps its fixed width,
@@ -291,7 +289,7 @@ bool EnvelopeListView::prepareZeroOut(XTemplate* zeroOut)
     for (const qint32 id : ids) {
         XFilterZeroOut filter(id, asOf);
         const EnvelopeNode* node = tree.envelopeById(id);
-        work.append(Entry{id, gMainWindow->document.manager.sum(filter), node->depth()});
+        work.append(Entry{id, document().manager.sum(filter), node->depth()});
         if (node->contains(counter)) {
             QMessageBox::warning(this, tr("Zero Out Error"),
                                  tr("You cannot Zero Out an Envelope against itself or a Descendant."));

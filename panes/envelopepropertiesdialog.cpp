@@ -63,7 +63,7 @@ void EnvelopePropertiesDialog::accept()
     QString checked;
     if (!checkNodeName(
             this, name->text(), properties->name, isNew,
-            [](const QString& n) { return gMainWindow->document.envelopes.hasName(n); }, texts, &checked))
+            [](const QString& n) { return document().envelopes.hasName(n); }, texts, &checked))
         return;
 
     // With the watchdog off the field holds no limit, and the envelope keeps the one it had.

@@ -78,7 +78,7 @@ QString TreeListView::key(const char* name) const
 
 void TreeListView::loadSettings()
 {
-    const VelmoraSettings& settings = gMainWindow->document.settings;
+    const VelmoraSettings& settings = document().settings;
     displayBalance = SettingsKeys::value(settings, displayKeys.displayBalance).toBool();
     displayRecBalance = SettingsKeys::value(settings, displayKeys.displayRecBalance).toBool();
     colWidthLabel =
@@ -92,7 +92,7 @@ void TreeListView::loadSettings()
 
 void TreeListView::saveSettings()
 {
-    VelmoraSettings& settings = gMainWindow->document.settings;
+    VelmoraSettings& settings = document().settings;
     SettingsKeys::setValue(settings, displayKeys.displayBalance, displayBalance);
     SettingsKeys::setValue(settings, displayKeys.displayRecBalance, displayRecBalance);
     settings.setValue(SettingsScope::Application, key("colWidthLabel"), colWidthLabel);

@@ -30,7 +30,8 @@ public:
     explicit MainWindowFace(QWidget* parent = nullptr);
     ~MainWindowFace() override;
 
-    // The budget open in the window, owned by value for the life of the window.
+    // The budget open in the window, owned by value for the life of the window. Code
+    // outside the window reaches it through document(), not through gMainWindow.
     VelmoraData document;
 
     AccountListWidget* accountListWidget() const { return accountPane; }
@@ -95,7 +96,8 @@ protected:
 // cleared.
 extern MainWindowFace* gMainWindow;
 
-// The budget of the one main window: the document the libraries below the shell work on.
+// The budget of the one main window: the one way the libraries, app/ and the tests reach
+// the open document.
 VelmoraData& document();
 
 #endif // MAINWINDOWFACE_H

@@ -21,10 +21,10 @@ void MessageBoxDialog::accept()
     QDialog::accept();
     // Only a box the user confirmed silences the notice; Cancel with the box ticked does not.
     if (!settingsKey.isEmpty() && doNotDisplay->isChecked())
-        gMainWindow->document.settings.setValue(SettingsScope::Application, settingsKey, false);
+        document().settings.setValue(SettingsScope::Application, settingsKey, false);
 }
 
 bool MessageBoxDialog::shouldDisplay(const QString& settingsKey)
 {
-    return gMainWindow->document.settings.value(SettingsScope::Application, settingsKey, true).toBool();
+    return document().settings.value(SettingsScope::Application, settingsKey, true).toBool();
 }

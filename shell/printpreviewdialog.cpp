@@ -21,13 +21,12 @@ PrintPreviewDialog::Services programServices()
 {
     PrintPreviewDialog::Services program;
     program.value = [](const QString& key, const QVariant& defaultValue) {
-        return gMainWindow
-                   ? gMainWindow->document.settings.value(SettingsScope::Application, key, defaultValue)
-                   : defaultValue;
+        return gMainWindow ? document().settings.value(SettingsScope::Application, key, defaultValue)
+                           : defaultValue;
     };
     program.setValue = [](const QString& key, const QVariant& value) {
         if (gMainWindow)
-            gMainWindow->document.settings.setValue(SettingsScope::Application, key, value);
+            document().settings.setValue(SettingsScope::Application, key, value);
     };
     program.openHelpTopic = [](const QString& topic) {
         if (gMainWindow)

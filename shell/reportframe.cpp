@@ -24,7 +24,7 @@ namespace {
 
 VelmoraSettings& settings()
 {
-    return gMainWindow->document.settings;
+    return document().settings;
 }
 
 QString tr(const char* text)

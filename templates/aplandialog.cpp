@@ -33,7 +33,7 @@ enum PrintEntry { PrintPlan = 1, PreviewPlan = 2, ExportPlan = 3, CopyPlan = 4 }
 
 VelmoraSettings& settings()
 {
-    return gMainWindow->document.settings;
+    return document().settings;
 }
 
 QPoint belowRight(const QWidget* button)
@@ -147,7 +147,7 @@ void APlanDialog::onAdd()
     for (const XTemplate& t : model->templates)
         inPlan.append(t.name);
 
-    const XTemplateList& store = gMainWindow->document.templates;
+    const XTemplateList& store = document().templates;
     QStringList names = store.names(false);
     std::sort(names.begin(), names.end());
     if (names.isEmpty()) {

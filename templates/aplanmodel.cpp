@@ -69,7 +69,7 @@ APlanModel::APlanModel(QObject* parent)
 {
     // The stored sort comes from the settings store; anything this model cannot sort by
     // falls back to the default.
-    const VelmoraSettings& settings = gMainWindow->document.settings;
+    const VelmoraSettings& settings = document().settings;
     bool ok = false;
     const int field =
         settings.value(SettingsScope::Application, sortFieldKey, int(APlanColumnId::Envelope)).toInt(&ok);
@@ -82,7 +82,7 @@ APlanModel::APlanModel(QObject* parent)
 
 APlanModel::~APlanModel()
 {
-    VelmoraSettings& settings = gMainWindow->document.settings;
+    VelmoraSettings& settings = document().settings;
     settings.setValue(SettingsScope::Application, sortFieldKey, m_sortId);
     settings.setValue(SettingsScope::Application, sortOrderKey, int(m_sortOrder));
 }
@@ -98,22 +98,22 @@ void APlanModel::reload()
     m_columns.append({APlanColumnId::Envelope, tr("Envelope"), 0, true});
     m_columns.append({APlanColumnId::Total, tr("Total"), 1, true});
 
-    VelmoraData& document = gMainWindow->document;
-    const QStringList planNames = document.templates.names(true);
+    VelmoraData& doc = document();
+    const QStringList planNames = doc.templates.names(true);
     for (const QString& name : planNames) {
         if (templates.size() >= APlanRow::maxTemplates) {
             unshownTemplates.append(name);
             continue;
         }
         m_columns.append({int(templates.size()), name, 1, true});
-        templates.append(document.templates.get(name));
+        templates.append(doc.templates.get(name));
     }
     for (int k = int(templates.size()); k < APlanRow::maxTemplates; ++k)
         m_columns.append({k, QString(), 1, true});
 
     // Position by position through the tree's pre-order, so that each envelope is found
     // once even where names are not yet unique (a fresh envelope has none).
-    EnvelopeList& envelopes = document.envelopes;
+    EnvelopeList& envelopes = doc.envelopes;
     const int count = envelopes.count();
     qint32 order = 0;
     for (int i = 0; i < count; ++i) {
@@ -427,7 +427,7 @@ int APlanModel::rowOfKey(const QVariant& key) const
 
 void APlanModel::addTemplate(const QString& name)
 {
-    const XTemplateList& store = gMainWindow->document.templates;
+    const XTemplateList& store = document().templates;
     if (templates.size() >= APlanRow::maxTemplates || !store.contains(name))
         return;
     beginUpdate();
@@ -446,7 +446,7 @@ void APlanModel::createTemplate()
     if (templates.size() >= APlanRow::maxTemplates)
         return;
     // Templates added to the plan but not yet stored take their names too.
-    QStringList taken = gMainWindow->document.templates.names(false);
+    QStringList taken = document().templates.names(false);
     for (const XTemplate& t : templates)
         taken.append(t.name);
     XTemplateNewDialog dialog(&taken, false, gMainWindow);
@@ -495,7 +495,7 @@ void APlanModel::updateSpan(int i)
 
 qint32 APlanModel::targetOf(const APlanRow& row) const
 {
-    EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    EnvelopeList& envelopes = document().envelopes;
     if (!row.name.isEmpty() && envelopes.hasName(row.name))
         return envelopes.envelopeByName(row.name)->id;
     return row.envelopeId;
@@ -520,8 +520,8 @@ QString APlanModel::whyNotWritable(const XTemplate& t, qint32 envelopeId, qint64
             .arg(t.name, envelopeName);
     // The template as the share would leave it; an envelope still to be made stands in as
     // another envelope of the tree, whose line is judged by the same rules.
-    const VelmoraData& document = gMainWindow->document;
-    EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    const VelmoraData& doc = document();
+    EnvelopeList& envelopes = document().envelopes;
     qint32 line = envelopeId;
     for (int i = 0; line == -1 && i < envelopes.count(); ++i) {
         if (envelopes.envelopeAt(i)->id != written.envelope)
@@ -530,7 +530,7 @@ QString APlanModel::whyNotWritable(const XTemplate& t, qint32 envelopeId, qint64
     if (line == -1)
         return QString();
     written.setEnvelopeAmount(line, OvMoney(share), QString());
-    const XTemplateValidity validity = written.validate(document.accounts, envelopes);
+    const XTemplateValidity validity = written.validate(doc.accounts, envelopes);
     if (!validity.valid)
         return tr("The template \"%1\" cannot take the share typed for the envelope \"%2\": %3 Correct "
                   "the template in the template list first, or set the share back to what it was.")
@@ -540,7 +540,7 @@ QString APlanModel::whyNotWritable(const XTemplate& t, qint32 envelopeId, qint64
 
 QString APlanModel::refusal() const
 {
-    EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    EnvelopeList& envelopes = document().envelopes;
     // Each named row stands for one envelope, existing or to be made, and no two rows for
     // the same one: the plan could not show the line it would write for both.
     std::set<qint32> ids;
@@ -588,8 +588,8 @@ void APlanModel::apply()
 {
     if (!refusal().isEmpty())
         return;
-    VelmoraData& document = gMainWindow->document;
-    EnvelopeList& envelopes = document.envelopes;
+    VelmoraData& doc = document();
+    EnvelopeList& envelopes = doc.envelopes;
 
     // The envelopes whose rows the user cleared give up their shares. A row that now names
     // another envelope shows that one's shares; the envelope it leaves keeps its own, as an
@@ -648,7 +648,7 @@ void APlanModel::apply()
     QStringList planNames;
     for (const XTemplate& t : templates)
         planNames.append(t.name);
-    XTemplateList& store = document.templates;
+    XTemplateList& store = doc.templates;
     const QStringList storedNames = store.names(false);
     for (const QString& name : storedNames) {
         XTemplate t = store.get(name);
@@ -691,7 +691,7 @@ void APlanModel::apply()
         }
         // Shares that each fit but together do not are left unwritten rather than stored
         // in a template that its own checks refuse.
-        if (shared && !t.validate(document.accounts, envelopes).valid) {
+        if (shared && !t.validate(doc.accounts, envelopes).valid) {
             t = original;
             t.inPlan = true;
             shared = false;

@@ -64,14 +64,14 @@ APlanView::APlanView(APlanModel* model, QWidget* parent)
 
 APlanView::~APlanView()
 {
-    VelmoraSettings& settings = gMainWindow->document.settings;
+    VelmoraSettings& settings = document().settings;
     settings.setValue(SettingsScope::Application, envelopeWidthKey, m_widthWeights.value(envelopeKey));
     settings.setValue(SettingsScope::Application, amountWidthKey, m_widthWeights.value(amountKey));
 }
 
 void APlanView::loadSettings()
 {
-    const VelmoraSettings& settings = gMainWindow->document.settings;
+    const VelmoraSettings& settings = document().settings;
     m_widthWeights.clear();
     m_widthWeights[envelopeKey] = storedWeight(settings, envelopeWidthKey, 100.0);
     m_widthWeights[amountKey] = storedWeight(settings, amountWidthKey, 50.0);

@@ -64,7 +64,7 @@ void XTemplateDialog::init()
     connect(sharedForm->completer, &XCompleter::onSelected, this, &XTemplateDialog::onCompleterSelected);
 
     // Starting from the last kind makes loading any other kind switch the frames.
-    xType->setCurrentIndex(3);
+    sharedForm->setKind(XTemplateForm::Kind::EnvelopeMultiple);
     loadTemplate(*tmpl);
 }
 
@@ -79,8 +79,8 @@ void XTemplateDialog::accept()
                              QMessageBox::Ok);
         return;
     }
-    VelmoraData& document = gMainWindow->document;
-    if (text != tmpl->name && document.templates.contains(text)) {
+    VelmoraData& doc = document();
+    if (text != tmpl->name && doc.templates.contains(text)) {
         QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a unique name."),
                              QMessageBox::Ok);
         return;
@@ -89,17 +89,17 @@ void XTemplateDialog::accept()
     XTemplate built;
     built.name = text;
     try {
-        switch (xType->currentIndex()) {
-        case 1:
+        switch (sharedForm->kind()) {
+        case XTemplateForm::Kind::Transfer:
             storeXfer(built);
             break;
-        case 2:
+        case XTemplateForm::Kind::AccountMultiple:
             storeActMult(built);
             break;
-        case 3:
+        case XTemplateForm::Kind::EnvelopeMultiple:
             storeEnvMult(built);
             break;
-        default:
+        case XTemplateForm::Kind::Simple:
             storeSimple(built);
             break;
         }
@@ -108,7 +108,7 @@ void XTemplateDialog::accept()
         return;
     }
 
-    const XTemplateValidity validity = built.validate(document.accounts, document.envelopes);
+    const XTemplateValidity validity = built.validate(doc.accounts, doc.envelopes);
     if (!validity.valid) {
         if (!validity.messages.isEmpty())
             QMessageBox::warning(gMainWindow, tr("Transaction Error"), validity.messages.first(),
@@ -122,7 +122,7 @@ void XTemplateDialog::accept()
     if (!built.equals(*tmpl)) {
         *tmpl = built;
         changed = true;
-        document.setModified(true);
+        doc.setModified(true);
     }
     QDialog::accept();
 }
@@ -130,7 +130,7 @@ void XTemplateDialog::accept()
 void XTemplateDialog::loadTemplate(const XTemplate& t)
 {
     // Selecting another index switches the frames at once.
-    xType->setCurrentIndex(XTemplateForm::typeIndex(t.type));
+    sharedForm->setKind(XTemplateForm::kindOf(t.type));
     name->setText(t.name);
     code->setText(t.code);
     pyto->setText(t.pyto);
@@ -259,11 +259,13 @@ void XTemplateDialog::updateFrequency()
 
 void XTemplateDialog::onTypeChanged()
 {
-    const int kind = sharedForm->showKind();
-    labelTitle->setText(kind == 1 ? tr("Transfer") : kind == 2 || kind == 3 ? tr("Multiple") : tr("Simple"));
+    const XTemplateForm::Kind kind = sharedForm->showKind();
+    labelTitle->setText(kind == XTemplateForm::Kind::Transfer ? tr("Transfer")
+                        : XTemplateForm::isMultiple(kind)     ? tr("Multiple")
+                                                              : tr("Simple"));
     // Only a multiple goes into the plan. The box's own connection follows only its tick;
     // this follows the kind as well.
-    cbAllocationPlan->setEnabled(kind == 2 || kind == 3);
+    cbAllocationPlan->setEnabled(XTemplateForm::isMultiple(kind));
     const bool frequency = cbAllocationPlan->isEnabled() && cbAllocationPlan->isChecked();
     cbSpan->setEnabled(frequency);
     editCount->setEnabled(frequency);
@@ -276,10 +278,10 @@ void XTemplateDialog::onTypeChanged()
 
 void XTemplateDialog::onCompleterSelected(int xid)
 {
-    VelmoraData& document = gMainWindow->document;
+    VelmoraData& doc = document();
     XTemplate picked;
     try {
-        picked = XTemplate(*document.manager.item(xid));
+        picked = XTemplate(*doc.manager.item(xid));
     } catch (const QString&) {
         // The record the list was filled from is gone; there is nothing to fill in.
         return;
@@ -291,7 +293,7 @@ void XTemplateDialog::onCompleterSelected(int xid)
 
 qint32 XTemplateDialog::accountId(const QString& text) const
 {
-    AccountList& accounts = gMainWindow->document.accounts;
+    AccountList& accounts = document().accounts;
     const AccountNode* node = nullptr;
     try {
         node = accounts.accountByName(text);
@@ -307,7 +309,7 @@ qint32 XTemplateDialog::accountId(const QString& text) const
 
 qint32 XTemplateDialog::envelopeId(const QString& text) const
 {
-    EnvelopeList& envelopes = gMainWindow->document.envelopes;
+    EnvelopeList& envelopes = document().envelopes;
     try {
         return envelopes.envelopeByName(text)->id;
     } catch (const QString&) {

@@ -14,13 +14,13 @@ XTemplateListModel::XTemplateListModel(QObject* parent)
 {
     m_columns.append({0, tr("Template"), 0, true});
     m_columns.append({1, tr("In Plan"), 1, true});
-    VelmoraSettings& settings = gMainWindow->document.settings;
+    VelmoraSettings& settings = document().settings;
     m_sortId = settings.value(SettingsScope::Application, sortFieldKey, 0).toInt();
     m_sortOrder = settings.value(SettingsScope::Application, sortOrderKey, 0).toInt() == Qt::DescendingOrder
                       ? Qt::DescendingOrder
                       : Qt::AscendingOrder;
     onUpdate();
-    connect(&gMainWindow->document.templates, &XTemplateList::changed, this, &XTemplateListModel::onUpdate);
+    connect(&document().templates, &XTemplateList::changed, this, &XTemplateListModel::onUpdate);
 }
 
 XTemplateListModel::~XTemplateListModel() = default;
@@ -37,7 +37,7 @@ QVariant XTemplateListModel::data(const QModelIndex& index, int role) const
     const int id = visibleSectionToId(index.column());
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         // Read afresh: a template may have changed since the rows were built.
-        const XTemplate t = gMainWindow->document.templates.get(rows.at(index.row()).name);
+        const XTemplate t = document().templates.get(rows.at(index.row()).name);
         if (id == 0)
             return t.name;
         if (id == 1)
@@ -90,7 +90,7 @@ void XTemplateListModel::doSort(int id, Qt::SortOrder order)
         });
     }
     // Any other id keeps the store's order but is remembered all the same.
-    VelmoraSettings& settings = gMainWindow->document.settings;
+    VelmoraSettings& settings = document().settings;
     settings.setValue(SettingsScope::Application, sortFieldKey, id);
     settings.setValue(SettingsScope::Application, sortOrderKey, int(order));
 }
@@ -99,7 +99,7 @@ void XTemplateListModel::onUpdate()
 {
     beginUpdate();
     rows.clear();
-    const XTemplateList& store = gMainWindow->document.templates;
+    const XTemplateList& store = document().templates;
     for (const QString& name : store.names(false))
         rows.append({name, store.get(name).inPlan});
     // The stored column and order, inside the reset already open.

@@ -25,14 +25,14 @@ XTemplateListView::~XTemplateListView() = default;
 
 void XTemplateListView::loadSettings()
 {
-    VelmoraSettings& settings = gMainWindow->document.settings;
+    VelmoraSettings& settings = document().settings;
     m_widthWeights[0] = settings.value(SettingsScope::Application, nameWidthKey, 100.0).toDouble();
     m_widthWeights[1] = settings.value(SettingsScope::Application, inPlanWidthKey, 20.0).toDouble();
 }
 
 void XTemplateListView::saveSettings()
 {
-    VelmoraSettings& settings = gMainWindow->document.settings;
+    VelmoraSettings& settings = document().settings;
     settings.setValue(SettingsScope::Application, nameWidthKey, m_widthWeights.value(0));
     settings.setValue(SettingsScope::Application, inPlanWidthKey, m_widthWeights.value(1));
 }
@@ -55,7 +55,7 @@ void XTemplateListView::onAddItem()
     t.type = Simple;
     XTemplateDialog dialog(&t, this);
     if (dialog.exec() == QDialog::Accepted)
-        t.name = gMainWindow->document.templates.add(t);
+        t.name = document().templates.add(t);
     // After a cancel the name is empty and the selection stays as it was.
     selectItem(t.name, 0);
 }
@@ -79,7 +79,7 @@ void XTemplateListView::onDelItem()
     next = std::max(next, 0);
     const QVariant key = count > 0 ? m_model->rowKey(next) : QVariant();
 
-    gMainWindow->document.templates.remove(name);
+    document().templates.remove(name);
     selectItem(key, 0);
 }
 
@@ -88,7 +88,7 @@ void XTemplateListView::onEditItem()
     const QString name = selectedName();
     if (name.isEmpty())
         return;
-    XTemplateList& store = gMainWindow->document.templates;
+    XTemplateList& store = document().templates;
     XTemplate t = store.get(name);
     XTemplateDialog dialog(&t, this);
     // The rebuild keeps the old name selected; after a rename no row has it any more. A
@@ -102,7 +102,7 @@ void XTemplateListView::onCloneItem()
     const QString name = selectedName();
     if (name.isEmpty())
         return;
-    XTemplateList& store = gMainWindow->document.templates;
+    XTemplateList& store = document().templates;
     selectItem(store.add(store.get(name)), 0);
 }
 
@@ -113,7 +113,7 @@ void XTemplateListView::onCreateXItem()
         return;
     // Templates in the store carry no dates; the new transaction falls on today on both
     // sides. The editor works on its own copy and leaves the template as it is.
-    XTemplate t = gMainWindow->document.templates.get(name);
+    XTemplate t = document().templates.get(name);
     t.date = ovToday();
     t.date2 = ovToday();
     XItemDialog dialog(t, this);

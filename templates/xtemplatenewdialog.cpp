@@ -85,7 +85,7 @@ void XTemplateNewDialog::accept()
     tmpl.span = cbSpan->currentIndex();
     // The income is booked to the first account, a group being unable to hold it. A budget
     // without any account leaves the template without one rather than failing the dialog.
-    tmpl.account = gMainWindow->document.accounts.firstAccountId();
+    tmpl.account = document().accounts.firstAccountId();
     // An envelope transfer gives its lines out of the envelope it names, the root until the
     // user picks another; its amount is what that envelope gives, the income negated.
     if (tmpl.type == EnvMult) {

@@ -25,7 +25,7 @@ using testsupport::whenModal;
 
 VelmoraSettings& store()
 {
-    return gMainWindow->document.settings;
+    return document().settings;
 }
 
 // One key of the dialog: its control, scope, page, default and a value that differs from

@@ -20,7 +20,7 @@ using testsupport::whenModal;
 
 VelmoraSettings& store()
 {
-    return gMainWindow->document.settings;
+    return document().settings;
 }
 
 // How the user leaves the box.

@@ -43,7 +43,7 @@ using testsupport::whenModal;
 
 VelmoraData& doc()
 {
-    return gMainWindow->document;
+    return document();
 }
 
 // An answer for a message box that may not come gives up within one drain, so that it

@@ -23,7 +23,7 @@ using testsupport::whenModal;
 
 VelmoraData& doc()
 {
-    return gMainWindow->document;
+    return document();
 }
 
 qint32 addAccount(const QString& name, qint32 type = Checking)

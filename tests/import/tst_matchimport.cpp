@@ -971,10 +971,10 @@ void TestMatchImport::openLedgersCatchUpOnce()
     add(rec(-20, -70).withState(Cleared).in("Food")); // before the statement: untouched
     VelmoraData& document = window->document;
     const qint32 food = document.envelopes.envelopeByName("Food")->id;
-    XViewConfig accountConfig(0, accountA, XViewFilterMode(mode));
+    XViewConfig accountConfig(LedgerSide::Account, accountA, XViewFilterMode(mode));
     XModel accountLedger(&accountConfig, nullptr);
     accountLedger.refresh(true);
-    XViewConfig rootConfig(1, 0, XViewFilterMode::ViewAll);
+    XViewConfig rootConfig(LedgerSide::Envelope, 0, XViewFilterMode::ViewAll);
     XModel rootLedger(&rootConfig, nullptr);
     rootLedger.refresh(true);
     QSignalSpy inserted(&accountLedger, &QAbstractItemModel::rowsInserted);
@@ -1000,13 +1000,13 @@ void TestMatchImport::openLedgersCatchUpOnce()
     QCOMPARE(created, 2);
     QCOMPARE(inserted.count(), 0);
     QCOMPARE(reset.count(), 1);
-    XViewConfig freshAccountConfig(0, accountA, XViewFilterMode(mode));
+    XViewConfig freshAccountConfig(LedgerSide::Account, accountA, XViewFilterMode(mode));
     XModel freshAccount(&freshAccountConfig, nullptr);
     freshAccount.refresh(true);
     QCOMPARE(ledgerRows(accountLedger), ledgerRows(freshAccount));
     for (int row = 0; row < int(freshAccount.rows.size()); ++row)
         QCOMPARE(accountLedger.runningBalance(row), freshAccount.runningBalance(row));
-    XViewConfig freshRootConfig(1, 0, XViewFilterMode::ViewAll);
+    XViewConfig freshRootConfig(LedgerSide::Envelope, 0, XViewFilterMode::ViewAll);
     XModel freshRoot(&freshRootConfig, nullptr);
     freshRoot.refresh(true);
     QCOMPARE(ledgerRows(rootLedger), ledgerRows(freshRoot));

@@ -136,7 +136,7 @@ int TestAutoFillDialog::askAnswering(const QString& choose, bool tick, const QSt
         else
             dialog->close();
     });
-    return AutoFillDialog::ask(shell.get());
+    return int(AutoFillDialog::ask(shell.get()));
 }
 
 void TestAutoFillDialog::answers_data()
@@ -232,7 +232,7 @@ void TestAutoFillDialog::switchedOff()
             modal->close();
         }
     });
-    QCOMPARE(AutoFillDialog::ask(shell.get()), result);
+    QCOMPARE(int(AutoFillDialog::ask(shell.get())), result);
     QCoreApplication::processEvents();
     QVERIFY(!shown);
     QCOMPARE(settings().value(0, optionKey), stored);
@@ -252,8 +252,8 @@ void TestAutoFillDialog::alwaysDoThis()
             modal->close();
         }
     });
-    QCOMPARE(AutoFillDialog::ask(shell.get()), 3);
-    QCOMPARE(AutoFillDialog::ask(shell.get()), 3);
+    QCOMPARE(int(AutoFillDialog::ask(shell.get())), 3);
+    QCOMPARE(int(AutoFillDialog::ask(shell.get())), 3);
     QCoreApplication::processEvents();
     QVERIFY(!shown);
 
@@ -342,7 +342,8 @@ void TestAutoFillDialog::partOfATransaction()
     QVERIFY(current > 0);
 
     const bool envelopeLedger = ledger == "Food";
-    XViewConfig config(envelopeLedger ? 1 : 0, envelopeLedger ? b.food : b.savings, XViewFilterMode::ViewAll);
+    XViewConfig config(envelopeLedger ? LedgerSide::Envelope : LedgerSide::Account,
+                       envelopeLedger ? b.food : b.savings, XViewFilterMode::ViewAll);
     QWidget window;
     auto* model = new XModel(&config, &window);
     model->refresh(true);

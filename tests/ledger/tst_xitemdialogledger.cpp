@@ -80,7 +80,7 @@ void drainEvents()
 struct Ledger
 {
     Ledger(int side, qint32 id)
-        : config(side, id, XViewFilterMode::ViewAll)
+        : config(LedgerSide(side), id, XViewFilterMode::ViewAll)
         , model(&config, nullptr)
         , view(&model, nullptr)
     {

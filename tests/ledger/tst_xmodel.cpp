@@ -69,7 +69,7 @@ private:
     {
         tester.reset();
         model.reset();
-        config = std::make_unique<XViewConfig>(side, id, mode);
+        config = std::make_unique<XViewConfig>(LedgerSide(side), id, mode);
         model = std::make_unique<XModel>(config.get(), nullptr);
         tester = std::make_unique<QAbstractItemModelTester>(
             model.get(), QAbstractItemModelTester::FailureReportingMode::QtTest);
@@ -979,7 +979,7 @@ private slots:
             model->refresh(true);
         }
         // The other ledger open beside it.
-        XViewConfig foodConfig(1, b.food, XViewFilterMode::ViewAll);
+        XViewConfig foodConfig(LedgerSide::Envelope, b.food, XViewFilterMode::ViewAll);
         XModel foodLedger(&foodConfig, nullptr);
         foodLedger.refresh(true);
 
@@ -1156,7 +1156,7 @@ private slots:
     void newTemplateWithoutAccounts()
     {
         testsupport::TestShell bare;
-        XViewConfig envelopeConfig(1, 0, XViewFilterMode::ViewAll);
+        XViewConfig envelopeConfig(LedgerSide::Envelope, 0, XViewFilterMode::ViewAll);
         XModel envelopeLedger(&envelopeConfig, nullptr);
         QCOMPARE(envelopeLedger.newTemplate.account, -1);
         QCOMPARE(envelopeLedger.newTemplate.envelope, 0);

@@ -111,7 +111,8 @@ private slots:
                                  QStringLiteral("Shop1"), QStringLiteral("Shop"));
         unlisted = budget->simple(budget->savings, budget->food, day, -400, QStringLiteral("Shop"),
                                   QStringLiteral("Shop"), QStringLiteral("Shop"));
-        config = std::make_unique<XViewConfig>(0, budget->checking, XViewFilterMode::ViewAll);
+        config =
+            std::make_unique<XViewConfig>(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         model = std::make_unique<XModel>(config.get(), nullptr);
         view = std::make_unique<XTableView>(model.get(), nullptr);
         model->refresh(true);

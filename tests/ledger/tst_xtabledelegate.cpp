@@ -109,7 +109,7 @@ private:
     void open(int side, qint32 id)
     {
         window.reset();
-        config = std::make_unique<XViewConfig>(side, id, XViewFilterMode::ViewAll);
+        config = std::make_unique<XViewConfig>(LedgerSide(side), id, XViewFilterMode::ViewAll);
         window = std::make_unique<QWidget>();
         model = new XModel(config.get(), window.get());
         model->refresh(true);

@@ -96,7 +96,7 @@ private:
     void openLedger(int side = 0, XViewFilterMode mode = XViewFilterMode::ViewAll)
     {
         const qint32 id = side == 0 ? budget->checking : budget->food;
-        config = std::make_unique<XViewConfig>(side, id, mode);
+        config = std::make_unique<XViewConfig>(LedgerSide(side), id, mode);
         model = std::make_unique<XModel>(config.get(), nullptr);
         view = std::make_unique<XTableView>(model.get(), nullptr);
         model->refresh(true);

@@ -85,14 +85,14 @@ private slots:
         QFETCH(int, order);
         if (setting.isValid())
             budget->doc.settings.setValue(SettingsScope::Application, "XModel.sortXTableAsc", setting);
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         QCOMPARE(XDataField(config.getSort().key), XDataField::Date);
         QCOMPARE(config.getSort().order, order);
         // A later change of the setting reaches new pages only.
         const bool flipped = order == Qt::DescendingOrder;
         budget->doc.settings.setValue(SettingsScope::Application, "XModel.sortXTableAsc", flipped);
         QCOMPARE(config.getSort().order, order);
-        QCOMPARE(XViewConfig(0, budget->checking, XViewFilterMode::ViewAll).getSort().order,
+        QCOMPARE(XViewConfig(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll).getSort().order,
                  flipped ? int(Qt::AscendingOrder) : int(Qt::DescendingOrder));
     }
 
@@ -139,7 +139,7 @@ private slots:
         VelmoraData& doc = budget->doc;
         const qint32 id =
             side == 0 ? doc.accounts.accountByName(node)->id : doc.envelopes.envelopeByName(node)->id;
-        XViewConfig config(side, id, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide(side), id, XViewFilterMode::ViewAll);
         config.filter.descendants = descendants;
         Rec r;
         r.type = type;
@@ -151,7 +151,7 @@ private slots:
     // The subtree is looked up again for each query, so a moved envelope is seen.
     void subtreeFollowsTheTree()
     {
-        XViewConfig config(1, budget->food, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Envelope, budget->food, XViewFilterMode::ViewAll);
         Rec r = checkingRecord();
         r.envelope = budget->produce;
         config.prepareQuery();
@@ -217,11 +217,11 @@ private slots:
         r.amount = amount;
         r.actCleared = cleared;
         r.imported = imported;
-        XViewConfig config(0, budget->checking, mode);
+        XViewConfig config(LedgerSide::Account, budget->checking, mode);
         QCOMPARE(config.test(r.data()), passes);
 
         // The envelope ledger looks at the envelope side's state.
-        XViewConfig envelopeConfig(1, budget->rent, mode);
+        XViewConfig envelopeConfig(LedgerSide::Envelope, budget->rent, mode);
         Rec e = r;
         e.actCleared = NotCleared;
         e.envCleared = cleared;
@@ -232,7 +232,7 @@ private slots:
     // values, the text options and the descendants choice for the dialog to show again.
     void filterModeKeepsValues()
     {
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         XViewFilterData& f = config.filter;
         f.anyPyto = false;
         f.pytoText = true;
@@ -293,7 +293,8 @@ private slots:
         QFETCH(int, side);
         QFETCH(int, choice);
         QFETCH(int, kind);
-        XViewConfig config(side, side == 0 ? budget->checking : budget->food, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide(side), side == 0 ? budget->checking : budget->food,
+                           XViewFilterMode::ViewAll);
         config.filter.anyCleared = choice == 0;
         config.filter.clearedCleared = choice == 1;
         config.filter.clearedUncleared = choice == 2;
@@ -352,7 +353,7 @@ private slots:
         QCOMPARE(XViewConfig::matchText(text, pattern, exact, regex, caseSens), matches);
 
         // The same through the payee filter, whose compiled pattern is kept between records.
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         config.filter.anyPyto = false;
         config.filter.pytoText = true;
         config.filter.pytoPattern = "zzz";
@@ -369,7 +370,7 @@ private slots:
     // Code and memo use the same match with their own options.
     void codeAndMemoPatterns()
     {
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         XViewFilterData& f = config.filter;
         Rec r = checkingRecord();
         r.code = "INV-7";
@@ -414,7 +415,7 @@ private slots:
         QFETCH(int, choice);
         QFETCH(QDate, date);
         QFETCH(bool, passes);
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         XViewFilterData& f = config.filter;
         f.anyDate = false;
         f.specificDay = choice == 1;
@@ -430,7 +431,7 @@ private slots:
     // A range open to the past takes records without a date, which come before every date.
     void nullDateBeforeEveryDate()
     {
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         config.filter.anyDate = false;
         config.filter.dateRange = true;
         config.filter.dateFrom = QDate();
@@ -465,7 +466,7 @@ private slots:
         QFETCH(int, choice);
         QFETCH(qint64, amount);
         QFETCH(bool, passes);
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         XViewFilterData& f = config.filter;
         f.anyAmount = false;
         f.amountDeposit = choice == 1;
@@ -501,7 +502,8 @@ private slots:
         QFETCH(int, state);
         QFETCH(bool, passes);
         for (int side = 0; side < 2; ++side) {
-            XViewConfig config(side, side == 0 ? budget->checking : budget->rent, XViewFilterMode::ViewAll);
+            XViewConfig config(LedgerSide(side), side == 0 ? budget->checking : budget->rent,
+                               XViewFilterMode::ViewAll);
             XViewFilterData& f = config.filter;
             f.anyCleared = false;
             f.clearedCleared = choice == 1;
@@ -516,7 +518,7 @@ private slots:
 
     void importGroup()
     {
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         config.filter.anyImport = false;
         config.filter.importsNone = true;
         Rec r = checkingRecord();
@@ -544,7 +546,7 @@ private slots:
         QFETCH(int, type);
         QFETCH(bool, transfers);
         QFETCH(bool, multiples);
-        XViewConfig config(2, 0, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide(2), 0, XViewFilterMode::ViewAll);
         config.filter.anyType = false;
         Rec r;
         r.type = type;
@@ -571,7 +573,7 @@ private slots:
             b.checking, day, {{ActMultKidXfer, b.savings, -100}, {ActMultKid, b.rent, -10}});
         const qint32 xferToSavings = b.transfer(b.checking, b.savings, -1, -1, day, 100);
 
-        XViewConfig config(0, b.checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, b.checking, XViewFilterMode::ViewAll);
         config.filter.anyType = false;
         config.filter.envAct = true;
         config.filter.envActId = b.groceries;
@@ -606,7 +608,7 @@ private slots:
         const qint32 multSavings = b.accountMultiple(b.savings, day, {{ActMultKid, b.food, -100}});
         const qint32 envMult = b.envelopeMultiple(b.food, day, {{b.rent, 100}});
 
-        XViewConfig config(1, b.food, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Envelope, b.food, XViewFilterMode::ViewAll);
         config.filter.anyType = false;
         config.filter.envAct = true;
         config.filter.envActId = b.checking;
@@ -626,7 +628,7 @@ private slots:
     // then gives the tree's own message.
     void envActMissingEnvelope()
     {
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         config.filter.anyType = false;
         config.filter.envAct = true;
         config.filter.envActId = 999;
@@ -702,7 +704,7 @@ private slots:
             {QDate(2024, 5, 21), "before 13/45", 7, "", ""},
             {QDate(2022, 6, 1), "Nothing", 0, "", ""},
         };
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewAll);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
         config.setQuickFilter(text);
         QStringList passed;
         for (const Row& row : records) {
@@ -722,7 +724,7 @@ private slots:
     // only the quick search.
     void quickSearchWithDetailedFilter()
     {
-        XViewConfig config(0, budget->checking, XViewFilterMode::ViewPending);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewPending);
         config.setQuickFilter("grocer");
         Rec r = checkingRecord();
         r.pyto = "Grocer";

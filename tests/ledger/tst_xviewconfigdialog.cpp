@@ -99,7 +99,7 @@ private slots:
         QFETCH(int, side);
         QFETCH(QString, otherSide);
         QFETCH(QStringList, entries);
-        XViewFilterData data(side);
+        XViewFilterData data{LedgerSide(side)};
         XViewConfigDialog dialog(&data, nullptr);
         QCOMPARE(dialog.windowTitle(), QStringLiteral("Transaction View Filter and Settings"));
         QCOMPARE(names(checkedRadios(dialog)),
@@ -147,7 +147,7 @@ private slots:
     {
         QFETCH(QString, field);
         QFETCH(QString, radio);
-        XViewFilterData data(0);
+        XViewFilterData data(LedgerSide::Account);
         data.pytoPattern = QStringLiteral("Shop");
         data.memoPattern = QStringLiteral("note");
         data.amount = toMoney(12.5);
@@ -162,7 +162,7 @@ private slots:
 
     void pickingADayOrAnEntrySelectsItsOption()
     {
-        XViewFilterData data(0);
+        XViewFilterData data(LedgerSide::Account);
         XViewConfigDialog dialog(&data, nullptr);
         whenCalendar(QDate(2024, 7, 4));
         dialog.buttonCalendarDateTo->click();
@@ -178,7 +178,7 @@ private slots:
     // A filled record shown and accepted unchanged comes back as it was.
     void acceptedUnchangedKeepsTheRecord()
     {
-        XViewFilterData data(0);
+        XViewFilterData data(LedgerSide::Account);
         data.anyDate = false;
         data.dateRange = true;
         data.dateFrom = QDate(2024, 1, 2);
@@ -261,7 +261,7 @@ private slots:
     {
         QFETCH(int, side);
         QFETCH(QString, entry);
-        XViewFilterData data(side);
+        XViewFilterData data{LedgerSide(side)};
         XViewConfigDialog dialog(&data, nullptr);
         dialog.editAmount->setText(QStringLiteral("12*3"));
         emit dialog.editAmount->editingFinished();
@@ -319,7 +319,7 @@ private slots:
         QFETCH(QString, field);
         QFETCH(QString, typed);
         QFETCH(QString, message);
-        XViewFilterData data(0);
+        XViewFilterData data(LedgerSide::Account);
         data.amountTo = toMoney(99);
         data.memoPattern = QStringLiteral("kept");
         XViewConfigDialog dialog(&data, nullptr);
@@ -343,7 +343,7 @@ private slots:
 
     void cancelWritesNothing()
     {
-        XViewFilterData data(0);
+        XViewFilterData data(LedgerSide::Account);
         data.memoPattern = QStringLiteral("kept");
         XViewConfigDialog dialog(&data, nullptr);
         dialog.editMemoText->setText(QStringLiteral("changed"));
@@ -359,7 +359,7 @@ private slots:
     // An envelope deleted since it was chosen shows no entry; OK with no entry keeps the id.
     void deletedChoiceShowsNoEntry()
     {
-        XViewFilterData data(0);
+        XViewFilterData data(LedgerSide::Account);
         data.envActId = budget->rent;
         budget->doc.envelopes.deleteEnvelope(budget->rent, 0);
         XViewConfigDialog dialog(&data, nullptr);
@@ -370,7 +370,7 @@ private slots:
 
     void helpOpensItsTopic()
     {
-        XViewFilterData data(0);
+        XViewFilterData data(LedgerSide::Account);
         XViewConfigDialog dialog(&data, nullptr);
         dialog.buttonBox->button(QDialogButtonBox::Help)->click();
         QCOMPARE(budget->shell.helpTopics, QStringList{QStringLiteral("Transaction_Filter")});

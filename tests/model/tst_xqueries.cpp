@@ -67,7 +67,7 @@ QList<qint32> xids(const XIndex& index)
     return result;
 }
 
-XNameMaps testNames(qint32 side)
+XNameMaps testNames(LedgerSide side)
 {
     XNameMaps names;
     names.side = side;
@@ -219,7 +219,7 @@ private:
 
     int details(const XData& x, const XData& y) const
     {
-        const bool accountView = names.side == 0;
+        const bool accountView = names.side == LedgerSide::Account;
         if (transferLike(x.type) && transferLike(y.type)) {
             const XData& p = store.data(x.type == Xfer ? x.counterpart : x.mom);
             const XData& q = store.data(y.type == Xfer ? y.counterpart : y.mom);
@@ -484,7 +484,7 @@ void TstXQueries::orderingsAtScale()
         (key == XDataField::Memo ? r.memo : r.pyto) = text;
         addRecord(store, r);
     }
-    const XNameMaps names = testNames(0);
+    const XNameMaps names = testNames(LedgerSide::Account);
     AllLive all;
     const XIndex ascending = store.query(XTotalKind::NoTotal, all, XSortSpec(key, 0), names);
     const XIndex descending = store.query(XTotalKind::NoTotal, all, XSortSpec(key, 1), names);
@@ -531,14 +531,15 @@ void TstXQueries::orderings()
     for (const Rec& r : records)
         addRecord(store, r);
     AllLive all;
-    const XIndex index = store.query(XTotalKind::NoTotal, all, XSortSpec(key, order), testNames(side));
+    const XIndex index =
+        store.query(XTotalKind::NoTotal, all, XSortSpec(key, order), testNames(LedgerSide(side)));
     QCOMPARE(xids(index), expected);
 
     // Re-sorting from any starting order gives the same rows.
     XIndex reversed;
     for (qsizetype i = index.size() - 1; i >= 0; --i)
         reversed.append(index[i]);
-    store.sortIndex(reversed, XTotalKind::NoTotal, XSortSpec(key, order), testNames(side));
+    store.sortIndex(reversed, XTotalKind::NoTotal, XSortSpec(key, order), testNames(LedgerSide(side)));
     QCOMPARE(xids(reversed), expected);
 }
 
@@ -666,7 +667,7 @@ void TstXQueries::largeOrderingsFollowTheRules()
     }
 
     AllLive all;
-    for (const int side : {0, 1}) {
+    for (const LedgerSide side : {LedgerSide::Account, LedgerSide::Envelope}) {
         XNameMaps names;
         names.side = side;
         names.accountNames = {{-1, ""}, {1, "Zed"}, {2, "Alpha"}, {3, "beta"}, {4, "Mid"}};
@@ -692,7 +693,7 @@ void TstXQueries::largeOrderingsFollowTheRules()
                     totals[i] = total;
                 }
                 const QString what =
-                    QStringLiteral("key %1, order %2, side %3").arg(int(key)).arg(order).arg(side);
+                    QStringLiteral("key %1, order %2, side %3").arg(int(key)).arg(order).arg(int(side));
                 const XSortSpec spec(key, order);
                 const XIndex selected = store.query(XTotalKind::Amount, all, spec, names);
                 QVERIFY2(xids(selected) == expected, qPrintable(what));
@@ -725,8 +726,8 @@ void TstXQueries::detailsEqualPairsKeepXidOrder()
     }
     AllLive all;
     for (const int order : {0, 1}) {
-        const XIndex index =
-            store.query(XTotalKind::NoTotal, all, XSortSpec(XDataField::OtherSide, order), testNames(0));
+        const XIndex index = store.query(XTotalKind::NoTotal, all, XSortSpec(XDataField::OtherSide, order),
+                                         testNames(LedgerSide::Account));
         QCOMPARE(xids(index), multiples);
     }
 }

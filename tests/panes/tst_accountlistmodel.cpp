@@ -28,7 +28,7 @@ namespace {
 
 AccountList& accounts()
 {
-    return gMainWindow->document.accounts;
+    return document().accounts;
 }
 
 qint32 idNamed(const QString& name)
@@ -54,7 +54,7 @@ void book(const QString& account, qint64 amount, bool cleared)
     t.amount = amount;
     t.actCleared = cleared ? 3 : 1;
     t.date = QDate(2025, 1, 2);
-    gMainWindow->document.manager.createItem(t);
+    document().manager.createItem(t);
 }
 
 // The names of a node's children in row order, blank-separated.
@@ -577,7 +577,7 @@ void TestAccountListModel::newAccount()
     QCOMPARE(proposed, type == Group ? QString("New Account Group") : QString("New Account"));
     QCOMPARE(startShown, type != Group);
     QCOMPARE(reset.count(), 0);
-    XManager& manager = gMainWindow->document.manager;
+    XManager& manager = document().manager;
     const qint32 booked = manager.slotCount();
     if (!accept) {
         QCOMPARE(childrenOf("Banks"), before);
@@ -603,7 +603,7 @@ void TestAccountListModel::newAccount()
         QCOMPARE(opening->getField(XDataField::Code).toString(), QString("start"));
         QCOMPARE(opening->getField(XDataField::Pyto).toString(), QString("Starting Balance"));
         // The root envelope takes the opening balance: 125.50 beside the fixture's own.
-        QCOMPARE(gMainWindow->document.envelopes.envelopeById(0)->balance(), 123456780 - 1 - 5000 + amount);
+        QCOMPARE(document().envelopes.envelopeById(0)->balance(), 123456780 - 1 - 5000 + amount);
     }
 }
 
@@ -633,20 +633,20 @@ void TestAccountListModel::expandedFlags()
     connect(&view, &QTreeView::expanded, model.get(), &AccountListModel::expanded);
     connect(&view, &QTreeView::collapsed, model.get(), &AccountListModel::collapsed);
     accounts().accountByName("Cards")->collapse();
-    gMainWindow->document.setModified(false);
+    document().setModified(false);
 
     model->restoreExpanded(&view);
     QVERIFY(view.isExpanded(at(QString())));
     QVERIFY(view.isExpanded(at("Banks")));
     QVERIFY(!view.isExpanded(at("Cards")));
     // Showing what is stored is no change of the document.
-    QVERIFY(!gMainWindow->document.modified);
+    QVERIFY(!document().modified);
 
     view.collapse(at("Banks"));
     QVERIFY(!accounts().accountByName("Banks")->isExpanded());
     view.expand(at("Cards"));
     QVERIFY(accounts().accountByName("Cards")->isExpanded());
-    QVERIFY(gMainWindow->document.modified);
+    QVERIFY(document().modified);
 }
 
 int main(int argc, char** argv)

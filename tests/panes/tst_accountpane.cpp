@@ -36,12 +36,12 @@ namespace {
 
 VelmoraData& doc()
 {
-    return gMainWindow->document;
+    return document();
 }
 
 AccountList& accounts()
 {
-    return gMainWindow->document.accounts;
+    return document().accounts;
 }
 
 // The id of a name; "" is the root group.

@@ -23,7 +23,7 @@ namespace {
 
 AccountList& accounts()
 {
-    return gMainWindow->document.accounts;
+    return document().accounts;
 }
 
 AccountNode* named(const QString& name)
@@ -94,7 +94,7 @@ void TestAccountPropertiesDialog::init()
     t.account = savings;
     t.envelope = 0;
     t.amount = 1000;
-    gMainWindow->document.manager.createItem(t);
+    document().manager.createItem(t);
 }
 
 void TestAccountPropertiesDialog::cleanup()

@@ -29,7 +29,7 @@ namespace {
 
 EnvelopeList& envelopes()
 {
-    return gMainWindow->document.envelopes;
+    return document().envelopes;
 }
 
 qint32 idNamed(const QString& name)
@@ -63,12 +63,12 @@ void book(const QString& envelope, qint64 amount, bool cleared = false)
 {
     XTemplate t;
     t.type = 2;
-    t.account = gMainWindow->document.accounts.accountByName("Bank")->id;
+    t.account = document().accounts.accountByName("Bank")->id;
     t.envelope = idNamed(envelope);
     t.amount = amount;
     t.envCleared = cleared ? 3 : 1;
     t.date = QDate(2025, 1, 2);
-    gMainWindow->document.manager.createItem(t);
+    document().manager.createItem(t);
 }
 
 QString childrenOf(const QString& name)
@@ -97,13 +97,13 @@ QImage imageOf(const QIcon& icon)
 
 void setBundleWarnings(bool on)
 {
-    gMainWindow->document.settings.setValue(SettingsScope::Application,
-                                            QStringLiteral("EnvelopeListView.bundleWarnings"), on);
+    document().settings.setValue(SettingsScope::Application,
+                                 QStringLiteral("EnvelopeListView.bundleWarnings"), on);
 }
 
 qint32 bankId()
 {
-    return gMainWindow->document.accounts.accountByName("Bank")->id;
+    return document().accounts.accountByName("Bank")->id;
 }
 
 // An envelope transfer of amount from one envelope to the other: stored, or kept as the
@@ -118,10 +118,10 @@ void transfer(const QString& from, const QString& to, qint64 amount, bool asTemp
     t.date = t.date2 = QDate(2025, 1, 3);
     if (asTemplate) {
         t.name = "Top up";
-        gMainWindow->document.templates.add(t);
+        document().templates.add(t);
         return;
     }
-    gMainWindow->document.manager.createItem(t);
+    document().manager.createItem(t);
 }
 
 using Shares = QList<QPair<QString, qint64>>;
@@ -150,7 +150,7 @@ void envelopeSplit(const QString& envelope, const Shares& shares)
     t.envelope = idNamed(envelope);
     t.date = QDate(2025, 1, 4);
     t.envKidList = linesOf(EnvMultKidXfer, shares, t.amount);
-    gMainWindow->document.manager.createItem(t);
+    document().manager.createItem(t);
 }
 
 // A pay from the bank split over envelopes: stored as a transaction, or as an income
@@ -163,19 +163,19 @@ void paySplit(const Shares& shares, bool asTemplate = false)
     t.date = QDate(2025, 1, 5);
     t.actKidList = linesOf(ActMultKid, shares, t.amount);
     if (!asTemplate) {
-        gMainWindow->document.manager.createItem(t);
+        document().manager.createItem(t);
         return;
     }
     t.name = "Pay";
     t.pyto = "Pay";
     t.inPlan = true;
-    gMainWindow->document.templates.add(t);
+    document().templates.add(t);
 }
 
 // The messages of every stored transaction and template that fails validation.
 QStringList invalidStored()
 {
-    VelmoraData& doc = gMainWindow->document;
+    VelmoraData& doc = document();
     QStringList failures;
     for (qint32 xid = 0; xid < doc.manager.slotCount(); ++xid) {
         const XData& record = doc.manager.data(xid);
@@ -277,8 +277,8 @@ void TestEnvelopeListModel::init()
 {
     setOvToday(QDate(2025, 6, 26));
     shell = std::make_unique<testsupport::TestShell>();
-    const qint32 bank = gMainWindow->document.accounts.insertAccount(0, Checking, 0);
-    gMainWindow->document.accounts.accountById(bank)->setData(0, "Bank");
+    const qint32 bank = document().accounts.insertAccount(0, Checking, 0);
+    document().accounts.accountById(bank)->setData(0, "Bank");
     // Envelopes
     //   Bills: own -10.00; Rent 100.00 watched below 500.00; Power 50.00 watched above 0
     //   Fun: Games 20.00, watchdog off below its 1,000.00
@@ -726,8 +726,7 @@ void TestEnvelopeListModel::deleteIntoAnother()
     const EnvelopeNode* fun = envelopes().envelopeByName("Fun");
     QCOMPARE(fun->itemCount(false), 2);
     QCOMPARE(fun->balance(), qint64(-1000 + 10000 + 5000 + 2000 - 1200));
-    QCOMPARE(gMainWindow->document.accounts.accountById(0)->balance(),
-             envelopes().envelopeById(0)->balance());
+    QCOMPARE(document().accounts.accountById(0)->balance(), envelopes().envelopeById(0)->balance());
     QCOMPARE(model->rowCount(at("Fun")), 3);
     QVERIFY(!games.isValid());
 }
@@ -770,7 +769,7 @@ void TestEnvelopeListModel::deleteRefusesTransferPartner()
     QFETCH(QString, receiver);
     QFETCH(QString, refusal);
 
-    VelmoraData& doc = gMainWindow->document;
+    VelmoraData& doc = document();
     if (link == "split")
         envelopeSplit("Savings", {{"Games", 300}, {"Gifts", 200}});
     else
@@ -809,7 +808,7 @@ void TestEnvelopeListModel::deleteTemplateShare()
     model->deleteEnvelopes({idNamed("Gym")});
     QCOMPARE(title, QString("EnvelopeDeleteDialog"));
     QVERIFY(!envelopes().hasName("Gym"));
-    const XTemplate pay = gMainWindow->document.templates.get("Pay");
+    const XTemplate pay = document().templates.get("Pay");
     QCOMPARE(pay.actKidList.size(), 2);
     QCOMPARE(pay.actKidList.at(0).envelope, idNamed("Fun"));
     QCOMPARE(pay.actKidList.at(0).amount, qint64(4000));
@@ -852,7 +851,7 @@ void TestEnvelopeListModel::deleteEveryEnvelopeStaysValid()
             chooseReceiver(receiverId, refusal);
             model->deleteEnvelopes({idNamed(doomed)});
             drainAnswerers();
-            VelmoraData& doc = gMainWindow->document;
+            VelmoraData& doc = document();
             QVERIFY2(invalidStored().isEmpty(), qPrintable(what + ": " + invalidStored().join("; ")));
             QVERIFY2(doc.checkIntegrity(), qPrintable(what));
             QCOMPARE(doc.accounts.root.data(AccountColumn::Balance).toDouble(),
@@ -874,7 +873,7 @@ void TestEnvelopeListModel::restoreExpandedSetsLeaves()
 {
     envelopes().envelopeByName("Fun")->collapse();
     envelopes().envelopeByName("Rent")->collapse();
-    gMainWindow->document.setModified(false);
+    document().setModified(false);
     QTreeView view;
     view.setModel(model);
     connect(&view, &QTreeView::expanded, model, &EnvelopeListModel::expanded);
@@ -886,7 +885,7 @@ void TestEnvelopeListModel::restoreExpandedSetsLeaves()
     }
     QVERIFY(view.isExpanded(at("Power")));
     QVERIFY(!view.isExpanded(at("Rent")));
-    QVERIFY(!gMainWindow->document.modified);
+    QVERIFY(!document().modified);
     view.expand(at("Fun"));
     QVERIFY(envelopes().envelopeByName("Fun")->isExpanded());
 }

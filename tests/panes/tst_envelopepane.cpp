@@ -47,7 +47,7 @@ namespace {
 
 VelmoraData& doc()
 {
-    return gMainWindow->document;
+    return document();
 }
 
 qint32 addEnvelope(const QString& parent, const QString& name, qint64 limit = 0, bool watchdog = true)

@@ -18,7 +18,7 @@ namespace {
 
 EnvelopeList& envelopes()
 {
-    return gMainWindow->document.envelopes;
+    return document().envelopes;
 }
 
 EnvelopeProperties record(const QString& name, bool watchdog, qint64 limit)

@@ -22,7 +22,7 @@ namespace {
 
 EnvelopeList& envelopes()
 {
-    return gMainWindow->document.envelopes;
+    return document().envelopes;
 }
 
 qint32 idNamed(const QString& name)

@@ -23,25 +23,25 @@ namespace panestest {
 // The envelope of that name; the root for an empty name.
 inline qint32 idNamed(const QString& name)
 {
-    return name.isEmpty() ? 0 : gMainWindow->document.envelopes.envelopeByName(name)->id;
+    return name.isEmpty() ? 0 : document().envelopes.envelopeByName(name)->id;
 }
 
 inline void book(const QString& envelope, qint64 amount, const QDate& date = QDate(2024, 2, 10))
 {
     XTemplate t;
     t.type = Simple;
-    t.account = gMainWindow->document.accounts.accountByName("Bank")->id;
+    t.account = document().accounts.accountByName("Bank")->id;
     t.envelope = idNamed(envelope);
     t.amount = amount;
     t.date = date;
-    gMainWindow->document.manager.createItem(t);
+    document().manager.createItem(t);
 }
 
 // What the envelope's own records add up to as of the date.
 inline qint64 sumUpTo(const QString& envelope, const QDate& date)
 {
     XFilterZeroOut filter(idNamed(envelope), date);
-    return gMainWindow->document.manager.sum(filter);
+    return document().manager.sum(filter);
 }
 
 // Answers the two questions of a zero-out: accepts the date dialog as proposed, then picks

@@ -132,8 +132,8 @@ private:
         settings.setValue(SettingsScope::Application, QStringLiteral("XEnvTable.displayEnvelope"), true);
         const qint32 row = b().store(startingTemplate());
 
-        XViewConfig config(envelopeLedger ? 1 : 0, envelopeLedger ? b().rent : b().savings,
-                           XViewFilterMode::ViewAll);
+        XViewConfig config(envelopeLedger ? LedgerSide::Envelope : LedgerSide::Account,
+                           envelopeLedger ? b().rent : b().savings, XViewFilterMode::ViewAll);
         QWidget window;
         auto* model = new XModel(&config, &window);
         model->refresh(true);

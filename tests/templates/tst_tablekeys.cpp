@@ -86,7 +86,7 @@ private:
     // The ledger of Checking or of Food, every column shown; the cell is the record's.
     QModelIndex openLedger(int side, qint32 record, int column)
     {
-        config = std::make_unique<XViewConfig>(side, side == 0 ? b().checking : b().food,
+        config = std::make_unique<XViewConfig>(LedgerSide(side), side == 0 ? b().checking : b().food,
                                                XViewFilterMode::ViewAll);
         auto* model = new XModel(config.get(), window.get());
         model->refresh(true);
