@@ -22,6 +22,7 @@
 #include <memory>
 
 #include "foundation/ovdate.h"
+#include "tests/support/budgetfixture.h"
 #include "tests/support/urlrecorder.h"
 #include "tests/support/whenmodal.h"
 
@@ -48,14 +49,8 @@ private:
 
     qint32 simple(qint32 account, qint32 envelope, int day, qint64 amount, const QString& pyto)
     {
-        XTemplate t;
-        t.type = Simple;
-        t.account = account;
-        t.envelope = envelope;
-        t.date = QDate(2024, 6, day);
-        t.amount = amount;
-        t.pyto = pyto;
-        return doc().manager.createItem(t)->xid();
+        return testsupport::BudgetFixture::addSimple(doc(), account, envelope, QDate(2024, 6, day), amount,
+                                                     pyto);
     }
 
     XAccountView* openAccount(qint32 id)

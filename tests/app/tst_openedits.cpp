@@ -20,6 +20,7 @@
 #include "model/velmoradata.h"
 #include "templates/xtemplatedialog.h"
 #include "tests/ledger/celledit.h"
+#include "tests/support/budgetfixture.h"
 #include "tests/support/whenmodal.h"
 
 #include <QAction>
@@ -167,14 +168,8 @@ private:
 
     qint32 simple(qint32 account, qint32 envelope, int day, qint64 amount, const QString& pyto)
     {
-        XTemplate t;
-        t.type = Simple;
-        t.account = account;
-        t.envelope = envelope;
-        t.date = QDate(2024, 6, day);
-        t.amount = amount;
-        t.pyto = pyto;
-        return doc().manager.createItem(t)->xid();
+        return testsupport::BudgetFixture::addSimple(doc(), account, envelope, QDate(2024, 6, day), amount,
+                                                     pyto);
     }
 
     // A split of Cash: line types and amounts, each line in its own envelope or account.

@@ -1,6 +1,9 @@
 #include "tests/support/budgetfixture.h"
 
 #include "model/velmoradata.h"
+#include "model/xitem.h"
+#include "model/xmanager.h"
+#include "model/xtemplate.h"
 
 namespace testsupport {
 
@@ -20,6 +23,19 @@ qint32 BudgetFixture::addEnvelope(VelmoraData& document, const QString& name, qi
     const qint32 id = document.envelopes.insertEnvelope(parentId, row);
     document.envelopes.envelopeById(id)->setData(EnvelopeColumn::Name, name);
     return id;
+}
+
+qint32 BudgetFixture::addSimple(VelmoraData& document, qint32 account, qint32 envelope, const QDate& date,
+                                qint64 amount, const QString& pyto)
+{
+    XTemplate t;
+    t.type = Simple;
+    t.account = account;
+    t.envelope = envelope;
+    t.date = date;
+    t.amount = amount;
+    t.pyto = pyto;
+    return document.manager.createItem(t)->xid();
 }
 
 QString BudgetFixture::writeFile(const QString& path, const QStringList& accountNames)

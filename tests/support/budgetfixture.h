@@ -1,6 +1,7 @@
 #ifndef BUDGETFIXTURE_H
 #define BUDGETFIXTURE_H
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 
@@ -18,6 +19,9 @@ public:
     static qint32 addAccount(VelmoraData& document, const QString& name, qint32 type = Checking,
                              qint32 parentId = 0);
     static qint32 addEnvelope(VelmoraData& document, const QString& name, qint32 parentId = 0);
+    // A simple transaction of the account and envelope, answered by its XID.
+    static qint32 addSimple(VelmoraData& document, qint32 account, qint32 envelope, const QDate& date,
+                            qint64 amount, const QString& pyto);
 
     // Writes a data file holding one account per name and answers its path. A document of
     // its own writes it, so no main window is needed or disturbed.
