@@ -281,7 +281,7 @@ void BM_FirstImportNoGuess(benchmark::State& state)
 }
 
 // The first import of a CSV statement as the driver runs it: the reader, then the matching
-// with guessing, into an account with one earlier transaction. 100,000 lines must take under
+// with guessing, into an empty account. 100,000 lines must take under
 // 1 s, and at most 1.5 times the same run with glibc keeping every freed block
 // (GLIBC_TUNABLES=glibc.malloc.mmap_threshold=4294967296:glibc.malloc.trim_threshold=4294967296),
 // which shows the cost of blocks handed back to the system and asked for again.

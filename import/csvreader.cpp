@@ -4,6 +4,7 @@
 #include "foundation/ovmoney.h"
 #include "import/statementamount.h"
 #include "import/statementdate.h"
+#include "import/statementtext.h"
 
 #include <QList>
 #include <QStringList>
@@ -602,13 +603,7 @@ bool isLeadingGroup(QStringView field)
            && (field.front() == u'-' || field.front() == u'+' || field.front() == u'('
                || field.front().category() == QChar::Symbol_Currency))
         field = field.sliced(1).trimmed();
-    if (field.isEmpty() || field.size() > 3)
-        return false;
-    for (const QChar c : field) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
+    return !field.isEmpty() && field.size() <= 3 && isAsciiDigits(field);
 }
 
 // Exactly three digits, then perhaps the decimals and a closing parenthesis or a minus: a
@@ -616,24 +611,14 @@ bool isLeadingGroup(QStringView field)
 bool isLaterGroup(QStringView field)
 {
     field = field.trimmed();
-    if (field.size() < 3)
+    if (field.size() < 3 || !isAsciiDigits(field.first(3)))
         return false;
-    for (int i = 0; i < 3; ++i) {
-        if (field.at(i) < u'0' || field.at(i) > u'9')
-            return false;
-    }
     QStringView rest = field.sliced(3);
     if (rest.endsWith(u')') || rest.endsWith(u'-'))
         rest.chop(1);
     if (rest.isEmpty())
         return true;
-    if (rest.front() != u'.' || rest.size() == 1)
-        return false;
-    for (const QChar c : rest.sliced(1)) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
+    return rest.front() == u'.' && rest.size() > 1 && isAsciiDigits(rest.sliced(1));
 }
 
 // True when the line has no field with text beyond the width.
@@ -771,15 +756,6 @@ void refuseUnknownDateForm(CsvRecordReader& reader, const QList<CsvRecordReader:
 }
 
 // Whether the text tells of a check: its number is then looked for in it.
-bool mentionsCheck(const QString& text)
-{
-    if (!text.contains(QLatin1String("ch"), Qt::CaseInsensitive))
-        return false;
-    return text.contains(QLatin1String("check"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("cheque"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("chq"), Qt::CaseInsensitive);
-}
-
 // The records of the kept lines, in the columns chosen. Lines whose date field holds no
 // digit are no transactions (headers, totals, notes), but one of them that holds an amount
 // is a line the bank has not dated yet (pending) and is counted among the left-out lines;

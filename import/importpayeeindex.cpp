@@ -41,13 +41,6 @@ bool hasPlaces(int placeSet, const PytoWords& words)
     return placeSet < (1 << words.count);
 }
 
-// A bank payee as a record's array keeps it: up to the first zero unit, at most 63 units.
-QStringView keptText(QStringView text)
-{
-    const qsizetype zero = text.indexOf(QChar(u'\0'));
-    return text.first(std::min<qsizetype>(zero < 0 ? text.size() : zero, XData::textSize - 1));
-}
-
 constexpr quint32 unused = 0xFFFFFFFFu;
 
 // A 64-bit value folded to 32 well-mixed bits, as the open-addressed tables need.

@@ -31,15 +31,6 @@ void appendWithoutLineBreaks(QString& out, QStringView text)
     out.append(text.sliced(run));
 }
 
-bool isAsciiDigits(QStringView text)
-{
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 QString malformedOfxMessage()

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <array>
 
+#include "model/xdata.h"
+
 // The first words of a payee text, as the similarity compares them: the runs of ASCII
 // letters, digits and underscores, at most four; count says how many were found.
 struct PytoWords
@@ -31,6 +33,13 @@ template <int N>
 QStringView recordText(const char16_t (&array)[N])
 {
     return QStringView(array, std::find(array, array + N, u'\0'));
+}
+
+// A text as a record's array keeps it: up to the first zero unit, at most textSize - 1 units.
+inline QStringView keptText(QStringView text)
+{
+    const qsizetype zero = text.indexOf(QChar(u'\0'));
+    return text.first(std::min<qsizetype>(zero < 0 ? text.size() : zero, XData::textSize - 1));
 }
 
 // What an equal word at each of the four places adds to the similarity.

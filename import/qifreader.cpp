@@ -155,9 +155,7 @@ QDate parseQifDate(const QString& text, bool dayFirst)
 
 QString qifCheckDigits(const QString& line)
 {
-    if (!line.contains(QLatin1String("check"), Qt::CaseInsensitive)
-        && !line.contains(QLatin1String("cheque"), Qt::CaseInsensitive)
-        && !line.contains(QLatin1String("chq"), Qt::CaseInsensitive))
+    if (!mentionsCheck(line))
         return QString();
     QString digits(QLatin1String(""));
     for (const QChar c : line) {

@@ -5,7 +5,6 @@
 #include "shell/mainwindowface.h"
 
 #include <algorithm>
-#include <iterator>
 
 ScoreFunctor::ScoreFunctor(const XImportDialog& dialog, qint32 dayLimit, qint64 maxCheck)
     : dialog(dialog)
@@ -30,10 +29,7 @@ int ScoreFunctor::operator()(const XIndexItem& existing, const XImportItem& impo
     // pairs with that line again, never with another of the same amount (the next day's
     // coffee), whatever its check number or date.
     // The record holds the bank payee cut to its width; the statement's is compared as cut.
-    const QStringView bankPyto =
-        QStringView(imported.pyto)
-            .first(std::min(imported.pyto.size(), qsizetype(std::size(record.bankPyto) - 1)));
-    const bool samePyto = recordText(record.bankPyto) == bankPyto;
+    const bool samePyto = recordText(record.bankPyto) == keptText(imported.pyto);
     if (record.bankDate.isValid())
         return imported.date == record.bankDate && samePyto ? 100 : 0;
 

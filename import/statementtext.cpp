@@ -200,6 +200,24 @@ QString statementTooLargeMessage(const QString& path)
         .arg(QDir::toNativeSeparators(path));
 }
 
+bool isAsciiDigits(QStringView text)
+{
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+bool mentionsCheck(QStringView text)
+{
+    if (!text.contains(QLatin1String("ch"), Qt::CaseInsensitive))
+        return false;
+    return text.contains(QLatin1String("check"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("cheque"), Qt::CaseInsensitive)
+           || text.contains(QLatin1String("chq"), Qt::CaseInsensitive);
+}
+
 QString listInWords(const QStringList& texts)
 {
     QString words = texts.value(0);

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringView>
 #include <QStringList>
 
 // Text of a statement file as the readers see it: a byte-order mark names its Unicode
@@ -30,6 +31,12 @@ constexpr qint64 maxStatementBytes = qint64(64) * 1024 * 1024;
 // statementNotAFileMessage, and a file larger than maxStatementBytes throws
 // statementTooLargeMessage (QStrings). A pipe is never waited on.
 bool readStatementBytes(const QString& path, QByteArray* bytes);
+
+// True when every unit of the text is an ASCII digit (also for empty text).
+bool isAsciiDigits(QStringView text);
+
+// True when the text names a check: "check", "cheque" or "chq", in any case.
+bool mentionsCheck(QStringView text);
 
 // The texts as a list in words: "a", "a and b", "a, b and c".
 QString listInWords(const QStringList& texts);
