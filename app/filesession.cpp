@@ -217,8 +217,6 @@ FileSession::BackupResult FileSession::rotateBackups()
     QFile source;
     if (ovOpenRegularFile(path, source) != OvRegularFile::Opened)
         return BackupResult::FileUnreadable;
-    if (!QFileInfo(folder).isDir())
-        return BackupResult::FolderUnwritable;
     // The copy is complete before any generation moves: a copy that fails half-way (a full
     // disk, a file that cannot be read) leaves every backup as it was.
     QTemporaryFile copy(QStringLiteral("%1/%2.backup-XXXXXX.part").arg(folder, base));
@@ -228,13 +226,9 @@ FileSession::BackupResult FileSession::rotateBackups()
     if (copied != BackupResult::Done)
         return copied;
 
-    for (int i = depth; i >= 2; --i) {
-        if (i == depth)
-            QFile::remove(nameOf(i));
+    QFile::remove(nameOf(depth));
+    for (int i = depth; i >= 2; --i)
         QFile::rename(nameOf(i - 1), nameOf(i));
-    }
-    if (depth == 1)
-        QFile::remove(nameOf(1));
     if (!copy.rename(nameOf(1)))
         return BackupResult::FolderUnwritable;
     copy.setAutoRemove(false);

@@ -44,7 +44,6 @@ public:
     void openFile(const QString& path);
     bool saveFile(bool withBackup);
     bool saveFileAs();
-    bool rotateBackups();
     void autoSaveCheck();
     void importFileByPath(const QString& path);
     void runConfigDialog(int page) override;

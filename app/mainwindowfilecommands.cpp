@@ -313,11 +313,6 @@ bool MainWindow::saveFileAs()
     return false;
 }
 
-bool MainWindow::rotateBackups()
-{
-    return session.rotateBackups() == FileSession::BackupResult::Done;
-}
-
 void MainWindow::autoSaveCheck()
 {
     if (!session.autoSaveDue())

@@ -136,16 +136,23 @@ void StartWizardDialog::createDefaultEnvelopes()
     envelopes.sortChildren(0, 0, Qt::AscendingOrder, true);
 }
 
-void StartWizardDialog::splitIncome(XTemplate& t)
+bool StartWizardDialog::splitIncome(XTemplate& t)
 {
-    VelmoraData& doc = document();
+    // Only a multiple holds lines; lines already there add up to the amount by themselves,
+    // and more would break that.
     const bool accountMultiple = t.type == ActMult;
+    if (!accountMultiple && t.type != EnvMult)
+        return false;
     QList<XTemplate>& lines = accountMultiple ? t.actKidList : t.envKidList;
+    if (!lines.isEmpty())
+        return false;
+    VelmoraData& doc = document();
     qint64 sum = 0;
     for (const DefaultEnvelope* row = defaultEnvelopes; row->share != 0.0; ++row) {
-        const EnvelopeNode* envelope = doc.envelopes.envelopeByName(QString::fromLatin1(row->name));
-        if (!envelope)
+        const QString name = QString::fromLatin1(row->name);
+        if (!doc.envelopes.hasName(name))
             continue;
+        const EnvelopeNode* envelope = doc.envelopes.envelopeByName(name);
         XTemplate line;
         line.type = accountMultiple ? ActMultKid : EnvMultKidXfer;
         line.pyto = accountMultiple ? tr("Allocation") : tr("Transfer");
@@ -160,6 +167,7 @@ void StartWizardDialog::splitIncome(XTemplate& t)
     // the difference so that the lines add up to the income exactly.
     if (!lines.isEmpty())
         lines.last().amount += t.amount - sum;
+    return true;
 }
 
 void StartWizardDialog::buildDefaultPlan()
@@ -169,13 +177,8 @@ void StartWizardDialog::buildDefaultPlan()
     VelmoraData& doc = document();
     for (const QString& name : doc.templates.names(true)) {
         XTemplate t = doc.templates.get(name);
-        // Only a multiple holds lines; lines already there add up to the amount by
-        // themselves, and more would break that.
-        if ((t.type != ActMult && t.type != EnvMult)
-            || !(t.type == ActMult ? t.actKidList : t.envKidList).isEmpty())
-            continue;
-        splitIncome(t);
-        doc.templates.replace(name, t);
+        if (splitIncome(t))
+            doc.templates.replace(name, t);
     }
 }
 
@@ -193,11 +196,8 @@ void StartWizardDialog::reject()
     // does not give to any envelope.
     for (const QString& name : incomes) {
         XTemplate t = doc.templates.get(name);
-        const bool multiple = t.type == ActMult || t.type == EnvMult;
-        if (!multiple || t.amount == 0 || !(t.type == ActMult ? t.actKidList : t.envKidList).isEmpty())
-            continue;
-        splitIncome(t);
-        doc.templates.replace(name, t);
+        if (t.amount != 0 && splitIncome(t))
+            doc.templates.replace(name, t);
     }
     QDialog::reject();
 }

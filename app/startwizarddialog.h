@@ -41,8 +41,9 @@ public slots:
 private:
     void createDefaultEnvelopes();
     // Spreads an income without lines over the default envelopes by their shares; the last
-    // line takes what rounding left, so the lines add up to the amount.
-    void splitIncome(XTemplate& t);
+    // line takes what rounding left, so the lines add up to the amount. Answers whether it
+    // split: a template that is no multiple, or already has lines, is left as it is.
+    bool splitIncome(XTemplate& t);
 
     // The names under which the income page stored its templates.
     QStringList incomes;

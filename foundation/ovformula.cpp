@@ -254,9 +254,13 @@ bool runFormula(const QString& formula, double* value)
 // Whether the name is one of the formula language's functions, in any case.
 bool isKnownFunction(const QString& name)
 {
-    mu::Parser parser;
-    setUpParser(parser);
-    return parser.GetFunDef().count(name.toLower().toStdString()) > 0;
+    // The table is the same for every parser set up here, so it is made once.
+    static const auto functions = []() {
+        mu::Parser parser;
+        setUpParser(parser);
+        return parser.GetFunDef();
+    }();
+    return functions.count(name.toLower().toStdString()) > 0;
 }
 
 bool isNameStart(QChar c)

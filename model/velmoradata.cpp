@@ -673,7 +673,7 @@ bool VelmoraData::readSections(QIODevice& payload, int streamVersion)
         if (in.status() == QDataStream::Ok)
             in >> settings;
         if (in.status() == QDataStream::Ok)
-            templates.read(in, accounts, envelopes);
+            templates.read(in);
         return in.status() == QDataStream::Ok && in.atEnd();
     } catch (const QString& message) {
         if (isSectionVersionMessage(message))

@@ -229,15 +229,13 @@ int XTemplateList::envelopeReferences(qint32 id) const
                              [id](const XTemplate& t) { return t.usesEnvelope(id); }));
 }
 
-void XTemplateList::read(QDataStream& in, const AccountList& accounts, const EnvelopeList& envelopes)
+void XTemplateList::read(QDataStream& in)
 {
     templates.clear();
     qint32 version = 0;
     qint32 count = 0;
     in >> version >> count;
     Q_UNUSED(version);
-    Q_UNUSED(accounts);
-    Q_UNUSED(envelopes);
     if (in.status() == QDataStream::Ok) {
         QIODevice* device = in.device();
         const bool fits = count >= 0

@@ -61,7 +61,7 @@ public:
     // validates against the trees read from the same file: it is the user's, and the
     // program itself can leave one behind (an account deleted since, a wizard left early).
     // Marks the stream ReadCorruptData on damage.
-    void read(QDataStream& in, const AccountList& accounts, const EnvelopeList& envelopes);
+    void read(QDataStream& in);
 
     QMap<QString, XTemplate> templates;
 

@@ -96,7 +96,6 @@ void AccountListView::onDeleteAccount()
     if (!tree || ids.isEmpty())
         return;
 
-    int accountCount = 0;
     QList<qint32> accountIds;
     const int allAccounts = accounts().count(false);
     for (qint32 id : ids) {
@@ -116,7 +115,7 @@ void AccountListView::onDeleteAccount()
         if (node->isGroup())
             continue;
         accountIds << id;
-        if (++accountCount >= allAccounts) {
+        if (accountIds.size() >= allAccounts) {
             QMessageBox::warning(
                 gMainWindow, tr("Delete Account"),
                 tr("You cannot delete all of the Accounts. You need at least one. If you want "
@@ -127,6 +126,7 @@ void AccountListView::onDeleteAccount()
         }
     }
 
+    const bool several = accountIds.size() > 1;
     // A selection of nothing but empty groups is asked about too, in the singular form,
     // rather than left alone without a word.
     QString text =
@@ -134,10 +134,9 @@ void AccountListView::onDeleteAccount()
            "balances of all of the Envelopes associated with that Account are affected. You may also lose "
            "valuable information about your spending history. You might consider creating an Account Group "
            "for old, unused Accounts and moving this Account to that Group.")
-            .arg(accountCount > 1 ? tr("s?") : tr("?"));
+            .arg(several ? tr("s?") : tr("?"));
     // The templates the deletion changes, so that none goes without a word.
     const XTemplateAccountUse use = document().templates.accountUse(accountIds);
-    const bool several = accountCount > 1;
     if (!use.deleted.isEmpty()) {
         text +=
             (several ? tr("<br/><br/>These templates use these Accounts and will be deleted with them: %1.")

@@ -75,7 +75,7 @@ void XTemplateNewDialog::accept()
         return;
 
     tmpl.clear();
-    tmpl.type = xType->currentIndex() == 1 ? 4 : 3;
+    tmpl.type = xType->currentIndex() == 1 ? EnvMult : ActMult;
     tmpl.name = payer;
     tmpl.pyto = payer;
     tmpl.amount = income->raw();

@@ -308,7 +308,7 @@ void TestXTemplateList::readKeepsEveryTemplate()
     buffer.open(QIODevice::ReadOnly);
     QDataStream in(&buffer);
     in.setVersion(12);
-    back.read(in, f.accounts, f.envelopes);
+    back.read(in);
     QCOMPARE(in.status(), QDataStream::Ok);
     QVERIFY(in.atEnd());
     QCOMPARE(back.names(false), (QStringList{"Doomed", "Keep"}));
@@ -331,7 +331,7 @@ void TestXTemplateList::readKeepsEveryTemplate()
     }
     QDataStream in2(twice);
     in2.setVersion(12);
-    back.read(in2, f.accounts, f.envelopes);
+    back.read(in2);
     QCOMPARE(back.templates.size(), 1);
     QCOMPARE(back.get("Keep").amount, qint64(-77));
     QCOMPARE(back.get("Keep").xid, 9);
@@ -366,7 +366,7 @@ void TestXTemplateList::readRefusesDamage()
     buffer.open(QIODevice::ReadOnly);
     QDataStream in(&buffer);
     in.setVersion(12);
-    f.templates.read(in, f.accounts, f.envelopes);
+    f.templates.read(in);
     QVERIFY(in.status() != QDataStream::Ok);
     QVERIFY(f.templates.templates.isEmpty());
 }
