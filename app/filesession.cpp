@@ -11,8 +11,6 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
-#include <vector>
-
 #ifdef Q_OS_UNIX
 #include <cerrno>
 #include <unistd.h>
@@ -30,15 +28,13 @@ bool isLink(const QString& path)
 // apart, as the user is told which side to look at.
 FileSession::BackupResult copyInto(QFile& source, QFile& copy)
 {
-    std::vector<char> buffer(size_t(256) * 1024);
-    for (;;) {
-        const qint64 n = source.read(buffer.data(), qint64(buffer.size()));
-        if (n < 0)
-            return FileSession::BackupResult::FileUnreadable;
-        if (n == 0)
-            break;
-        if (copy.write(buffer.data(), n) != n)
-            return FileSession::BackupResult::FolderUnwritable;
+    switch (ovCopyAll(source, copy)) {
+    case OvCopyResult::ReadFailed:
+        return FileSession::BackupResult::FileUnreadable;
+    case OvCopyResult::WriteFailed:
+        return FileSession::BackupResult::FolderUnwritable;
+    case OvCopyResult::Done:
+        break;
     }
     if (!copy.flush())
         return FileSession::BackupResult::FolderUnwritable;

@@ -143,7 +143,7 @@ bool StartWizardDialog::splitIncome(XTemplate& t)
     const bool accountMultiple = t.type == ActMult;
     if (!accountMultiple && t.type != EnvMult)
         return false;
-    QList<XTemplate>& lines = accountMultiple ? t.actKidList : t.envKidList;
+    QList<XTemplate>& lines = t.lines();
     if (!lines.isEmpty())
         return false;
     VelmoraData& doc = document();

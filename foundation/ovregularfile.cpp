@@ -1,5 +1,7 @@
 #include "foundation/ovregularfile.h"
 
+#include <vector>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,4 +54,18 @@ bool ovCreateOwnerOnlyFile(const QString& path, QFile& file)
     return file.open(QIODevice::WriteOnly | QIODevice::NewOnly,
                      QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 #endif
+}
+
+OvCopyResult ovCopyAll(QIODevice& from, QIODevice& to)
+{
+    std::vector<char> buffer(size_t(256) * 1024);
+    for (;;) {
+        const qint64 n = from.read(buffer.data(), qint64(buffer.size()));
+        if (n < 0)
+            return OvCopyResult::ReadFailed;
+        if (n == 0)
+            return OvCopyResult::Done;
+        if (to.write(buffer.data(), n) != n)
+            return OvCopyResult::WriteFailed;
+    }
 }

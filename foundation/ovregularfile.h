@@ -2,6 +2,7 @@
 #define OVREGULARFILE_H
 
 #include <QFile>
+#include <QIODevice>
 #include <QString>
 
 // What opening a path as a regular file for reading gave.
@@ -16,5 +17,12 @@ OvRegularFile ovOpenRegularFile(const QString& path, QFile& file);
 // the moment it exists, whatever the process's umask; never opens a file that is already
 // there, nor follows a link in its place. False when it cannot be made.
 bool ovCreateOwnerOnlyFile(const QString& path, QFile& file);
+
+// What copying one device into another to its end gave: a failed read and a failed write
+// are told apart, as they point at different files.
+enum class OvCopyResult { Done, ReadFailed, WriteFailed };
+
+// Copies what is left to read of from into to, in large blocks; flushing is the caller's.
+OvCopyResult ovCopyAll(QIODevice& from, QIODevice& to);
 
 #endif // OVREGULARFILE_H

@@ -89,19 +89,12 @@ bool isOfTransaction(const XTemplate& t, qint32 record)
     return isLineType(data.type) && data.mom == t.xid;
 }
 
-// The record that holds a record's whole transaction: a line's multiple, else the record.
-qint32 transactionRecord(qint32 record)
-{
-    const XData& data = document().manager.data(record);
-    return isLineType(data.type) ? data.mom : record;
-}
-
 // A split with no line, or with lines of nothing, books nothing anywhere.
 bool isEmptySplit(const XTemplate& t)
 {
     if (t.type != ActMult && t.type != EnvMult)
         return false;
-    const QList<XTemplate>& lines = t.type == ActMult ? t.actKidList : t.envKidList;
+    const QList<XTemplate>& lines = t.lines();
     return std::all_of(lines.begin(), lines.end(), [](const XTemplate& line) { return line.amount == 0; });
 }
 
@@ -637,7 +630,7 @@ void XItemDialog::onDelete()
     // row that is no part of it.
     const XTemplate doomed = itemTemplate;
     const qint32 shown = xid;
-    const qint32 doomedRecord = transactionRecord(shown);
+    const qint32 doomedRecord = document().manager.transactionRecord(shown);
     const auto isDoomed = [&doomed, shown](qint32 record) {
         return record == shown || isOfTransaction(doomed, record);
     };

@@ -386,7 +386,7 @@ void XTableView::deleteXItem()
         if (isLineType(record.type)) {
             doomed = record.mom;
             const XTemplate split(*manager.item(doomed));
-            const qsizetype lines = split.type == ActMult ? split.actKidList.size() : split.envKidList.size();
+            const qsizetype lines = split.lines().size();
             const QString total = OvMoney::fromRaw(split.amount).formatMoney(Separators);
             question = lines == 1
                            ? tr("This row is the only line of a split totalling %1. Are you sure you "

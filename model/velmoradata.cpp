@@ -451,8 +451,7 @@ qint32 VelmoraData::envelopeMergeClash(const QList<qint32>& ids, qint32 newId)
         XFilterEnvelope filter(id);
         const XIndex rows = manager.query(XTotalKind::NoTotal, filter, XSortSpec(), XNameMaps());
         for (const XIndexItem& row : rows) {
-            const XData& record = manager.data(row.xid);
-            const qint32 whole = isLineType(record.type) ? record.mom : row.xid;
+            const qint32 whole = manager.transactionRecord(row.xid);
             if (seen.contains(whole))
                 continue;
             seen.insert(whole);
@@ -778,16 +777,7 @@ QString VelmoraData::saveSnapshotOf(QIODevice& dataFile, const QString& folder)
     // For the owner alone before a byte is in it. A snapshot serves this run only, so it is
     // not forced to the disk as a save is.
     const bool made = ovCreateOwnerOnlyFile(path, snapshot);
-    bool written = made && dataFile.seek(0);
-    std::vector<char> buffer(size_t(256) * 1024);
-    while (written) {
-        const qint64 n = dataFile.read(buffer.data(), qint64(buffer.size()));
-        if (n <= 0) {
-            written = n == 0;
-            break;
-        }
-        written = snapshot.write(buffer.data(), n) == n;
-    }
+    bool written = made && dataFile.seek(0) && ovCopyAll(dataFile, snapshot) == OvCopyResult::Done;
     written = written && snapshot.flush();
     snapshot.close();
     if (!written || snapshot.error() != QFileDevice::NoError) {

@@ -99,6 +99,12 @@ const XData& XManager::data(qint32 xid) const
     return records[size_t(xid)];
 }
 
+qint32 XManager::transactionRecord(qint32 xid) const
+{
+    const XData& record = data(xid);
+    return isLineType(record.type) ? record.mom : xid;
+}
+
 XData& XManager::mutableData(qint32 key, qint32 xid)
 {
     if (key != XItem::dataKey())

@@ -96,6 +96,8 @@ public:
 
     // The record of a slot, live or free; throws "XID out of range".
     const XData& data(qint32 xid) const;
+    // The record that holds a record's whole transaction: a line's multiple, else the record.
+    qint32 transactionRecord(qint32 xid) const;
     // The writable record, for the item classes alone: a key other than XItem::dataKey()
     // ends the program. The reference is for writing at once; keep none across a query.
     XData& mutableData(qint32 key, qint32 xid);

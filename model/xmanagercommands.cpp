@@ -60,11 +60,6 @@ bool takesLine(qint32 momType, qint32 lineType)
 }
 
 // The lines that an account multiple or envelope multiple template turns into records.
-const QList<XTemplate>& linesOf(const XTemplate& t)
-{
-    return t.type == ActMult ? t.actKidList : t.envKidList;
-}
-
 } // namespace
 
 // No transaction may be booked into an account group or the root: the account tree would
@@ -156,7 +151,7 @@ std::vector<XData> XManager::plannedRecords(const XTemplate& t, bool updating) c
         // The lines come first; the multiple's total is what they add up to.
         planned.push_back(XData());
         OvExactSum total;
-        for (const XTemplate& l : linesOf(t)) {
+        for (const XTemplate& l : t.lines()) {
             const bool taken =
                 t.type == ActMult ? takesLine(ActMult, l.type) : !updating || l.type == EnvMultKidXfer;
             if (!taken)
@@ -491,7 +486,7 @@ XItem* XManager::updateMult(const XTemplate& t)
 {
     const qint32 parent = t.xid;
     const XData before = data(parent);
-    const QList<XTemplate>& lines = linesOf(t);
+    const QList<XTemplate>& lines = t.lines();
 
     QList<qint32> oldLines;
     if (before.type == t.type) {

@@ -519,7 +519,7 @@ OvMoney XTemplate::envelopeAmount(qint32 envelopeId) const
 void XTemplate::setEnvelopeAmount(qint32 envelopeId, OvMoney share, const QString& lineText)
 {
     const bool accountSide = type == ActMult;
-    QList<XTemplate>& lines = accountSide ? actKidList : envKidList;
+    QList<XTemplate>& lines = this->lines();
     // An envelope-transfer line holds the share as its multiple's envelope sees it.
     const qint64 held = accountSide ? share.raw() : negated(share.raw());
     qint64 old = 0;
@@ -642,7 +642,7 @@ XTemplateValidity XTemplate::validate(const AccountList& accounts, const Envelop
     case ActMult:
     case EnvMult: {
         const bool accountSide = type == ActMult;
-        const QList<XTemplate>& lines = accountSide ? actKidList : envKidList;
+        const QList<XTemplate>& lines = this->lines();
         bool linesValid = true;
         bool sameSide = false;
         bool sumFits = true;

@@ -136,6 +136,11 @@ public:
     QList<XTemplate> actKidList;
     QList<XTemplate> envKidList;
 
+    // The split lines of the template's own kind: an account multiple's account lines, else
+    // the envelope lines.
+    const QList<XTemplate>& lines() const { return type == ActMult ? actKidList : envKidList; }
+    QList<XTemplate>& lines() { return type == ActMult ? actKidList : envKidList; }
+
 private:
     void copyFields(const XTemplate& other);
     bool equalsMultiple(const XTemplate& other, bool accountSide) const;

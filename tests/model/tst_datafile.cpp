@@ -1965,7 +1965,7 @@ void TestDataFile::savedBudgetsOpen()
                     line.amount = amount();
                     line.actCleared = line.envCleared = random.bounded(2) ? Cleared : NotCleared;
                     t.amount += line.type == ActMultKid ? line.amount : -line.amount;
-                    (t.type == ActMult ? t.actKidList : t.envKidList) << line;
+                    t.lines() << line;
                 }
                 doc.manager.createItem(t);
                 break;

@@ -115,7 +115,7 @@ void addLine(XTemplate& t, qint32 envelope, qint64 amount)
     line.type = t.type == ActMult ? ActMultKid : EnvMultKidXfer;
     line.envelope = envelope;
     line.amount = t.type == ActMult ? amount : -amount;
-    (t.type == ActMult ? t.actKidList : t.envKidList).append(line);
+    t.lines().append(line);
     t.amount += line.amount;
 }
 

@@ -81,7 +81,7 @@ void addLine(XTemplate& t, qint32 envelope, qint64 amount)
     line.type = t.type == ActMult ? ActMultKid : EnvMultKidXfer;
     line.envelope = envelope;
     line.amount = t.type == ActMult ? amount : -amount;
-    (t.type == ActMult ? t.actKidList : t.envKidList).append(line);
+    t.lines().append(line);
     t.amount += line.amount;
 }
 
@@ -933,7 +933,7 @@ void TestAPlanModel::applyWritesThePlan()
         QString text;
     };
     auto checkLines = [](const XTemplate& t, qint32 type, const QList<Line>& expected) {
-        const QList<XTemplate>& lines = t.type == ActMult ? t.actKidList : t.envKidList;
+        const QList<XTemplate>& lines = t.lines();
         QVERIFY((t.type == ActMult ? t.envKidList : t.actKidList).isEmpty());
         QCOMPARE(lines.size(), expected.size());
         qint64 sum = 0;

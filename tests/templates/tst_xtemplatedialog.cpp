@@ -957,7 +957,7 @@ void TestXTemplateDialog::refusals_data()
         << s << Edits{{"deposit", "12,50"}} << templateError << misplacedCommaMessage("12,50") << true;
     // Lines the budget can each hold, whose total it cannot.
     for (XTemplate t : {accountMultiple(), envelopeMultiple()}) {
-        QList<XTemplate>& lines = t.type == ActMult ? t.actKidList : t.envKidList;
+        QList<XTemplate>& lines = t.lines();
         for (XTemplate& l : lines)
             l.amount = l.amount < 0 ? -600000000000000 : 600000000000000;
         t.amount = t.type == ActMult ? -1200000000000000 : 1200000000000000;
