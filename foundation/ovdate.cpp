@@ -102,6 +102,21 @@ void setOvToday(const QDate& date)
     setOvNow(date.isValid() ? QDateTime(date, QTime(12, 0)) : QDateTime());
 }
 
+QDate ovFirstDate()
+{
+    return QDate(1900, 1, 1);
+}
+
+QDate ovLastDate()
+{
+    return QDate(2999, 12, 31);
+}
+
+bool ovIsStorableDate(const QDate& date)
+{
+    return date.isValid() && date >= ovFirstDate() && date <= ovLastDate();
+}
+
 QDate parseDate(const QString& text)
 {
     const QDate today = ovToday();

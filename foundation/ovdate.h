@@ -23,6 +23,12 @@ QDate ovToday();
 // date goes back to the system clock.
 void setOvToday(const QDate& date);
 
+// The dates a budget can hold, whether typed, imported or read from a data file: from
+// 1 January 1900 to 31 December 2999. A date outside them is a slip or damage, never data.
+QDate ovFirstDate();
+QDate ovLastDate();
+bool ovIsStorableDate(const QDate& date);
+
 // Reads a typed date in every accepted form ("M/d" with the year inferred from today,
 // "M/d/yy", "M/d/yyyy", "d MMM yyyy", ISO, the locale's formats); "-" may stand for "/"
 // in the numeric forms. A null date when the text is no date.
