@@ -7,13 +7,19 @@
 
 namespace csv {
 
-HeaderWord headerWord(const QString& field)
+namespace {
+
+// The words of a header field in capitals without their accents, each between spaces
+// (" DEBIT EUROS " for "Débit euros"); the empty text for a field far longer than any
+// header, which is a text of the statement.
+QString foldedWords(const QString& field)
 {
-    // Far longer than any header; a text of the statement.
     if (field.size() > 40)
-        return NoWord;
+        return QString();
     QString words(QLatin1Char(' '));
-    for (const QChar c : field) {
+    for (const QChar c : field.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
         if (c.isLetter())
             words.append(c.toUpper());
         else if (!words.endsWith(QLatin1Char(' ')))
@@ -21,40 +27,166 @@ HeaderWord headerWord(const QString& field)
     }
     if (!words.endsWith(QLatin1Char(' ')))
         words.append(QLatin1Char(' '));
-    const auto any = [&words](std::initializer_list<const char*> list) {
-        return std::any_of(list.begin(), list.end(),
-                           [&words](const char* w) { return words.contains(QLatin1String(w)); });
-    };
-    if (any({" BALANCE ", " SALDO "}))
+    return words;
+}
+
+// Each entry one or more words between spaces, matched against the folded words.
+bool containsAny(const QString& words, std::initializer_list<const char*> list)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&words](const char* w) { return words.contains(QLatin1String(w)); });
+}
+
+bool isOneOf(const QString& words, std::initializer_list<const char*> list)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&words](const char* w) { return words == QLatin1String(w); });
+}
+
+} // namespace
+
+HeaderWord headerWord(const QString& field)
+{
+    const QString words = foldedWords(field);
+    if (words.isEmpty())
+        return NoWord;
+    if (containsAny(words,
+                    {" BALANCE ", " SALDO ", " SOLDE ", " KONTOSTAND ", " BEGINSALDO ", " EINDSALDO "}))
         return BalanceWord;
-    const bool debit = any({" DEBIT ", " DEBITS ", " WITHDRAWAL ", " WITHDRAWALS ", " PAYMENT ", " PAYMENTS ",
-                            " PAID OUT ", " MONEY OUT "});
-    const bool credit = any({" CREDIT ", " CREDITS ", " DEPOSIT ", " DEPOSITS ", " PAID IN ", " MONEY IN "});
+    const bool debit = containsAny(words, {" DEBIT ", " DEBITS ", " WITHDRAWAL ", " WITHDRAWALS ",
+                                           " PAYMENT ", " PAYMENTS ", " PAID OUT ", " MONEY OUT ", " SOLL ",
+                                           " CARGO ", " CARGOS ", " DEBE ", " DEBET ", " AUSGANG "});
+    const bool credit = containsAny(words, {" CREDIT ", " CREDITS ", " DEPOSIT ", " DEPOSITS ", " PAID IN ",
+                                            " MONEY IN ", " HABEN ", " ABONO ", " ABONOS ", " HABER ",
+                                            " INGRESO ", " INGRESOS ", " EINGANG "});
     if (debit != credit)
         return debit ? DebitWord : CreditWord;
-    if (any({" AMOUNT "}))
+    if (containsAny(words, {" AMOUNT ", " BETRAG ", " UMSATZ ", " MONTANT ", " IMPORTE ", " BEDRAG ",
+                            " TRANSACTIEBEDRAG "}))
         return AmountWord;
-    if (debit || words == QLatin1String(" AF BIJ ") || words == QLatin1String(" DR CR ")
-        || words == QLatin1String(" D C "))
+    if (debit || isOneOf(words, {" AF BIJ ", " DR CR ", " D C ", " BIJ AF "}))
         return TypeWord;
-    if (words == QLatin1String(" DATE ") || words == QLatin1String(" POST "))
+    if (isOneOf(words,
+                {" DATE ", " POST ", " DATUM ", " FECHA ", " BUCHUNGSTAG ", " BUCHUNGSDATUM ", " BOEKDATUM ",
+                 " TRANSACTIEDATUM ", " TRANSACTION DATE ", " POSTING DATE ", " POSTED DATE ", " POST DATE ",
+                 " BOOKING DATE ", " DATE OPERATION ", " DATE DE L OPERATION ", " DATE D OPERATION ",
+                 " FECHA OPERACION ", " FECHA DE OPERACION ", " FECHA CONTABLE "}))
         return DateWord;
-    if (any({" CARD ", " ACCOUNT ", " ACCT ", " REFERENCE ", " REF ", " ID ", " FITID ", " IBAN ",
-             " SORT CODE ", " TRANSACTION NUMBER ", " TRANSACTION NO "}))
+    if (containsAny(words, {" CARD ",
+                            " ACCOUNT ",
+                            " ACCT ",
+                            " REFERENCE ",
+                            " REF ",
+                            " ID ",
+                            " FITID ",
+                            " IBAN ",
+                            " BIC ",
+                            " SORT CODE ",
+                            " TRANSACTION NUMBER ",
+                            " TRANSACTION NO ",
+                            " KONTO ",
+                            " KONTONUMMER ",
+                            " GEGENKONTO ",
+                            " KARTE ",
+                            " KARTENNUMMER ",
+                            " REFERENZ ",
+                            " MANDATSREFERENZ ",
+                            " KUNDENREFERENZ ",
+                            " GLAUBIGER ",
+                            " COMPTE ",
+                            " CARTE ",
+                            " CUENTA ",
+                            " REFERENCIA ",
+                            " TARJETA ",
+                            " REKENING ",
+                            " TEGENREKENING ",
+                            " REKENINGNUMMER ",
+                            " KENMERK ",
+                            " PASNUMMER "}))
         return IdWord;
-    if (words == QLatin1String(" PAYABLE TO ") || any({" DESCRIPTION ", " PAYEE "}))
+    if (words == QLatin1String(" PAYABLE TO ")
+        || containsAny(words, {" DESCRIPTION ", " PAYEE ", " EMPFANGER ", " ZAHLUNGSEMPFANGER ",
+                               " AUFTRAGGEBER ", " BEGUNSTIGTER ", " BESCHREIBUNG ", " LIBELLE ",
+                               " BENEFICIAIRE ", " TIERS ", " CONCEPTO ", " DESCRIPCION ", " BENEFICIARIO ",
+                               " ORDENANTE ", " OMSCHRIJVING ", " NAAM ", " BEGUNSTIGDE ", " TEGENPARTIJ "}))
         return PayeeWord;
-    if (any({" MEMO ", " MEMOS "}))
+    if (containsAny(words, {" MEMO ", " MEMOS ", " VERWENDUNGSZWECK ", " MEDEDELINGEN ", " OBSERVACIONES ",
+                            " COMMUNICATION "}))
         return MemoWord;
-    if (any({" NOTE ", " NOTES "}))
+    if (containsAny(words, {" NOTE ", " NOTES ", " NOTIZ ", " COMMENTAIRE ", " NOTAS "}))
         return NoteWord;
-    if (any({" CHECK ", " CHEQUE ", " CHQ ", " CHECKNUM ", " CHEQUENUM "})
-        || words == QLatin1String(" NUMBER ") || words == QLatin1String(" NO ")
-        || words == QLatin1String(" NUM ") || words == QLatin1String(" NR "))
+    if (containsAny(words, {" CHECK ", " CHEQUE ", " CHQ ", " CHECKNUM ", " CHEQUENUM ", " SCHECK ",
+                            " SCHECKNUMMER ", " CHEQUENUMMER "})
+        || isOneOf(words, {" NUMBER ", " NO ", " NUM ", " NR "}))
         return CheckWord;
-    if (any({" TYPE "}))
+    if (containsAny(words,
+                    {" TYPE ", " TIPO ", " MUTATIESOORT ", " BUCHUNGSART ", " UMSATZART ", " BUCHUNGSTEXT "}))
         return TypeWord;
     return NoWord;
+}
+
+bool looksLikeAccountNumber(const QString& field)
+{
+    // An IBAN: two letters, two check digits, then ten to thirty letters and digits.
+    const qsizetype n = field.size();
+    if (n >= 14 && n <= 34 && field.at(0).isUpper() && field.at(1).isUpper() && field.at(2).isDigit()
+        && field.at(3).isDigit()) {
+        bool iban = true;
+        for (qsizetype i = 4; i < n && iban; ++i)
+            iban =
+                (field.at(i) >= u'0' && field.at(i) <= u'9') || (field.at(i) >= u'A' && field.at(i) <= u'Z');
+        if (iban)
+            return true;
+    }
+    // A number of more digits than an amount or a date has, perhaps grouped by hyphens,
+    // spaces or slashes ("01234-5678901").
+    qsizetype digits = 0;
+    for (const QChar c : field) {
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c != u'-' && c != u' ' && c != u'/')
+            return false;
+    }
+    return digits > 8;
+}
+
+bool namesCommaLanguage(const QString& field)
+{
+    const QString words = foldedWords(field);
+    return !words.isEmpty()
+           && containsAny(words, {" DATUM ",
+                                  " FECHA ",
+                                  " BUCHUNGSTAG ",
+                                  " BUCHUNGSDATUM ",
+                                  " BOEKDATUM ",
+                                  " TRANSACTIEDATUM ",
+                                  " OPERATION ",
+                                  " OPERACION ",
+                                  " BETRAG ",
+                                  " UMSATZ ",
+                                  " MONTANT ",
+                                  " IMPORTE ",
+                                  " BEDRAG ",
+                                  " TRANSACTIEBEDRAG ",
+                                  " SOLL ",
+                                  " HABEN ",
+                                  " CARGO ",
+                                  " ABONO ",
+                                  " DEBE ",
+                                  " HABER ",
+                                  " DEBET ",
+                                  " SOLDE ",
+                                  " KONTOSTAND ",
+                                  " EUROS ",
+                                  " EMPFANGER ",
+                                  " AUFTRAGGEBER ",
+                                  " VERWENDUNGSZWECK ",
+                                  " LIBELLE ",
+                                  " CONCEPTO ",
+                                  " OMSCHRIJVING ",
+                                  " MEDEDELINGEN ",
+                                  " NAAM ",
+                                  " AF BIJ "});
 }
 
 int dateScore(const StatementDate& date, HeaderWord word, int position)
@@ -129,7 +261,8 @@ QString columnName(const QStringList& header, int column)
     return text.isEmpty() ? QString::number(column + 1) : QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& header, qint64 datedLines)
+CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& header, qint64 datedLines,
+                         bool commaLanguage)
 {
     CsvColumns c;
     QList<bool> taken(scores.size(), false);
@@ -139,6 +272,8 @@ CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& he
         if (taken.at(i))
             continue;
         taken[i] = scores.at(i).header == BalanceWord;
+        if (taken.at(i) && c.balance < 0)
+            c.balance = i;
         amountNamed = amountNamed || (!taken.at(i) && scores.at(i).header == AmountWord);
     }
     if (!amountNamed) {
@@ -159,7 +294,7 @@ CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& he
         taken[c.credit] = true;
         StatementDecimalMarks marks = scores.at(c.debit).marks;
         marks.add(scores.at(c.credit).marks);
-        c.commaFile = marks.commaFile();
+        c.commaFile = marks.commaFile() || (commaLanguage && marks.points == 0);
     } else {
         if (!amountNamed) {
             QStringList candidates;
@@ -172,10 +307,13 @@ CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& he
                 throw unclearAmountColumnMessage(candidates);
         }
         c.amount = takeBest(scores, taken, AmountRole);
-        if (c.amount >= 0)
-            c.commaFile = scores.at(c.amount).marks.commaFile();
+        if (c.amount >= 0) {
+            const StatementDecimalMarks& marks = scores.at(c.amount).marks;
+            c.commaFile = marks.commaFile() || (commaLanguage && marks.points == 0);
+        }
     }
-    if (c.amount >= 0 && scores.at(c.amount).negativeAmounts == 0 && datedLines > 0)
+    c.unsignedAmounts = c.amount >= 0 && scores.at(c.amount).negativeAmounts == 0 && datedLines > 0;
+    if (c.unsignedAmounts)
         c.type = signColumn(scores, taken, header, datedLines);
     if (c.type >= 0)
         taken[c.type] = true;
@@ -201,12 +339,15 @@ CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& he
     c.code = bestColumn(scores, notCode, CodeRole);
     if (c.code >= 0)
         taken[c.code] = true;
-    // The line's kind is no remark either.
+    // The line's kind is no remark either, nor is a column of account numbers (the account's
+    // own, or the other party's).
     for (int i = 0; i < scores.size(); ++i) {
         const ColumnScore& s = scores.at(i);
-        taken[i] = taken.at(i) || s.header == TypeWord || (s.header != MemoWord && s.directionWords());
+        taken[i] = taken.at(i) || s.header == TypeWord || (s.filled > 0 && s.accountNumbers == s.filled)
+                   || (s.header != MemoWord && s.directionWords());
     }
     c.memo = takeBest(scores, taken, MemoRole);
+    c.compactDates = c.date >= 0 && scores.at(c.date).header == DateWord;
     return c;
 }
 
@@ -217,7 +358,8 @@ void CsvColumnScan::readAll(CsvRecordReader& reader)
         QStringList fields = reader.next();
         if (fields.size() < 3)
             continue;
-        const bool fits = width < 0 || (joinSplitThousands(fields, width) && fields.size() >= named);
+        const bool fits =
+            width < 0 || (joinSplitAmounts(fields, width, decimalSplits) && fields.size() >= named);
         if (!cleanFields(fields)) {
             if (!takeHeader())
                 kept.append(place);
@@ -259,7 +401,7 @@ bool CsvColumnScan::cleanFields(const QStringList& fields)
         if (fields.at(p).isEmpty())
             continue;
         cleaned[p] = csvText(fields.at(p));
-        fieldDates[p] = csvDate(cleaned.at(p), dayFirst, &dates);
+        fieldDates[p] = csvDate(cleaned.at(p), dayFirst, &dates, headerWords.value(p) == DateWord);
         dated = dated || fieldDates.at(p).isDate();
     }
     return dated;
@@ -279,6 +421,13 @@ bool CsvColumnScan::takeHeader()
         return false;
     header = QStringList(cleaned.cbegin(), cleaned.cend());
     headerWords = words;
+    commaLanguage = std::any_of(header.cbegin(), header.cend(), namesCommaLanguage);
+    decimalSplits.clear();
+    for (qsizetype p = 0; commaLanguage && p < words.size(); ++p) {
+        const HeaderWord w = words.at(p);
+        if (w == AmountWord || w == DebitWord || w == CreditWord || w == BalanceWord)
+            decimalSplits.append(int(p));
+    }
     width = header.size();
     named = width;
     while (named > 0 && header.at(named - 1).isEmpty())
@@ -328,6 +477,7 @@ void CsvColumnScan::scoreFields(const QStringList& fields)
             column.total[PayeeRole] += field.size() + 10 - position;
             column.total[MemoRole] += field.size() + 10 - position;
         }
+        column.accountNumbers += looksLikeAccountNumber(field);
         if (column.filled++ == 0)
             column.firstValue = field;
         else if (!column.varies && field != column.firstValue)

@@ -47,6 +47,7 @@ struct ColumnScore
     qint64 texts = 0;             // fields without a digit
     qint64 typeWords = 0;         // fields that are a word for money out or in
     qint64 outWords = 0;          // fields that are a word for money out
+    qint64 accountNumbers = 0;    // fields that look like an account number or an IBAN
     QString otherWord;            // the first field that is no word for money out or in
     // Whether every dated line holds the same value here (a card or account number): the
     // first value, how many dated lines hold one, and whether another differs from it.
@@ -61,9 +62,17 @@ struct ColumnScore
 };
 
 // The header word of a field: its words in upper case (runs of letters) decide, so that
-// "Paid out", "Debit Amount" and "Running Balance" count as well as "DEBIT" and "BALANCE".
+// "Paid out", "Debit Amount" and "Running Balance" count as well as "DEBIT" and "BALANCE",
+// without their accents ("Débit" is "DEBIT"), in English, German, French, Spanish and Dutch.
 // A balance is named first, then money out or in (not both), then the amount.
 HeaderWord headerWord(const QString& field);
+
+// An IBAN ("NL91ABNA0417164300") or an account number ("01234-5678901", "12345678901").
+bool looksLikeAccountNumber(const QString& field);
+
+// True for a header field in a language whose banks write the decimal comma (German,
+// French, Spanish, Dutch: "Betrag", "Débit euros", "Importe", "Bedrag").
+bool namesCommaLanguage(const QString& field);
 
 // csvDateScore of a field whose date, either way round, is known.
 int dateScore(const StatementDate& date, HeaderWord word, int position);
@@ -87,7 +96,15 @@ struct CsvColumns
     int payee = -1;
     int code = -1;
     int memo = -1;
+    int balance = -1; // a running balance, which gives unsigned amounts their sign
+    // No amount of the amount column is negative: the amounts may carry no sign.
+    bool unsignedAmounts = false;
     bool commaFile = false;
+    // The date column is headed as one, so dates of eight digits (yyyymmdd) are read in it.
+    bool compactDates = false;
+    // The columns of money of a header in a language of the decimal comma, where an amount
+    // written without quotation marks splits at its comma.
+    QList<int> decimalSplits;
 };
 
 // A column as the refusal names it: its header, quoted, or its number from 1.
@@ -96,8 +113,10 @@ QString columnName(const QStringList& header, int column);
 // The roles in the order date, amount, payee, code, memo; a column serves one role. A
 // balance serves none. Without a column that the header names the amount, and without a
 // pair that it names money out and in, several columns of amounts are refused, not
-// guessed at. datedLines: the lines that hold a date.
-CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& header, qint64 datedLines);
+// guessed at. datedLines: the lines that hold a date. commaLanguage: the header is in a
+// language of the decimal comma, which its amounts then write unless they show a point.
+CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& header, qint64 datedLines,
+                         bool commaLanguage);
 
 // What the first pass counts of the lines that do not fit the header.
 struct FieldCountMisfits
@@ -139,6 +158,9 @@ struct CsvColumnScan
     qsizetype named = 0;
     qint64 datedLines = 0;
     FieldCountMisfits misfits;
+    // The header is in a language of the decimal comma; its columns of money.
+    bool commaLanguage = false;
+    QList<int> decimalSplits;
 
 private:
     // Cleans the line's fields and reads their dates; whether any field is a date.

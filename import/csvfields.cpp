@@ -72,13 +72,36 @@ QString csvText(const QString& raw)
     return cleanCsvField(text);
 }
 
+QString csvMemoText(const QString& raw)
+{
+    if (!raw.contains(QLatin1Char('\n')) && !raw.contains(QLatin1Char('\r'))
+        && !raw.contains(QLatin1Char('~')))
+        return cleanCsvField(raw);
+    QString text;
+    text.reserve(raw.size());
+    for (const QChar c : raw) {
+        if (c == u'\n' || c == u'\r')
+            text.append(QLatin1Char(' '));
+        else if (c != u'~')
+            text.append(c);
+    }
+    return cleanCsvField(text);
+}
+
 QString csvAmountText(const QString& raw)
 {
-    if (!raw.contains(QLatin1Char('"')) && !raw.contains(QLatin1Char('~')))
+    // The minus sign proper, and its small and full-width forms, as the sign "-".
+    const auto minus = [](QChar c) { return c == u'\u2212' || c == u'\uFE63' || c == u'\uFF0D'; };
+    if (!raw.contains(QLatin1Char('"')) && !raw.contains(QLatin1Char('~'))
+        && std::none_of(raw.begin(), raw.end(), minus))
         return raw.trimmed();
     QString text = raw;
     text.remove(QLatin1Char('"'));
     text.remove(QLatin1Char('~'));
+    for (QChar& c : text) {
+        if (minus(c))
+            c = QLatin1Char('-');
+    }
     return std::move(text).trimmed();
 }
 
@@ -125,18 +148,48 @@ bool looksLikeNamedMonthDate(const QString& field)
     return true;
 }
 
-StatementDate csvDate(const QString& field, bool dayFirst, StatementDateCache* cache)
+namespace {
+
+// The date part of a date with its time of day ("2024-01-05 08:14:02", "2024-01-05T08:14"):
+// a space or "T", then hours, minutes and perhaps seconds and their fraction. The text
+// itself when it has no such time.
+QString withoutTime(const QString& field)
 {
+    qsizetype at = field.indexOf(QLatin1Char(' '));
+    if (at < 0)
+        at = field.indexOf(QLatin1Char('T'));
+    if (at <= 0)
+        return field;
+    const QStringView time = QStringView(field).sliced(at + 1);
+    const qsizetype colon = time.indexOf(u':');
+    if (colon < 1 || colon > 2 || time.size() < colon + 3)
+        return field;
+    for (const QChar c : time) {
+        if (!(c.isDigit() || c == u':' || c == u'.'))
+            return field;
+    }
+    return field.first(at);
+}
+
+} // namespace
+
+StatementDate csvDate(const QString& field, bool dayFirst, StatementDateCache* cache, bool compact)
+{
+    if (compact && field.size() == 8 && isAsciiDigits(field))
+        return StatementDate::either(readCompactDate(field));
     if (isNumericDateText(field))
         return readNumericDate(field, dayFirst, cache);
-    if (!looksLikeNamedMonthDate(field))
-        return StatementDate();
+    if (!looksLikeNamedMonthDate(field)) {
+        const QString date = withoutTime(field);
+        return date.size() < field.size() ? csvDate(date, dayFirst, cache, compact) : StatementDate();
+    }
     const auto named = [](const QString& text) { return StatementDate::either(parseDate(text)); };
     return cache ? cache->date(field, named) : named(field);
 }
 
-bool hasDateForm(const QString& text)
+bool hasDateForm(const QString& field)
 {
+    const QString text = withoutTime(field);
     if (isNumericDateText(text)) {
         for (const QChar c : text) {
             if (c == u'/' || c == u'-' || c == u'.')
@@ -213,6 +266,66 @@ bool joinSplitThousands(QStringList& fields, qsizetype width)
         ++i;
     }
     return fitsWidth(fields, width);
+}
+
+namespace {
+
+// The integer part of an amount written with the decimal comma: a sign, a currency sign or
+// an opening parenthesis, then digits, perhaps grouped by points ("-12", "1.500").
+bool isIntegerPart(QStringView field)
+{
+    field = field.trimmed();
+    while (!field.isEmpty()
+           && (field.front() == u'-' || field.front() == u'+' || field.front() == u'('
+               || field.front().category() == QChar::Symbol_Currency))
+        field = field.sliced(1).trimmed();
+    if (field.isEmpty() || !field.front().isDigit() || !field.back().isDigit())
+        return false;
+    for (const QChar c : field) {
+        if (!(c == u'.' || (c >= u'0' && c <= u'9')))
+            return false;
+    }
+    return true;
+}
+
+// One or two decimals, perhaps followed by a currency, a closing parenthesis or a minus
+// ("50", "00 EUR", "45)").
+bool isDecimalPart(QStringView field)
+{
+    field = field.trimmed();
+    qsizetype digits = 0;
+    while (digits < field.size() && field.at(digits) >= u'0' && field.at(digits) <= u'9')
+        ++digits;
+    if (digits < 1 || digits > 2)
+        return false;
+    for (const QChar c : field.sliced(digits)) {
+        if (!(c.isSpace() || c.isUpper() || c == u')' || c == u'-' || c.category() == QChar::Symbol_Currency))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool joinSplitAmounts(QStringList& fields, qsizetype width, const QList<int>& decimalColumns)
+{
+    if (fields.size() <= width)
+        return true;
+    QStringList joined = fields;
+    for (const int column : decimalColumns) {
+        if (joined.size() <= width)
+            break;
+        if (column + 1 < joined.size() && isIntegerPart(joined.at(column))
+            && isDecimalPart(joined.at(column + 1))) {
+            joined[column] += QLatin1Char(',') + joined.at(column + 1);
+            joined.removeAt(column + 1);
+        }
+    }
+    if (joined.size() == width || (joined.size() < fields.size() && joinSplitThousands(joined, width))) {
+        fields = joined;
+        return true;
+    }
+    return joinSplitThousands(fields, width);
 }
 
 } // namespace csv

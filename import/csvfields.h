@@ -3,6 +3,7 @@
 
 #include "import/statementdate.h"
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -123,8 +124,11 @@ QString cleanCsvField(const QString& raw);
 // otherwise, line breaks become spaces and every "~" goes; then it is cleaned.
 QString csvText(const QString& raw);
 
+// A field as a memo: as csvText, but its commas stay as written ("salary, january").
+QString csvMemoText(const QString& raw);
+
 // A field as an amount: its commas kept for the decimal comma, quotation marks and "~"
-// gone, trimmed.
+// gone, a minus sign (U+2212) written "-", trimmed.
 QString csvAmountText(const QString& raw);
 
 // The field of a column; the empty text for a column the line does not reach or none (-1).
@@ -138,8 +142,10 @@ bool containsDigit(const QString& text);
 // four digits.
 bool looksLikeNamedMonthDate(const QString& field);
 
-// parseCsvDate both ways round, through a cache when one is given.
-StatementDate csvDate(const QString& field, bool dayFirst, StatementDateCache* cache);
+// parseCsvDate both ways round, through a cache when one is given. A time of day after the
+// date ("2024-01-05 08:14:02") is passed over. compact: eight digits are a date yyyymmdd,
+// as in a column headed as the date; elsewhere they are numbers.
+StatementDate csvDate(const QString& field, bool dayFirst, StatementDateCache* cache, bool compact = false);
 
 // A date text of a form the reader knows, whether or not it is a date: digits parted by
 // "/", "-" or ".", or a day, a month's name and a year.
@@ -151,6 +157,12 @@ bool hasDateForm(const QString& text);
 // beyond its width (a comma at its end). False, and the line as it was, for one that does
 // not fit.
 bool joinSplitThousands(QStringList& fields, qsizetype width);
+
+// The same, after an amount written with the decimal comma and without quotation marks
+// ("-12,50" split into "-12" and "50") has been joined again at each of the columns given
+// (of money, in a file whose header is in a language of the decimal comma), from the left,
+// while the line has more fields than the width.
+bool joinSplitAmounts(QStringList& fields, qsizetype width, const QList<int>& decimalColumns);
 
 } // namespace csv
 

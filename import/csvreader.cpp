@@ -22,6 +22,19 @@ QString unclearAmountColumnMessage(const QStringList& columns)
         .arg(listInWords(columns));
 }
 
+QString unsignedLinesMessage(const QStringList& lines, qsizetype count)
+{
+    const QString named =
+        count > lines.size()
+            ? lines.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(count - lines.size())
+            : listInWords(lines);
+    return QStringLiteral(
+               "The amounts of this statement carry no sign, and for %1 nothing in the file tells whether "
+               "the money was paid out or paid in: %2. Nothing was imported. Export the statement with "
+               "signed amounts, or with columns of money paid out and paid in, and import it again.")
+        .arg(count == 1 ? QStringLiteral("1 line") : QStringLiteral("%1 lines").arg(count), named);
+}
+
 QDate parseCsvDate(const QString& field, bool dayFirst)
 {
     return csvDate(field, dayFirst, nullptr).asked;
@@ -124,7 +137,8 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     if (scan.datedLines == 0)
         scan.nameHeaderOnly();
 
-    const CsvColumns columns = chooseColumns(scan.scores, scan.header, scan.datedLines);
+    CsvColumns columns = chooseColumns(scan.scores, scan.header, scan.datedLines, scan.commaLanguage);
+    columns.decimalSplits = scan.decimalSplits;
     XImportList items;
     if (columns.date < 0)
         return items;

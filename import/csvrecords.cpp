@@ -1,6 +1,7 @@
 #include "import/csvrecords.h"
 
 #include "foundation/ovmoney.h"
+#include "import/csvdirection.h"
 #include "import/csvreader.h"
 #include "import/statementamount.h"
 #include "import/statementtext.h"
@@ -11,16 +12,67 @@ namespace csv {
 
 bool namesBalance(const QString& text)
 {
-    if (!text.contains(QLatin1String("balance"), Qt::CaseInsensitive)
-        && !text.contains(QLatin1String("forward"), Qt::CaseInsensitive))
+    const auto mentions = [&text](const char* word) {
+        return text.contains(QLatin1String(word), Qt::CaseInsensitive);
+    };
+    if (!mentions("balance") && !mentions("forward") && !mentions("saldo") && !mentions("solde")
+        && !mentions("kontostand"))
         return false;
-    for (const char* words :
-         {"opening balance", "closing balance", "starting balance", "ending balance", "balance forward",
-          "brought forward", "carried forward", "balance b/f", "balance c/f"}) {
-        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
-            return true;
+    // The words of the text in capitals, letters only; digits and marks end a word.
+    QStringList words;
+    QString word;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c.isLetter()) {
+            word.append(c.toUpper());
+            continue;
+        }
+        if (!word.isEmpty())
+            words.append(word);
+        word.clear();
     }
-    return false;
+    if (!word.isEmpty())
+        words.append(word);
+    // Words that may follow the phrase before its date ("Balance as at 31/05/2024").
+    static const QStringList joining = {QStringLiteral("AS"), QStringLiteral("OF"),  QStringLiteral("AT"),
+                                        QStringLiteral("ON"), QStringLiteral("PER"), QStringLiteral("AM"),
+                                        QStringLiteral("AU"), QStringLiteral("AL"),  QStringLiteral("B"),
+                                        QStringLiteral("F"),  QStringLiteral("C")};
+    while (!words.isEmpty() && joining.contains(words.constLast()))
+        words.removeLast();
+    static const QStringList phrases = {QStringLiteral("OPENING BALANCE"),
+                                        QStringLiteral("CLOSING BALANCE"),
+                                        QStringLiteral("STARTING BALANCE"),
+                                        QStringLiteral("ENDING BALANCE"),
+                                        QStringLiteral("BEGINNING BALANCE"),
+                                        QStringLiteral("START BALANCE"),
+                                        QStringLiteral("END BALANCE"),
+                                        QStringLiteral("NEW BALANCE"),
+                                        QStringLiteral("PREVIOUS BALANCE"),
+
+                                        QStringLiteral("BALANCE FORWARD"),
+                                        QStringLiteral("BALANCE BROUGHT FORWARD"),
+                                        QStringLiteral("BALANCE CARRIED FORWARD"),
+                                        QStringLiteral("BROUGHT FORWARD"),
+                                        QStringLiteral("CARRIED FORWARD"),
+                                        QStringLiteral("ANFANGSSALDO"),
+                                        QStringLiteral("ENDSALDO"),
+                                        QStringLiteral("ALTER KONTOSTAND"),
+                                        QStringLiteral("NEUER KONTOSTAND"),
+
+                                        QStringLiteral("SALDO ANTERIOR"),
+                                        QStringLiteral("SALDO INICIAL"),
+                                        QStringLiteral("SALDO FINAL"),
+
+                                        QStringLiteral("SOLDE INITIAL"),
+                                        QStringLiteral("SOLDE FINAL"),
+                                        QStringLiteral("SOLDE PRECEDENT"),
+                                        QStringLiteral("NOUVEAU SOLDE"),
+                                        QStringLiteral("ANCIEN SOLDE"),
+                                        QStringLiteral("BEGINSALDO"),
+                                        QStringLiteral("EINDSALDO")};
+    return !words.isEmpty() && phrases.contains(words.join(QLatin1Char(' ')));
 }
 
 namespace {
@@ -78,69 +130,118 @@ void refuseUnknownDateForm(CsvRecordReader& reader, const QList<CsvRecordReader:
         throw unknownDateFormMessage(columnName(header, column), example);
 }
 
+namespace {
+
+// One line's amount as the columns give it: from the amount column, or as money in minus
+// money out; none when it cannot be read.
+struct LineAmounts
+{
+    const CsvColumns& columns;
+    qint64 line = 0;
+
+    std::optional<qint64> read(const QStringList& fields, int column) const
+    {
+        const QString text = csvAmountText(fieldAt(fields, column));
+        const std::optional<StatementAmount> amount = readStatementAmount(text, true, columns.commaFile);
+        if (amount && !isStorableHundredths(amount->hundredths))
+            throw amountTooLargeMessage(line, text);
+        return amount ? std::optional<qint64>(amount->hundredths) : std::nullopt;
+    }
+
+    bool readable(const QStringList& fields, int column) const
+    {
+        return column >= 0
+               && readStatementAmount(csvAmountText(fieldAt(fields, column)), true, columns.commaFile)
+                      .has_value();
+    }
+
+    std::optional<qint64> amount(const QStringList& fields) const
+    {
+        if (columns.amount >= 0)
+            return read(fields, columns.amount);
+        if (columns.debit < 0)
+            return std::nullopt;
+        // One of the two may be empty, not both; each is taken by its magnitude.
+        const bool noDebit = csvAmountText(fieldAt(fields, columns.debit)).isEmpty();
+        const bool noCredit = csvAmountText(fieldAt(fields, columns.credit)).isEmpty();
+        if (noDebit && noCredit)
+            return std::nullopt;
+        const std::optional<qint64> debit = noDebit ? std::optional<qint64>(0) : read(fields, columns.debit);
+        const std::optional<qint64> credit =
+            noCredit ? std::optional<qint64>(0) : read(fields, columns.credit);
+        if (!debit || !credit)
+            return std::nullopt;
+        return magnitude(*credit) - magnitude(*debit);
+    }
+};
+
+// A line that states a balance and nothing else: its whole payee, or its whole memo when it
+// has no payee, is a balance phrase, and nothing else names a counterparty.
+bool statesBalance(const XImportItem& item)
+{
+    if (!item.pyto.isEmpty())
+        return namesBalance(item.pyto) && (item.memo.isEmpty() || namesBalance(item.memo));
+    return namesBalance(item.memo);
+}
+
+} // namespace
+
 void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept,
                      const CsvColumns& columns, qsizetype width, bool dayFirst, StatementDateCache& dates,
                      StatementSkips* skips, XImportList& items)
 {
     StatementRecordFilter filter(skips);
     items.reserve(kept.size());
-    const auto written = [&](const QStringList& fields, int column) {
-        return csvAmountText(fieldAt(fields, column));
-    };
-    const auto readable = [&](const QStringList& fields, int column) {
-        return column >= 0
-               && readStatementAmount(written(fields, column), true, columns.commaFile).has_value();
-    };
+    // Only a file that may need its signs settled keeps what they are settled from.
+    const bool settle = columns.balance >= 0 || columns.unsignedAmounts;
+    QList<CsvSignLine> signs;
     for (const CsvRecordReader::Place& place : kept) {
         reader.seek(place);
         QStringList fields = reader.next();
-        joinSplitThousands(fields, width);
+        joinSplitAmounts(fields, width, columns.decimalSplits);
+        const LineAmounts amounts{columns, place.line};
         const QString dateText = csvText(fieldAt(fields, columns.date));
-        const StatementDate date = csvDate(dateText, dayFirst, &dates);
+        const StatementDate date = csvDate(dateText, dayFirst, &dates, columns.compactDates);
         if (!date.isDate() && !containsDigit(dateText)) {
-            const bool amounted = readable(fields, columns.amount) || readable(fields, columns.debit)
-                                  || readable(fields, columns.credit);
+            const bool amounted = amounts.readable(fields, columns.amount)
+                                  || amounts.readable(fields, columns.debit)
+                                  || amounts.readable(fields, columns.credit);
             if (!amounted || !skips)
                 continue;
-            if (std::any_of(fields.cbegin(), fields.cend(), namesBalance))
+            if (std::any_of(fields.cbegin(), fields.cend(),
+                            [](const QString& f) { return namesBalance(csvText(f)); }))
                 ++skips->balanceLines;
             else if (!namesTotal(fields))
                 ++skips->noDate;
             continue;
         }
-        std::optional<qint64> amount;
-        const auto readAmount = [&](int column) -> std::optional<qint64> {
-            const QString text = written(fields, column);
-            const std::optional<StatementAmount> read = readStatementAmount(text, true, columns.commaFile);
-            if (read && !isStorableHundredths(read->hundredths))
-                throw amountTooLargeMessage(place.line, text);
-            return read ? std::optional<qint64>(read->hundredths) : std::nullopt;
-        };
-        if (columns.amount >= 0) {
-            amount = readAmount(columns.amount);
-            if (amount && columns.type >= 0 && directionWordSign(csvText(fieldAt(fields, columns.type))) < 0)
-                amount = -magnitude(*amount);
-        } else if (columns.debit >= 0) {
-            // One of the two may be empty, not both; each is taken by its magnitude.
-            const bool noDebit = written(fields, columns.debit).isEmpty();
-            const bool noCredit = written(fields, columns.credit).isEmpty();
-            const std::optional<qint64> debit =
-                noDebit ? std::optional<qint64>(0) : readAmount(columns.debit);
-            const std::optional<qint64> credit =
-                noCredit ? std::optional<qint64>(0) : readAmount(columns.credit);
-            if (debit && credit && !(noDebit && noCredit))
-                amount = magnitude(*credit) - magnitude(*debit);
-        }
+        const std::optional<qint64> amount = amounts.amount(fields);
         XImportItem item;
         item.pyto = csvText(fieldAt(fields, columns.payee));
-        item.memo = csvText(fieldAt(fields, columns.memo));
-        if (namesBalance(item.pyto) || namesBalance(item.memo)) {
+        item.memo = csvMemoText(fieldAt(fields, columns.memo));
+        CsvSignLine sign;
+        sign.line = place.line;
+        sign.date = date.asked;
+        if (columns.balance >= 0)
+            sign.balance = amounts.read(fields, columns.balance);
+        if (statesBalance(item)) {
             if (skips)
                 ++skips->balanceLines;
+            // Its balance, or without one its amount, is where the balance stood.
+            if (!sign.balance)
+                sign.balance = amount;
+            if (settle && date.asked.isValid())
+                signs.append(sign);
             continue;
         }
         if (!filter.keep(date, amount.has_value()))
             continue;
+        // A line of 0.00 moves no money: a card's authorisation, a notice.
+        if (*amount == 0) {
+            if (skips)
+                ++skips->zeroAmounts;
+            continue;
+        }
         item.date = date.asked;
         item.amount = *amount;
         if (columns.code >= 0)
@@ -149,8 +250,16 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
             item.code = extractCheckNumber(item.pyto);
         if (item.code.isEmpty() && mentionsCheck(item.memo))
             item.code = extractCheckNumber(item.memo);
+        if (settle) {
+            sign.item = items.size();
+            if (columns.type >= 0)
+                sign.word = csvDirectionWord(csvText(fieldAt(fields, columns.type)));
+            signs.append(sign);
+        }
         items.append(item);
     }
+    if (settle)
+        settleSigns(items, signs, columns.unsignedAmounts, skips);
 }
 
 } // namespace csv

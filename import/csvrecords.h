@@ -14,7 +14,9 @@
 // refusals of files that give none.
 namespace csv {
 
-// A text that names a balance the statement states rather than a transaction.
+// A text that is nothing but a balance the statement states ("Opening balance", "Balance
+// brought forward", "Saldo", "Solde final", perhaps followed by its date), rather than a
+// transaction that mentions one ("TRANSFER CLOSING BALANCE FROM ACC 5567").
 bool namesBalance(const QString& text);
 
 // Why a file of no dated line gives nothing, when it can be told: columns parted by
