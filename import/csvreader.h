@@ -68,6 +68,11 @@ QString unknownDateFormMessage(const QString& column, const QString& example);
 // when the file has no header.
 QString unclearAmountColumnMessage(const QStringList& columns);
 
+// The message readCsvFile throws for a statement whose amounts carry no sign where nothing
+// in the file tells the direction of some lines: the first of them as "line 3 (2024-06-04,
+// \"PAYMENT\", 752.09)", and how many there are.
+QString unsignedLinesMessage(const QStringList& lines, qsizetype count);
+
 // The date of one cleaned field: numeric forms through parseNumericDate (statementdate.h),
 // and "d MMM yyyy" with the month's name through parseDate; null when no date.
 QDate parseCsvDate(const QString& field, bool dayFirst);

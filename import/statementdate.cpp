@@ -100,6 +100,22 @@ StatementDate readNumericDate(const QString& text, bool dayFirst, StatementDateC
     return cache->date(text, [&](const QString& t) { return readParts(t, parts, dayFirst); });
 }
 
+QDate readCompactDate(QStringView text)
+{
+    if (text.size() != 8)
+        return QDate();
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return QDate();
+    }
+    const int year = text.first(4).toInt();
+    const int month = text.sliced(4, 2).toInt();
+    const int day = text.sliced(6, 2).toInt();
+    if (year < 1000)
+        return QDate();
+    return QDate(year, month, day);
+}
+
 QDate parseNumericDate(const QString& text, bool dayFirst, StatementDateCache* cache)
 {
     return readNumericDate(text, dayFirst, cache).asked;

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringView>
 
 #include "import/ximportitem.h"
 
@@ -51,6 +52,11 @@ bool isNumericDateText(const QString& text);
 // "M/d/yy" and "M/d/yyyy"; a text that reads only the other way round has no date in the
 // order asked for. With a cache, each text is read once per cache.
 StatementDate readNumericDate(const QString& text, bool dayFirst, StatementDateCache* cache = nullptr);
+
+// A date of eight digits, year, month and day (yyyymmdd, as "20240503"); null when the
+// text is no such date. Eight digits are as often a number (a reference, an amount in
+// cents), so only a reader that knows the text stands where a date belongs asks for this.
+QDate readCompactDate(QStringView text);
 
 // The date of readNumericDate in the order asked for: the day-first rule of the CSV and
 // QIF readers.

@@ -40,9 +40,12 @@ struct StatementSkips
     int repeatedIds = 0;
     // A CSV line of more or fewer fields than its header names, whose columns cannot be told.
     int fieldCount = 0;
+    // An amount of 0.00, which moves no money (a card's authorisation).
+    int zeroAmounts = 0;
     int total() const
     {
-        return noDate + outlyingDate + badAmount + otherDateOrder + balanceLines + repeatedIds + fieldCount;
+        return noDate + outlyingDate + badAmount + otherDateOrder + balanceLines + repeatedIds + fieldCount
+               + zeroAmounts;
     }
 
     // Not left out: records whose date reads only in the order asked for. Together with

@@ -58,8 +58,13 @@ private slots:
 
     void bookedAsTheBankMeant_data();
     void bookedAsTheBankMeant();
+    void csvReadAsWritten_data();
+    void csvReadAsWritten();
 
 private:
+    static void addStatementColumns();
+    // The test of a row of either table: the first statement, again, the next one, again.
+    void book(bool dayFirst);
     QString write(const QString& name, const QByteArray& bytes);
     // The account's transactions, "date|payee|amount|code|state", sorted; the state is 1 for
     // not cleared and 2 for pending and cleared alike, which the data file does not tell apart.
@@ -125,7 +130,7 @@ QStringList TestStatementBooking::import(const QString& path, bool dayFirst)
     return answers.seen().mid(1);
 }
 
-void TestStatementBooking::bookedAsTheBankMeant_data()
+void TestStatementBooking::addStatementColumns()
 {
     QTest::addColumn<QDate>("today");
     // Entered by hand before any import, not cleared: "date|payee|amount|code".
@@ -138,7 +143,11 @@ void TestStatementBooking::bookedAsTheBankMeant_data()
     QTest::addColumn<QString>("told");
     QTest::addColumn<QStringList>("afterFirst");
     QTest::addColumn<QStringList>("afterNext");
+}
 
+void TestStatementBooking::bookedAsTheBankMeant_data()
+{
+    addStatementColumns();
     const QDate june(2024, 6, 30);
 
     // Check numbers only from a column headed as one, or from the payee's own check text.
@@ -346,8 +355,8 @@ void TestStatementBooking::bookedAsTheBankMeant_data()
         << QByteArray() << QStringLiteral("tabs") << QStringList() << QStringList();
     QTest::newRow("a date form the reader does not know")
         << june << QStringList() << "csv"
-        << lines({"Date,Description,Amount", "20240503,COFFEE,-4.50", "20240504,BOOKS,-12.00"})
-        << QByteArray() << QStringLiteral("\"20240503\"") << QStringList() << QStringList();
+        << lines({"Date,Description,Amount", "05 03 2024,COFFEE,-4.50", "05 04 2024,BOOKS,-12.00"})
+        << QByteArray() << QStringLiteral("\"05 03 2024\"") << QStringList() << QStringList();
     QTest::newRow("a summary block above the header")
         << june << QStringList() << "csv"
         << lines({"Account,Checking,12345", "From,05/01/2024,To,05/31/2024", "", "Date,Description,Amount",
@@ -362,6 +371,11 @@ void TestStatementBooking::bookedAsTheBankMeant_data()
 }
 
 void TestStatementBooking::bookedAsTheBankMeant()
+{
+    book(false);
+}
+
+void TestStatementBooking::book(bool dayFirst)
 {
     QFETCH(QDate, today);
     QFETCH(QStringList, hand);
@@ -393,7 +407,6 @@ void TestStatementBooking::bookedAsTheBankMeant()
     if (afterFirst.isEmpty())
         afterFirst = handRows;
 
-    const bool dayFirst = false;
     const QString firstPath = write("first." + suffix, first);
     const QStringList shown = import(firstPath, dayFirst);
     if (!told.isEmpty()) {
@@ -419,6 +432,169 @@ void TestStatementBooking::bookedAsTheBankMeant()
     import(nextPath, dayFirst);
     QCOMPARE(rows(window->document.manager), afterNext);
     QCOMPARE(reopenedRows(), afterNext);
+}
+
+void TestStatementBooking::csvReadAsWritten_data()
+{
+    addStatementColumns();
+    QTest::addColumn<bool>("dayFirst");
+    // "date|memo" of every transaction with a memo at the end; empty: not looked at.
+    QTest::addColumn<QStringList>("memos");
+    const QDate june(2024, 6, 30);
+
+    // A sign is changed only where the file shows that its amounts carry none.
+    QTest::newRow("a card payment in a month without a negative amount")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount,Type", "06/03/2024,PAYMENT THANK YOU,752.09,Payment",
+                  "06/05/2024,AMAZON REFUND,25.00,Refund"})
+        << QByteArray() << QString()
+        << QStringList{"2024-06-03|PAYMENT THANK YOU|75209|credit|2",
+                       "2024-06-05|AMAZON REFUND|2500|credit|2"}
+        << QStringList() << false << QStringList();
+    QTest::newRow("a payment among unsigned purchases cannot be told")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount,Type", "06/03/2024,GROCER,12.00,Purchase",
+                  "06/04/2024,PAYMENT THANK YOU,752.09,Payment", "06/05/2024,CAFE,4.00,Purchase"})
+        << QByteArray() << QStringLiteral("\"PAYMENT THANK YOU\"") << QStringList() << QStringList() << false
+        << QStringList();
+    QTest::newRow("unsigned amounts beside a running balance")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount,Balance", "05/01/2024,OPENING BALANCE,1000.00,1000.00",
+                  "05/03/2024,GROCER,20.00,980.00", "05/04/2024,SALARY,500.00,\"1,480.00\"",
+                  "05/06/2024,RENT,400.00,\"1,080.00\""})
+        << lines({"Date,Description,Amount,Balance", "05/06/2024,BALANCE BROUGHT FORWARD,,\"1,480.00\"",
+                  "05/06/2024,RENT,400.00,\"1,080.00\"", "05/08/2024,CAFE,4.50,\"1,075.50\""})
+        << QStringLiteral("1 line of the statement was not imported")
+        << QStringList{"2024-05-03|GROCER|-2000|debit|2", "2024-05-04|SALARY|50000|credit|2",
+                       "2024-05-06|RENT|-40000|debit|2"}
+        << QStringList{"2024-05-03|GROCER|-2000|debit|2", "2024-05-04|SALARY|50000|credit|2",
+                       "2024-05-06|RENT|-40000|debit|2", "2024-05-08|CAFE|-450|debit|2"}
+        << false << QStringList();
+    QTest::newRow("unsigned newest first, the oldest line untold")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount,Balance", "05/04/2024,RENT,400.00,580.00",
+                  "05/03/2024,GROCER,20.00,980.00"})
+        << QByteArray() << QStringLiteral("\"GROCER\"") << QStringList() << QStringList() << false
+        << QStringList();
+
+    // Only a line that is nothing but a balance is left out.
+    QTest::newRow("lines that mention a balance are booked")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "05/01/2024,OPENING BALANCE,1000.00",
+                  "05/03/2024,TRANSFER CLOSING BALANCE FROM ACC 5567,5000.00",
+                  "05/04/2024,DIRECT DEBIT BROUGHT FORWARD - COUNCIL TAX,-140.00"})
+        << QByteArray() << QStringLiteral("1 line of the statement was not imported")
+        << QStringList{"2024-05-03|TRANSFER CLOSING BALANCE FROM ACC 5567|500000|credit|2",
+                       "2024-05-04|DIRECT DEBIT BROUGHT FORWARD - COUNCIL TAX|-14000|debit|2"}
+        << QStringList() << false << QStringList();
+    QTest::newRow("a line whose amount is the running balance")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount,Balance", "05/03/2024,COFFEE,-4.50,995.50",
+                  "05/04/2024,BOOKS,-12.00,983.50", "05/04/2024,END OF DAY,983.50,983.50"})
+        << QByteArray() << QStringLiteral("1 line of the statement was not imported")
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-05-04|BOOKS|-1200|debit|2"} << QStringList()
+        << false << QStringList();
+
+    // Headers of other languages, with the decimal comma their banks write.
+    QTest::newRow("a german header and unquoted decimal commas")
+        << june << QStringList{"2024-03-05|Rewe|-1250|"} << "csv"
+        << lines({"Datum,Betrag,Empfänger,Verwendungszweck", "05.03.2024,-12,50,REWE,Karte 1234",
+                  "06.03.2024,\"-45,00 EUR\",EDEKA,Karte 1234",
+                  "07.03.2024,1.500,00,ARBEITGEBER GMBH,Gehalt"})
+        << QByteArray() << QString()
+        << QStringList{"2024-03-05|Rewe|-1250||2", "2024-03-06|EDEKA|-4500|debit|2",
+                       "2024-03-07|ARBEITGEBER GMBH|150000|credit|2"}
+        << QStringList() << false << QStringList{"2024-03-06|Karte 1234", "2024-03-07|Gehalt"};
+    QTest::newRow("french debit and credit in euros")
+        << june << QStringList() << "csv"
+        << lines({"Date opération,Libellé,Débit euros,Crédit euros", "05/03/2024,CARREFOUR,\"12,50\",",
+                  "08/03/2024,VIREMENT SALAIRE,,\"1 500,00\"", "15/03/2024,PHARMACIE,\"-8,20\","})
+        << QByteArray() << QString()
+        << QStringList{"2024-03-05|CARREFOUR|-1250|debit|2", "2024-03-08|VIREMENT SALAIRE|150000|credit|2",
+                       "2024-03-15|PHARMACIE|-820|debit|2"}
+        << QStringList() << true << QStringList();
+    QTest::newRow("a spanish header and unquoted decimal commas")
+        << june << QStringList() << "csv"
+        << lines({"Fecha,Concepto,Importe,Saldo", "04/03/2024,MERCADONA,-23,40,976,60",
+                  "05/03/2024,NOMINA,1.200,00,2.176,60"})
+        << QByteArray() << QString()
+        << QStringList{"2024-03-04|MERCADONA|-2340|debit|2", "2024-03-05|NOMINA|120000|credit|2"}
+        << QStringList() << true << QStringList();
+    QTest::newRow("a dutch export of compact dates")
+        << june << QStringList() << "csv"
+        << lines(
+               {"\"Datum\",\"Naam / Omschrijving\",\"Rekening\",\"Tegenrekening\",\"Code\",\"Af Bij\","
+                "\"Bedrag (EUR)\",\"Mutatiesoort\",\"Mededelingen\"",
+                "\"20240305\",\"ALBERT HEIJN 1234\",\"NL91ABNA0417164300\",\"\",\"BA\",\"Af\",\"12,50\","
+                "\"Betaalautomaat\",\"Pasvolgnr:001 05-03-2024 14:02\"",
+                "\"20240306\",\"WERKGEVER BV\",\"NL91ABNA0417164300\",\"NL20INGB0001234567\",\"OV\",\"Bij\","
+                "\"1500,00\",\"Overschrijving\",\"Salaris maart\""})
+        << QByteArray() << QString()
+        << QStringList{"2024-03-05|ALBERT HEIJN 1234|-1250|debit|2",
+                       "2024-03-06|WERKGEVER BV|150000|credit|2"}
+        << QStringList() << false
+        << QStringList{"2024-03-05|Pasvolgnr:001 05-03-2024 14:02", "2024-03-06|Salaris maart"};
+
+    QTest::newRow("dates with a time of day")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "2024-05-03 08:14:02,COFFEE,-4.50",
+                  "2024-05-04 17:30:00,BOOKS,-12.00"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-05-04|BOOKS|-1200|debit|2"} << QStringList()
+        << false << QStringList();
+    QTest::newRow("dates of eight digits")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount", "20240503,COFFEE,-4.50", "20240504,BOOKS,-12.00"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-05-04|BOOKS|-1200|debit|2"} << QStringList()
+        << false << QStringList();
+
+    // What a line holds beside its amount stays as written.
+    QTest::newRow("a comma in a quoted memo and a minus sign")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount,Memo", "05/03/2024,ACME PAYROLL,1500.00,\"salary, january\"",
+                  "05/04/2024,SHOP,\u221212.00,\"milk, bread\""})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-03|ACME PAYROLL|150000|credit|2", "2024-05-04|SHOP|-1200|debit|2"}
+        << QStringList() << false << QStringList{"2024-05-03|salary, january", "2024-05-04|milk, bread"};
+    QTest::newRow("the own account is no memo")
+        << june << QStringList() << "csv"
+        << lines({"Date,Description,Amount,Account", "05/03/2024,COFFEE,-4.50,NL91ABNA0417164300",
+                  "05/04/2024,BOOKS,-12.00,NL91ABNA0417164300"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-05-04|BOOKS|-1200|debit|2"} << QStringList()
+        << false << QStringList{};
+    QTest::newRow("an authorisation of 0.00")
+        << june << QStringList() << "csv"
+        << lines(
+               {"Date,Description,Amount", "05/03/2024,HOTEL AUTHORISATION,0.00", "05/06/2024,HOTEL,-120.00"})
+        << QByteArray() << QStringLiteral("1 line of the statement was not imported:\n\u2013 1 of 0.00")
+        << QStringList{"2024-05-06|HOTEL|-12000|debit|2"} << QStringList() << false << QStringList();
+    QTest::newRow("cheques named in the payee or memo")
+        << june << QStringList{"2024-05-01|Plumber|-8000|1042", "2024-05-02|Window|-500|1043"} << "csv"
+        << lines({"Date,Description,Amount,Memo", "05/03/2024,CHECK 1042,-80.00,",
+                  "05/04/2024,SHOP,-5.00,CHQ 1043"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-01|Plumber|-8000|1042|2", "2024-05-02|Window|-500|1043|2"} << QStringList()
+        << false << QStringList();
+}
+
+void TestStatementBooking::csvReadAsWritten()
+{
+    QFETCH(bool, dayFirst);
+    QFETCH(QStringList, memos);
+    book(dayFirst);
+    if (QTest::currentTestFailed())
+        return;
+    QStringList memosSeen;
+    const XManager& manager = window->document.manager;
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+        const XData& record = manager.data(xid);
+        if (!record.isFree() && record.account == account && !XData::text(record.memo).isEmpty())
+            memosSeen << record.date.toString(Qt::ISODate) + QLatin1Char('|') + XData::text(record.memo);
+    }
+    memosSeen.sort();
+    QCOMPARE(memosSeen, memos);
 }
 
 QTEST_MAIN(TestStatementBooking)

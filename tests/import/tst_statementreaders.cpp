@@ -687,8 +687,8 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("tabs") << QByteArray("Date\tPayee\tAmount\n01/05/24\tA\t-1.00\n") << false
                           << QStringList{QStringLiteral("throws: ") + otherSeparatorMessage("tabs")};
     QTest::newRow("a date form not read")
-        << QByteArray("Date,Payee,Amount\n20240105,A,-1.00\n20240106,B,-2.00\n") << false
-        << QStringList{QStringLiteral("throws: ") + unknownDateFormMessage("\"Date\"", "20240105")};
+        << QByteArray("Date,Payee,Amount\n05 01 2024,A,-1.00\n06 01 2024,B,-2.00\n") << false
+        << QStringList{QStringLiteral("throws: ") + unknownDateFormMessage("\"Date\"", "05 01 2024")};
     QTest::newRow("opening and closing balances are left out")
         << QByteArray("Date,Payee,Amount\n01/01/24,Opening Balance,100.00\n01/05/24,A,-1.00\n"
                       "01/31/24,CLOSING BALANCE,99.00\nBalance carried forward,,99.00\n")
@@ -804,7 +804,7 @@ void TestStatementReaders::csvFixtures_data()
     // A memo over two lines, and quotation marks doubled inside quotes.
     QTest::newRow("quoted fields over lines")
         << "csv/multiline-memo.csv" << false
-        << QStringList{"2024-01-08|101|Rent for January flat 2|LANDLORD|-95000",
+        << QStringList{"2024-01-08|101|Rent for January, flat 2|LANDLORD|-95000",
                        "2024-01-09||two line breaks here|THE CORNER SHOP|-320",
                        "2024-01-10||plain memo|GROCER|-1200"};
     // Placeholders before 1950 and beyond a year ahead are no posting dates.

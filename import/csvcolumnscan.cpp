@@ -1,0 +1,500 @@
+#include "import/csvcolumnscan.h"
+
+#include "import/csvdirection.h"
+#include "import/csvreader.h"
+
+#include <algorithm>
+
+namespace csv {
+
+namespace {
+
+// The words of a header field in capitals without their accents, each between spaces
+// (" DEBIT EUROS " for "Débit euros"); the empty text for a field far longer than any
+// header, which is a text of the statement.
+QString foldedWords(const QString& field)
+{
+    if (field.size() > 40)
+        return QString();
+    QString words(QLatin1Char(' '));
+    for (const QChar c : field.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c.isLetter())
+            words.append(c.toUpper());
+        else if (!words.endsWith(QLatin1Char(' ')))
+            words.append(QLatin1Char(' '));
+    }
+    if (!words.endsWith(QLatin1Char(' ')))
+        words.append(QLatin1Char(' '));
+    return words;
+}
+
+// Each entry one or more words between spaces, matched against the folded words.
+bool containsAny(const QString& words, std::initializer_list<const char*> list)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&words](const char* w) { return words.contains(QLatin1String(w)); });
+}
+
+bool isOneOf(const QString& words, std::initializer_list<const char*> list)
+{
+    return std::any_of(list.begin(), list.end(),
+                       [&words](const char* w) { return words == QLatin1String(w); });
+}
+
+} // namespace
+
+HeaderWord headerWord(const QString& field)
+{
+    const QString words = foldedWords(field);
+    if (words.isEmpty())
+        return NoWord;
+    if (containsAny(words,
+                    {" BALANCE ", " SALDO ", " SOLDE ", " KONTOSTAND ", " BEGINSALDO ", " EINDSALDO "}))
+        return BalanceWord;
+    const bool debit = containsAny(words, {" DEBIT ", " DEBITS ", " WITHDRAWAL ", " WITHDRAWALS ",
+                                           " PAYMENT ", " PAYMENTS ", " PAID OUT ", " MONEY OUT ", " SOLL ",
+                                           " CARGO ", " CARGOS ", " DEBE ", " DEBET ", " AUSGANG "});
+    const bool credit = containsAny(words, {" CREDIT ", " CREDITS ", " DEPOSIT ", " DEPOSITS ", " PAID IN ",
+                                            " MONEY IN ", " HABEN ", " ABONO ", " ABONOS ", " HABER ",
+                                            " INGRESO ", " INGRESOS ", " EINGANG "});
+    if (debit != credit)
+        return debit ? DebitWord : CreditWord;
+    if (containsAny(words, {" AMOUNT ", " BETRAG ", " UMSATZ ", " MONTANT ", " IMPORTE ", " BEDRAG ",
+                            " TRANSACTIEBEDRAG "}))
+        return AmountWord;
+    if (debit || isOneOf(words, {" AF BIJ ", " DR CR ", " D C ", " BIJ AF "}))
+        return TypeWord;
+    if (isOneOf(words,
+                {" DATE ", " POST ", " DATUM ", " FECHA ", " BUCHUNGSTAG ", " BUCHUNGSDATUM ", " BOEKDATUM ",
+                 " TRANSACTIEDATUM ", " TRANSACTION DATE ", " POSTING DATE ", " POSTED DATE ", " POST DATE ",
+                 " BOOKING DATE ", " DATE OPERATION ", " DATE DE L OPERATION ", " DATE D OPERATION ",
+                 " FECHA OPERACION ", " FECHA DE OPERACION ", " FECHA CONTABLE "}))
+        return DateWord;
+    if (containsAny(words, {" CARD ",
+                            " ACCOUNT ",
+                            " ACCT ",
+                            " REFERENCE ",
+                            " REF ",
+                            " ID ",
+                            " FITID ",
+                            " IBAN ",
+                            " BIC ",
+                            " SORT CODE ",
+                            " TRANSACTION NUMBER ",
+                            " TRANSACTION NO ",
+                            " KONTO ",
+                            " KONTONUMMER ",
+                            " GEGENKONTO ",
+                            " KARTE ",
+                            " KARTENNUMMER ",
+                            " REFERENZ ",
+                            " MANDATSREFERENZ ",
+                            " KUNDENREFERENZ ",
+                            " GLAUBIGER ",
+                            " COMPTE ",
+                            " CARTE ",
+                            " CUENTA ",
+                            " REFERENCIA ",
+                            " TARJETA ",
+                            " REKENING ",
+                            " TEGENREKENING ",
+                            " REKENINGNUMMER ",
+                            " KENMERK ",
+                            " PASNUMMER "}))
+        return IdWord;
+    if (words == QLatin1String(" PAYABLE TO ")
+        || containsAny(words, {" DESCRIPTION ", " PAYEE ", " EMPFANGER ", " ZAHLUNGSEMPFANGER ",
+                               " AUFTRAGGEBER ", " BEGUNSTIGTER ", " BESCHREIBUNG ", " LIBELLE ",
+                               " BENEFICIAIRE ", " TIERS ", " CONCEPTO ", " DESCRIPCION ", " BENEFICIARIO ",
+                               " ORDENANTE ", " OMSCHRIJVING ", " NAAM ", " BEGUNSTIGDE ", " TEGENPARTIJ "}))
+        return PayeeWord;
+    if (containsAny(words, {" MEMO ", " MEMOS ", " VERWENDUNGSZWECK ", " MEDEDELINGEN ", " OBSERVACIONES ",
+                            " COMMUNICATION "}))
+        return MemoWord;
+    if (containsAny(words, {" NOTE ", " NOTES ", " NOTIZ ", " COMMENTAIRE ", " NOTAS "}))
+        return NoteWord;
+    if (containsAny(words, {" CHECK ", " CHEQUE ", " CHQ ", " CHECKNUM ", " CHEQUENUM ", " SCHECK ",
+                            " SCHECKNUMMER ", " CHEQUENUMMER "})
+        || isOneOf(words, {" NUMBER ", " NO ", " NUM ", " NR "}))
+        return CheckWord;
+    if (containsAny(words,
+                    {" TYPE ", " TIPO ", " MUTATIESOORT ", " BUCHUNGSART ", " UMSATZART ", " BUCHUNGSTEXT "}))
+        return TypeWord;
+    return NoWord;
+}
+
+bool looksLikeAccountNumber(const QString& field)
+{
+    // An IBAN: two letters, two check digits, then ten to thirty letters and digits.
+    const qsizetype n = field.size();
+    if (n >= 14 && n <= 34 && field.at(0).isUpper() && field.at(1).isUpper() && field.at(2).isDigit()
+        && field.at(3).isDigit()) {
+        bool iban = true;
+        for (qsizetype i = 4; i < n && iban; ++i)
+            iban =
+                (field.at(i) >= u'0' && field.at(i) <= u'9') || (field.at(i) >= u'A' && field.at(i) <= u'Z');
+        if (iban)
+            return true;
+    }
+    // A number of more digits than an amount or a date has, perhaps grouped by hyphens,
+    // spaces or slashes ("01234-5678901").
+    qsizetype digits = 0;
+    for (const QChar c : field) {
+        if (c >= u'0' && c <= u'9')
+            ++digits;
+        else if (c != u'-' && c != u' ' && c != u'/')
+            return false;
+    }
+    return digits > 8;
+}
+
+bool namesCommaLanguage(const QString& field)
+{
+    const QString words = foldedWords(field);
+    return !words.isEmpty()
+           && containsAny(words, {" DATUM ",
+                                  " FECHA ",
+                                  " BUCHUNGSTAG ",
+                                  " BUCHUNGSDATUM ",
+                                  " BOEKDATUM ",
+                                  " TRANSACTIEDATUM ",
+                                  " OPERATION ",
+                                  " OPERACION ",
+                                  " BETRAG ",
+                                  " UMSATZ ",
+                                  " MONTANT ",
+                                  " IMPORTE ",
+                                  " BEDRAG ",
+                                  " TRANSACTIEBEDRAG ",
+                                  " SOLL ",
+                                  " HABEN ",
+                                  " CARGO ",
+                                  " ABONO ",
+                                  " DEBE ",
+                                  " HABER ",
+                                  " DEBET ",
+                                  " SOLDE ",
+                                  " KONTOSTAND ",
+                                  " EUROS ",
+                                  " EMPFANGER ",
+                                  " AUFTRAGGEBER ",
+                                  " VERWENDUNGSZWECK ",
+                                  " LIBELLE ",
+                                  " CONCEPTO ",
+                                  " OMSCHRIJVING ",
+                                  " MEDEDELINGEN ",
+                                  " NAAM ",
+                                  " AF BIJ "});
+}
+
+int dateScore(const StatementDate& date, HeaderWord word, int position)
+{
+    if (date.isDate())
+        return 20 - position;
+    if (word == DateWord)
+        return 100010 - position;
+    return 0;
+}
+
+int amountScore(QStringView field, HeaderWord word, int position, std::optional<StatementAmount>* read)
+{
+    if (word == AmountWord)
+        return 100010 - position;
+    QChar first;
+    for (const QChar c : field) {
+        if (c.isLetter() || c.isSpace())
+            return 0;
+        if (first.isNull() && c != u'(' && c != u'+' && c != u'-' && c.category() != QChar::Symbol_Currency)
+            first = c;
+    }
+    if (!first.isDigit())
+        return 0;
+    const std::optional<StatementAmount> amount = readStatementAmount(field, true);
+    if (read)
+        *read = amount;
+    if (!amount)
+        return 0;
+    return amount->decimals == 2 ? 40 - position : 20 - position;
+}
+
+namespace {
+
+// The column with the highest total for the role among those still free, the leftmost on
+// ties; -1 when that total is not above 0.
+int bestColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, Role role)
+{
+    int best = -1;
+    for (int i = 0; i < scores.size(); ++i) {
+        if (taken.at(i))
+            continue;
+        if (best < 0 || scores.at(i).total[role] > scores.at(best).total[role])
+            best = i;
+    }
+    if (best >= 0 && scores.at(best).total[role] <= 0)
+        return -1;
+    return best;
+}
+
+int takeBest(const QList<ColumnScore>& scores, QList<bool>& taken, Role role)
+{
+    const int column = bestColumn(scores, taken, role);
+    if (column >= 0)
+        taken[column] = true;
+    return column;
+}
+
+// A header that names both the date and the money: the one a summary above it (the
+// account, its balance, the days covered) is read past for.
+bool namesDateAndMoney(const QList<HeaderWord>& words)
+{
+    return words.contains(DateWord)
+           && (words.contains(AmountWord) || words.contains(DebitWord) || words.contains(CreditWord));
+}
+
+} // namespace
+
+QString columnName(const QStringList& header, int column)
+{
+    const QString text = header.value(column);
+    return text.isEmpty() ? QString::number(column + 1) : QLatin1Char('"') + text + QLatin1Char('"');
+}
+
+CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& header, qint64 datedLines,
+                         bool commaLanguage)
+{
+    CsvColumns c;
+    QList<bool> taken(scores.size(), false);
+    c.date = takeBest(scores, taken, DateRole);
+    bool amountNamed = false;
+    for (int i = 0; i < scores.size(); ++i) {
+        if (taken.at(i))
+            continue;
+        taken[i] = scores.at(i).header == BalanceWord;
+        if (taken.at(i) && c.balance < 0)
+            c.balance = i;
+        amountNamed = amountNamed || (!taken.at(i) && scores.at(i).header == AmountWord);
+    }
+    if (!amountNamed) {
+        // Columns of money out and in hold numbers or nothing: "Payment type" holds words.
+        for (int i = 0; i < scores.size(); ++i) {
+            if (taken.at(i) || scores.at(i).texts > 0)
+                continue;
+            if (c.debit < 0 && scores.at(i).header == DebitWord)
+                c.debit = i;
+            else if (c.credit < 0 && scores.at(i).header == CreditWord)
+                c.credit = i;
+        }
+        if (c.debit < 0 || c.credit < 0)
+            c.debit = c.credit = -1;
+    }
+    if (c.debit >= 0) {
+        taken[c.debit] = true;
+        taken[c.credit] = true;
+        StatementDecimalMarks marks = scores.at(c.debit).marks;
+        marks.add(scores.at(c.credit).marks);
+        c.commaFile = marks.commaFile() || (commaLanguage && marks.points == 0);
+    } else {
+        if (!amountNamed) {
+            QStringList candidates;
+            for (int i = 0; i < scores.size(); ++i) {
+                const ColumnScore& s = scores.at(i);
+                if (!taken.at(i) && s.twoDecimalAmounts > 0 && s.twoDecimalAmounts > s.texts)
+                    candidates << columnName(header, i);
+            }
+            if (candidates.size() > 1)
+                throw unclearAmountColumnMessage(candidates);
+        }
+        c.amount = takeBest(scores, taken, AmountRole);
+        if (c.amount >= 0) {
+            const StatementDecimalMarks& marks = scores.at(c.amount).marks;
+            c.commaFile = marks.commaFile() || (commaLanguage && marks.points == 0);
+        }
+    }
+    c.unsignedAmounts = c.amount >= 0 && scores.at(c.amount).negativeAmounts == 0 && datedLines > 0;
+    if (c.unsignedAmounts)
+        c.type = signColumn(scores, taken, header, datedLines);
+    if (c.type >= 0)
+        taken[c.type] = true;
+    // A card or account number, a reference, the line's kind and a value the same on every
+    // line tell nothing of the payee; a column headed as the payee keeps it all the same.
+    QList<bool> notPayee = taken;
+    for (int i = 0; i < scores.size(); ++i) {
+        const ColumnScore& s = scores.at(i);
+        notPayee[i] = notPayee.at(i) || s.header == IdWord || s.header == TypeWord || s.header == CheckWord
+                      || (s.header != PayeeWord && (s.directionWords() || s.constant(datedLines)));
+    }
+    c.payee = bestColumn(scores, notPayee, PayeeRole);
+    if (c.payee >= 0)
+        taken[c.payee] = true;
+    // With a header, only a column headed as a check number gives it; without one, any
+    // short column but one of direction words or of a value the same on every line.
+    QList<bool> notCode = taken;
+    for (int i = 0; i < scores.size(); ++i) {
+        const ColumnScore& s = scores.at(i);
+        notCode[i] = notCode.at(i) || s.constant(datedLines) || s.directionWords()
+                     || (header.isEmpty() ? s.header != NoWord : s.header != CheckWord);
+    }
+    c.code = bestColumn(scores, notCode, CodeRole);
+    if (c.code >= 0)
+        taken[c.code] = true;
+    // The line's kind is no remark either, nor is a column of account numbers (the account's
+    // own, or the other party's).
+    for (int i = 0; i < scores.size(); ++i) {
+        const ColumnScore& s = scores.at(i);
+        taken[i] = taken.at(i) || s.header == TypeWord || (s.filled > 0 && s.accountNumbers == s.filled)
+                   || (s.header != MemoWord && s.directionWords());
+    }
+    c.memo = takeBest(scores, taken, MemoRole);
+    c.compactDates = c.date >= 0 && scores.at(c.date).header == DateWord;
+    return c;
+}
+
+void CsvColumnScan::readAll(CsvRecordReader& reader)
+{
+    while (!reader.atEnd()) {
+        const CsvRecordReader::Place place = reader.place();
+        QStringList fields = reader.next();
+        if (fields.size() < 3)
+            continue;
+        const bool fits =
+            width < 0 || (joinSplitAmounts(fields, width, decimalSplits) && fields.size() >= named);
+        if (!cleanFields(fields)) {
+            if (!takeHeader())
+                kept.append(place);
+            continue;
+        }
+        if (width < 0)
+            width = fields.size();
+        if (!fits) {
+            if (misfits.lines++ == 0) {
+                misfits.firstLine = place.line;
+                misfits.firstFields = fields.size();
+            }
+            continue;
+        }
+        kept.append(place);
+        reader.expectWidth(width);
+        if (datedLines++ == 0) {
+            scores.resize(width);
+            nameColumns();
+        }
+        scoreFields(fields);
+    }
+}
+
+void CsvColumnScan::nameHeaderOnly()
+{
+    scores.resize(std::max(width, qsizetype(headerWords.size())));
+    nameColumns();
+}
+
+bool CsvColumnScan::cleanFields(const QStringList& fields)
+{
+    cleaned.resize(fields.size());
+    fieldDates.resize(fields.size());
+    bool dated = false;
+    for (qsizetype p = 0; p < fields.size(); ++p) {
+        cleaned[p].clear();
+        fieldDates[p] = StatementDate();
+        if (fields.at(p).isEmpty())
+            continue;
+        cleaned[p] = csvText(fields.at(p));
+        fieldDates[p] = csvDate(cleaned.at(p), dayFirst, &dates, headerWords.value(p) == DateWord);
+        dated = dated || fieldDates.at(p).isDate();
+    }
+    return dated;
+}
+
+bool CsvColumnScan::takeHeader()
+{
+    QList<HeaderWord> words(cleaned.size(), NoWord);
+    bool names = false;
+    for (qsizetype p = 0; p < cleaned.size(); ++p) {
+        words[p] = headerWord(cleaned.at(p));
+        names = names || words.at(p) != NoWord;
+    }
+    // A header repeated further down (a page break) never drops the lines above it.
+    const bool pastSummary = datedLines <= 3 && namesDateAndMoney(words) && !namesDateAndMoney(headerWords);
+    if (!names || (datedLines != 0 && !pastSummary))
+        return false;
+    header = QStringList(cleaned.cbegin(), cleaned.cend());
+    headerWords = words;
+    commaLanguage = std::any_of(header.cbegin(), header.cend(), namesCommaLanguage);
+    decimalSplits.clear();
+    for (qsizetype p = 0; commaLanguage && p < words.size(); ++p) {
+        const HeaderWord w = words.at(p);
+        if (w == AmountWord || w == DebitWord || w == CreditWord || w == BalanceWord)
+            decimalSplits.append(int(p));
+    }
+    width = header.size();
+    named = width;
+    while (named > 0 && header.at(named - 1).isEmpty())
+        --named;
+    scores.clear();
+    kept.clear();
+    datedLines = 0;
+    misfits = FieldCountMisfits();
+    return true;
+}
+
+void CsvColumnScan::nameColumns()
+{
+    for (qsizetype p = 0; p < std::min(headerWords.size(), qsizetype(scores.size())); ++p) {
+        ColumnScore& column = scores[p];
+        column.header = headerWords.at(p);
+        const int position = int(p);
+        if (column.header == DateWord)
+            column.total[DateRole] += 100010 - position;
+        else if (column.header == AmountWord)
+            column.total[AmountRole] += 100010 - position;
+        else if (column.header == PayeeWord)
+            column.total[PayeeRole] += 100000 + 10 - position;
+        else if (column.header == MemoWord)
+            column.total[MemoRole] += 100000 + 10 - position;
+        else if (column.header == CheckWord)
+            column.total[CodeRole] += 100010 - position;
+    }
+}
+
+void CsvColumnScan::scoreFields(const QStringList& fields)
+{
+    for (qsizetype p = 0; p < std::min(fields.size(), width); ++p) {
+        if (fields.at(p).isEmpty())
+            continue;
+        const QString& field = cleaned.at(p);
+        const int position = int(p);
+        const int dateValue = dateScore(fieldDates.at(p), NoWord, position);
+        std::optional<StatementAmount> amount;
+        const int amountValue = amountScore(csvAmountText(fields.at(p)), NoWord, position, &amount);
+        ColumnScore& column = scores[p];
+        column.total[DateRole] += dateValue;
+        column.total[AmountRole] += amountValue;
+        if (dateValue == 0 && field.size() < 15)
+            column.total[CodeRole] += 20 - position;
+        if (dateValue == 0 && amountValue == 0) {
+            column.total[PayeeRole] += field.size() + 10 - position;
+            column.total[MemoRole] += field.size() + 10 - position;
+        }
+        column.accountNumbers += looksLikeAccountNumber(field);
+        if (column.filled++ == 0)
+            column.firstValue = field;
+        else if (!column.varies && field != column.firstValue)
+            column.varies = true;
+        const int direction = dateValue == 0 ? directionWordSign(field) : 0;
+        if (direction == 0 && column.otherWord.isEmpty())
+            column.otherWord = field;
+        if (amount) {
+            column.marks.note(*amount);
+            column.twoDecimalAmounts += amount->decimals == 2;
+            column.negativeAmounts += amount->hundredths < 0;
+        } else if (dateValue == 0 && !containsDigit(field)) {
+            ++column.texts;
+            column.typeWords += direction != 0;
+            column.outWords += direction < 0;
+        }
+    }
+}
+
+} // namespace csv

@@ -1,0 +1,186 @@
+#ifndef CSVCOLUMNSCAN_H
+#define CSVCOLUMNSCAN_H
+
+#include "import/csvfields.h"
+#include "import/statementamount.h"
+#include "import/statementdate.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+// The CSV reader's first pass: what the header names each column and what each column's
+// fields look like, and the choice of a column for each role from that.
+namespace csv {
+
+enum Role { DateRole, AmountRole, CodeRole, PayeeRole, MemoRole, RoleCount };
+
+// What the header line names a column.
+// NoteWord names a column of remarks: never the code, but the memo only by what it holds, as
+// banks also head an empty column "Notes" beside one that holds the texts.
+enum HeaderWord {
+    NoWord,
+    DateWord,
+    AmountWord,
+    PayeeWord,
+    MemoWord,
+    NoteWord,
+    DebitWord,
+    CreditWord,
+    BalanceWord,
+    CheckWord, // a check or cheque number
+    IdWord,    // a reference, a transaction id, a card or account number: never code nor payee
+    TypeWord   // the kind of a line, or its direction ("Type", "Debit/Credit", "Af Bij")
+};
+
+// The totals of one column, what its header names it, and what its fields on the dated
+// lines look like. The totals are 64-bit, so that no file, however long, can overflow them.
+struct ColumnScore
+{
+    std::array<qint64, RoleCount> total{};
+    HeaderWord header = NoWord;
+    qint64 twoDecimalAmounts = 0; // numbers with two decimals
+    qint64 negativeAmounts = 0;   // numbers below 0
+    qint64 texts = 0;             // fields without a digit
+    qint64 typeWords = 0;         // fields that are a word for money out or in
+    qint64 outWords = 0;          // fields that are a word for money out
+    qint64 accountNumbers = 0;    // fields that look like an account number or an IBAN
+    QString otherWord;            // the first field that is no word for money out or in
+    // Whether every dated line holds the same value here (a card or account number): the
+    // first value, how many dated lines hold one, and whether another differs from it.
+    QString firstValue;
+    qint64 filled = 0;
+    bool varies = false;
+    StatementDecimalMarks marks;
+
+    bool constant(qint64 datedLines) const { return datedLines >= 2 && filled == datedLines && !varies; }
+    // Nothing but words for money out or in.
+    bool directionWords() const { return typeWords > 0 && typeWords == texts && texts == filled; }
+};
+
+// The header word of a field: its words in upper case (runs of letters) decide, so that
+// "Paid out", "Debit Amount" and "Running Balance" count as well as "DEBIT" and "BALANCE",
+// without their accents ("Débit" is "DEBIT"), in English, German, French, Spanish and Dutch.
+// A balance is named first, then money out or in (not both), then the amount.
+HeaderWord headerWord(const QString& field);
+
+// An IBAN ("NL91ABNA0417164300") or an account number ("01234-5678901", "12345678901").
+bool looksLikeAccountNumber(const QString& field);
+
+// True for a header field in a language whose banks write the decimal comma (German,
+// French, Spanish, Dutch: "Betrag", "Débit euros", "Importe", "Bedrag").
+bool namesCommaLanguage(const QString& field);
+
+// csvDateScore of a field whose date, either way round, is known.
+int dateScore(const StatementDate& date, HeaderWord word, int position);
+
+// csvAmountScore of a trimmed amount text whose header word is known: only numbers count,
+// no text with letters (a currency's code included) or spaces, and none that begins with
+// its point (".5"). The number read is given back.
+int amountScore(QStringView field, HeaderWord word, int position,
+                std::optional<StatementAmount>* read = nullptr);
+
+// The columns that give each role, -1 for none. Money comes from one amount column, or from
+// a column of money out and one of money in; a column of debit and credit words may give
+// the amounts their sign.
+struct CsvColumns
+{
+    int date = -1;
+    int amount = -1;
+    int debit = -1;
+    int credit = -1;
+    int type = -1;
+    int payee = -1;
+    int code = -1;
+    int memo = -1;
+    int balance = -1; // a running balance, which gives unsigned amounts their sign
+    // No amount of the amount column is negative: the amounts may carry no sign.
+    bool unsignedAmounts = false;
+    bool commaFile = false;
+    // The date column is headed as one, so dates of eight digits (yyyymmdd) are read in it.
+    bool compactDates = false;
+    // The columns of money of a header in a language of the decimal comma, where an amount
+    // written without quotation marks splits at its comma.
+    QList<int> decimalSplits;
+};
+
+// A column as the refusal names it: its header, quoted, or its number from 1.
+QString columnName(const QStringList& header, int column);
+
+// The roles in the order date, amount, payee, code, memo; a column serves one role. A
+// balance serves none. Without a column that the header names the amount, and without a
+// pair that it names money out and in, several columns of amounts are refused, not
+// guessed at. datedLines: the lines that hold a date. commaLanguage: the header is in a
+// language of the decimal comma, which its amounts then write unless they show a point.
+CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& header, qint64 datedLines,
+                         bool commaLanguage);
+
+// What the first pass counts of the lines that do not fit the header.
+struct FieldCountMisfits
+{
+    qint64 lines = 0;
+    qint64 firstLine = 0;
+    qsizetype firstFields = 0;
+};
+
+// The first pass over a statement's lines. The header is the last line without a date that
+// names a column, before the first line with one, or one that names the date and the money
+// below a few dated lines of a summary; lines above it (the account's name, its balance)
+// and lines without a date further down (totals, notes) neither name the columns nor score
+// as values. Each column is scored for what its fields on the dated lines look like.
+struct CsvColumnScan
+{
+    CsvColumnScan(bool dayFirst, StatementDateCache& dates)
+        : dayFirst(dayFirst)
+        , dates(dates)
+    {}
+
+    // Reads the lines from where the reader stands to its end.
+    void readAll(CsvRecordReader& reader);
+
+    // Without a line that reads as dated, the header still tells where the dates stand, so
+    // that their lines are told as left out.
+    void nameHeaderOnly();
+
+    QList<ColumnScore> scores;
+    // Where the records of three fields or more below the header begin; they are read again
+    // to build the records, which keeps a file of many tiny fields from taking many times
+    // its size.
+    QList<CsvRecordReader::Place> kept;
+    // The fields of a record: the header's, or without one those of the first dated line.
+    qsizetype width = -1;
+    QStringList header;
+    QList<HeaderWord> headerWords;
+    // Fewer fields than up to the header's last named one is a line that lost a field.
+    qsizetype named = 0;
+    qint64 datedLines = 0;
+    FieldCountMisfits misfits;
+    // The header is in a language of the decimal comma; its columns of money.
+    bool commaLanguage = false;
+    QList<int> decimalSplits;
+
+private:
+    // Cleans the line's fields and reads their dates; whether any field is a date.
+    bool cleanFields(const QStringList& fields);
+
+    // Takes the cleaned line without a date as the header when it is one, and starts the
+    // count over below it; whether it did.
+    bool takeHeader();
+
+    void nameColumns();
+
+    // Adds a dated line's fields to their columns' scores.
+    void scoreFields(const QStringList& fields);
+
+    bool dayFirst;
+    StatementDateCache& dates;
+    QList<QString> cleaned;
+    QList<StatementDate> fieldDates;
+};
+
+} // namespace csv
+
+#endif // CSVCOLUMNSCAN_H

@@ -1,0 +1,169 @@
+#include "import/csvdirection.h"
+
+#include "import/csvreader.h"
+#include "import/statementamount.h"
+
+#include <algorithm>
+
+namespace csv {
+
+int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const QStringList& header,
+               qint64 datedLines)
+{
+    for (int i = 0; i < scores.size(); ++i) {
+        if (!taken.at(i) && scores.at(i).typeWords == datedLines)
+            return i;
+    }
+    for (int i = 0; i < scores.size(); ++i) {
+        const ColumnScore& s = scores.at(i);
+        const bool kind = s.header == TypeWord || (s.outWords > 0 && s.typeWords * 2 >= datedLines);
+        if (!taken.at(i) && kind && s.outWords > 0 && !s.otherWord.isEmpty())
+            throw unknownDirectionMessage(QStringLiteral("its column %1").arg(columnName(header, i)),
+                                          s.otherWord);
+    }
+    return -1;
+}
+
+int csvDirectionWord(const QString& word)
+{
+    const QString w = word.trimmed().toUpper();
+    if (w == QLatin1String("PAYMENT") || w == QLatin1String("PAYMENTS"))
+        return 2;
+    return directionWordSign(w);
+}
+
+namespace {
+
+enum class BalanceOrder { None, OldestFirst, NewestFirst };
+
+qint64 absolute(qint64 v)
+{
+    return v < 0 ? -v : v;
+}
+
+// A line whose amount is the balance it stands beside, which does not move: the statement
+// restating its balance, not a transaction.
+bool restatesBalance(const XImportItem& item, qint64 movement, qint64 balance)
+{
+    return movement == 0 && item.amount != 0 && absolute(item.amount) == absolute(balance);
+}
+
+// Whether the balances move by the amounts with the lines in that order: each line's
+// balance is the one before it in time moved by its amount (a line that states a balance
+// does not move it). At least one line must be checked.
+bool balanceFits(const XImportList& items, const QList<CsvSignLine>& lines,
+                 const QList<qsizetype>& withBalance, bool oldestFirst)
+{
+    qint64 checked = 0;
+    for (qsizetype k = 0; k < withBalance.size(); ++k) {
+        const qsizetype before = oldestFirst ? k - 1 : k + 1;
+        if (before < 0 || before >= withBalance.size())
+            continue;
+        const CsvSignLine& line = lines.at(withBalance.at(k));
+        const qint64 movement = *line.balance - *lines.at(withBalance.at(before)).balance;
+        if (line.item < 0) {
+            if (movement != 0)
+                return false;
+            continue;
+        }
+        const XImportItem& item = items.at(line.item);
+        if (absolute(movement) != absolute(item.amount) && !restatesBalance(item, movement, *line.balance))
+            return false;
+        ++checked;
+    }
+    return checked > 0;
+}
+
+BalanceOrder balanceOrder(const XImportList& items, const QList<CsvSignLine>& lines,
+                          const QList<qsizetype>& withBalance)
+{
+    if (withBalance.size() < 2)
+        return BalanceOrder::None;
+    const bool oldest = balanceFits(items, lines, withBalance, true);
+    const bool newest = balanceFits(items, lines, withBalance, false);
+    if (oldest != newest)
+        return oldest ? BalanceOrder::OldestFirst : BalanceOrder::NewestFirst;
+    if (!oldest)
+        return BalanceOrder::None;
+    // Both orders fit (every amount the same): the dates tell which it is, or nothing does.
+    const QDate first = lines.at(withBalance.constFirst()).date;
+    const QDate last = lines.at(withBalance.constLast()).date;
+    if (first < last)
+        return BalanceOrder::OldestFirst;
+    if (last < first)
+        return BalanceOrder::NewestFirst;
+    return BalanceOrder::None;
+}
+
+QString moneyText(qint64 hundredths)
+{
+    const qint64 m = absolute(hundredths);
+    return QStringLiteral("%1.%2").arg(m / 100).arg(m % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, bool unsignedAmounts,
+                 StatementSkips* skips)
+{
+    QList<qsizetype> withBalance;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines.at(i).balance)
+            withBalance.append(i);
+    }
+    // The direction the balance gives each record: -1, 1, or 0 where it does not tell.
+    QList<int> moved(items.size(), 0);
+    QList<bool> restated(items.size(), false);
+    const BalanceOrder order = balanceOrder(items, lines, withBalance);
+    for (qsizetype k = 0; order != BalanceOrder::None && k < withBalance.size(); ++k) {
+        const qsizetype before = order == BalanceOrder::OldestFirst ? k - 1 : k + 1;
+        const CsvSignLine& line = lines.at(withBalance.at(k));
+        if (line.item < 0 || before < 0 || before >= withBalance.size())
+            continue;
+        const qint64 movement = *line.balance - *lines.at(withBalance.at(before)).balance;
+        if (restatesBalance(items.at(line.item), movement, *line.balance))
+            restated[line.item] = true;
+        else if (movement != 0)
+            moved[line.item] = movement < 0 ? -1 : 1;
+    }
+
+    if (unsignedAmounts) {
+        const bool showsUnsigned = std::any_of(moved.cbegin(), moved.cend(), [](int m) { return m < 0; })
+                                   || std::any_of(lines.cbegin(), lines.cend(), [](const CsvSignLine& l) {
+                                          return l.item >= 0 && l.word < 0;
+                                      });
+        QStringList untold;
+        qsizetype untoldCount = 0;
+        for (const CsvSignLine& line : lines) {
+            if (!showsUnsigned || line.item < 0 || restated.at(line.item))
+                continue;
+            XImportItem& item = items[line.item];
+            const int sign = moved.at(line.item) != 0 ? moved.at(line.item)
+                                                      : (line.word == 1 || line.word == -1 ? line.word : 0);
+            if (sign == 0 && item.amount != 0) {
+                if (untoldCount++ < 5)
+                    untold << QStringLiteral("line %1 (%2, \"%3\", %4)")
+                                  .arg(line.line)
+                                  .arg(item.date.toString(Qt::ISODate), item.pyto, moneyText(item.amount));
+                continue;
+            }
+            item.amount = sign * absolute(item.amount);
+        }
+        if (untoldCount > 0)
+            throw unsignedLinesMessage(untold, untoldCount);
+    }
+
+    if (!std::any_of(restated.cbegin(), restated.cend(), [](bool r) { return r; }))
+        return;
+    XImportList kept;
+    kept.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!restated.at(i))
+            kept.append(items.at(i));
+        else if (skips)
+            ++skips->balanceLines;
+    }
+    items = kept;
+}
+
+} // namespace csv

@@ -1,0 +1,52 @@
+#ifndef CSVDIRECTION_H
+#define CSVDIRECTION_H
+
+#include "import/csvcolumnscan.h"
+
+#include "import/ximportitem.h"
+
+#include <QDate>
+#include <QList>
+#include <QStringList>
+
+#include <optional>
+
+// How the CSV reader tells money out from money in where the amounts carry no sign.
+namespace csv {
+
+// For amounts written without any sign: the column of nothing but words for money out or in
+// that gives them their sign; -1 for none. A column that looks like one (headed as the
+// line's kind, or at least half of its lines such words, one of them money out) but holds
+// another word refuses the file, since its lines could not be told out from in.
+int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const QStringList& header,
+               qint64 datedLines);
+
+// A word of a type column for the direction of its line: -1 money out, 1 money in, as
+// directionWordSign reads it, but 2 for a word whose direction depends on the account
+// ("Payment" is money out of a bank account and money into a card); 0 for none.
+int csvDirectionWord(const QString& word);
+
+// What the reader knows of a line for the sign of its amount.
+struct CsvSignLine
+{
+    qsizetype item = -1; // the line's record; -1 for a line that states a balance
+    qint64 line = 0;     // its line in the file
+    QDate date;
+    std::optional<qint64> balance; // the running balance after it
+    int word = 0;                  // csvDirectionWord of its type column
+};
+
+// Settles the signs of the records from what the file shows, in the file's order of lines.
+// A running balance that moves by each line's amount (the lines oldest or newest first)
+// gives each line after the first its direction, and a line whose amount is the balance
+// itself, which does not move, states a balance: it is taken out of the records and
+// counted. unsignedAmounts: no amount of the file is negative. Such amounts are kept as
+// written unless the file shows that they carry no sign (the balance falls by a line's
+// amount, or a type word means money out); then each takes its sign from the balance, else
+// from its type word, and a line that neither tells throws unsignedLinesMessage.
+void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, bool unsignedAmounts,
+                 StatementSkips* skips);
+
+} // namespace csv
+
+#endif // CSVDIRECTION_H

@@ -1,0 +1,265 @@
+#include "import/csvrecords.h"
+
+#include "foundation/ovmoney.h"
+#include "import/csvdirection.h"
+#include "import/csvreader.h"
+#include "import/statementamount.h"
+#include "import/statementtext.h"
+
+#include <algorithm>
+
+namespace csv {
+
+bool namesBalance(const QString& text)
+{
+    const auto mentions = [&text](const char* word) {
+        return text.contains(QLatin1String(word), Qt::CaseInsensitive);
+    };
+    if (!mentions("balance") && !mentions("forward") && !mentions("saldo") && !mentions("solde")
+        && !mentions("kontostand"))
+        return false;
+    // The words of the text in capitals, letters only; digits and marks end a word.
+    QStringList words;
+    QString word;
+    for (const QChar c : text.normalized(QString::NormalizationForm_D)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c.isLetter()) {
+            word.append(c.toUpper());
+            continue;
+        }
+        if (!word.isEmpty())
+            words.append(word);
+        word.clear();
+    }
+    if (!word.isEmpty())
+        words.append(word);
+    // Words that may follow the phrase before its date ("Balance as at 31/05/2024").
+    static const QStringList joining = {QStringLiteral("AS"), QStringLiteral("OF"),  QStringLiteral("AT"),
+                                        QStringLiteral("ON"), QStringLiteral("PER"), QStringLiteral("AM"),
+                                        QStringLiteral("AU"), QStringLiteral("AL"),  QStringLiteral("B"),
+                                        QStringLiteral("F"),  QStringLiteral("C")};
+    while (!words.isEmpty() && joining.contains(words.constLast()))
+        words.removeLast();
+    static const QStringList phrases = {QStringLiteral("OPENING BALANCE"),
+                                        QStringLiteral("CLOSING BALANCE"),
+                                        QStringLiteral("STARTING BALANCE"),
+                                        QStringLiteral("ENDING BALANCE"),
+                                        QStringLiteral("BEGINNING BALANCE"),
+                                        QStringLiteral("START BALANCE"),
+                                        QStringLiteral("END BALANCE"),
+                                        QStringLiteral("NEW BALANCE"),
+                                        QStringLiteral("PREVIOUS BALANCE"),
+
+                                        QStringLiteral("BALANCE FORWARD"),
+                                        QStringLiteral("BALANCE BROUGHT FORWARD"),
+                                        QStringLiteral("BALANCE CARRIED FORWARD"),
+                                        QStringLiteral("BROUGHT FORWARD"),
+                                        QStringLiteral("CARRIED FORWARD"),
+                                        QStringLiteral("ANFANGSSALDO"),
+                                        QStringLiteral("ENDSALDO"),
+                                        QStringLiteral("ALTER KONTOSTAND"),
+                                        QStringLiteral("NEUER KONTOSTAND"),
+
+                                        QStringLiteral("SALDO ANTERIOR"),
+                                        QStringLiteral("SALDO INICIAL"),
+                                        QStringLiteral("SALDO FINAL"),
+
+                                        QStringLiteral("SOLDE INITIAL"),
+                                        QStringLiteral("SOLDE FINAL"),
+                                        QStringLiteral("SOLDE PRECEDENT"),
+                                        QStringLiteral("NOUVEAU SOLDE"),
+                                        QStringLiteral("ANCIEN SOLDE"),
+                                        QStringLiteral("BEGINSALDO"),
+                                        QStringLiteral("EINDSALDO")};
+    return !words.isEmpty() && phrases.contains(words.join(QLatin1Char(' ')));
+}
+
+namespace {
+
+bool namesTotal(const QStringList& fields)
+{
+    for (const QString& field : fields) {
+        if (field.contains(QLatin1String("total"), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+void refuseOtherSeparators(const QString& text)
+{
+    int semicolons = 0;
+    int tabs = 0;
+    int lines = 0;
+    for (qsizetype at = 0; at < text.size() && lines < 20;) {
+        qsizetype end = text.indexOf(QLatin1Char('\n'), at);
+        if (end < 0)
+            end = text.size();
+        const QStringView line = QStringView(text).sliced(at, end - at);
+        at = end + 1;
+        if (line.trimmed().isEmpty())
+            continue;
+        ++lines;
+        const qsizetype commas = line.count(u',');
+        semicolons += line.count(u';') >= 2 && line.count(u';') > commas;
+        tabs += line.count(u'\t') >= 2 && line.count(u'\t') > commas;
+    }
+    if (lines > 0 && semicolons * 2 > lines)
+        throw otherSeparatorMessage(QStringLiteral("\";\""));
+    if (lines > 0 && tabs * 2 > lines)
+        throw otherSeparatorMessage(QStringLiteral("tabs"));
+}
+
+void refuseUnknownDateForm(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept, int column,
+                           const QStringList& header)
+{
+    QString example;
+    for (const CsvRecordReader::Place& place : kept) {
+        reader.seek(place);
+        const QString text = csvText(fieldAt(reader.next(), column));
+        if (!containsDigit(text))
+            continue;
+        if (hasDateForm(text))
+            return;
+        if (example.isEmpty())
+            example = text;
+    }
+    if (!example.isEmpty())
+        throw unknownDateFormMessage(columnName(header, column), example);
+}
+
+namespace {
+
+// One line's amount as the columns give it: from the amount column, or as money in minus
+// money out; none when it cannot be read.
+struct LineAmounts
+{
+    const CsvColumns& columns;
+    qint64 line = 0;
+
+    std::optional<qint64> read(const QStringList& fields, int column) const
+    {
+        const QString text = csvAmountText(fieldAt(fields, column));
+        const std::optional<StatementAmount> amount = readStatementAmount(text, true, columns.commaFile);
+        if (amount && !isStorableHundredths(amount->hundredths))
+            throw amountTooLargeMessage(line, text);
+        return amount ? std::optional<qint64>(amount->hundredths) : std::nullopt;
+    }
+
+    bool readable(const QStringList& fields, int column) const
+    {
+        return column >= 0
+               && readStatementAmount(csvAmountText(fieldAt(fields, column)), true, columns.commaFile)
+                      .has_value();
+    }
+
+    std::optional<qint64> amount(const QStringList& fields) const
+    {
+        if (columns.amount >= 0)
+            return read(fields, columns.amount);
+        if (columns.debit < 0)
+            return std::nullopt;
+        // One of the two may be empty, not both; each is taken by its magnitude.
+        const bool noDebit = csvAmountText(fieldAt(fields, columns.debit)).isEmpty();
+        const bool noCredit = csvAmountText(fieldAt(fields, columns.credit)).isEmpty();
+        if (noDebit && noCredit)
+            return std::nullopt;
+        const std::optional<qint64> debit = noDebit ? std::optional<qint64>(0) : read(fields, columns.debit);
+        const std::optional<qint64> credit =
+            noCredit ? std::optional<qint64>(0) : read(fields, columns.credit);
+        if (!debit || !credit)
+            return std::nullopt;
+        return magnitude(*credit) - magnitude(*debit);
+    }
+};
+
+// A line that states a balance and nothing else: its whole payee, or its whole memo when it
+// has no payee, is a balance phrase, and nothing else names a counterparty.
+bool statesBalance(const XImportItem& item)
+{
+    if (!item.pyto.isEmpty())
+        return namesBalance(item.pyto) && (item.memo.isEmpty() || namesBalance(item.memo));
+    return namesBalance(item.memo);
+}
+
+} // namespace
+
+void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept,
+                     const CsvColumns& columns, qsizetype width, bool dayFirst, StatementDateCache& dates,
+                     StatementSkips* skips, XImportList& items)
+{
+    StatementRecordFilter filter(skips);
+    items.reserve(kept.size());
+    // Only a file that may need its signs settled keeps what they are settled from.
+    const bool settle = columns.balance >= 0 || columns.unsignedAmounts;
+    QList<CsvSignLine> signs;
+    for (const CsvRecordReader::Place& place : kept) {
+        reader.seek(place);
+        QStringList fields = reader.next();
+        joinSplitAmounts(fields, width, columns.decimalSplits);
+        const LineAmounts amounts{columns, place.line};
+        const QString dateText = csvText(fieldAt(fields, columns.date));
+        const StatementDate date = csvDate(dateText, dayFirst, &dates, columns.compactDates);
+        if (!date.isDate() && !containsDigit(dateText)) {
+            const bool amounted = amounts.readable(fields, columns.amount)
+                                  || amounts.readable(fields, columns.debit)
+                                  || amounts.readable(fields, columns.credit);
+            if (!amounted || !skips)
+                continue;
+            if (std::any_of(fields.cbegin(), fields.cend(),
+                            [](const QString& f) { return namesBalance(csvText(f)); }))
+                ++skips->balanceLines;
+            else if (!namesTotal(fields))
+                ++skips->noDate;
+            continue;
+        }
+        const std::optional<qint64> amount = amounts.amount(fields);
+        XImportItem item;
+        item.pyto = csvText(fieldAt(fields, columns.payee));
+        item.memo = csvMemoText(fieldAt(fields, columns.memo));
+        CsvSignLine sign;
+        sign.line = place.line;
+        sign.date = date.asked;
+        if (columns.balance >= 0)
+            sign.balance = amounts.read(fields, columns.balance);
+        if (statesBalance(item)) {
+            if (skips)
+                ++skips->balanceLines;
+            // Its balance, or without one its amount, is where the balance stood.
+            if (!sign.balance)
+                sign.balance = amount;
+            if (settle && date.asked.isValid())
+                signs.append(sign);
+            continue;
+        }
+        if (!filter.keep(date, amount.has_value()))
+            continue;
+        // A line of 0.00 moves no money: a card's authorisation, a notice.
+        if (*amount == 0) {
+            if (skips)
+                ++skips->zeroAmounts;
+            continue;
+        }
+        item.date = date.asked;
+        item.amount = *amount;
+        if (columns.code >= 0)
+            item.code = extractCheckNumber(csvText(fieldAt(fields, columns.code)));
+        if (item.code.isEmpty() && mentionsCheck(item.pyto))
+            item.code = extractCheckNumber(item.pyto);
+        if (item.code.isEmpty() && mentionsCheck(item.memo))
+            item.code = extractCheckNumber(item.memo);
+        if (settle) {
+            sign.item = items.size();
+            if (columns.type >= 0)
+                sign.word = csvDirectionWord(csvText(fieldAt(fields, columns.type)));
+            signs.append(sign);
+        }
+        items.append(item);
+    }
+    if (settle)
+        settleSigns(items, signs, columns.unsignedAmounts, skips);
+}
+
+} // namespace csv
