@@ -266,7 +266,7 @@ void MainWindow::updateTitle()
 
 void MainWindow::doFileSettings()
 {
-    runConfigDialog(ConfigDialog::AppPage);
+    runConfigDialog(ConfigPage::Application);
 }
 
 void MainWindow::doFileExit()

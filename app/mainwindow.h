@@ -46,7 +46,7 @@ public:
     bool saveFileAs();
     void autoSaveCheck();
     void importFileByPath(const QString& path);
-    void runConfigDialog(int page) override;
+    void runConfigDialog(ConfigPage page) override;
     QString currentPath() const override { return session.currentPath(); }
     QString checkpointPath() const override { return session.checkpointPath(); }
     bool editNewTemplate(XTemplate& tmpl, QWidget* parent) override;

@@ -425,9 +425,14 @@ void MainWindow::importFileByPath(const QString& path)
     importFile(path);
 }
 
-void MainWindow::runConfigDialog(int page)
+static_assert(int(ConfigPage::Application) == ConfigDialog::AppPage
+                  && int(ConfigPage::Accounts) == ConfigDialog::AccountPage
+                  && int(ConfigPage::Envelopes) == ConfigDialog::EnvelopePage,
+              "the face numbers its settings pages as the dialog's tabs");
+
+void MainWindow::runConfigDialog(ConfigPage page)
 {
-    ConfigDialog dialog(page, this);
+    ConfigDialog dialog(int(page), this);
     if (dialog.exec() == QDialog::Accepted) {
         emit updateSettings();
         applyTabMode();

@@ -31,7 +31,7 @@ const QDate today(2025, 1, 1);
 class BenchShell : public MainWindowFace
 {
 public:
-    void runConfigDialog(int) override {}
+    void runConfigDialog(ConfigPage) override {}
     QString checkpointPath() const override { return QString(); }
     void doFileCreateCheckpoint() override {}
 };

@@ -33,7 +33,7 @@ namespace {
 class BenchShell : public MainWindowFace
 {
 public:
-    void runConfigDialog(int) override {}
+    void runConfigDialog(ConfigPage) override {}
     QString checkpointPath() const override { return QString(); }
     void doFileCreateCheckpoint() override {}
 };

@@ -45,7 +45,7 @@ void evictCaches(benchmark::State& state)
 class BenchShell : public MainWindowFace
 {
 public:
-    void runConfigDialog(int) override {}
+    void runConfigDialog(ConfigPage) override {}
     QString checkpointPath() const override { return QString(); }
     void doFileCreateCheckpoint() override {}
 };

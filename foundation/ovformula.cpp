@@ -370,11 +370,6 @@ bool isValidFormula(const QString& formula)
     return runFormula(formula, nullptr);
 }
 
-OvMoney variantToMoney(const QVariant& value)
-{
-    return toMoney(evaluateFormula(cleanFormulaText(value.toString())));
-}
-
 QString notAnAmountMessage(const QString& text)
 {
     return QStringLiteral("%1 is not an amount. Type a number such as 1,234.56, or a formula "

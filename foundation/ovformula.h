@@ -22,9 +22,6 @@ double evaluateFormula(const QString& formula);
 // True when the formula can be evaluated.
 bool isValidFormula(const QString& formula);
 
-// The variant's text, cleaned and evaluated, rounded with toMoney; 0 when invalid.
-OvMoney variantToMoney(const QVariant& value);
-
 // The amount of a typed text that is to be stored, for every field, cell and command that
 // stores one: empty text is 0; a number or a formula gives its value through
 // toStorableMoney. Anything else gives nothing, with refusal set to the message that says

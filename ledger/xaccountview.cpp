@@ -54,7 +54,7 @@ void XAccountView::accountDeleted(int id)
 
 void XAccountView::onEditConfig()
 {
-    gMainWindow->runConfigDialog(1);
+    gMainWindow->runConfigDialog(ConfigPage::Accounts);
 }
 
 void XAccountView::onHelpRequested()

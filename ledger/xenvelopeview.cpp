@@ -53,7 +53,7 @@ void XEnvelopeView::envelopeDeleted(int id, int newId)
 
 void XEnvelopeView::onEditConfig()
 {
-    gMainWindow->runConfigDialog(2);
+    gMainWindow->runConfigDialog(ConfigPage::Envelopes);
 }
 
 void XEnvelopeView::onHelpRequested()

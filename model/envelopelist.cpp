@@ -149,9 +149,13 @@ bool EnvelopeNode::setData(int column, const QVariant& value)
             return false;
         announce(EnvelopeNameChanged);
         return true;
-    case EnvelopeColumn::Limit:
-        limit = variantToMoney(value).raw();
+    case EnvelopeColumn::Limit: {
+        const std::optional<OvMoney> typed = variantToStorableMoney(value);
+        if (!typed)
+            return false;
+        limit = typed->raw();
         break;
+    }
     case EnvelopeColumn::Description:
         description = value.toString();
         break;

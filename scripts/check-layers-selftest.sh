@@ -1,22 +1,27 @@
 #!/usr/bin/env bash
-# Plants each fault that scripts/check-layers.sh must catch, one at a time, in a scratch copy
-# of the tree, and fails unless the check then fails naming the planted file and line. The
-# untouched copy must pass. scripts/test.sh runs it after the check itself.
+# Plants each fault that scripts/check-layers.sh must catch, one in each scratch copy of the
+# tree, and fails unless the check then fails naming the planted file and line. The untouched
+# copy must pass. The copies are checked at once, as many at a time as there are cores to
+# run on (nproc, which taskset narrows), and the results are told in the order of the cases.
+# scripts/test.sh runs it after the check itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-layers.XXXXXX")
-trap 'rm -rf "$scratch"' EXIT
+# A check still running when the test stops writes only into its own files there.
+trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$scratch"' EXIT
 
 # What the check reads: the sources, the CMake files and the script itself.
 mkdir "$scratch/pristine"
 find . \( -path './build*' -o -path './.*' \) -prune -o -type f \
   \( -name '*.h' -o -name '*.cpp' -o -name CMakeLists.txt -o -name '*.cmake' -o -path ./scripts/check-layers.sh \) \
   -print0 | tar --null -T - -cf - | tar -xf - -C "$scratch/pristine"
-tree=$scratch/tree
 
+# fresh: the next case's own copy of the tree, in tree, to plant its fault in.
+cases=0
 fresh() {
-  rm -rf "$tree"
+  cases=$((cases + 1))
+  tree=$scratch/case-$cases
   cp -a "$scratch/pristine" "$tree"
 }
 
@@ -45,33 +50,35 @@ replace() {
   mv "$tree/$1.new" "$tree/$1"
 }
 
-passed=0
-failed=0
+# The check runs on the case's copy in the background, at most one at a time for each core;
+# its output and its exit status land beside the copy, which then goes.
+running=0
+start_check() {
+  if [ "$running" -ge "$(nproc)" ]; then
+    wait -n || true
+    running=$((running - 1))
+  fi
+  (
+    status=0
+    "$tree/scripts/check-layers.sh" >"$tree.out" 2>&1 || status=$?
+    echo "$status" >"$tree.status"
+    rm -rf "$tree"
+  ) &
+  running=$((running + 1))
+}
+
+declare -A caseName caseWhere
 # expect NAME WHERE: the check, run on the planted copy, fails and names WHERE ("file:line").
 expect() {
-  local out
-  if out=$("$tree/scripts/check-layers.sh" 2>&1); then
-    echo "not ok - $1: the check passed"
-    failed=$((failed + 1))
-  elif [[ $'\n'$out == *$'\n'"$2: "* ]]; then
-    echo "ok - $1"
-    passed=$((passed + 1))
-  else
-    echo "not ok - $1: the check failed without naming $2:"
-    sed 's/^/    /' <<<"$out"
-    failed=$((failed + 1))
-  fi
+  caseName[$cases]=$1
+  caseWhere[$cases]=$2
+  start_check
 }
 
 fresh
-if out=$("$tree/scripts/check-layers.sh" 2>&1); then
-  echo "ok - the untouched copy passes"
-  passed=$((passed + 1))
-else
-  echo "not ok - the untouched copy fails:"
-  sed 's/^/    /' <<<"$out"
-  failed=$((failed + 1))
-fi
+caseName[$cases]="the untouched copy passes"
+caseWhere[$cases]=
+start_check
 
 # The faults the check has long caught.
 fresh
@@ -182,6 +189,36 @@ expect "a benchmark in a subfolder" bench/more/bench_more.cpp:1
 fresh
 insert fuzz/fuzz_statements.cpp 3 '#include <QWidget>'
 expect "a fuzzer of the statement readers includes <QWidget>" fuzz/fuzz_statements.cpp:3
+
+wait
+passed=0
+failed=0
+for ((n = 1; n <= cases; n++)); do
+  name=${caseName[$n]}
+  where=${caseWhere[$n]}
+  out=$(cat "$scratch/case-$n.out")
+  status=$(cat "$scratch/case-$n.status")
+  if [ -z "$where" ]; then
+    if [ "$status" = 0 ]; then
+      echo "ok - $name"
+      passed=$((passed + 1))
+      continue
+    fi
+    echo "not ok - the untouched copy fails:"
+  elif [ "$status" = 0 ]; then
+    echo "not ok - $name: the check passed"
+    failed=$((failed + 1))
+    continue
+  elif [[ $'\n'$out == *$'\n'"$where: "* ]]; then
+    echo "ok - $name"
+    passed=$((passed + 1))
+    continue
+  else
+    echo "not ok - $name: the check failed without naming $where:"
+  fi
+  sed 's/^/    /' <<<"$out"
+  failed=$((failed + 1))
+done
 
 echo "check-layers selftest: $passed passed, $failed failed"
 [ "$failed" -eq 0 ]

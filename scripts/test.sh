@@ -7,6 +7,8 @@ scripts/setup.sh
 scripts/check-format.sh
 scripts/check-layers.sh
 scripts/check-layers-selftest.sh
+scripts/check-file-length.sh
+scripts/check-file-length-selftest.sh
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/dev/null
 cmake --build build-test
 cd build-test

@@ -26,12 +26,12 @@ void MainWindowFace::openHelpTopic(const QString& topic)
 
 void MainWindowFace::configAct()
 {
-    runConfigDialog(1);
+    runConfigDialog(ConfigPage::Accounts);
 }
 
 void MainWindowFace::configEnv()
 {
-    runConfigDialog(2);
+    runConfigDialog(ConfigPage::Envelopes);
 }
 
 void MainWindowFace::onActHelp()

@@ -17,6 +17,10 @@ class XTemplateListWidget;
 // button, and the two entries of the envelope pane's print menu.
 enum class PaneReport { AccountBalance, EnvelopeActivity, EnvelopeSummary };
 
+// The pages of the settings dialog that the window is asked to open on, numbered as the
+// dialog's tabs: the application's options, the accounts' and the envelopes'.
+enum class ConfigPage { Application = 0, Accounts = 1, Envelopes = 2 };
+
 // What the panes, ledgers, templates, reports and import use of the main window: the
 // document, the panes, the ledger tabs, the settings dialog, help topics, the checkpoint
 // command, and the editors and reports of libraries above the one that asks for them. The
@@ -41,9 +45,8 @@ public:
 
     // Opens the help page of a topic in the system's web browser.
     virtual void openHelpTopic(const QString& topic);
-    // Runs the settings dialog on page 0 (application), 1 (accounts) or 2 (envelopes);
-    // when it is accepted, updateSettings is emitted.
-    virtual void runConfigDialog(int page) = 0;
+    // Runs the settings dialog on the page; when it is accepted, updateSettings is emitted.
+    virtual void runConfigDialog(ConfigPage page) = 0;
     // The path of the budget's data file; empty while the budget has none.
     virtual QString currentPath() const { return QString(); }
     // The temporary copy of the budget that a restore would go back to; empty when there is

@@ -20,8 +20,8 @@ private slots:
     void cleanFormulaText();
     void evaluateFormula_data();
     void evaluateFormula();
-    void variantToMoney_data();
-    void variantToMoney();
+    void storableMoneyOfValues_data();
+    void storableMoneyOfValues();
     void storableMoney_data();
     void storableMoney();
     void arithmeticAndMetaType();
@@ -244,30 +244,39 @@ void TestMoney::evaluateFormula()
         QVERIFY2(std::fabs(result - value) < 1e-12, qPrintable(QString::number(result)));
 }
 
-void TestMoney::variantToMoney_data()
+// The reader takes a variant of any type through its text: numbers in currency units as
+// well as typed text, and no value at all as empty text.
+void TestMoney::storableMoneyOfValues_data()
 {
     QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("accepted");
     QTest::addColumn<qlonglong>("raw");
 
-    QTest::newRow("cleaned text") << QVariant(QStringLiteral("=$1,234.50")) << 123450LL;
-    QTest::newRow("formula") << QVariant(QStringLiteral("=10/4")) << 250LL;
-    QTest::newRow("rounding") << QVariant(QStringLiteral("12.345")) << 1235LL;
-    QTest::newRow("negative") << QVariant(QStringLiteral("-0.005")) << -1LL;
-    QTest::newRow("commas separate arguments") << QVariant(QStringLiteral("max(1,2)")) << 200LL;
-    QTest::newRow("double variant") << QVariant(19.99) << 1999LL;
-    QTest::newRow("int variant") << QVariant(42) << 4200LL;
-    QTest::newRow("invalid") << QVariant(QStringLiteral("abc")) << 0LL;
-    QTest::newRow("empty") << QVariant(QString()) << 0LL;
-    QTest::newRow("null variant") << QVariant() << 0LL;
-    QTest::newRow("division by zero") << QVariant(QStringLiteral("1/0")) << 0LL;
-    QTest::newRow("out of range") << QVariant(QStringLiteral("1e17")) << 0LL;
+    QTest::newRow("cleaned text") << QVariant(QStringLiteral("=$1,234.50")) << true << 123450LL;
+    QTest::newRow("formula") << QVariant(QStringLiteral("=10/4")) << true << 250LL;
+    QTest::newRow("rounding") << QVariant(QStringLiteral("12.345")) << true << 1235LL;
+    QTest::newRow("negative") << QVariant(QStringLiteral("-0.005")) << true << -1LL;
+    QTest::newRow("commas separate arguments") << QVariant(QStringLiteral("max(1,2)")) << true << 200LL;
+    QTest::newRow("double variant") << QVariant(19.99) << true << 1999LL;
+    QTest::newRow("int variant") << QVariant(42) << true << 4200LL;
+    QTest::newRow("NaN variant") << QVariant(std::numeric_limits<double>::quiet_NaN()) << false << 0LL;
+    QTest::newRow("invalid") << QVariant(QStringLiteral("abc")) << false << 0LL;
+    QTest::newRow("empty") << QVariant(QString()) << true << 0LL;
+    QTest::newRow("null variant") << QVariant() << true << 0LL;
+    QTest::newRow("division by zero") << QVariant(QStringLiteral("1/0")) << false << 0LL;
+    QTest::newRow("out of range") << QVariant(QStringLiteral("1e17")) << false << 0LL;
 }
 
-void TestMoney::variantToMoney()
+void TestMoney::storableMoneyOfValues()
 {
     QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
     QFETCH(qlonglong, raw);
-    QCOMPARE(::variantToMoney(value).raw(), raw);
+
+    const std::optional<OvMoney> amount = variantToStorableMoney(value);
+    QCOMPARE(amount.has_value(), accepted);
+    if (amount)
+        QCOMPARE(amount->raw(), raw);
 }
 
 // Text as every place that stores an amount reads it: empty text is 0, a number or a

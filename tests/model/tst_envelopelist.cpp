@@ -166,6 +166,8 @@ private slots:
     void renaming_data();
     void renaming();
     void dataColumns();
+    void limitText_data();
+    void limitText();
     void moveSignalsNewParentThenOld();
     void refusedMove_data();
     void refusedMove();
@@ -327,9 +329,42 @@ void TestEnvelopeList::dataColumns()
     QCOMPARE(node->data(EnvelopeColumn::Balance), QVariant(100.0));
     QCOMPARE(node->data(EnvelopeColumn::BelowLimit), QVariant(false));
     QCOMPARE(node->data(EnvelopeColumn::ItemCount), QVariant(2));
+}
 
-    QVERIFY(node->setData(EnvelopeColumn::Limit, "not a formula ("));
-    QCOMPARE(node->limit, 0);
+// A limit is read as every stored amount is: what reads as no amount, or as one beyond what
+// a budget may hold, is refused and leaves the limit as it was, announcing nothing.
+void TestEnvelopeList::limitText_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<qint64>("limit");
+
+    QTest::newRow("number") << QVariant("125.50") << true << qint64(12550);
+    QTest::newRow("formula") << QVariant("=$1,000/8") << true << qint64(12500);
+    QTest::newRow("negative") << QVariant("-25") << true << qint64(-2500);
+    QTest::newRow("empty") << QVariant("") << true << qint64(0);
+    QTest::newRow("currency units") << QVariant(19.99) << true << qint64(1999);
+    QTest::newRow("letters") << QVariant("abc") << false << qint64(4200);
+    QTest::newRow("broken formula") << QVariant("not a formula (") << false << qint64(4200);
+    QTest::newRow("decimal comma") << QVariant("12,50") << false << qint64(4200);
+    QTest::newRow("infinity") << QVariant("1/0") << false << qint64(4200);
+    QTest::newRow("beyond the bound") << QVariant("1e17") << false << qint64(4200);
+}
+
+void TestEnvelopeList::limitText()
+{
+    QFETCH(QVariant, value);
+    QFETCH(bool, accepted);
+    QFETCH(qint64, limit);
+
+    Wired w;
+    const qint32 a = add(w.list, 0, "A");
+    EnvelopeNode* node = w.list.envelopeById(a);
+    QVERIFY(node->setData(EnvelopeColumn::Limit, "42"));
+    Recorder<EnvelopeTree> rec(w.list);
+    QCOMPARE(node->setData(EnvelopeColumn::Limit, value), accepted);
+    QCOMPARE(node->limit, limit);
+    QCOMPARE(rec.log.size(), accepted ? 1 : 0);
 }
 
 void TestEnvelopeList::moveSignalsNewParentThenOld()

@@ -321,7 +321,7 @@ void TestAccountPane::buttons()
     pane->buttonActHelp->click();
     QCOMPARE(shell->helpTopics, QStringList{"Account_List"});
     pane->buttonActConfig->click();
-    QCOMPARE(shell->configPages, QList<int>{1});
+    QCOMPARE(shell->configPages, QList<ConfigPage>{ConfigPage::Accounts});
 
     // Print asks the shell for the account balance report on the pane's model, over the view.
     pane->buttonActPrintMenu->click();

@@ -27,7 +27,7 @@ void TestShell::openHelpTopic(const QString& topic)
     helpTopics.append(topic);
 }
 
-void TestShell::runConfigDialog(int page)
+void TestShell::runConfigDialog(ConfigPage page)
 {
     configPages.append(page);
     emit updateSettings();

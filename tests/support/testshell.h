@@ -40,7 +40,7 @@ public:
     ~TestShell() override;
 
     void openHelpTopic(const QString& topic) override;
-    void runConfigDialog(int page) override;
+    void runConfigDialog(ConfigPage page) override;
     QString checkpointPath() const override { return checkpoint; }
     bool editNewTemplate(XTemplate& tmpl, QWidget* parent) override;
     void editNewTransaction(const XTemplate& tmpl, QWidget* parent) override;
@@ -51,7 +51,7 @@ public:
     TestTabView* testTabs() const { return tabs; }
 
     QStringList helpTopics;
-    QList<int> configPages;
+    QList<ConfigPage> configPages;
     int checkpointsTaken = 0;
     // What a checkpoint leaves behind; empty makes it fail as a failed snapshot would.
     QString checkpointResult = QStringLiteral("checkpoint.vmq");
