@@ -36,13 +36,17 @@ struct StatementSkips
     // A balance the statement states (an opening, closing, brought or carried forward
     // balance), which is no transaction.
     int balanceLines = 0;
-    // A line whose bank id (OFX FITID) an earlier line of the same file has.
+    // A line that repeats a line of an earlier statement in the same file: the same bank id
+    // (OFX FITID), date, amount and name.
     int repeatedIds = 0;
     // A CSV line of more or fewer fields than its header names, whose columns cannot be told.
     int fieldCount = 0;
+    // A line of 0.00, which moves no money: a card's authorisation or a notice of the bank.
+    int zeroAmount = 0;
     int total() const
     {
-        return noDate + outlyingDate + badAmount + otherDateOrder + balanceLines + repeatedIds + fieldCount;
+        return noDate + outlyingDate + badAmount + otherDateOrder + balanceLines + repeatedIds + fieldCount
+               + zeroAmount;
     }
 
     // Not left out: records whose date reads only in the order asked for. Together with
