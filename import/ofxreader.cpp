@@ -456,23 +456,23 @@ std::optional<XImportItem> readRecord(QString (&values)[TagCount],
     XImportItem item;
     item.date = parseOfxDate(values[PostedTag]);
     QString name = std::move(values[NameTag]).trimmed();
-    const QString id = values[IdTag].trimmed();
-    if (!id.isEmpty()) {
-        const QString key = id + QChar(0x1F) + QString::number(item.date.toJulianDay()) + QChar(0x1F)
-                            + (amount ? QString::number(amount->hundredths) : values[AmountTag].trimmed())
-                            + QChar(0x1F) + name;
-        if (repeats.isRepeat(place.statement, key)) {
-            if (skips)
-                ++skips->repeatedIds;
-            return std::nullopt;
-        }
+    // Blocks without a FITID repeat alike: overlapping statements repeat them all. The
+    // statements of two accounts repeat nothing of each other.
+    const QString key = place.account + QChar(0x1F) + values[IdTag].trimmed() + QChar(0x1F)
+                        + QString::number(item.date.toJulianDay()) + QChar(0x1F)
+                        + (amount ? QString::number(amount->hundredths) : values[AmountTag].trimmed())
+                        + QChar(0x1F) + name;
+    if (repeats.isRepeat(place.statement, key)) {
+        if (skips)
+            ++skips->repeatedIds;
+        return std::nullopt;
     }
     if (!filter.keep(item.date, amount.has_value()))
         return std::nullopt;
-    if (amount->hundredths == 0) {
-        // An authorisation or a notice: no money moved.
+    // An authorisation of 0.00, a notice, or funds on hold until the line itself is posted.
+    if (amount->hundredths == 0 || values[TypeTag].trimmed().compare(u"HOLD", Qt::CaseInsensitive) == 0) {
         if (skips)
-            ++skips->zeroAmount;
+            ++skips->movesNoMoney;
         return std::nullopt;
     }
     item.amount = amount->hundredths;
@@ -486,6 +486,9 @@ std::optional<XImportItem> readRecord(QString (&values)[TagCount],
     }
     item.pyto = std::move(name);
     item.code = std::move(values[CheckTag]).trimmed();
+    // Banks without cheques write CHECKNUM 0 on every line.
+    if (!item.code.isEmpty() && isAsciiDigits(item.code) && item.code.count(u'0') == item.code.size())
+        item.code.clear();
     if (item.code.isEmpty())
         item.code = chequeNumberIn(item.pyto);
     if (item.code.isEmpty())

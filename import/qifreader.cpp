@@ -305,7 +305,7 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
                 if (*amount == 0) {
                     // An authorisation or a notice: no money moved.
                     if (skips)
-                        ++skips->zeroAmount;
+                        ++skips->movesNoMoney;
                 } else {
                     dropOwnAccount(item, account, accountText);
                     item.date = date.asked;

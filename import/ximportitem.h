@@ -41,12 +41,13 @@ struct StatementSkips
     int repeatedIds = 0;
     // A CSV line of more or fewer fields than its header names, whose columns cannot be told.
     int fieldCount = 0;
-    // A line of 0.00, which moves no money: a card's authorisation or a notice of the bank.
-    int zeroAmount = 0;
+    // A line that moves no money: one of 0.00 (a card's authorisation, a notice of the bank)
+    // or, in OFX, funds on hold until the line itself is posted (TRNTYPE HOLD).
+    int movesNoMoney = 0;
     int total() const
     {
         return noDate + outlyingDate + badAmount + otherDateOrder + balanceLines + repeatedIds + fieldCount
-               + zeroAmount;
+               + movesNoMoney;
     }
 
     // Not left out: records whose date reads only in the order asked for. Together with

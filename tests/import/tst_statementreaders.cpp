@@ -47,7 +47,7 @@ QStringList describeAll(const XImportList& items)
 
 // The line of an outcome that tells what the reader left out.
 QString leftOut(int undated, int outlying, int unreadableAmounts, int balances = 0, int repeatedIds = 0,
-                int fieldCounts = 0, int zeroAmounts = 0)
+                int fieldCounts = 0, int movesNoMoneys = 0)
 {
     QString text = QStringLiteral("left out: %1 undated, %2 outlying, %3 unreadable amounts")
                        .arg(undated)
@@ -58,8 +58,8 @@ QString leftOut(int undated, int outlying, int unreadableAmounts, int balances =
                     .arg(balances)
                     .arg(repeatedIds)
                     .arg(fieldCounts);
-    if (zeroAmounts > 0)
-        text += QStringLiteral(", %1 of 0.00").arg(zeroAmounts);
+    if (movesNoMoneys > 0)
+        text += QStringLiteral(", %1 of 0.00").arg(movesNoMoneys);
     return text;
 }
 
@@ -91,7 +91,7 @@ QStringList outcome(const Reader& read)
         QStringList out = describeAll(read(&skips, &outline));
         if (skips.total() - skips.otherDateOrder > 0)
             out << leftOut(skips.noDate, skips.outlyingDate, skips.badAmount, skips.balanceLines,
-                           skips.repeatedIds, skips.fieldCount, skips.zeroAmount);
+                           skips.repeatedIds, skips.fieldCount, skips.movesNoMoney);
         if (skips.otherDateOrder > 0)
             out << dateOrder(skips.otherDateOrder, skips.askedDateOrderOnly);
         if (outline.accounts.size() > 1)
@@ -1073,6 +1073,23 @@ void TestStatementReaders::ofxBlocks_data()
                       "<STMTTRN><FITID>5<DTPOSTED>20240105<TRNAMT>-3.50<NAME>B</STMTTRN></BANKTRANLIST>")
         << QStringList{"2024-01-05|||A|-350", "2024-01-05|||A|-350", "2024-01-05|||A|-900",
                        "2024-01-07|||A|-350", "2024-01-05|||B|-350", leftOut(0, 0, 0, 0, 1)};
+    QTest::newRow("blocks without an id in overlapping statements")
+        << QByteArray("<BANKTRANLIST><STMTTRN><DTPOSTED>20240105<TRNAMT>-3.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-3.50<NAME>A</STMTTRN></BANKTRANLIST><BANKTRANLIST>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-3.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240106<TRNAMT>-3.50<NAME>A</STMTTRN></BANKTRANLIST>")
+        << QStringList{"2024-01-05|||A|-350", "2024-01-05|||A|-350", "2024-01-06|||A|-350",
+                       leftOut(0, 0, 0, 0, 1)};
+    QTest::newRow("a hold is no transaction yet")
+        << QByteArray("<STMTTRN><TRNTYPE>HOLD<DTPOSTED>20240105<TRNAMT>-200.00<NAME>HOTEL</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240107<TRNAMT>-180.00<NAME>HOTEL</STMTTRN>")
+        << QStringList{"2024-01-07|||HOTEL|-18000", leftOut(0, 0, 0, 0, 0, 0, 1)};
+    QTest::newRow("a check number of zeros is none")
+        << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>-4<CHECKNUM>0<NAME>CAFE</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-45<CHECKNUM>000<NAME>CHQ 77</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-45<CHECKNUM>0078<NAME>PAID</STMTTRN>")
+        << QStringList{"2024-01-05|||CAFE|-400", "2024-01-05|77||CHQ 77|-4500",
+                       "2024-01-05|0078||PAID|-4500"};
     QTest::newRow("a cheque in the name or the memo")
         << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>-45<NAME>CHECK 1042</STMTTRN>"
                       "<STMTTRN><DTPOSTED>20240105<TRNAMT>-45<NAME>PAID<MEMO>Chq 1043</STMTTRN>"
@@ -1252,7 +1269,7 @@ void TestStatementReaders::ofxSamples_data()
     QTest::newRow("ofxparse-suncorp")
         << "ofx/ofxparse-suncorp.ofx"
         << QStringList{
-               "2013-12-15|0|EFTPOS WDL HANDYWAY ALDI STORE   GEELONG WEST VICAU|EFTPOS WDL HANDYWAY ALDI "
+               "2013-12-15||EFTPOS WDL HANDYWAY ALDI STORE   GEELONG WEST VICAU|EFTPOS WDL HANDYWAY ALDI "
                "STORE|-1685"};
     QTest::newRow("ofxparse-ofx-v102-empty-tags")
         << "ofx/ofxparse-ofx-v102-empty-tags.ofx" << QStringList{"2018-05-07|||CBA:Transfer|1234"};
