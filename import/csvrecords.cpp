@@ -239,7 +239,7 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
         // A line of 0.00 moves no money: a card's authorisation, a notice.
         if (*amount == 0) {
             if (skips)
-                ++skips->zeroAmounts;
+                ++skips->movesNoMoney;
             continue;
         }
         item.date = date.asked;

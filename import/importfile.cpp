@@ -66,8 +66,8 @@ QString leftOutText(const StatementSkips& skips)
     reason(skips.fieldCount,
            QObject::tr(
                "%1 with more or fewer fields than the header names, whose columns cannot be told apart"));
-    reason(skips.zeroAmounts,
-           QObject::tr("%1 of 0.00, which moves no money (such as a card's authorisation)"));
+    reason(skips.movesNoMoney,
+           QObject::tr("%1 that move no money: 0.00 (such as a card's authorisation) or funds on hold"));
     return text;
 }
 

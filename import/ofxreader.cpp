@@ -6,10 +6,12 @@
 #include "import/statementdate.h"
 #include "import/statementtext.h"
 
+#include <QHash>
 #include <QList>
-#include <QSet>
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -224,28 +226,278 @@ XImportList readOfxFile(const QString& path, StatementSkips* skips, StatementOut
 
 namespace {
 
-// Some banks write every amount without its sign and mark payments by their TRNTYPE (DEBIT,
-// POS, ATM, CHECK, ...); a file that holds a negative amount writes its signs. Without any,
-// a file that marks some line as money out has its payments signed by type, and one of its
-// types that tells neither out nor in (XFER, OTHER) refuses the file.
-void signByType(XImportList& items, const QStringList& types)
+bool isTagNameChar(QChar c)
 {
-    bool anyOut = false;
-    QString unknown;
-    for (const QString& type : types) {
-        const int sign = directionWordSign(type);
-        anyOut = anyOut || sign < 0;
-        if (sign == 0 && unknown.isEmpty())
-            unknown = type.isEmpty() ? QStringLiteral("(nothing)") : type;
+    const char16_t u = c.unicode();
+    return (u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z') || (u >= u'0' && u <= u'9') || u == u'.'
+           || u == u'_' || u == u'-' || u == u':';
+}
+
+bool hasLowerCase(QStringView name)
+{
+    for (const QChar c : name) {
+        if (c >= u'a' && c <= u'z')
+            return true;
     }
-    if (!anyOut)
+    return false;
+}
+
+// The position behind a CDATA section, comment or processing instruction that starts at
+// lt; lt itself when none does, and -1 when it never ends.
+qsizetype skipUnparsed(QStringView text, qsizetype lt)
+{
+    const QStringView rest = text.sliced(lt);
+    for (const auto& [open, close] : {std::pair<QStringView, QStringView>(u"<![CDATA[", u"]]>"),
+                                      std::pair<QStringView, QStringView>(u"<!--", u"-->"),
+                                      std::pair<QStringView, QStringView>(u"<?", u"?>")}) {
+        if (rest.startsWith(open)) {
+            const qsizetype end = rest.indexOf(close, open.size());
+            return end < 0 ? -1 : lt + end + close.size();
+        }
+    }
+    return lt;
+}
+
+} // namespace
+
+QString canonicalOfxTags(const QString& text)
+{
+    QString out;
+    qsizetype copied = 0;
+    const qsizetype n = text.size();
+    for (qsizetype lt = text.indexOf(u'<'); lt >= 0 && lt < n; lt = text.indexOf(u'<', lt + 1)) {
+        const qsizetype past = skipUnparsed(text, lt);
+        if (past < 0)
+            break; // the reader of the block reports a CDATA section that never ends
+        if (past != lt) {
+            lt = past - 1;
+            continue;
+        }
+        qsizetype i = lt + 1;
+        const bool closing = i < n && text.at(i) == u'/';
+        if (closing)
+            ++i;
+        const qsizetype nameAt = i;
+        while (i < n && isTagNameChar(text.at(i)))
+            ++i;
+        if (i == nameAt || i >= n)
+            continue;
+        // "<NAME>", or a name followed by attributes or "/" up to its ">", before any "<".
+        qsizetype gt = i;
+        if (text.at(i) != u'>') {
+            if (!text.at(i).isSpace() && text.at(i) != u'/')
+                continue;
+            gt = text.indexOf(u'>', i);
+            const qsizetype nextLt = text.indexOf(u'<', i);
+            if (gt < 0 || (nextLt >= 0 && nextLt < gt))
+                continue;
+        }
+        QStringView name = QStringView(text).sliced(nameAt, i - nameAt);
+        const qsizetype colon = name.lastIndexOf(u':');
+        if (colon >= 0)
+            name = name.sliced(colon + 1);
+        if (gt == i && colon < 0 && !hasLowerCase(name)) {
+            lt = gt;
+            continue;
+        }
+        if (out.isEmpty())
+            out.reserve(n);
+        out += QStringView(text).sliced(copied, lt - copied);
+        out += closing ? QStringLiteral("</") : QStringLiteral("<");
+        out += name.toString().toUpper();
+        out += u'>';
+        copied = gt + 1;
+        lt = gt;
+    }
+    if (copied == 0)
+        return text;
+    out += QStringView(text).sliced(copied);
+    return out;
+}
+
+QString notOfxMessage(const QString& start)
+{
+    return QStringLiteral(
+               "This file holds no OFX statement: Velmora found none of the OFX tags in it. It begins with "
+               "\"%1\". Nothing was imported; download the statement from your bank again as OFX, QFX, QIF "
+               "or CSV.")
+        .arg(start);
+}
+
+QString noOfxStatementMessage(const QString& bankMessage)
+{
+    if (bankMessage.isEmpty())
+        return QStringLiteral("This OFX file holds no statement of an account, only the bank's other "
+                              "messages. Nothing was imported; download the statement from your bank again.");
+    return QStringLiteral("This OFX file holds no statement of an account, only a message of the bank: "
+                          "\"%1\". Nothing was imported; download the statement from your bank again.")
+        .arg(bankMessage);
+}
+
+namespace {
+
+// Which way a TRNTYPE moves money: some types name one way, others (POS, ATM, INT, XFER,
+// OTHER, ...) either. A card's payment is money in to the card.
+enum class OfxWay : qint8 { Out = -1, Either = 0, In = 1 };
+
+OfxWay ofxTypeWay(QStringView type, bool card)
+{
+    struct Known
+    {
+        const char16_t* type;
+        OfxWay way;
+    };
+    static const Known known[] = {
+        {u"CREDIT", OfxWay::In},       {u"DEP", OfxWay::In},        {u"DIRECTDEP", OfxWay::In},
+        {u"DIV", OfxWay::In},          {u"DEBIT", OfxWay::Out},     {u"CHECK", OfxWay::Out},
+        {u"FEE", OfxWay::Out},         {u"SRVCHG", OfxWay::Out},    {u"CASH", OfxWay::Out},
+        {u"DIRECTDEBIT", OfxWay::Out}, {u"REPEATPMT", OfxWay::Out}, {u"POS", OfxWay::Either},
+        {u"ATM", OfxWay::Either},      {u"INT", OfxWay::Either},    {u"XFER", OfxWay::Either},
+        {u"HOLD", OfxWay::Either},     {u"OTHER", OfxWay::Either},
+    };
+    if (type.compare(u"PAYMENT", Qt::CaseInsensitive) == 0)
+        return card ? OfxWay::In : OfxWay::Out;
+    for (const Known& k : known) {
+        if (type.compare(QStringView(k.type), Qt::CaseInsensitive) == 0)
+            return k.way;
+    }
+    // A bank's own word ("Withdrawal", "Refund"); one that tells nothing goes either way.
+    return OfxWay(directionWordSign(type));
+}
+
+// Where the blocks stand: in which statement of the file, of which kind and account. The
+// text between two blocks tells; between the blocks of one list it mostly holds no tag.
+struct OfxPlace
+{
+    int statement = 0; // statements and lists of transactions met so far
+    bool card = false;
+    QString account; // the statement's own ACCTID
+
+    void read(QStringView gap)
+    {
+        if (!gap.contains(u'<'))
+            return;
+        const qsizetype bank = gap.lastIndexOf(u"<STMTRS>");
+        const qsizetype cc = gap.lastIndexOf(u"<CCSTMTRS>");
+        if (bank >= 0 || cc >= 0) {
+            card = cc > bank;
+            account = ofxTagValue(gap.sliced(std::max(bank, cc)), u"<ACCTID>").trimmed();
+            ++statement;
+        } else if (gap.contains(u"<BANKTRANLIST>") || gap.contains(u"</BANKTRANLIST>")) {
+            ++statement;
+        }
+    }
+};
+
+// The blocks a file holds twice, where it puts two statements that overlap: a block is a
+// repeat when an earlier statement of the file holds one of the same id, date, amount and
+// name. Within one statement blocks are never repeats, as banks whose ids are not unique
+// ("0", the date) write two coffees of one day alike.
+class OfxRepeats
+{
+public:
+    bool isRepeat(int statement, const QString& key)
+    {
+        if (statement != m_statement) {
+            for (auto it = m_current.cbegin(); it != m_current.cend(); ++it) {
+                int& most = m_earlier[it.key()];
+                most = std::max(most, it.value());
+            }
+            m_current.clear();
+            m_statement = statement;
+        }
+        return ++m_current[key] <= m_earlier.value(key);
+    }
+
+private:
+    int m_statement = 0;
+    QHash<QString, int> m_earlier; // the most blocks of a key in any one earlier statement
+    QHash<QString, int> m_current;
+};
+
+// What the records of the file need beyond their fields to be signed: which way each one's
+// TRNTYPE points, the first TRNTYPE that points either way, and whether any amount of the
+// file (also of a block left out) is negative.
+struct OfxSigns
+{
+    QList<OfxWay> ways;
+    QString eitherType;
+    bool anyNegative = false;
+};
+
+// The OFX format writes every amount with its sign; some banks leave it out and mark their
+// payments by TRNTYPE alone. A file without any negative amount is taken as one of those
+// only where a positive line's TRNTYPE names money out, such as DEBIT or CHECK (a POS or ATM
+// line can be a refund or a deposit, a card's payment is money in); then every line's
+// TRNTYPE must tell its way, or the file is refused. Otherwise the lines are as written.
+void signByType(XImportList& items, const OfxSigns& signs)
+{
+    if (signs.anyNegative)
         return;
-    if (!unknown.isEmpty())
-        throw unknownDirectionMessage(QStringLiteral("its TRNTYPE"), unknown);
+    bool unsignedFile = false;
+    for (qsizetype i = 0; i < items.size() && !unsignedFile; ++i)
+        unsignedFile = items.at(i).amount > 0 && signs.ways.at(i) == OfxWay::Out;
+    if (!unsignedFile)
+        return;
+    if (!signs.eitherType.isNull())
+        throw unknownDirectionMessage(QStringLiteral("its TRNTYPE"), signs.eitherType);
     for (qsizetype i = 0; i < items.size(); ++i) {
-        if (directionWordSign(types.at(i)) < 0)
+        if (signs.ways.at(i) == OfxWay::Out)
             items[i].amount = -items.at(i).amount;
     }
+}
+
+// The record of one block's tag values, or none when it is left out (counted in skips).
+std::optional<XImportItem> readRecord(QString (&values)[TagCount],
+                                      const std::optional<StatementAmount>& amount, const OfxPlace& place,
+                                      OfxRepeats& repeats, StatementRecordFilter& filter,
+                                      StatementSkips* skips)
+{
+    XImportItem item;
+    item.date = parseOfxDate(values[PostedTag]);
+    QString name = std::move(values[NameTag]).trimmed();
+    // Blocks without a FITID repeat alike: overlapping statements repeat them all. The
+    // statements of two accounts repeat nothing of each other.
+    const QString key = place.account + QChar(0x1F) + values[IdTag].trimmed() + QChar(0x1F)
+                        + QString::number(item.date.toJulianDay()) + QChar(0x1F)
+                        + (amount ? QString::number(amount->hundredths) : values[AmountTag].trimmed())
+                        + QChar(0x1F) + name;
+    if (repeats.isRepeat(place.statement, key)) {
+        if (skips)
+            ++skips->repeatedIds;
+        return std::nullopt;
+    }
+    if (!filter.keep(item.date, amount.has_value()))
+        return std::nullopt;
+    // An authorisation of 0.00, a notice, or funds on hold until the line itself is posted.
+    if (amount->hundredths == 0 || values[TypeTag].trimmed().compare(u"HOLD", Qt::CaseInsensitive) == 0) {
+        if (skips)
+            ++skips->movesNoMoney;
+        return std::nullopt;
+    }
+    item.amount = amount->hundredths;
+    item.memo = std::move(values[MemoTag]).trimmed();
+    // The statement's own account tells nothing about a line.
+    if (!place.account.isEmpty()) {
+        if (isOwnAccountText(item.memo, place.account))
+            item.memo.clear();
+        if (isOwnAccountText(name, place.account))
+            name.clear();
+    }
+    item.pyto = std::move(name);
+    item.code = std::move(values[CheckTag]).trimmed();
+    // Banks without cheques write CHECKNUM 0 on every line.
+    if (!item.code.isEmpty() && isAsciiDigits(item.code) && item.code.count(u'0') == item.code.size())
+        item.code.clear();
+    if (item.code.isEmpty())
+        item.code = chequeNumberIn(item.pyto);
+    if (item.code.isEmpty())
+        item.code = chequeNumberIn(item.memo);
+    if (item.pyto.isEmpty()) {
+        item.pyto = item.memo;
+        item.memo.clear();
+    }
+    return item;
 }
 
 // The records of every block, with the amounts read as one of a file of decimal commas
@@ -256,11 +508,9 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
 {
     XImportList items;
     StatementRecordFilter filter(skips);
-    // The TRNTYPE of each kept record, and whether any amount of the file is negative.
-    QStringList types;
-    bool anyNegative = false;
-    // A bank id is booked once, also where the file holds two statements that overlap.
-    QSet<QString> ids;
+    OfxSigns signs;
+    OfxPlace place;
+    OfxRepeats repeats;
     // Every search goes on from where the last one ended, so the file is read once.
     qsizetype open = all.indexOf(kOpenTag);
     qsizetype position = 0;
@@ -279,8 +529,10 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
         const qsizetype nextOpen = all.indexOf(kOpenTag, bodyAt);
         if (nextOpen >= 0 && nextOpen < close)
             throw malformedOfxMessage(); // a block opened inside an open block
+        const QStringView gap = all.sliced(position, open - position);
+        place.read(gap);
         if (gaps) {
-            gaps->read(all.sliced(position, open - position));
+            gaps->read(gap);
             gaps->noteBlock();
         }
         const QStringView block = all.sliced(bodyAt, close - bodyAt);
@@ -297,33 +549,42 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
             marks->note(amount, written);
         if (amount && !isStorableHundredths(amount->hundredths))
             throw amountTooLargeMessage(lineNumberAt(all, bodyAt + at[AmountTag]), written);
-        anyNegative = anyNegative || (amount && amount->hundredths < 0);
-        XImportItem item;
-        item.date = parseOfxDate(values[PostedTag]);
-        const QString id = values[IdTag].trimmed();
-        if (!id.isEmpty() && ids.contains(id)) {
-            if (skips)
-                ++skips->repeatedIds;
+        signs.anyNegative = signs.anyNegative || (amount && amount->hundredths < 0);
+        std::optional<XImportItem> item = readRecord(values, amount, place, repeats, filter, skips);
+        if (!item)
             continue;
-        }
-        if (!filter.keep(item.date, amount.has_value()))
-            continue;
-        if (!id.isEmpty())
-            ids.insert(id);
-        item.code = std::move(values[CheckTag]).trimmed();
-        item.memo = std::move(values[MemoTag]).trimmed();
-        item.amount = amount->hundredths;
-        item.pyto = std::move(values[NameTag]).trimmed();
-        if (item.pyto.isEmpty()) {
-            item.pyto = item.memo;
-            item.memo.clear();
-        }
-        items.append(item);
-        types.append(values[TypeTag].trimmed());
+        items.append(std::move(*item));
+        const QString type = values[TypeTag].trimmed();
+        const OfxWay way = ofxTypeWay(type, place.card);
+        signs.ways.append(way);
+        if (way == OfxWay::Either && signs.eitherType.isNull())
+            signs.eitherType = type.isEmpty() ? QStringLiteral("(nothing)") : type;
     }
-    if (!anyNegative)
-        signByType(items, types);
+    signByType(items, signs);
     return items;
+}
+
+// The first words of a text, for a message that shows what a file begins with.
+QString beginningOf(const QString& text)
+{
+    QString start = text.simplified().left(40);
+    for (QChar& c : start) {
+        if (!c.isPrint())
+            c = u'?';
+    }
+    return start;
+}
+
+// A file without a single block is refused with the reason when it is no OFX statement or
+// holds no statement of an account; one whose statements list no transaction gives none.
+void checkWithoutBlocks(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return;
+    if (!text.contains(u"<OFX>") && !text.contains(QLatin1String("OFXHEADER")))
+        throw notOfxMessage(beginningOf(text));
+    if (!text.contains(u"<STMTRS>") && !text.contains(u"<CCSTMTRS>"))
+        throw noOfxStatementMessage(ofxTagValue(text, u"<MESSAGE>").simplified());
 }
 
 } // namespace
@@ -332,7 +593,11 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, Statemen
 {
     if (bytes.isEmpty())
         return XImportList();
-    const QString text = decodeStatementText(bytes);
+    const QString text = canonicalOfxTags(decodeStatementText(bytes));
+    if (text.contains(u"<INVSTMTRS>"))
+        throw investmentStatementMessage();
+    if (!text.contains(kOpenTag))
+        checkWithoutBlocks(text);
     OfxGaps gaps;
     const XImportList items =
         readWithDecimalMarks(skips, [&](bool commaFile, StatementSkips* s, StatementDecimalMarks* marks) {

@@ -8,23 +8,30 @@
 #include <QString>
 #include <QStringView>
 
-// Reads an OFX or QFX statement, SGML (OFX 1.x) and XML (OFX 2.x) alike: every
-// <STMTTRN> ... </STMTTRN> block gives one record, in file order, from its TRNTYPE,
-// DTPOSTED, TRNAMT, CHECKNUM, NAME and MEMO values; a block whose FITID an earlier block
-// of the file has is left out and counted among the repeated ids of the skips. In a file
-// without any negative amount, the positive amounts of a TRNTYPE of money out (DEBIT, POS,
-// ATM, CHECK, FEE, ...) are made negative, and a TRNTYPE that tells neither out nor in
-// there throws unknownDirectionMessage (statementamount.h); in a file whose amounts write the
-// decimal comma, a point before three digits separates thousands. The outline (when given)
-// lists the accounts of the statements (STMTRS, CCSTMTRS, INVSTMTRS) that hold blocks, by
-// ACCTID and ACCTTYPE, and the period their lists of transactions cover (DTSTART to
-// DTEND). Blocks without a readable date,
-// with an outlying date or without a readable amount are left out and counted in the
-// skips (statementdate.h). An empty or unreadable file gives the empty list; what
-// readStatementBytes refuses throws its message; a block that is never closed, or a
-// closing tag before an opening one, throws "Malformed OFX File.", so that no half file
-// is imported; an amount that no record may hold throws amountTooLargeMessage (each a
-// QString).
+// Reads an OFX or QFX statement, SGML (OFX 1.x) and XML (OFX 2.x) alike, its tags in any
+// case and with or without a namespace prefix (canonicalOfxTags): every <STMTTRN> ...
+// </STMTTRN> block gives one record, in file order, from its TRNTYPE, DTPOSTED, TRNAMT,
+// CHECKNUM, NAME and MEMO values; without CHECKNUM (or with one of zeros), a cheque the
+// NAME or MEMO names gives the code (chequeNumberIn). A NAME or MEMO that is the
+// statement's own account (its ACCTID) is dropped. A block that repeats one of an earlier
+// statement of the file (the same FITID or none, date, amount and name, as where two
+// statements overlap) is left out and counted among the repeated ids of the skips, and so
+// is a block of 0.00 or of TRNTYPE HOLD among the lines that move no money. The amounts are
+// as written, but in a file without any negative amount where a positive line's TRNTYPE
+// names money out (DEBIT, CHECK, FEE, ...; a card statement's PAYMENT is money in), the
+// lines of money out are made negative, and a TRNTYPE there that may go either way (POS,
+// ATM, XFER, ...) throws unknownDirectionMessage (statementamount.h). In a file whose
+// amounts write the decimal comma, a point before three digits separates thousands. The
+// outline (when given) lists the accounts of the statements (STMTRS, CCSTMTRS) that hold
+// blocks, by ACCTID and ACCTTYPE, and the period their lists of transactions cover (DTSTART
+// to DTEND). Blocks without a readable date, with an outlying date or without a readable
+// amount are left out and counted in the skips (statementdate.h). An empty or unreadable
+// file gives the empty list, and so does one whose statements list no transaction. Thrown,
+// each a QString: what readStatementBytes refuses; investmentStatementMessage for a
+// statement of investments (INVSTMTRS); notOfxMessage for a file without OFX tags and
+// noOfxStatementMessage for one without any statement of an account; "Malformed OFX File."
+// for a block that is never closed, or a closing tag before an opening one, so that no half
+// file is imported; amountTooLargeMessage for an amount that no record may hold.
 XImportList readOfxFile(const QString& path, StatementSkips* skips = nullptr,
                         StatementOutline* outline = nullptr);
 
@@ -32,8 +39,18 @@ XImportList readOfxFile(const QString& path, StatementSkips* skips = nullptr,
 XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips = nullptr,
                         StatementOutline* outline = nullptr);
 
-// The message that readOfxFile throws.
+// The messages that readOfxFile throws: for a malformed file; for one without OFX tags,
+// with the words it begins with; for one without a statement of an account, with the
+// bank's message where it gives one.
 QString malformedOfxMessage();
+QString notOfxMessage(const QString& start);
+QString noOfxStatementMessage(const QString& bankMessage);
+
+// The text with every tag written as the reader looks for it: its name in capitals,
+// without a namespace prefix or attributes ("<ofx:stmtTrn id="1">" becomes "<STMTTRN>",
+// "</ofx:name>" becomes "</NAME>"). CDATA sections, comments and processing instructions
+// stay as written; the text itself when every tag is written so already.
+QString canonicalOfxTags(const QString& text);
 
 // The value of the first occurrence of a tag (angle brackets included, case counts) in a
 // transaction block: the text behind it up to the next "<" or the end of the block, line

@@ -6,6 +6,8 @@
 #include "import/statementdate.h"
 #include "import/statementtext.h"
 
+#include <algorithm>
+
 namespace {
 
 // The lines of the text, one at a time; a line feed ends a line and a carriage return
@@ -135,6 +137,25 @@ bool isListSection(QStringView type)
     return false;
 }
 
+// A section or account of investments, whose records are trades of shares and funds.
+bool isInvestmentType(QStringView type)
+{
+    return type.compare(u"Invst", Qt::CaseInsensitive) == 0;
+}
+
+// A payee or memo that is the account's own name or number tells nothing about the line.
+void dropOwnAccount(XImportItem& item, const QString& account, const QString& accountText)
+{
+    for (const QString* own : {&account, &accountText}) {
+        if (own->isEmpty())
+            continue;
+        if (isOwnAccountText(item.memo, *own))
+            item.memo.clear();
+        if (isOwnAccountText(item.pyto, *own))
+            item.pyto.clear();
+    }
+}
+
 bool isHeaderLine(const QString& line)
 {
     return QStringView(line).trimmed().startsWith(u'!');
@@ -155,14 +176,7 @@ QDate parseQifDate(const QString& text, bool dayFirst)
 
 QString qifCheckDigits(const QString& line)
 {
-    if (!mentionsCheck(line))
-        return QString();
-    QString digits(QLatin1String(""));
-    for (const QChar c : line) {
-        if (c.isDigit())
-            digits.append(c);
-    }
-    return digits;
+    return chequeNumberIn(QStringView(line).sliced(std::min<qsizetype>(1, line.size())));
 }
 
 XImportList readQifFile(const QString& path, bool dayFirst, StatementSkips* skips, StatementOutline* outline)
@@ -190,6 +204,9 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
     // before any. Between !Option:AutoSwitch and !Clear:AutoSwitch an !Account block is a
     // list of accounts, one record each, up to the next header line.
     QString account;
+    // What the block says of the account besides its name (its D line): with the name, the
+    // account's own number, which is no memo.
+    QString accountText;
     bool accountList = false;
     bool transactions = true;
     QStringList accounts;
@@ -205,6 +222,10 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
                 while (!lines.atEnd() && !LineSource::isBlank(line) && !isHeaderLine(line)) {
                     if (line.startsWith(u'N'))
                         account = line.mid(1).trimmed();
+                    else if (line.startsWith(u'D'))
+                        accountText = line.mid(1).trimmed();
+                    else if (line.startsWith(u'T') && !accountList && isInvestmentType(line.mid(1).trimmed()))
+                        throw investmentStatementMessage();
                     const bool recordEnds = line.contains(QLatin1Char('^'));
                     line = lines.next();
                     if (recordEnds && !accountList)
@@ -218,8 +239,12 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
                 accountList = true;
             else if (header.startsWith(u"!Clear:AutoSwitch", Qt::CaseInsensitive))
                 accountList = false;
-            else if (header.startsWith(u"!Type:", Qt::CaseInsensitive))
-                transactions = !isListSection(header.sliced(6).trimmed());
+            else if (header.startsWith(u"!Type:", Qt::CaseInsensitive)) {
+                const QStringView type = header.sliced(6).trimmed();
+                if (isInvestmentType(type))
+                    throw investmentStatementMessage();
+                transactions = !isListSection(type);
+            }
             line = lines.nextNonBlank();
             continue;
         }
@@ -277,9 +302,16 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
                 if (skips)
                     ++skips->balanceLines;
             } else if (filter.keep(date, amount.has_value())) {
-                item.date = date.asked;
-                item.amount = *amount;
-                items.append(item);
+                if (*amount == 0) {
+                    // An authorisation or a notice: no money moved.
+                    if (skips)
+                        ++skips->movesNoMoney;
+                } else {
+                    dropOwnAccount(item, account, accountText);
+                    item.date = date.asked;
+                    item.amount = *amount;
+                    items.append(item);
+                }
             }
         }
         if (!isHeaderLine(line))

@@ -9,22 +9,27 @@
 
 #include <optional>
 
-// Reads a QIF statement: every record up to its "^" line gives one record, in file order.
-// D is the date (day first with the flag, on every line; dotted dates are day first), the
-// first T the amount, P the payee, M the memo, N the code; a P or M line that mentions
-// "check", "cheque" or "chq" gives the code while there is none. Quicken's opening balance
-// (the payee "Opening Balance" with an account in brackets as its category) is no
-// transaction: it is left out and counted among the balance lines of the skips. Blank lines between records are skipped. A
-// header line ("!...") may stand anywhere and ends a record: an !Account block names the
-// account whose transactions follow (after !Option:AutoSwitch it lists accounts, up to the
-// next header line), and the records of a !Type: section that is a list (categories,
-// classes, prices, ...) are no transactions. The outline (when given) lists the accounts
-// that have transactions in the file. In a file whose amounts write the decimal comma, a
-// point before three digits separates thousands. A record with neither a D nor a T line is
-// no transaction; one without a readable date, with an outlying date or without a readable
-// amount is left out and counted in the skips (statementdate.h). A file that cannot be
-// opened gives the empty list; what readStatementBytes refuses throws its message, and an
-// amount that no record may hold throws amountTooLargeMessage (each a QString).
+// Reads a QIF statement: every record up to its "^" line gives one record, in file order. D
+// is the date (day first with the flag, on every line; dotted dates are day first), the
+// first T the amount, P the payee, M the memo, N the code; a cheque that a P or M line
+// names (qifCheckDigits) gives the code while there is none. A memo or payee that is the
+// account's own name or number (the N or D line of its !Account block) is dropped. A record
+// of 0.00 is left out and counted among the lines that move no money of the skips. A
+// section or account of investments (!Type:Invst) throws investmentStatementMessage.
+// Quicken's opening balance (the payee "Opening Balance" with an account in brackets as its
+// category) is no transaction: it is left out and counted among the balance lines of the
+// skips. Blank lines between records are skipped. A header line ("!...") may stand anywhere
+// and ends a record: an !Account block names the account whose transactions follow (after
+// !Option:AutoSwitch it lists accounts, up to the next header line), and the records of a
+// !Type: section that is a list (categories, classes, prices, ...) are no transactions. The
+// outline (when given) lists the accounts that have transactions in the file. In a file
+// whose amounts write the decimal comma, a point before three digits separates thousands. A
+// record with neither a D nor a T line is no transaction; one without a readable date, with
+// an outlying date or without a readable amount is left out and counted in the skips
+// (statementdate.h). A file that cannot be opened gives the empty list; what
+// readStatementBytes refuses throws its message, and an amount that no record may hold
+// throws amountTooLargeMessage (each a
+// QString).
 XImportList readQifFile(const QString& path, bool dayFirst, StatementSkips* skips = nullptr,
                         StatementOutline* outline = nullptr);
 
@@ -38,8 +43,8 @@ XImportList readQifData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
 // ends in "Dr" (any case) becomes negative. No amount for a line the reader cannot read.
 std::optional<qint64> parseQifAmount(const QString& line, bool commaFile = false);
 
-// All decimal digits of a P or M line that contains "check", "cheque" or "chq" in any case;
-// otherwise the null text.
+// The number of the cheque a P or M line names after its letter (chequeNumberIn,
+// statementtext.h); otherwise the null text.
 QString qifCheckDigits(const QString& line);
 
 // The date of the rest of a D line: spaces dropped, "'" read as "/" with a two-digit year

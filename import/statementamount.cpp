@@ -110,8 +110,12 @@ std::optional<StatementAmount> readStatementAmount(QStringView text, bool decima
 {
     QVarLengthArray<char16_t, 64> s;
     for (const QChar c : text) {
-        if (!c.isSpace() && c.category() != QChar::Symbol_Currency)
-            s.append(c.unicode());
+        // The minus sign of typeset numbers and its small and full-width forms are minus.
+        const char16_t u = c.unicode();
+        if (u == 0x2212 || u == 0xFE63 || u == 0xFF0D)
+            s.append(u'-');
+        else if (!c.isSpace() && c.category() != QChar::Symbol_Currency)
+            s.append(u);
     }
     qsizetype begin = 0;
     qsizetype end = s.size();

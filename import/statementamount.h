@@ -79,14 +79,15 @@ XImportList readWithDecimalMarks(StatementSkips* skips, Read read)
 // White space and currency signs ("$", "€", "£", ...) are ignored, and so is one code of a
 // currency, three capital letters, before or after the number ("USD 4.50", "4.50 EUR"). A
 // "+" or "-" before the number, a "-" after it, or parentheses around it give the sign
-// (only one of them). "," separates digit groups of the integer part and "." starts the
-// decimals. With decimalComma, a last "," followed by one or two digits and nothing else
-// is the decimal point instead, and "." then separates the groups ("-19,78" is -19.78,
-// "1.234,5" is 1234.50). Decimals beyond the second round half away from zero (-12.345
-// gives -12.35). Anything else, the empty text and a value outside the 64-bit range of
-// hundredths included, is no amount: the reader that asked leaves its line out. With
-// commaFile (the amount is one of a file that writes the decimal comma), a "." followed by
-// exactly three digits, each time it stands, separates thousands ("-1.234" is -1234.00).
+// (only one of them); the minus sign U+2212 and its small and full-width forms are "-". ","
+// separates digit groups of the integer part and "." starts the decimals. With
+// decimalComma, a last "," followed by one or two digits and nothing else is the decimal
+// point instead, and "." then separates the groups ("-19,78" is -19.78, "1.234,5" is
+// 1234.50). Decimals beyond the second round half away from zero (-12.345 gives -12.35).
+// Anything else, the empty text and a value outside the 64-bit range of hundredths
+// included, is no amount: the reader that asked leaves its line out. With commaFile (the
+// amount is one of a file that writes the decimal comma), a "." followed by exactly three
+// digits, each time it stands, separates thousands ("-1.234" is -1234.00).
 std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma,
                                                    bool commaFile = false);
 

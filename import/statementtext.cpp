@@ -225,3 +225,134 @@ QString listInWords(const QStringList& texts)
         words += (i + 1 == texts.size() ? QStringLiteral(" and ") : QStringLiteral(", ")) + texts.at(i);
     return words;
 }
+
+namespace {
+
+bool isWordLetter(QChar c)
+{
+    return c.isLetter();
+}
+
+// The length of the cheque word that begins at position i of the text, 0 when none does.
+qsizetype chequeWordAt(QStringView text, qsizetype i)
+{
+    if (i > 0 && isWordLetter(text.at(i - 1)))
+        return 0;
+    for (const QStringView word : {QStringView(u"cheque"), QStringView(u"ch\u00e8que"), QStringView(u"check"),
+                                   QStringView(u"scheck"), QStringView(u"chq"), QStringView(u"chk")}) {
+        if (text.size() - i < word.size()
+            || text.sliced(i, word.size()).compare(word, Qt::CaseInsensitive) != 0)
+            continue;
+        const qsizetype end = i + word.size();
+        if (end < text.size() && isWordLetter(text.at(end)))
+            return 0;
+        return word.size();
+    }
+    return 0;
+}
+
+qsizetype skipSpaces(QStringView text, qsizetype i)
+{
+    while (i < text.size() && text.at(i).isSpace())
+        ++i;
+    return i;
+}
+
+// The position behind what may stand between a cheque word and its number: spaces, "#",
+// ":", and "no", "no.", "nr", "number" as a word of its own.
+qsizetype skipNumberMark(QStringView text, qsizetype i)
+{
+    i = skipSpaces(text, i);
+    for (const QStringView mark : {QStringView(u"number"), QStringView(u"no"), QStringView(u"nr")}) {
+        const qsizetype end = i + mark.size();
+        if (end <= text.size() && text.sliced(i, mark.size()).compare(mark, Qt::CaseInsensitive) == 0
+            && (end == text.size() || !isWordLetter(text.at(end)))) {
+            i = end;
+            if (i < text.size() && text.at(i) == u'.')
+                ++i;
+            break;
+        }
+    }
+    i = skipSpaces(text, i);
+    while (i < text.size() && (text.at(i) == u'#' || text.at(i) == u':'))
+        i = skipSpaces(text, i + 1);
+    return i;
+}
+
+} // namespace
+
+QString chequeNumberIn(QStringView text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const qsizetype word = chequeWordAt(text, i);
+        if (word == 0)
+            continue;
+        const qsizetype begin = skipNumberMark(text, i + word);
+        qsizetype end = begin;
+        while (end < text.size() && text.at(end) >= u'0' && text.at(end) <= u'9')
+            ++end;
+        i += word - 1;
+        if (end == begin || end - begin > 10)
+            continue;
+        // A number that goes on as a date, an amount or a word is no cheque's number.
+        if (end < text.size()) {
+            const QChar next = text.at(end);
+            const bool goesOn = next.isLetterOrNumber()
+                                || ((next == u'/' || next == u'.' || next == u',' || next == u'-')
+                                    && end + 1 < text.size() && text.at(end + 1).isDigit());
+            if (goesOn)
+                continue;
+        }
+        const qlonglong number = text.sliced(begin, end - begin).toLongLong();
+        if (number > 0)
+            return QString::number(number);
+    }
+    return QString();
+}
+
+namespace {
+
+// The letters and digits of a text, in capitals.
+QString accountLetters(QStringView text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber())
+            out.append(c.toUpper());
+    }
+    return out;
+}
+
+// An IBAN: two letters, two check digits and up to thirty letters and digits.
+bool isIbanShaped(const QString& letters)
+{
+    return letters.size() >= 12 && letters.size() <= 34 && letters.at(0).isLetter()
+           && letters.at(1).isLetter() && letters.at(2).isDigit() && letters.at(3).isDigit();
+}
+
+} // namespace
+
+bool isOwnAccountText(QStringView text, QStringView ownAccount)
+{
+    const QString own = accountLetters(ownAccount);
+    if (own.size() < 4)
+        return false;
+    const QString written = accountLetters(text);
+    if (written == own)
+        return true;
+    // A statement may name its account by the number alone and its lines by the IBAN, or
+    // the other way round.
+    if (isIbanShaped(written) && !isIbanShaped(own))
+        return written.endsWith(own);
+    if (isIbanShaped(own) && !isIbanShaped(written))
+        return written.size() >= 6 && own.endsWith(written);
+    return false;
+}
+
+QString investmentStatementMessage()
+{
+    return QStringLiteral(
+        "This statement holds investments (shares, funds, their trades and dividends), not the money of a "
+        "bank or card account, so Velmora cannot import it. Nothing was imported.");
+}

@@ -38,6 +38,24 @@ bool isAsciiDigits(QStringView text);
 // True when the text names a check: "check", "cheque" or "chq", in any case.
 bool mentionsCheck(QStringView text);
 
+// The number of the cheque a payee or memo names: a cheque word of its own ("check",
+// "cheque", "chèque", "chq", "chk", "scheck", in any case) directly followed by the number,
+// with at most "#", "no", "no.", "nr", "number" or ":" between ("CHECK 1042", "Chq #0042",
+// "cheque no. 17" give 1042, 42 and 17), written without leading zeros. The null text when
+// the text names none: a word that only begins like one ("CHECKCARD 0503", "CHECKING"), a
+// word between ("CHECK CARD 0503"), a number that goes on as a date or an amount ("CHECK
+// 12/05", "CHECK 45.00"), 0 or more than ten digits.
+QString chequeNumberIn(QStringView text);
+
+// True when the text, its letters and digits alone and in any case, is the account the
+// statement names as its own (its number, or an IBAN that ends in that number): such a
+// memo or payee tells nothing about the transaction. False for an account of fewer than
+// four letters and digits.
+bool isOwnAccountText(QStringView text, QStringView ownAccount);
+
+// The message a reader throws for a statement of an investment account.
+QString investmentStatementMessage();
+
 // The texts as a list in words: "a", "a and b", "a, b and c".
 QString listInWords(const QStringList& texts);
 

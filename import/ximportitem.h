@@ -36,16 +36,18 @@ struct StatementSkips
     // A balance the statement states (an opening, closing, brought or carried forward
     // balance), which is no transaction.
     int balanceLines = 0;
-    // A line whose bank id (OFX FITID) an earlier line of the same file has.
+    // A line that repeats a line of an earlier statement in the same file: the same bank id
+    // (OFX FITID), date, amount and name.
     int repeatedIds = 0;
     // A CSV line of more or fewer fields than its header names, whose columns cannot be told.
     int fieldCount = 0;
-    // An amount of 0.00, which moves no money (a card's authorisation).
-    int zeroAmounts = 0;
+    // A line that moves no money: one of 0.00 (a card's authorisation, a notice of the bank)
+    // or, in OFX, funds on hold until the line itself is posted (TRNTYPE HOLD).
+    int movesNoMoney = 0;
     int total() const
     {
         return noDate + outlyingDate + badAmount + otherDateOrder + balanceLines + repeatedIds + fieldCount
-               + zeroAmounts;
+               + movesNoMoney;
     }
 
     // Not left out: records whose date reads only in the order asked for. Together with

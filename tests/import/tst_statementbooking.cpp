@@ -37,6 +37,14 @@ QByteArray ofx(const QByteArray& blocks)
            + blocks + "</BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\n";
 }
 
+// The same for a credit card's statement.
+QByteArray ofxCard(const QByteArray& blocks)
+{
+    return "<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><CCACCTFROM><ACCTID>4111000011112222"
+           "</CCACCTFROM><BANKTRANLIST>\n"
+           + blocks + "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n";
+}
+
 QByteArray ofxLine(const char* type, const char* date, const char* amount, const char* name,
                    const char* more = "")
 {
@@ -60,6 +68,8 @@ private slots:
     void bookedAsTheBankMeant();
     void csvReadAsWritten_data();
     void csvReadAsWritten();
+    void taggedStatementsAsWritten_data();
+    void taggedStatementsAsWritten();
 
 private:
     static void addStatementColumns();
@@ -256,18 +266,16 @@ void TestStatementBooking::bookedAsTheBankMeant_data()
         << lines({"Date,Description,Amount,Type", "05/03/2024,SHOP,4.00,Debit",
                   "05/04/2024,MOVE,50.00,Transfer"})
         << QByteArray() << QStringLiteral("column \"Type\"") << QStringList() << QStringList();
+    // POS and ATM lines go either way: beside unsigned amounts they cannot be told.
     QTest::newRow("ofx unsigned by pos, atm and check")
         << june << QStringList{"2024-05-01|Landlord|-4500|1004"} << "ofx"
         << ofx(ofxLine("POS", "20240503", "4.50", "CAFE") + ofxLine("ATM", "20240504", "20.00", "CASH")
                + ofxLine("CHECK", "20240505", "45.00", "CHECK", "<CHECKNUM>1004")
                + ofxLine("DEP", "20240506", "100.00", "PAY"))
-        << QByteArray() << QString()
-        << QStringList{"2024-05-01|Landlord|-4500|1004|2", "2024-05-03|CAFE|-450|debit|2",
-                       "2024-05-04|CASH|-2000|debit|2", "2024-05-06|PAY|10000|credit|2"}
-        << QStringList();
+        << QByteArray() << QStringLiteral("its TRNTYPE holds \"POS\"") << QStringList() << QStringList();
     QTest::newRow("ofx unsigned with an unknown type")
         << june << QStringList() << "ofx"
-        << ofx(ofxLine("POS", "20240503", "4.50", "CAFE") + ofxLine("XFER", "20240504", "20.00", "MOVE"))
+        << ofx(ofxLine("DEBIT", "20240503", "4.50", "CAFE") + ofxLine("XFER", "20240504", "20.00", "MOVE"))
         << QByteArray() << QStringLiteral("TRNTYPE") << QStringList() << QStringList();
 
     QTest::newRow("one bank id in two overlapping statements")
@@ -595,6 +603,157 @@ void TestStatementBooking::csvReadAsWritten()
     }
     memosSeen.sort();
     QCOMPARE(memosSeen, memos);
+}
+
+// OFX and QIF statements: signs, bank ids, cheques, forms of the tags and lines that move no
+// money, read as the bank wrote them or refused with the reason.
+void TestStatementBooking::taggedStatementsAsWritten_data()
+{
+    addStatementColumns();
+
+    const QDate june(2024, 6, 30);
+
+    // A statement without a negative amount is signed by its types only where they tell.
+    QTest::newRow("a card's payment without any charge")
+        << june << QStringList() << "ofx"
+        << ofxCard(ofxLine("PAYMENT", "20240510", "752.09", "PAYMENT THANK YOU", "<FITID>P1")
+                   + ofxLine("CREDIT", "20240512", "25.00", "RETURNED GOODS", "<FITID>P2"))
+        << ofxCard(ofxLine("DEBIT", "20240603", "-45.00", "PETROL", "<FITID>P3")
+                   + ofxLine("PAYMENT", "20240610", "45.00", "PAYMENT THANK YOU", "<FITID>P4"))
+        << QString()
+        << QStringList{"2024-05-10|PAYMENT THANK YOU|75209|credit|2",
+                       "2024-05-12|RETURNED GOODS|2500|credit|2"}
+        << QStringList{"2024-05-10|PAYMENT THANK YOU|75209|credit|2",
+                       "2024-05-12|RETURNED GOODS|2500|credit|2", "2024-06-03|PETROL|-4500|debit|2",
+                       "2024-06-10|PAYMENT THANK YOU|4500|credit|2"};
+    QTest::newRow("a pos refund beside the pay")
+        << june << QStringList() << "ofx"
+        << ofx(ofxLine("DIRECTDEP", "20240501", "1500.00", "PAYROLL", "<FITID>R1")
+               + ofxLine("POS", "20240503", "25.00", "REFUND SHOE SHOP", "<FITID>R2"))
+        << QByteArray() << QString()
+        << QStringList{"2024-05-01|PAYROLL|150000|credit|2", "2024-05-03|REFUND SHOE SHOP|2500|credit|2"}
+        << QStringList();
+    QTest::newRow("ofx unsigned by debit and check")
+        << june << QStringList{"2024-05-01|Landlord|-4500|1004"} << "ofx"
+        << ofx(ofxLine("DEBIT", "20240503", "4.50", "CAFE")
+               + ofxLine("CHECK", "20240505", "45.00", "CHECK", "<CHECKNUM>1004")
+               + ofxLine("DEP", "20240506", "100.00", "PAY"))
+        << QByteArray() << QString()
+        << QStringList{"2024-05-01|Landlord|-4500|1004|2", "2024-05-03|CAFE|-450|debit|2",
+                       "2024-05-06|PAY|10000|credit|2"}
+        << QStringList();
+    QTest::newRow("pos among unsigned debits")
+        << june << QStringList() << "ofx"
+        << ofx(ofxLine("DEBIT", "20240503", "4.50", "CAFE") + ofxLine("POS", "20240504", "25.00", "SHOES"))
+        << QByteArray() << QStringLiteral("its TRNTYPE holds \"POS\"") << QStringList() << QStringList();
+
+    // A bank id that is not unique keeps every line; a statement repeated in the next is not
+    // booked again.
+    QTest::newRow("a bank id of 0 on every line")
+        << june << QStringList() << "ofx"
+        << ofx(ofxLine("DEBIT", "20240503", "-4.50", "CAFE", "<FITID>0")
+               + ofxLine("CREDIT", "20240505", "1500.00", "PAYROLL", "<FITID>0")
+               + ofxLine("DEBIT", "20240507", "-12.00", "BOOKS", "<FITID>0"))
+        << ofx(ofxLine("DEBIT", "20240507", "-12.00", "BOOKS", "<FITID>0")
+               + ofxLine("DEBIT", "20240510", "-7.00", "LUNCH", "<FITID>0"))
+        << QString()
+        << QStringList{"2024-05-03|CAFE|-450|debit|2", "2024-05-05|PAYROLL|150000|credit|2",
+                       "2024-05-07|BOOKS|-1200|debit|2"}
+        << QStringList{"2024-05-03|CAFE|-450|debit|2", "2024-05-05|PAYROLL|150000|credit|2",
+                       "2024-05-07|BOOKS|-1200|debit|2", "2024-05-10|LUNCH|-700|debit|2"};
+    QTest::newRow("the date as bank id and two coffees of a day")
+        << june << QStringList() << "ofx"
+        << ofx(ofxLine("DEBIT", "20240503", "-3.50", "COFFEE", "<FITID>20240503")
+               + ofxLine("DEBIT", "20240503", "-3.50", "COFFEE", "<FITID>20240503")
+               + ofxLine("CREDIT", "20240503", "1500.00", "PAYROLL", "<FITID>20240503")
+               + "</BANKTRANLIST></STMTRS><STMTRS><BANKACCTFROM><ACCTID>77</BANKACCTFROM><BANKTRANLIST>\n"
+               + ofxLine("DEBIT", "20240503", "-3.50", "COFFEE", "<FITID>20240503")
+               + ofxLine("DEBIT", "20240503", "-3.50", "COFFEE", "<FITID>20240503")
+               + ofxLine("DEBIT", "20240504", "-3.50", "COFFEE", "<FITID>20240504"))
+        << QByteArray() << QStringLiteral("2 lines of the statement were not imported")
+        << QStringList{"2024-05-03|COFFEE|-350|debit|2", "2024-05-03|COFFEE|-350|debit|2",
+                       "2024-05-03|PAYROLL|150000|credit|2", "2024-05-04|COFFEE|-350|debit|2"}
+        << QStringList();
+
+    // Investments are no money of an account.
+    QTest::newRow("a qif of investments")
+        << june << QStringList() << "qif"
+        << lines({"!Type:Invst", "D05/03/2024", "NBuy", "YACME CORP", "I10.00", "Q50", "T500.00", "^",
+                  "D05/04/2024", "NDiv", "YACME CORP", "T12.34", "^"})
+        << QByteArray() << QStringLiteral("holds investments") << QStringList() << QStringList();
+    QTest::newRow("an ofx of investments")
+        << june << QStringList() << "ofx"
+        << QByteArray("<OFX><INVSTMTMSGSRSV1><INVSTMTTRNRS><INVSTMTRS><INVACCTFROM><ACCTID>9</INVACCTFROM>"
+                      "<INVTRANLIST><BUYSTOCK><INVBUY><INVTRAN><FITID>1<DTTRADE>20240503</INVTRAN>"
+                      "<TOTAL>-500.00</INVBUY></BUYSTOCK><INVBANKTRAN><STMTTRN><TRNTYPE>CREDIT"
+                      "<DTPOSTED>20240504<TRNAMT>1000.00<NAME>CASH IN</STMTTRN></INVBANKTRAN></INVTRANLIST>"
+                      "</INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>\n")
+        << QByteArray() << QStringLiteral("holds investments") << QStringList() << QStringList();
+
+    // A cheque the bank writes only in the name or memo pairs with the user's own.
+    QTest::newRow("an ofx cheque in the name and the memo")
+        << june << QStringList{"2024-05-01|Plumber|-4500|1042", "2024-05-02|Painter|-6000|1043"} << "ofx"
+        << ofx(ofxLine("CHECK", "20240506", "-45.00", "CHECK 1042")
+               + ofxLine("CHECK", "20240507", "-60.00", "PAID", "<MEMO>CHQ 1043")
+               + ofxLine("DEBIT", "20240508", "-4.50", "CHECKCARD 0508 COFFEE"))
+        << QByteArray() << QString()
+        << QStringList{"2024-05-01|Plumber|-4500|1042|2", "2024-05-02|Painter|-6000|1043|2",
+                       "2024-05-08|CHECKCARD 0508 COFFEE|-450|debit|2"}
+        << QStringList();
+    QTest::newRow("a qif cheque in the payee with a date behind")
+        << june << QStringList{"2024-05-01|Plumber|-4500|1042"} << "qif"
+        << lines({"!Type:Bank", "D05/06/2024", "T-45.00", "PCHECK 1042 05/06", "^"}) << QByteArray()
+        << QString() << QStringList{"2024-05-01|Plumber|-4500|1042|2"} << QStringList();
+
+    // Forms of the tags.
+    QTest::newRow("lower-case ofx tags")
+        << june << QStringList() << "ofx"
+        << QByteArray("<ofx><bankmsgsrsv1><stmttrnrs><stmtrs><bankacctfrom><acctid>77</bankacctfrom>"
+                      "<banktranlist>\n<stmttrn><trntype>DEBIT<dtposted>20240503<trnamt>-4.50<fitid>L1"
+                      "<name>COFFEE</stmttrn>\n</banktranlist></stmtrs></stmttrnrs></bankmsgsrsv1></ofx>\n")
+        << QByteArray() << QString() << QStringList{"2024-05-03|COFFEE|-450|debit|2"} << QStringList();
+    QTest::newRow("ofx 2 with a namespace prefix")
+        << june << QStringList() << "ofx"
+        << QByteArray("<?xml version=\"1.0\"?>\n<ofx:OFX xmlns:ofx=\"http://ofx.net/types/2003/04\">"
+                      "<ofx:BANKMSGSRSV1><ofx:STMTTRNRS><ofx:STMTRS><ofx:BANKTRANLIST>\n<ofx:STMTTRN>"
+                      "<ofx:TRNTYPE>DEBIT</ofx:TRNTYPE><ofx:DTPOSTED>20240503</ofx:DTPOSTED>"
+                      "<ofx:TRNAMT>-4.50</ofx:TRNAMT><ofx:NAME>COFFEE</ofx:NAME></ofx:STMTTRN>\n"
+                      "</ofx:BANKTRANLIST></ofx:STMTRS></ofx:STMTTRNRS></ofx:BANKMSGSRSV1></ofx:OFX>\n")
+        << QByteArray() << QString() << QStringList{"2024-05-03|COFFEE|-450|debit|2"} << QStringList();
+    QTest::newRow("a web page saved as ofx")
+        << june << QStringList() << "ofx"
+        << QByteArray("<!DOCTYPE html>\n<html><head><title>Sign in</title></head><body>Your session has "
+                      "ended.</body></html>\n")
+        << QByteArray() << QStringLiteral("no OFX statement") << QStringList() << QStringList();
+
+    // Lines that move no money, and the typeset minus.
+    QTest::newRow("ofx authorisations of 0.00")
+        << june << QStringList() << "ofx"
+        << ofx(ofxLine("DEBIT", "20240503", "-4.50", "COFFEE", "<FITID>Z1")
+               + ofxLine("DEBIT", "20240504", "0.00", "AUTHORIZATION HOTEL", "<FITID>Z2"))
+        << QByteArray() << QStringLiteral("1 line of the statement was not imported")
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2"} << QStringList();
+    QTest::newRow("qif authorisations of 0.00 and a typeset minus")
+        << june << QStringList() << "qif"
+        << lines({"!Type:Bank", "D05/03/2024",
+                  "T\xE2\x88\x92"
+                  "4.50",
+                  "PCOFFEE", "^", "D05/04/2024", "T0.00", "PAUTHORISATION HOTEL", "^"})
+        << QByteArray() << QStringLiteral("1 line of the statement was not imported")
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2"} << QStringList();
+
+    // The account's own number is no payee.
+    QTest::newRow("the own iban as the name")
+        << june << QStringList() << "ofx"
+        << QByteArray("<OFX><STMTRS><BANKACCTFROM><ACCTID>0417164300</BANKACCTFROM><BANKTRANLIST>\n"
+                      "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240503<TRNAMT>-4.50<NAME>NL91 ABNA 0417 1643 00"
+                      "<MEMO>BAKERY</STMTTRN>\n</BANKTRANLIST></STMTRS></OFX>\n")
+        << QByteArray() << QString() << QStringList{"2024-05-03|BAKERY|-450|debit|2"} << QStringList();
+}
+
+void TestStatementBooking::taggedStatementsAsWritten()
+{
+    book(false);
 }
 
 QTEST_MAIN(TestStatementBooking)

@@ -47,7 +47,7 @@ QStringList describeAll(const XImportList& items)
 
 // The line of an outcome that tells what the reader left out.
 QString leftOut(int undated, int outlying, int unreadableAmounts, int balances = 0, int repeatedIds = 0,
-                int fieldCounts = 0)
+                int fieldCounts = 0, int movesNoMoneys = 0)
 {
     QString text = QStringLiteral("left out: %1 undated, %2 outlying, %3 unreadable amounts")
                        .arg(undated)
@@ -58,6 +58,8 @@ QString leftOut(int undated, int outlying, int unreadableAmounts, int balances =
                     .arg(balances)
                     .arg(repeatedIds)
                     .arg(fieldCounts);
+    if (movesNoMoneys > 0)
+        text += QStringLiteral(", %1 of 0.00").arg(movesNoMoneys);
     return text;
 }
 
@@ -89,7 +91,7 @@ QStringList outcome(const Reader& read)
         QStringList out = describeAll(read(&skips, &outline));
         if (skips.total() - skips.otherDateOrder > 0)
             out << leftOut(skips.noDate, skips.outlyingDate, skips.badAmount, skips.balanceLines,
-                           skips.repeatedIds, skips.fieldCount);
+                           skips.repeatedIds, skips.fieldCount, skips.movesNoMoney);
         if (skips.otherDateOrder > 0)
             out << dateOrder(skips.otherDateOrder, skips.askedDateOrderOnly);
         if (outline.accounts.size() > 1)
@@ -184,6 +186,9 @@ private slots:
     void csvFixtures();
 
     void ofxHelpers();
+    void chequeNumbers_data();
+    void chequeNumbers();
+    void ownAccounts();
     void ofxBlocks_data();
     void ofxBlocks();
     void ofxSamples_data();
@@ -292,6 +297,11 @@ void TestStatementReaders::amounts_data()
     QTest::newRow("three digits after comma are a group") << "1,234" << true << 123400LL;
     QTest::newRow("groups and point with decimal comma on") << "1,234.56" << true << 123456LL;
     QTest::newRow("decimal comma three decimals impossible") << "1,234,5" << true << kUnreadable;
+    QTest::newRow("typeset minus") << "\u22124.50" << false << -450LL;
+    QTest::newRow("typeset minus behind") << "4.50\u2212" << false << -450LL;
+    QTest::newRow("typeset minus, decimal comma") << "\u22121.234,56 EUR" << true << -123456LL;
+    QTest::newRow("full-width minus") << "\uff0d12.00" << false << -1200LL;
+    QTest::newRow("typeset minus twice") << "\u2212-4.50" << false << kUnreadable;
 }
 
 void TestStatementReaders::amounts()
@@ -904,6 +914,69 @@ void TestStatementReaders::ofxHelpers()
     QVERIFY_THROWS_EXCEPTION(QString, ofxTagValue(u"<NAME><![CDATA[open", u"<NAME>"));
 }
 
+void TestStatementReaders::chequeNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("number"); // the null text for none
+
+    QTest::newRow("check") << "CHECK 1042"
+                           << "1042";
+    QTest::newRow("chq") << "CHQ 1042"
+                         << "1042";
+    QTest::newRow("cheque with a hash and zeros") << "Cheque #0042"
+                                                  << "42";
+    QTest::newRow("number word") << "cheque no. 17 paid"
+                                 << "17";
+    QTest::newRow("number mark") << "Check Number: 318"
+                                 << "318";
+    QTest::newRow("nr") << "Scheck Nr. 5501"
+                        << "5501";
+    QTest::newRow("french") << "CH\u00c8QUE 8812"
+                            << "8812";
+    QTest::newRow("hash without space") << "CHECK#1042"
+                                        << "1042";
+    QTest::newRow("digits against the word") << "CHQ1042"
+                                             << "1042";
+    QTest::newRow("later in the text") << "RETURNED CHECK FEE, CHECK # 319 FOR $45.33"
+                                       << "319";
+    QTest::newRow("a date behind the number") << "CHECK 1042 05/06"
+                                              << "1042";
+    QTest::newRow("check card") << "CHECKCARD 0503 STARBUCKS" << QString();
+    QTest::newRow("check card in two words") << "CHECK CARD 0503 STARBUCKS" << QString();
+    QTest::newRow("checking") << "TRANSFER FROM CHECKING 5567" << QString();
+    QTest::newRow("a date") << "CHECK 12/05/2024" << QString();
+    QTest::newRow("an amount") << "CHECK 45.00" << QString();
+    QTest::newRow("a word behind") << "CHECK 12A" << QString();
+    QTest::newRow("zero") << "CHECK 0" << QString();
+    QTest::newRow("too long") << "CHECK 12345678901" << QString();
+    QTest::newRow("number first") << "1042 CHECK" << QString();
+    QTest::newRow("no cheque") << "COFFEE 1042" << QString();
+}
+
+// One reader of a cheque number in a payee or memo, for every statement reader.
+void TestStatementReaders::chequeNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, number);
+    const QString read = chequeNumberIn(text);
+    QCOMPARE(read, number);
+    QCOMPARE(read.isNull(), number.isNull());
+}
+
+void TestStatementReaders::ownAccounts()
+{
+    QVERIFY(isOwnAccountText(u"NL91ABNA0417164300", u"NL91ABNA0417164300"));
+    QVERIFY(isOwnAccountText(u"nl91 abna 0417 1643 00", u"NL91ABNA0417164300"));
+    QVERIFY(isOwnAccountText(u"NL91ABNA0417164300", u"0417164300"));
+    QVERIFY(isOwnAccountText(u"0417-164300", u"NL91ABNA0417164300"));
+    QVERIFY(isOwnAccountText(u"12-3456-789", u"123456789"));
+    QVERIFY(!isOwnAccountText(u"NL91ABNA0417164300", u"NL20INGB0001234567"));
+    QVERIFY(!isOwnAccountText(u"TRANSFER TO NL91ABNA0417164300", u"NL91ABNA0417164300"));
+    QVERIFY(!isOwnAccountText(u"4300", u"NL91ABNA0417164300"));
+    QVERIFY(!isOwnAccountText(u"77", u"77"));
+    QVERIFY(!isOwnAccountText(u"", u""));
+}
+
 void TestStatementReaders::ofxBlocks_data()
 {
     QTest::addColumn<QByteArray>("bytes");
@@ -923,27 +996,137 @@ void TestStatementReaders::ofxBlocks_data()
     QTest::newRow("debit in another case is negated too")
         << QByteArray("<STMTTRN><TRNTYPE>Debit<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>")
         << QStringList{"2024-01-05|||A|-450"};
-    QTest::newRow("unsigned amounts signed by pos, atm, check and fee")
-        << QByteArray("<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
-                      "<STMTTRN><TRNTYPE>ATM<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>"
+    QTest::newRow("unsigned amounts signed by types of one way")
+        << QByteArray("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>CASH<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>"
                       "<STMTTRN><TRNTYPE>CHECK<DTPOSTED>20240106<TRNAMT>45.00<NAME>C<CHECKNUM>12</STMTTRN>"
                       "<STMTTRN><TRNTYPE>SRVCHG<DTPOSTED>20240107<TRNAMT>1.00<NAME>D</STMTTRN>"
-                      "<STMTTRN><TRNTYPE>INT<DTPOSTED>20240108<TRNAMT>0.10<NAME>E</STMTTRN>")
+                      "<STMTTRN><TRNTYPE>DIV<DTPOSTED>20240108<TRNAMT>0.10<NAME>E</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>PAYMENT<DTPOSTED>20240109<TRNAMT>30.00<NAME>F</STMTTRN>")
         << QStringList{"2024-01-05|||A|-450", "2024-01-05|||B|-2000", "2024-01-06|12||C|-4500",
-                       "2024-01-07|||D|-100", "2024-01-08|||E|10"};
+                       "2024-01-07|||D|-100", "2024-01-08|||E|10",    "2024-01-09|||F|-3000"};
+    // POS, ATM, INT and XFER lines go either way.
+    QTest::newRow("unsigned amounts beside a pos line")
+        << QByteArray("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>25<NAME>B</STMTTRN>")
+        << QStringList{QStringLiteral("throws: ") + unknownDirectionMessage("its TRNTYPE", "POS")};
+    QTest::newRow("no negative amount and no type of money out: as written")
+        << QByteArray("<STMTTRN><TRNTYPE>DIRECTDEP<DTPOSTED>20240105<TRNAMT>1500.00<NAME>PAYROLL</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>POS<DTPOSTED>20240106<TRNAMT>25.00<NAME>REFUND</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>ATM<DTPOSTED>20240107<TRNAMT>40.00<NAME>ATM DEPOSIT</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>XFER<DTPOSTED>20240108<TRNAMT>5.00<NAME>FROM SAVINGS</STMTTRN>")
+        << QStringList{"2024-01-05|||PAYROLL|150000", "2024-01-06|||REFUND|2500",
+                       "2024-01-07|||ATM DEPOSIT|4000", "2024-01-08|||FROM SAVINGS|500"};
+    const QByteArray card = "<CCSTMTRS><CCACCTFROM><ACCTID>4111</CCACCTFROM><BANKTRANLIST>";
+    QTest::newRow("a card's payment is money in")
+        << card
+               + "<STMTTRN><TRNTYPE>PAYMENT<DTPOSTED>20240110<TRNAMT>752.09<NAME>THANK YOU</STMTTRN>"
+                 "</BANKTRANLIST></CCSTMTRS>"
+        << QStringList{"2024-01-10|||THANK YOU|75209"};
+    QTest::newRow("an unsigned card statement")
+        << card
+               + "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240103<TRNAMT>45.00<NAME>PETROL</STMTTRN>"
+                 "<STMTTRN><TRNTYPE>PAYMENT<DTPOSTED>20240110<TRNAMT>752.09<NAME>THANK YOU</STMTTRN>"
+                 "<STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240112<TRNAMT>25.00<NAME>RETURN</STMTTRN>"
+                 "</BANKTRANLIST></CCSTMTRS>"
+        << QStringList{"2024-01-03|||PETROL|-4500", "2024-01-10|||THANK YOU|75209",
+                       "2024-01-12|||RETURN|2500"};
+    QTest::newRow("a bank's payment is money out")
+        << QByteArray("<STMTRS><BANKTRANLIST><STMTTRN><TRNTYPE>PAYMENT<DTPOSTED>20240110<TRNAMT>75.00"
+                      "<NAME>GAS BILL</STMTTRN><STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240111<TRNAMT>5.00"
+                      "<NAME>REBATE</STMTTRN></BANKTRANLIST></STMTRS>")
+        << QStringList{"2024-01-10|||GAS BILL|-7500", "2024-01-11|||REBATE|500"};
     QTest::newRow("unsigned amounts beside a type that tells neither way")
-        << QByteArray("<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
+        << QByteArray("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
                       "<STMTTRN><TRNTYPE>XFER<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>")
         << QStringList{QStringLiteral("throws: ") + unknownDirectionMessage("its TRNTYPE", "XFER")};
     QTest::newRow("signed amounts beside a type that tells neither way")
         << QByteArray("<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
                       "<STMTTRN><TRNTYPE>XFER<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>")
         << QStringList{"2024-01-05|||A|-450", "2024-01-05|||B|2000"};
+    // Ids repeat where a bank does not make them unique: a line is left out only where an
+    // earlier statement of the file holds it, with its id, date, amount and name.
     QTest::newRow("one bank id once")
-        << QByteArray("<STMTTRN><FITID>7<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
-                      "<STMTTRN><FITID>8<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
-                      "<STMTTRN><FITID> 7 <DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>")
+        << QByteArray(
+               "<STMTRS><BANKTRANLIST><STMTTRN><FITID>7<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
+               "<STMTTRN><FITID>8<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN></BANKTRANLIST>"
+               "</STMTRS><STMTRS><BANKTRANLIST>"
+               "<STMTTRN><FITID> 7 <DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
+               "</BANKTRANLIST></STMTRS>")
         << QStringList{"2024-01-05|||A|-450", "2024-01-05|||A|-450", leftOut(0, 0, 0, 0, 1)};
+    QTest::newRow("a bank id of 0 on every line")
+        << QByteArray("<STMTTRN><FITID>0<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><FITID>0<DTPOSTED>20240106<TRNAMT>1500.00<NAME>PAYROLL</STMTTRN>"
+                      "<STMTTRN><FITID>0<DTPOSTED>20240106<TRNAMT>-4.50<NAME>A</STMTTRN>")
+        << QStringList{"2024-01-05|||A|-450", "2024-01-06|||PAYROLL|150000", "2024-01-06|||A|-450"};
+    QTest::newRow("one id, date and amount in one statement are two lines")
+        << QByteArray("<STMTTRN><FITID>20240105<DTPOSTED>20240105<TRNAMT>-3.50<NAME>COFFEE</STMTTRN>"
+                      "<STMTTRN><FITID>20240105<DTPOSTED>20240105<TRNAMT>-3.50<NAME>COFFEE</STMTTRN>")
+        << QStringList{"2024-01-05|||COFFEE|-350", "2024-01-05|||COFFEE|-350"};
+    QTest::newRow("an id of another line in the next statement")
+        << QByteArray("<BANKTRANLIST><STMTTRN><FITID>5<DTPOSTED>20240105<TRNAMT>-3.50<NAME>A</STMTTRN>"
+                      "</BANKTRANLIST><BANKTRANLIST>"
+                      "<STMTTRN><FITID>5<DTPOSTED>20240105<TRNAMT>-3.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><FITID>5<DTPOSTED>20240105<TRNAMT>-3.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><FITID>5<DTPOSTED>20240105<TRNAMT>-9.00<NAME>A</STMTTRN>"
+                      "<STMTTRN><FITID>5<DTPOSTED>20240107<TRNAMT>-3.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><FITID>5<DTPOSTED>20240105<TRNAMT>-3.50<NAME>B</STMTTRN></BANKTRANLIST>")
+        << QStringList{"2024-01-05|||A|-350", "2024-01-05|||A|-350", "2024-01-05|||A|-900",
+                       "2024-01-07|||A|-350", "2024-01-05|||B|-350", leftOut(0, 0, 0, 0, 1)};
+    QTest::newRow("blocks without an id in overlapping statements")
+        << QByteArray("<BANKTRANLIST><STMTTRN><DTPOSTED>20240105<TRNAMT>-3.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-3.50<NAME>A</STMTTRN></BANKTRANLIST><BANKTRANLIST>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-3.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240106<TRNAMT>-3.50<NAME>A</STMTTRN></BANKTRANLIST>")
+        << QStringList{"2024-01-05|||A|-350", "2024-01-05|||A|-350", "2024-01-06|||A|-350",
+                       leftOut(0, 0, 0, 0, 1)};
+    QTest::newRow("a hold is no transaction yet")
+        << QByteArray("<STMTTRN><TRNTYPE>HOLD<DTPOSTED>20240105<TRNAMT>-200.00<NAME>HOTEL</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240107<TRNAMT>-180.00<NAME>HOTEL</STMTTRN>")
+        << QStringList{"2024-01-07|||HOTEL|-18000", leftOut(0, 0, 0, 0, 0, 0, 1)};
+    QTest::newRow("a check number of zeros is none")
+        << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>-4<CHECKNUM>0<NAME>CAFE</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-45<CHECKNUM>000<NAME>CHQ 77</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-45<CHECKNUM>0078<NAME>PAID</STMTTRN>")
+        << QStringList{"2024-01-05|||CAFE|-400", "2024-01-05|77||CHQ 77|-4500",
+                       "2024-01-05|0078||PAID|-4500"};
+    QTest::newRow("a cheque in the name or the memo")
+        << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>-45<NAME>CHECK 1042</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-45<NAME>PAID<MEMO>Chq 1043</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-45<NAME>CHECK 1044<CHECKNUM>2001</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-4<NAME>CHECKCARD 0105 CAFE</STMTTRN>")
+        << QStringList{"2024-01-05|1042||CHECK 1042|-4500", "2024-01-05|1043|Chq 1043|PAID|-4500",
+                       "2024-01-05|2001||CHECK 1044|-4500", "2024-01-05|||CHECKCARD 0105 CAFE|-400"};
+    QTest::newRow("lines of 0.00 are left out and counted")
+        << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
+                      "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>0.00<NAME>AUTH HOTEL</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240106<TRNAMT>-0,00<NAME>AUTH</STMTTRN>")
+        << QStringList{"2024-01-05|||A|-450", leftOut(0, 0, 0, 0, 0, 0, 2)};
+    QTest::newRow("the own account is no memo or payee")
+        << QByteArray("<STMTRS><BANKACCTFROM><ACCTID>NL91ABNA0417164300</BANKACCTFROM><BANKTRANLIST>"
+                      "<STMTTRN><DTPOSTED>20240105<TRNAMT>-4.50<NAME>BAKERY<MEMO>NL91ABNA0417164300</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240106<TRNAMT>-5.50<NAME>nl91 abna 0417 1643 00<MEMO>GROCER"
+                      "</STMTTRN><STMTTRN><DTPOSTED>20240107<TRNAMT>-6.50<MEMO>0417164300</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240108<TRNAMT>9<NAME>FROM NL20INGB0001234567</STMTTRN>"
+                      "</BANKTRANLIST></STMTRS>")
+        << QStringList{"2024-01-05|||BAKERY|-450", "2024-01-06|||GROCER|-550", "2024-01-07||||-650",
+                       "2024-01-08|||FROM NL20INGB0001234567|900"};
+    QTest::newRow("lower-case tags") << QByteArray(
+        "<stmttrn><trntype>debit<dtposted>20240105<trnamt>4.50<name>Coffee <b>Shop</b>"
+        "<memo><![CDATA[<small> print]]></stmttrn>")
+                                     << QStringList{"2024-01-05||<small> print|Coffee|-450"};
+    QTest::newRow("namespace prefixes and attributes")
+        << QByteArray("<ofx:OFX xmlns:ofx=\"http://ofx.net/types/2003/04\"><ofx:STMTTRN id=\"1\">"
+                      "<ofx:DTPOSTED>20240105</ofx:DTPOSTED><ofx:TRNAMT>-4.50</ofx:TRNAMT>"
+                      "<Ofx:Name>A</Ofx:Name></ofx:STMTTRN></ofx:OFX>")
+        << QStringList{"2024-01-05|||A|-450"};
+    QTest::newRow("investments") << QByteArray(
+        "<OFX><INVSTMTRS><INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20240105<TRNAMT>1"
+        "<NAME>CASH</STMTTRN></INVBANKTRAN></INVTRANLIST></INVSTMTRS></OFX>")
+                                 << QStringList{QStringLiteral("throws: ") + investmentStatementMessage()};
+    QTest::newRow("lower-case investments")
+        << QByteArray("<ofx><invstmtrs><invposlist></invposlist></invstmtrs></ofx>")
+        << QStringList{QStringLiteral("throws: ") + investmentStatementMessage()};
     QTest::newRow("memo becomes the payee")
         << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>1<MEMO> SOME MEMO </STMTTRN>")
         << QStringList{"2024-01-05|||SOME MEMO|100"};
@@ -1027,7 +1210,19 @@ void TestStatementReaders::ofxBlocks_data()
         << checking + "<CCSTMTRS><CCACCTFROM><ACCTID>7</CCACCTFROM><BANKTRANLIST></BANKTRANLIST></CCSTMTRS>"
         << QStringList{"2024-01-05|||A|-100"};
     QTest::newRow("no block") << QByteArray("<OFX><STMTRS></STMTRS></OFX>") << QStringList{};
-    QTest::newRow("lookalike tags") << QByteArray("<STMTTRNRS></STMTTRNRS><CCSTMTTRNRS>") << QStringList{};
+    QTest::newRow("lookalike tags") << QByteArray("<OFX><CCSTMTRS><STMTTRNRS></STMTTRNRS><CCSTMTTRNRS></OFX>")
+                                    << QStringList{};
+    QTest::newRow("blank file") << QByteArray(" \r\n\t\n") << QStringList{};
+    QTest::newRow("no ofx tags") << QByteArray("Date,Description,Amount\n05/03/2024,COFFEE,-4.50\n")
+                                 << QStringList{QStringLiteral("throws: ")
+                                                + notOfxMessage("Date,Description,Amount 05/03/2024,COFFE")};
+    QTest::newRow("a bank's message instead of a statement")
+        << QByteArray("OFXHEADER:100\n\n<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>15500<SEVERITY>ERROR"
+                      "<MESSAGE>Your password\n has expired</STATUS></SONRS></SIGNONMSGSRSV1></OFX>")
+        << QStringList{QStringLiteral("throws: ") + noOfxStatementMessage("Your password has expired")};
+    QTest::newRow("no statement and no message")
+        << QByteArray("<OFX><SIGNONMSGSRSV1></SIGNONMSGSRSV1></OFX>")
+        << QStringList{QStringLiteral("throws: ") + noOfxStatementMessage(QString())};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("block never closed")
         << QByteArray("<STMTTRN><NAME>A<TRNAMT>1</STMTTRN><STMTTRN><NAME>B<TRNAMT>2")
@@ -1074,7 +1269,7 @@ void TestStatementReaders::ofxSamples_data()
     QTest::newRow("ofxparse-suncorp")
         << "ofx/ofxparse-suncorp.ofx"
         << QStringList{
-               "2013-12-15|0|EFTPOS WDL HANDYWAY ALDI STORE   GEELONG WEST VICAU|EFTPOS WDL HANDYWAY ALDI "
+               "2013-12-15||EFTPOS WDL HANDYWAY ALDI STORE   GEELONG WEST VICAU|EFTPOS WDL HANDYWAY ALDI "
                "STORE|-1685"};
     QTest::newRow("ofxparse-ofx-v102-empty-tags")
         << "ofx/ofxparse-ofx-v102-empty-tags.ofx" << QStringList{"2018-05-07|||CBA:Transfer|1234"};
@@ -1233,8 +1428,8 @@ void TestStatementReaders::qifHelpers()
     const std::optional<qint64> read = parseQifAmount(line);
     QCOMPARE(read ? qlonglong(*read) : kUnreadable, amount);
 
-    QCOMPARE(qifCheckDigits(QStringLiteral("PCheck 1 2 3")), QStringLiteral("123"));
-    QCOMPARE(qifCheckDigits(QStringLiteral("MCHECK")), QStringLiteral(""));
+    QCOMPARE(qifCheckDigits(QStringLiteral("PCheck 1 2 3")), QStringLiteral("1"));
+    QVERIFY(qifCheckDigits(QStringLiteral("MCHECK")).isNull());
     QVERIFY(qifCheckDigits(QStringLiteral("P123 Main")).isNull());
 }
 
@@ -1373,6 +1568,28 @@ void TestStatementReaders::qifLines_data()
     QTest::newRow("no final caret") << QByteArray("D1/5/24\nT-1\nPA") << false
                                     << QStringList{"2024-01-05|||A|-100"};
     QTest::newRow("empty") << QByteArray() << false << QStringList{};
+    QTest::newRow("investments") << QByteArray("!Type:Invst\nD1/5/24\nNBuy\nYACME\nT500.00\n^\n") << false
+                                 << QStringList{QStringLiteral("throws: ") + investmentStatementMessage()};
+    QTest::newRow("an investment account after a bank account")
+        << QByteArray("!Account\nNCurrent\nTBank\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNShares\n"
+                      "TInvst\n^\n!type:invst\nD1/6/24\nNDiv\nT12.34\n^\n")
+        << false << QStringList{QStringLiteral("throws: ") + investmentStatementMessage()};
+    QTest::newRow("a cheque number, not every digit of the line")
+        << QByteArray("D1/5/24\nT-45\nPCHECK 1042 01/05\n^\nD1/6/24\nT-4\nPCHECKCARD 0106 CAFE\n^\n"
+                      "D1/7/24\nT-60\nPPAINTER\nMChq #1043\n^\n")
+        << false
+        << QStringList{"2024-01-05|1042||CHECK 1042 01/05|-4500", "2024-01-06|||CHECKCARD 0106 CAFE|-400",
+                       "2024-01-07|1043|Chq #1043|PAINTER|-6000"};
+    QTest::newRow("lines of 0.00 are left out and counted")
+        << QByteArray("D1/5/24\nT-4.50\nPA\n^\nD1/6/24\nT0.00\nPAUTH HOTEL\n^\nD1/7/24\nT-0,00\nPAUTH\n^\n")
+        << false << QStringList{"2024-01-05|||A|-450", leftOut(0, 0, 0, 0, 0, 0, 2)};
+    QTest::newRow("a typeset minus") << QByteArray("D1/5/24\nT\xE2\x88\x92"
+                                                   "4.50\nPA\n^\n")
+                                     << false << QStringList{"2024-01-05|||A|-450"};
+    QTest::newRow("the own account is no memo")
+        << QByteArray("!Account\nNNL91ABNA0417164300\nTBank\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n"
+                      "MNL91 ABNA 0417 1643 00\n^\nD1/6/24\nT-2\nPB\nMRENT\n^\n")
+        << false << QStringList{"2024-01-05|||A|-100", "2024-01-06||RENT|B|-200"};
 }
 
 void TestStatementReaders::qifLines()
@@ -1667,7 +1884,11 @@ void TestStatementReaders::everyTruncation()
             }
         } catch (const QString& message) {
             QVERIFY2(!isQif, "the QIF reader throws nothing");
-            QCOMPARE(message, malformedOfxMessage());
+            // A prefix too short to hold a statement says so; a longer one is malformed.
+            const bool own = message == malformedOfxMessage()
+                             || message.startsWith(notOfxMessage(QString()).left(30))
+                             || message.startsWith(noOfxStatementMessage(QString()).left(30));
+            QVERIFY2(own, qPrintable(message));
             ++thrown;
         } catch (...) {
             QFAIL(qPrintable(QStringLiteral("unexpected exception at %1 bytes").arg(size)));
