@@ -568,6 +568,11 @@ QString APlanModel::refusal() const
     // Every share typed must be one the template can take and stay valid.
     for (int k = 0; k < templates.size(); ++k) {
         const XTemplate& t = templates.at(k);
+        // Each share may fit while the template's total, with its other shares, does not.
+        if (!totalAfter(k, targets).storable())
+            return tr("The shares of the template \"%1\" add up to more than %2 either way, the most a "
+                      "template can hold. Lower a share, then press OK again.")
+                .arg(t.name, boundText());
         for (int r = 0; r < rows.size(); ++r) {
             const APlanRow& row = rows.at(r);
             if (row.name.isEmpty())
@@ -580,11 +585,6 @@ QString APlanModel::refusal() const
             if (!why.isEmpty())
                 return why;
         }
-        // Each share may fit while the template's total, with its other shares, does not.
-        if (!totalAfter(k, targets).storable())
-            return tr("The shares of the template \"%1\" add up to more than %2 either way, the most a "
-                      "template can hold. Lower a share, then press OK again.")
-                .arg(t.name, boundText());
     }
     return QString();
 }
