@@ -240,6 +240,8 @@ bool MainWindow::writeFile(bool withBackup)
     QString error;
     bool result = false;
     try {
+        // Before the backups turn: a budget that would not open again leaves them all as they are.
+        document.checkSavable(session.currentPath());
         const FileSession::BackupResult backup =
             withBackup ? session.rotateBackups() : FileSession::BackupResult::Done;
         switch (backup) {

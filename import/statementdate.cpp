@@ -124,7 +124,8 @@ QDate parseNumericDate(const QString& text, bool dayFirst, StatementDateCache* c
 StatementRecordFilter::StatementRecordFilter(StatementSkips* skips)
     : m_today(ovToday())
     , m_first(1950, 1, 1)
-    , m_last(m_today.addYears(1))
+    // Never past the last date a budget can hold, whatever the clock says.
+    , m_last(qMin(m_today.addYears(1), ovLastDate()))
     , m_skips(skips)
 {}
 

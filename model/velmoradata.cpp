@@ -314,51 +314,6 @@ bool isSectionVersionMessage(const QString& message)
            || message == QLatin1String("Account version too big");
 }
 
-// What every live record holds whatever its type: an amount within the bound and cleared
-// states the program knows. A record may have no date.
-bool isSoundRecord(const XData& record)
-{
-    const auto known = [](qint32 state) { return state >= NotCleared && state <= Cleared; };
-    return isStorableHundredths(record.amount) && known(record.actCleared) && known(record.envCleared);
-}
-
-// Whether a linked record is dated as the records it belongs with: a split's envelope lines
-// carry the split's date; an account-transfer line may keep a date of its own, and the two
-// sides of a transfer may differ, but never one dated and the other not. Links out of range
-// are left to the item checks.
-bool datedInStep(const XManager& manager, const XData& record)
-{
-    const auto linked = [&manager](qint32 xid) -> const XData* {
-        return xid >= 0 && xid < manager.slotCount() ? &manager.data(xid) : nullptr;
-    };
-    switch (record.type) {
-    case Xfer:
-        if (const XData* other = linked(record.counterpart))
-            return record.date.isNull() == other->date.isNull();
-        return true;
-    case ActMultKid:
-    case EnvMultKidXfer:
-        if (const XData* split = linked(record.mom))
-            return record.date == split->date;
-        return true;
-    case ActMultKidXfer:
-        if (const XData* split = linked(record.mom))
-            return record.date.isNull() == split->date.isNull();
-        return true;
-    default:
-        return true;
-    }
-}
-
-// The stored balances of a tree, summed exactly.
-template <typename Node>
-void addOwnBalances(const Node& node, OvExactSum& total)
-{
-    total.add(node.ownBalance);
-    for (const Node* child : node.children)
-        addOwnBalances(*child, total);
-}
-
 } // namespace
 
 VelmoraData::VelmoraData()
@@ -464,59 +419,6 @@ qint32 VelmoraData::envelopeMergeClash(const QList<qint32>& ids, qint32 newId)
         }
     }
     return -1;
-}
-
-bool VelmoraData::checkIntegrity()
-{
-    // Several item checks answer a bad record by throwing; here that simply means the
-    // budget does not hold together.
-    try {
-        // Exact integer sums: no record may hold, and no total reach, more than the bound,
-        // which everything the program stores keeps to; a sum that leaves the 64-bit range
-        // on the way is counted, not wrapped.
-        OvExactSum accountTotal;
-        OvExactSum envelopeTotal;
-        addOwnBalances(accounts.root, accountTotal);
-        addOwnBalances(envelopes.root, envelopeTotal);
-
-        XFilterAccountDesc accountFilter(&accounts.root);
-        XFilterEnvelopeDesc envelopeFilter(&envelopes.root);
-        OvExactSum accountSum;
-        OvExactSum envelopeSum;
-        for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
-            const XData& record = manager.data(xid);
-            if (record.deleting)
-                continue;
-            if (!record.isFree() && (!isSoundRecord(record) || !datedInStep(manager, record)))
-                return false;
-            if (accountFilter.test(record))
-                accountSum.add(record.amount);
-            if (envelopeFilter.test(record))
-                envelopeSum.add(record.amount);
-        }
-
-        for (const OvExactSum* sum : {&accountTotal, &envelopeTotal, &accountSum, &envelopeSum}) {
-            if (!sum->storable())
-                return false;
-        }
-        if (envelopeTotal.result() != envelopeSum.result() || accountTotal.result() != accountSum.result()
-            || accountTotal.result() != envelopeTotal.result())
-            return false;
-        // Equal totals can hide a record moved from one node to another; each node must hold
-        // what its own records add up to.
-        if (!accounts.holdsBookingsOf(manager) || !envelopes.holdsBookingsOf(manager))
-            return false;
-        if (!manager.validateAll())
-            return false;
-        // A template that names an account or envelope deleted since is the user's to mend
-        // or remove, as the program itself can leave one; one holding what no editor can
-        // store is damage.
-        return templates.allStorable();
-    } catch (const QString&) {
-        return false;
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 QByteArray VelmoraData::payload() const
@@ -695,8 +597,29 @@ QString VelmoraData::problemSavingMessage(const QString& path)
         .arg(shownPath(path));
 }
 
+void VelmoraData::checkSavable(const QString& path)
+{
+    checkWritable(path, false);
+}
+
+void VelmoraData::checkWritable(const QString& path, bool snapshot)
+{
+    const QString problem = integrityProblem();
+    if (problem.isEmpty())
+        return;
+    if (snapshot)
+        throw tr("Velmora did not take a copy of the budget, because the copy could not be opened again. "
+                 "%1 Nothing was written.")
+            .arg(problem);
+    throw tr("Velmora did not save \"%1\", because the budget could not be opened again. %2 Nothing was "
+             "written: the file and its backups are as they were.")
+        .arg(shownPath(path), problem);
+}
+
 void VelmoraData::writeFile(const QString& path, bool ownerOnly)
 {
+    // The last guard: what would not open again is never written, whatever let it in.
+    checkWritable(path, ownerOnly);
     const QString problem = problemSavingMessage(path);
 
     QByteArray compressed;

@@ -38,6 +38,17 @@ public:
     // True when the stored balances, the transactions and the templates agree.
     bool checkIntegrity();
 
+    // What keeps the budget from opening again, in the user's words: the first transaction
+    // or template that holds what a data file may not (an amount or a total beyond the bound,
+    // a date outside the budget's range, a reference to what was never in the budget), or
+    // balances that do not add up; empty when the budget is sound. The open refuses a file
+    // for which this is not empty, and every save refuses to write such a budget.
+    QString integrityProblem();
+
+    // Throws the message of a refused save, naming the path and the problem, when the budget
+    // could not be opened again; writes nothing. Every save runs it before it writes.
+    void checkSavable(const QString& path);
+
     // Deleting the envelopes of ids hands their transactions and template references to
     // newId. Answers the first of them that holds a transaction or template which passes
     // validation now and would fail it then (a transfer or a split line with newId at both
@@ -106,6 +117,12 @@ private:
     // A new name for a snapshot in the folder; throws when there is no such folder.
     static QString newSnapshotPath(const QString& folder);
     static QString notDataMessage(const QString& path);
+    // The transaction of the record as the user finds it: its date, where it is booked, its
+    // payee.
+    QString describedTransaction(qint32 xid) const;
+    QString recordProblem(qint32 xid) const;
+    QString templateProblem(const XTemplate& t) const;
+    void checkWritable(const QString& path, bool snapshot);
 };
 
 Q_DECLARE_METATYPE(VelmoraData)

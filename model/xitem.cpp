@@ -125,6 +125,8 @@ void XItem::changeField(XDataField field, const QVariant& value)
         break;
     case XDataField::Date:
         after.date = variantToDate(value);
+        if (!after.date.isNull() && !ovIsStorableDate(after.date))
+            throw XManager::dateOutsideRangeMessage();
         break;
     case XDataField::ActClr:
     case XDataField::EnvClr: {
@@ -358,6 +360,8 @@ void XItem::markImported()
 
 void XItem::setBankDate(const QDate& date)
 {
+    if (!date.isNull() && !ovIsStorableDate(date))
+        throw XManager::dateOutsideRangeMessage();
     writableData().bankDate = date;
 }
 

@@ -54,6 +54,10 @@ class XManager : public QObject
     Q_OBJECT
 
 public:
+    // The refusal of a date outside the dates a budget can hold, wherever a command was given
+    // one.
+    static QString dateOutsideRangeMessage();
+
     explicit XManager(QObject* parent = nullptr);
     ~XManager() override;
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/ovdate.h"
 #include "model/balanceroom.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
@@ -218,10 +219,36 @@ void XManager::plannedRemoval(qint32 xid, std::vector<XData>& removed, std::vect
 // ---------------------------------------------------------------------------------------
 // Creating
 
+QString XManager::dateOutsideRangeMessage()
+{
+    const QString shown = QStringLiteral("M/d/yyyy");
+    return QString("The date is outside the dates Velmora can hold: from %1 to %2.")
+        .arg(ovFirstDate().toString(shown), ovLastDate().toString(shown));
+}
+
+namespace {
+
+// Every date a record takes lies within the budget's range, or is none.
+void refuseUnstorableDates(const XTemplate& t)
+{
+    QList<const XTemplate*> parts{&t};
+    for (const XTemplate& line : t.lines())
+        parts << &line;
+    for (const XTemplate* part : std::as_const(parts)) {
+        for (const QDate& date : {part->date, part->bankDate, part->date2, part->bankDate2}) {
+            if (!date.isNull() && !ovIsStorableDate(date))
+                throw XManager::dateOutsideRangeMessage();
+        }
+    }
+}
+
+} // namespace
+
 XItem* XManager::createItem(const XTemplate& t)
 {
     if (t.type < Xfer || t.type > EnvMult)
         throw QString("Attempt to create invalid XItem type from template.");
+    refuseUnstorableDates(t);
     refuseGroupAccounts(t);
     if (checksBookings())
         checkBookings({}, plannedRecords(t, false));
@@ -365,6 +392,7 @@ XItem* XManager::updateFromTemplate(const XTemplate& t)
     if (t.type < Xfer || t.type > EnvMult)
         throw QString("Attempt to update from invalid template type.");
     refuseGroupAccounts(t);
+    refuseUnstorableDates(t);
     // The record must exist and be live: rewriting a free slot would leave it on the free
     // list, and a later transaction would share it.
     item(t.xid);

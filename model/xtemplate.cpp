@@ -609,6 +609,11 @@ XTemplateValidity XTemplate::validate(const AccountList& accounts, const Envelop
         result.messages.append(message);
     };
 
+    // No command may store an amount, or a total of lines, that a record or a balance could
+    // not hold.
+    if (!isStorableHundredths(amount))
+        fail(amountBeyondBoundMessage());
+
     switch (type) {
     case Simple:
         if (!accounts.hasId(account))

@@ -196,12 +196,19 @@ void XTemplateList::accountDeleted(int id)
         }
         const XTemplate before(t);
         // The removed lines' shares leave the total too, so the lines still add up.
+        OvExactSum total;
+        total.add(t.amount);
         for (qsizetype i = t.actKidList.size() - 1; i >= 0; --i) {
             if (t.actKidList.at(i).account == id) {
-                t.amount = qint64(quint64(t.amount) - quint64(t.actKidList.at(i).amount));
+                total.subtract(t.actKidList.at(i).amount);
                 t.actKidList.removeAt(i);
             }
         }
+        t.amount = total.result();
+        // Without those lines the others would add up to more than a template can hold: the
+        // lines stay, naming the account deleted, for the user to mend as any such template.
+        if (!total.storable())
+            t = before;
         if (!t.equals(before))
             anyChanged = true;
         ++it;

@@ -568,6 +568,11 @@ QString APlanModel::refusal() const
     // Every share typed must be one the template can take and stay valid.
     for (int k = 0; k < templates.size(); ++k) {
         const XTemplate& t = templates.at(k);
+        // Each share may fit while the template's total, with its other shares, does not.
+        if (!totalAfter(k, targets).storable())
+            return tr("The shares of the template \"%1\" add up to more than %2 either way, the most a "
+                      "template can hold. Lower a share, then press OK again.")
+                .arg(t.name, boundText());
         for (int r = 0; r < rows.size(); ++r) {
             const APlanRow& row = rows.at(r);
             if (row.name.isEmpty())
@@ -582,6 +587,41 @@ QString APlanModel::refusal() const
         }
     }
     return QString();
+}
+
+OvExactSum APlanModel::totalAfter(int k, const std::vector<qint32>& targets) const
+{
+    // As apply writes it: every envelope a row stands for takes the sum of its rows, a
+    // cleared row's envelope gives up its share, an envelope still to be made gets a line.
+    const XTemplate& t = templates.at(k);
+    const bool negatedLines = t.type != ActMult;
+    OvExactSum total;
+    total.add(t.amount);
+    const auto addShare = [&total, negatedLines](qint64 share) {
+        if (negatedLines)
+            total.subtract(share);
+        else
+            total.add(share);
+    };
+    std::map<qint32, OvExactSum> sums;
+    for (int r = 0; r < rows.size(); ++r) {
+        const APlanRow& row = rows.at(r);
+        const qint32 id = row.name.isEmpty() ? row.envelopeId : targets[size_t(r)];
+        if (id == -1 && !row.name.isEmpty())
+            addShare(row.amounts[size_t(k)]);
+        else if (id != -1)
+            sums[id].add(row.amounts[size_t(k)]);
+    }
+    for (const auto& [id, sum] : sums) {
+        const qint64 old = t.envelopeAmount(id).raw();
+        if (!sum.fits())
+            return sum;
+        if (sum.result() == old)
+            continue;
+        addShare(sum.result());
+        addShare(-old);
+    }
+    return total;
 }
 
 void APlanModel::apply()

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <array>
+#include <vector>
 
 #include "foundation/ovtableviewmodel.h"
 #include "model/xtemplate.h"
@@ -107,6 +108,9 @@ private:
     // name, else the row's own envelope, which the name renames; -1 for an envelope still to
     // be made.
     qint32 targetOf(const APlanRow& row) const;
+    // The total plan template k comes to once apply has written every row's share; targets
+    // holds each row's envelope as refusal found it.
+    OvExactSum totalAfter(int k, const std::vector<qint32>& targets) const;
     // Empty when the plan may give the envelope a new share of the template, else why not.
     QString whyNotWritable(const XTemplate& t, qint32 envelopeId, qint64 share,
                            const QString& envelopeName) const;

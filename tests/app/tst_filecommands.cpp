@@ -767,6 +767,47 @@ private slots:
         QCOMPARE(contentsOf(good + QStringLiteral("/c.backup-1.vmq")), before);
     }
 
+    // A budget that would not open again, as a faulty command could leave it: Save writes
+    // nothing, turns no backup, says what is wrong, and the budget stays modified.
+    void unopenableBudgetIsNotSaved()
+    {
+        const QString path = makeFile(QStringLiteral("u.vmq"), QStringLiteral("Old"));
+        const QByteArray before = contentsOf(path);
+        const QString folder = dir->filePath(QStringLiteral("bak"));
+        QVERIFY(QDir().mkpath(folder));
+        const QString backup = folder + QStringLiteral("/u.backup-1.vmq");
+        writeBytes(backup, "generation 1");
+        auto window = makeWindow();
+        window->openFile(path);
+        setBackups(*window, true, 2, folder);
+        XTemplate pay;
+        pay.name = QStringLiteral("Pay");
+        pay.type = Simple;
+        pay.account = window->document.accounts.nextId - 1;
+        pay.envelope = 0;
+        window->document.templates.add(pay);
+        window->document.templates.templates[QStringLiteral("Pay")].amount = maxStorableHundredths + 1;
+        const QString problem =
+            QStringLiteral(
+                "The template \"Pay\" has a total beyond %1 either way, the most Velmora can hold.")
+                .arg(boundText());
+        {
+            ModalScript script({ModalScript::press(QMessageBox::Ok)});
+            QVERIFY(!window->saveFile(true));
+            QCOMPARE(script.titles, QStringList{"Error"});
+            QCOMPARE(script.texts,
+                     QStringList{QStringLiteral("Velmora did not save \"%1\", because the budget "
+                                                "could not be opened again. %2 Nothing was written: "
+                                                "the file and its backups are as they were.")
+                                     .arg(path, problem)});
+        }
+        QCOMPARE(contentsOf(path), before);
+        QCOMPARE(contentsOf(backup), QByteArray("generation 1"));
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/u.backup-2.vmq")));
+        QVERIFY(!window->fileSession().backupDone());
+        QVERIFY(window->document.modified);
+    }
+
     void failedBackupCopyChangesNoBackup_data()
     {
         QTest::addColumn<QString>("failure");

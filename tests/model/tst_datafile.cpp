@@ -42,6 +42,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #include "model/xitem.h"
 #include "model/xtemplate.h"
 #include "budgetwriter.h"
+#include "tests/support/thrown.h"
 
 using W = BudgetWriter;
 
@@ -730,6 +731,12 @@ private slots:
     void linkedRecordsDatedTogether();
     void savedBudgetsOpen_data();
     void savedBudgetsOpen();
+    void sectionCountsChanged_data();
+    void sectionCountsChanged();
+    void saveRefusesWhatWouldNotOpen_data();
+    void saveRefusesWhatWouldNotOpen();
+    void commandsKeepDatesInRange();
+    void accountDeletionKeepsTotalsWithinTheBound();
 };
 
 void TestDataFile::headerOfNewFile()
@@ -1790,6 +1797,61 @@ void TestDataFile::datesAndTemplatesChecked_data()
     c.templates[3].count = 0;
     c.templates[3].period = 0;
     row("template count and period emptied", c, true);
+
+    // Dates: the budget's range is 1 January 1900 to 31 December 2999, for every date of a
+    // record, its bank date and a template's dates.
+    c = w;
+    c.records[2].date = QDate(369500, 6, 1);
+    row("transfer side dated in the year 369,500", c, false);
+    c = w;
+    c.records[2].date = QDate(-3722, 6, 1);
+    row("transfer side dated 3,722 BC", c, false);
+    c = w;
+    c.records[0].bankDate = QDate(1029, 5, 1);
+    row("bank date in 1029", c, false);
+    c = w;
+    c.records[10].bankDate = QDate(1840, 5, 1);
+    row("bank date in 1840", c, false);
+    c = w;
+    c.records[0].date = QDate(1899, 12, 31);
+    row("date the day before the first", c, false);
+    c = w;
+    c.records[0].date = QDate(3000, 1, 1);
+    row("date the day after the last", c, false);
+    c = w;
+    c.records[0].date = QDate(1900, 1, 1);
+    c.records[0].bankDate = QDate(2999, 12, 31);
+    row("dates on the first and the last day", c, true);
+    c = w;
+    c.templates[3].date = QDate(1029, 1, 1);
+    row("template dated in 1029", c, false);
+    c = w;
+    c.templates[1].bankDate2 = QDate(3000, 1, 1);
+    row("template bank date past the last day", c, false);
+
+    // References: ids the trees never handed out are damage; one handed out and deleted
+    // since (account 6, envelope 5) is the user's to mend.
+    c = w;
+    c.templates[3].account = 67108868;
+    row("template naming account 67,108,868", c, false);
+    c = w;
+    c.templates[3].account = 7;
+    row("template naming the account the tree would hand out next", c, false);
+    c = w;
+    c.templates[1].account2 = -7;
+    row("template transfer naming account -7", c, false);
+    c = w;
+    c.templates[0].actKids[0].envelope = 6;
+    row("template line naming an envelope never made", c, false);
+    c = w;
+    c.templates[3].xid = c.records.size();
+    row("template naming a transaction beyond the store", c, false);
+    c = w;
+    c.templates[3].account = 6;
+    row("template naming an account deleted since", c, true);
+    c = w;
+    c.templates[0].actKids[0].envelope = 5;
+    row("template line naming an envelope deleted since", c, true);
     c = w;
     c.templates[3].count = std::numeric_limits<qint32>::max();
     c.templates[3].span = 0;
@@ -2021,6 +2083,241 @@ void TestDataFile::savedBudgetsOpen()
     }
     QVERIFY(done > 200);
     QVERIFY(doc.checkIntegrity());
+    QCOMPARE(reloadProblem(doc), QString());
+}
+
+// A count changed behind a sound checksum leaves the section reading fewer or more records
+// than were written: the file is refused whole, never opened with part of a section.
+void TestDataFile::sectionCountsChanged_data()
+{
+    QTest::addColumn<qint32>("count");
+    QTest::newRow("16 of 32 templates") << 16;
+    QTest::newRow("31 of 32 templates") << 31;
+    QTest::newRow("33 of 32 templates") << 33;
+    QTest::newRow("none of 32 templates") << 0;
+    QTest::newRow("a count below zero") << -1;
+    QTest::newRow("32 as written") << 32;
+}
+
+void TestDataFile::sectionCountsChanged()
+{
+    QFETCH(qint32, count);
+    W w = sampleBudget();
+    const W::Template simple = w.templates.takeLast();
+    while (w.templates.size() < 32) {
+        W::Template t = simple;
+        t.name = QStringLiteral("Template %1").arg(w.templates.size(), 2, 10, QLatin1Char('0'));
+        w.templates << t;
+    }
+    W bare = w;
+    bare.templates.clear();
+    // The template section opens with its version and its count.
+    const qsizetype at = bare.payload().size() - 4;
+    QByteArray payload = w.payload();
+    qToBigEndian<qint32>(count, payload.data() + at);
+
+    VelmoraData doc;
+    const QString message = loadBytes(doc, w.fileFromPayload(qCompress(payload)));
+    if (count == 32) {
+        QCOMPARE(message, QString());
+        QCOMPARE(doc.templates.templates.size(), 32);
+        return;
+    }
+    QCOMPARE(message, corrupt().arg(QLatin1String(displayPath)));
+    QCOMPARE(doc.templates.templates.size(), 0);
+    QCOMPARE(doc.manager.slotCount(), 0);
+}
+
+// A budget made wrong through the model, as a faulty command would leave it: every save
+// refuses it before a byte is written, names what is wrong, and leaves the file on disk as
+// it was; a checkpoint's copy is refused the same way.
+void TestDataFile::saveRefusesWhatWouldNotOpen_data()
+{
+    QTest::addColumn<int>("damage");
+    QTest::addColumn<QString>("problem");
+    const QString bound = boundText();
+    QTest::newRow("a template's total past the bound")
+        << 0
+        << QStringLiteral("The template \"Pay\" has a total beyond %1 either way, the most Velmora can hold.")
+               .arg(bound);
+    QTest::newRow("a template line past the bound")
+        << 1
+        << QStringLiteral("A line of the template \"Pay\" holds an amount beyond %1 either way, the most "
+                          "Velmora can hold.")
+               .arg(bound);
+    QTest::newRow("a template naming an account never made")
+        << 2 << QStringLiteral("The template \"Pay\" names an account that was never in this budget.");
+    QTest::newRow("a transaction dated in the year 3000")
+        << 3
+        << QStringLiteral(
+               "The transaction dated 1/1/3000 in \"Checking\", payee \"Shop\", has a date outside "
+               "1/1/1900 to 12/31/2999.");
+    QTest::newRow("a transaction's bank date in 1840")
+        << 4
+        << QStringLiteral("The transaction dated 5/6/2024 in \"Checking\", payee \"Shop\", has a bank date "
+                          "outside 1/1/1900 to 12/31/2999.");
+    QTest::newRow("a transfer side without a date")
+        << 5
+        << QStringLiteral(
+               "The transaction without a date in \"Checking\" is a transfer with a date on one side "
+               "and none on the other.");
+    QTest::newRow("a balance that does not add up")
+        << 6
+        << QStringLiteral("The balances of the accounts and envelopes do not add up to their transactions.");
+}
+
+void TestDataFile::saveRefusesWhatWouldNotOpen()
+{
+    QFETCH(int, damage);
+    QFETCH(QString, problem);
+
+    VelmoraData doc;
+    const qint32 checking = doc.accounts.insertAccount(0, Checking, 0);
+    doc.accounts.accountById(checking)->setData(AccountColumn::Name, QStringLiteral("Checking"));
+    const qint32 savings = doc.accounts.insertAccount(0, Savings, 0);
+    const qint32 food = doc.envelopes.insertEnvelope(0, 0);
+    XTemplate simple;
+    simple.type = Simple;
+    simple.account = checking;
+    simple.envelope = food;
+    simple.amount = -1500;
+    simple.date = QDate(2024, 5, 6);
+    simple.pyto = QStringLiteral("Shop");
+    XItem* shop = doc.manager.createItem(simple);
+    XTemplate transfer;
+    transfer.type = Xfer;
+    transfer.account = checking;
+    transfer.account2 = savings;
+    transfer.amount = -900;
+    transfer.date = transfer.date2 = QDate(2024, 5, 6);
+    XItem* moved = doc.manager.createItem(transfer);
+    XTemplate pay;
+    pay.name = QStringLiteral("Pay");
+    pay.type = ActMult;
+    pay.account = checking;
+    XTemplate line;
+    line.type = ActMultKid;
+    line.envelope = food;
+    line.amount = 40000;
+    pay.actKidList << line;
+    pay.amount = 40000;
+    doc.templates.add(pay);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("budget.vmq"));
+    doc.save(path);
+    const QByteArray before = readFile(path);
+
+    XTemplate& stored = doc.templates.templates[QStringLiteral("Pay")];
+    XData& shopRecord = const_cast<XData&>(doc.manager.data(shop->xid()));
+    switch (damage) {
+    case 0:
+        stored.actKidList << line;
+        stored.actKidList.last().amount = maxStorableHundredths;
+        stored.amount += maxStorableHundredths;
+        break;
+    case 1:
+        stored.actKidList[0].amount = maxStorableHundredths + 1;
+        break;
+    case 2:
+        stored.account = doc.accounts.nextId;
+        break;
+    case 3:
+        shopRecord.date = QDate(3000, 1, 1);
+        break;
+    case 4:
+        shopRecord.bankDate = QDate(1840, 5, 1);
+        break;
+    case 5:
+        const_cast<XData&>(doc.manager.data(moved->xid())).date = QDate();
+        break;
+    default:
+        doc.accounts.accountById(savings)->ownBalance += 100;
+        break;
+    }
+    doc.setModified(true);
+
+    QCOMPARE(doc.integrityProblem(), problem);
+    QCOMPARE(testsupport::thrown([&] { doc.save(path); }),
+             QStringLiteral("Velmora did not save \"%1\", because the budget could not be opened again. %2 "
+                            "Nothing was written: the file and its backups are as they were.")
+                 .arg(path, problem));
+    QCOMPARE(readFile(path), before);
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("budget.vmq")});
+    QVERIFY(doc.modified);
+    QCOMPARE(testsupport::thrown([&] { doc.saveSnapshot(dir.path()); }),
+             QStringLiteral("Velmora did not take a copy of the budget, because the copy could not be opened "
+                            "again. %1 Nothing was written.")
+                 .arg(problem));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("budget.vmq")});
+}
+
+// A date outside the budget's range reaches no record, whichever command brings it; the
+// record stays as it was.
+void TestDataFile::commandsKeepDatesInRange()
+{
+    VelmoraData doc;
+    const qint32 checking = doc.accounts.insertAccount(0, Checking, 0);
+    XTemplate t;
+    t.type = Simple;
+    t.account = checking;
+    t.envelope = 0;
+    t.amount = -500;
+    t.date = QDate(3000, 1, 1);
+    const QString refused = QStringLiteral("The date is outside the dates Velmora can hold: from 1/1/1900 to "
+                                           "12/31/2999.");
+    QCOMPARE(testsupport::thrown([&] { doc.manager.createItem(t); }), refused);
+    QCOMPARE(doc.manager.slotCount(), 0);
+    t.date = QDate(2999, 12, 31);
+    XItem* made = doc.manager.createItem(t);
+    QCOMPARE(testsupport::thrown([&] { made->setField(XDataField::Date, QDate(1899, 12, 31)); }), refused);
+    QCOMPARE(testsupport::thrown([&] { made->setBankDate(QDate(1840, 5, 1)); }), refused);
+    t.xid = made->xid();
+    t.date = QDate(1900, 1, 1);
+    t.bankDate = QDate(369500, 1, 1);
+    QCOMPARE(testsupport::thrown([&] { doc.manager.updateFromTemplate(t); }), refused);
+    QCOMPARE(doc.manager.data(made->xid()).date, QDate(2999, 12, 31));
+    QVERIFY(doc.manager.data(made->xid()).bankDate.isNull());
+    QCOMPARE(reloadProblem(doc), QString());
+}
+
+// Deleting an account takes its transfer lines out of the templates, and their shares out of
+// the totals; where the other lines would then add up past the bound, the lines stay, naming
+// the deleted account, and the budget still saves and opens.
+void TestDataFile::accountDeletionKeepsTotalsWithinTheBound()
+{
+    VelmoraData doc;
+    const qint32 checking = doc.accounts.insertAccount(0, Checking, 0);
+    const qint32 savings = doc.accounts.insertAccount(0, Savings, 0);
+    const qint32 food = doc.envelopes.insertEnvelope(0, 0);
+    const qint32 rent = doc.envelopes.insertEnvelope(0, 1);
+    XTemplate pay;
+    pay.name = QStringLiteral("Pay");
+    pay.type = ActMult;
+    pay.account = checking;
+    for (const auto& [envelope, amount] :
+         {std::pair{food, maxStorableHundredths}, std::pair{rent, qint64(500)}}) {
+        XTemplate line;
+        line.type = ActMultKid;
+        line.envelope = envelope;
+        line.amount = amount;
+        pay.actKidList << line;
+    }
+    XTemplate transfer;
+    transfer.type = ActMultKidXfer;
+    transfer.account = savings;
+    transfer.amount = -500;
+    pay.actKidList << transfer;
+    pay.amount = maxStorableHundredths;
+    QVERIFY(pay.validate(doc.accounts, doc.envelopes).valid);
+    doc.templates.add(pay);
+
+    doc.accounts.deleteAccount(savings);
+    const XTemplate after = doc.templates.get(QStringLiteral("Pay"));
+    QCOMPARE(after.actKidList.size(), 3);
+    QCOMPARE(after.amount, maxStorableHundredths);
     QCOMPARE(reloadProblem(doc), QString());
 }
 

@@ -527,7 +527,12 @@ void TestXTemplate::validate_data()
                               lineOf(ActMultKid, 1, 2)};
     actOverflow.amount = std::numeric_limits<qint64>::min() + 1;
     QTest::newRow("sum outside the range")
-        << actOverflow << QStringList{"Total does not equal sum of child items."};
+        << actOverflow << QStringList{amountBeyondBoundMessage(), "Total does not equal sum of child items."};
+    // Lines that each fit and add up to their total, which a record could not hold.
+    XTemplate actPastBound = act;
+    actPastBound.actKidList = {lineOf(ActMultKid, 1, maxStorableHundredths), lineOf(ActMultKid, 1, 100)};
+    actPastBound.amount = maxStorableHundredths + 100;
+    QTest::newRow("total past the bound") << actPastBound << QStringList{amountBeyondBoundMessage()};
 
     XTemplate env;
     env.type = EnvMult;

@@ -1,6 +1,8 @@
 #include "templates/aplanmodel.h"
 
 #include "foundation/ovformula.h"
+#include "foundation/ovmoney.h"
+#include "model/velmoradata.h"
 #include "model/envelopelist.h"
 #include "model/xdata.h"
 #include "model/xtemplatelist.h"
@@ -15,6 +17,8 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
+
+#include <QTemporaryDir>
 
 #include <memory>
 
@@ -118,6 +122,8 @@ private slots:
     void updateSpan();
     void applyWritesThePlan();
     void applyKeepsEnvelopeNamedAboveItsClearedRow();
+    void sharesTogetherWithinTheBound_data();
+    void sharesTogetherWithinTheBound();
 
 private:
     VelmoraData& document() { return shell->document; }
@@ -1020,6 +1026,87 @@ void TestAPlanModel::applyKeepsEnvelopeNamedAboveItsClearedRow()
     QCOMPARE(stored.actKidList.size(), 1);
     QCOMPARE(stored.actKidList.at(0).envelope, food);
     QCOMPARE(stored.amount, qint64(5000));
+}
+
+// Every share may lie within the bound and the template's total still beyond it, once the
+// plan adds them up with the template's other shares: OK refuses such a plan with the
+// template's name, stores nothing, and the budget saves and opens again as it was.
+void TestAPlanModel::sharesTogetherWithinTheBound_data()
+{
+    QTest::addColumn<qint32>("type");
+    QTest::addColumn<qint64>("foodBefore");
+    QTest::addColumn<QString>("food");
+    QTest::addColumn<QString>("rent");
+    QTest::addColumn<bool>("refused");
+
+    const QString bound = QStringLiteral("9,999,999,999,999.99");
+    QTest::newRow("income: the bound beside another share")
+        << qint32(ActMult) << qint64(40000) << QString() << bound << true;
+    QTest::newRow("income: the bound alone") << qint32(ActMult) << qint64(0) << QString() << bound << false;
+    QTest::newRow("income: two shares past it together")
+        << qint32(ActMult) << qint64(0) << "6,000,000,000,000"
+        << "4,000,000,000,000" << true;
+    QTest::newRow("income: two shares at it together") << qint32(ActMult) << qint64(0) << "6,000,000,000,000"
+                                                       << "3,999,999,999,999.99" << false;
+    QTest::newRow("income: the negative bound beside another payment")
+        << qint32(ActMult) << qint64(-100) << QString() << "-9,999,999,999,999.99" << true;
+    QTest::newRow("transfer: the bound beside another share")
+        << qint32(EnvMult) << qint64(40000) << QString() << bound << true;
+    QTest::newRow("transfer: two shares past it together")
+        << qint32(EnvMult) << qint64(0) << "-6,000,000,000,000"
+        << "-4,000,000,000,000" << true;
+}
+
+void TestAPlanModel::sharesTogetherWithinTheBound()
+{
+    QFETCH(qint32, type);
+    QFETCH(qint64, foodBefore);
+    QFETCH(QString, food);
+    QFETCH(QString, rent);
+    QFETCH(bool, refused);
+
+    const qint32 account = document().accounts.insertAccount(0, Checking, 0);
+    const qint32 foodId = addEnvelope(0, QStringLiteral("Food"), true);
+    addEnvelope(0, QStringLiteral("Rent"), true);
+    XTemplate pay = planTemplate(QStringLiteral("Pay"), type, 1, 1, SpanMonth);
+    if (type == ActMult)
+        pay.account = account;
+    else
+        pay.envelope = 0;
+    if (foodBefore != 0)
+        addLine(pay, foodId, foodBefore);
+    document().templates.add(pay);
+    const XTemplate before = document().templates.get(QStringLiteral("Pay"));
+    makeModel();
+    model->updateSpan(SpanMonth);
+    if (!food.isEmpty())
+        QVERIFY(model->setData(cell("Food", 2), food, Qt::EditRole));
+    QVERIFY(model->setData(cell("Rent", 2), rent, Qt::EditRole));
+
+    const QString refusal = model->refusal();
+    if (refused) {
+        QCOMPARE(refusal,
+                 QStringLiteral("The shares of the template \"Pay\" add up to more than %1 either way, "
+                                "the most a template can hold. Lower a share, then press OK again.")
+                     .arg(boundText()));
+    } else {
+        QCOMPARE(refusal, QString());
+    }
+    model->apply();
+    const XTemplate after = document().templates.get(QStringLiteral("Pay"));
+    if (refused)
+        QCOMPARE(after, before);
+    else
+        QVERIFY(after.amount != before.amount);
+    QVERIFY(isStorableHundredths(after.amount));
+
+    // What is stored is saved and opens again with the same bytes.
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("plan.vmq"));
+    document().save(path);
+    VelmoraData reopened;
+    reopened.load(path);
+    QCOMPARE(reopened.payload(), document().payload());
 }
 
 QTEST_MAIN(TestAPlanModel)
