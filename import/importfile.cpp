@@ -167,7 +167,7 @@ void removeStatementFile(const QString& path)
 
 } // namespace
 
-void importFile(const QString& givenPath)
+void importFile(const QString& givenPath, const std::function<bool()>& ready)
 {
     MainWindowFace* window = gMainWindow;
     VelmoraData& document = window->document;
@@ -189,6 +189,8 @@ void importFile(const QString& givenPath)
         if (path.isEmpty())
             return;
     }
+    if (ready && !ready())
+        return;
 
     const QString kind = kindOf(path);
     if (!isImportableKind(kind)) {
