@@ -352,8 +352,8 @@ void BM_FileOpen(benchmark::State& state)
 
 // Revert and Restore Checkpoint beside an open of the same budget, in the same iterations and
 // on the same document, which holds the budget each time as it does in the program: time
-// in milliseconds and peak resident growth in MB of each step, and their ratios to the
-// open's.
+// in milliseconds and the process's resident high-water mark in MB during each step, and
+// their ratios to the open's.
 void BM_RevertBesideOpen(benchmark::State& state)
 {
     const Fixture& f = fixture(int(state.range(0)));
@@ -364,9 +364,10 @@ void BM_RevertBesideOpen(benchmark::State& state)
     const auto measure = [&](int which, const std::function<void()>& step) {
         if (!startPeak())
             throw QStringLiteral("cannot reset the resident high-water mark");
-        const long before = statusKiB("VmRSS:");
         ms[which] += millisecondsOf(step);
-        peak[which] = qMax(peak[which], peakAbove(before));
+        // The whole resident high-water mark: the budget held before the step counts, as
+        // a second copy held beside it would.
+        peak[which] = qMax(peak[which], double(statusKiB("VmHWM:")) / 1024.0);
     };
     try {
         session.open(f.path);
