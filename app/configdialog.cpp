@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
 #include <QLayout>
 
 #include <vector>
@@ -156,6 +158,19 @@ ConfigDialog::~ConfigDialog() = default;
 void ConfigDialog::accept()
 {
     using namespace SettingsKeys;
+    // Backups on without a folder they can go to would make every save fail.
+    if (groupBoxBackup->isChecked()) {
+        const QString folder = QDir::fromNativeSeparators(editBackupDirectory->text().trimmed());
+        const QFileInfo info(folder);
+        if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !info.isDir() || !info.isWritable()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 tr("Automatic backups need a backup folder that exists and can be written. "
+                                    "Choose one with the button beside the folder, or turn backups off."),
+                                 QMessageBox::Ok);
+            editBackupDirectory->setFocus();
+            return;
+        }
+    }
     VelmoraSettings& settings = store();
     for (const BoolOption& option : boolOptions(this))
         setValue(settings, option.key, option.control->isChecked());

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
+#include <QVariantMap>
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
@@ -81,6 +82,7 @@ void FileSession::open(const QString& filePath)
     VelmoraData::openDataFile(opened, file);
     const OvFileStamp stamp = OvFileStamp::of(file);
     document.load(file, opened);
+    claimFileId(opened);
     // Revert goes back to the file as it was read, so its bytes serve as they are. Without
     // a place to keep them the budget opens all the same; only Revert has nothing to go
     // back to.
@@ -94,6 +96,19 @@ void FileSession::open(const QString& filePath)
     path = opened;
     pathStamp = stamp;
     pathWasLink = isLink(opened);
+}
+
+void FileSession::revertToSaved()
+{
+    revertSnapshot.clear();
+    noRevertSnapshot = false;
+    try {
+        QFile file;
+        VelmoraData::openDataFile(path, file);
+        revertSnapshot = keepSnapshot(VelmoraData::saveSnapshotOf(file, folder.path()));
+    } catch (const QString&) {
+        noRevertSnapshot = true;
+    }
 }
 
 void FileSession::forgetFile()
@@ -134,7 +149,8 @@ void FileSession::save()
 
 void FileSession::revert()
 {
-    document.restore(revertSnapshot);
+    document.restore(revertSnapshot, digestOf(revertSnapshot));
+    claimFileId(path);
     // The copy is the file as read, before its opening was counted; Revert is one more
     // opening on top of that one.
     ++document.sessionCount;
@@ -147,12 +163,18 @@ void FileSession::createCheckpoint()
     checkpointWasModified = modified;
     try {
         const QString into = folder.path();
+        // The snapshot's own failure would speak of saving a file the user never named.
+        const QString refused =
+            QCoreApplication::translate("FileSession", "No checkpoint can be taken: Velmora cannot write in "
+                                                       "the temporary folder. Make sure it exists and has "
+                                                       "room, then try again.");
         if (into.isEmpty())
-            throw QCoreApplication::translate("FileSession",
-                                              "No checkpoint can be taken: Velmora cannot write in the "
-                                              "temporary folder. Make sure it exists and has room, then "
-                                              "try again.");
-        checkpoint = keepSnapshot(document.saveSnapshot(into));
+            throw refused;
+        try {
+            checkpoint = keepSnapshot(document.saveSnapshot(into));
+        } catch (const QString&) {
+            throw refused;
+        }
         checkpointMarks = document.manager.unstoredMarks();
         checkpointMoment = ovNow();
         // Writing the snapshot marks the document clean; it is not.
@@ -168,11 +190,13 @@ void FileSession::restoreCheckpoint()
 {
     const QDateTime clean = lastClean;
     try {
-        document.restore(checkpoint);
+        document.restore(checkpoint, digestOf(checkpoint));
     } catch (const QString&) {
         forgetCheckpoint();
         throw;
     }
+    if (!path.isEmpty())
+        claimFileId(path);
     document.manager.restoreMarks(checkpointMarks);
     document.setModified(checkpointMoment < clean || checkpointWasModified);
 }
@@ -192,12 +216,20 @@ QString FileSession::backupFolder() const
     return directory.trimmed().isEmpty() ? QString() : QDir(directory).absolutePath();
 }
 
-FileSession::BackupResult FileSession::rotateBackups()
+QString FileSession::backupName(int generation) const
+{
+    // Put together piece by piece: a name may itself hold "%1" and the like.
+    return backupFolder() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QLatin1Char('.')
+           + QString::number(document.settings.fileId) + QLatin1String(".backup-")
+           + QString::number(generation) + QLatin1String(".vmq");
+}
+
+FileSession::BackupResult FileSession::prepareBackup()
 {
     const VelmoraSettings& settings = document.settings;
     const bool on = SettingsKeys::value(settings, SettingsKeys::BackupOn).toBool();
-    const int depth = SettingsKeys::backupDepth(settings);
 
+    pendingBackup.reset();
     if (!on || backupsMade || path.isEmpty())
         return BackupResult::Done;
     // An empty folder would mean the working folder, wherever that is: not a backup.
@@ -205,31 +237,70 @@ FileSession::BackupResult FileSession::rotateBackups()
     if (folder.isEmpty())
         return BackupResult::NoFolder;
 
-    const QString base = QFileInfo(path).completeBaseName();
-    const auto nameOf = [&](int generation) {
-        return QStringLiteral("%1/%2.backup-%3.vmq").arg(folder, base).arg(generation);
-    };
-
     QFile source;
     if (ovOpenRegularFile(path, source) != OvRegularFile::Opened)
         return BackupResult::FileUnreadable;
-    // The copy is complete before any generation moves: a copy that fails half-way (a full
-    // disk, a file that cannot be read) leaves every backup as it was.
-    QTemporaryFile copy(QStringLiteral("%1/%2.backup-XXXXXX.part").arg(folder, base));
-    if (!copy.open())
+    // The copy is complete before any generation moves, and none moves before the save has
+    // written: a copy or a save that fails half-way leaves every backup as it was.
+    auto copy =
+        std::make_unique<QTemporaryFile>(folder + QLatin1Char('/') + QFileInfo(path).completeBaseName()
+                                         + QLatin1String(".backup-XXXXXX.part"));
+    if (!copy->open())
         return BackupResult::FolderUnwritable;
-    const BackupResult copied = copyInto(source, copy);
+    const BackupResult copied = copyInto(source, *copy);
     if (copied != BackupResult::Done)
         return copied;
-
-    QFile::remove(nameOf(depth));
-    for (int i = depth; i >= 2; --i)
-        QFile::rename(nameOf(i - 1), nameOf(i));
-    if (!copy.rename(nameOf(1)))
-        return BackupResult::FolderUnwritable;
-    copy.setAutoRemove(false);
-    backupsMade = true;
+    pendingBackup = std::move(copy);
     return BackupResult::Done;
+}
+
+bool FileSession::commitBackup()
+{
+    if (!pendingBackup)
+        return true;
+    const int depth = SettingsKeys::backupDepth(document.settings);
+    QFile::remove(backupName(depth));
+    for (int i = depth; i >= 2; --i)
+        QFile::rename(backupName(i - 1), backupName(i));
+    const bool placed = pendingBackup->rename(backupName(1));
+    if (placed)
+        pendingBackup->setAutoRemove(false);
+    pendingBackup.reset();
+    // The file on disk is the new one now: another try would keep it as the older budget.
+    backupsMade = true;
+    return placed;
+}
+
+void FileSession::dropBackup()
+{
+    pendingBackup.reset();
+}
+
+void FileSession::claimFileId(const QString& filePath)
+{
+    using namespace SettingsKeys;
+    VelmoraSettings& settings = document.settings;
+    const QFileInfo info(filePath);
+    const QString here =
+        info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    const QString owner = value(settings, BudgetPath).toString();
+    // A budget seen for the first time, or moved away from a place that holds nothing now,
+    // keeps its id and its options.
+    if (owner.isEmpty() || owner == here || !QFileInfo::exists(owner)) {
+        setValue(settings, BudgetPath, here);
+        return;
+    }
+    // A copy: the id it was given when it was first opened here, or a new one.
+    QVariantMap ids = value(settings, BudgetIds).toMap();
+    bool known = false;
+    const qint64 given = ids.value(here).toLongLong(&known);
+    settings.fileId = given;
+    if (!known || value(settings, BudgetPath).toString() != here) {
+        settings.renewFileId();
+        setValue(settings, BudgetPath, here);
+        ids.insert(here, settings.fileId);
+        setValue(settings, BudgetIds, ids);
+    }
 }
 
 // The backup options were once application-wide; a file opened for the first time takes
@@ -284,6 +355,7 @@ FileSession::SaveMark::~SaveMark()
 QString FileSession::keepSnapshot(const QString& snapshot)
 {
     snapshots.append(snapshot);
+    digests.insert(snapshot, VelmoraData::digestOf(snapshot));
     return snapshot;
 }
 
@@ -294,4 +366,5 @@ void FileSession::removeSnapshots()
     for (const QString& snapshot : std::as_const(snapshots))
         QFile::remove(snapshot);
     snapshots.clear();
+    digests.clear();
 }

@@ -1,16 +1,20 @@
 #ifndef FILESESSION_H
 #define FILESESSION_H
 
+#include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 #include "app/snapshotfolder.h"
 #include "foundation/ovfilestamp.h"
 #include "model/xmanager.h"
 
+class QTemporaryFile;
 class VelmoraData;
 
 // The session of the data file open in the main window: its path, the snapshot Revert goes
@@ -49,6 +53,10 @@ public:
     // be written (no usable temporary folder) the file is open all the same, without one:
     // revertUnavailable() tells.
     void open(const QString& filePath);
+    // After Save As wrote the file at the new path, Revert goes back to the file as saved
+    // there, not to the one first opened; without a place to keep a copy of it, Revert is
+    // unavailable until the file is opened again.
+    void revertToSaved();
     // Forgets the file and its revert snapshot, as New and a failed open do.
     void forgetFile();
     // Whether the open file has no snapshot to revert to because none could be written.
@@ -111,11 +119,19 @@ public:
         // The copy could not be written into the backup folder.
         FolderUnwritable
     };
-    // Rotates the numbered backups before the first save of an opening, when the file's
-    // options ask for them. The new copy is written under a temporary name first; only once
-    // it is complete are the older generations moved on and the copy put in place, so a
-    // failed copy changes no backup.
-    BackupResult rotateBackups();
+    // Makes the backup copy before the first save of an opening, when the file's options ask
+    // for one: the file as it is on disk, under a temporary name in the backup folder. No
+    // generation changes here; commitBackup puts the copy in place once the save has
+    // written the new budget, and dropBackup throws it away when the save failed.
+    BackupResult prepareBackup();
+    // Moves the older generations on and puts the prepared copy in as the newest; nothing
+    // when no copy was prepared. False when the copy could not be put in place.
+    bool commitBackup();
+    void dropBackup();
+    // The name of a backup generation of the open file (1 the newest): the file's base name,
+    // the budget's own id, so that budgets of one name never share generations, and the
+    // generation.
+    QString backupName(int generation) const;
     // The backup folder as the rotation uses it.
     QString backupFolder() const;
     // Copies the application-wide backup options to a file that has none of its own yet.
@@ -152,6 +168,11 @@ public:
 
 private:
     QString keepSnapshot(const QString& snapshot);
+    QByteArray digestOf(const QString& snapshot) const { return digests.value(snapshot); }
+    // Makes the document's file id this path's own: a budget copied to another path, while
+    // the budget it was copied from is still where it was, gets an id of its own, so that
+    // it neither takes nor changes that budget's backups and per-file options.
+    void claimFileId(const QString& filePath);
 
     VelmoraData& document;
     QString path;
@@ -165,10 +186,13 @@ private:
     QDateTime checkpointMoment;
     bool checkpointWasModified = false;
     bool backupsMade = false;
+    std::unique_ptr<QTemporaryFile> pendingBackup;
     QDateTime lastClean;
     bool saving = false;
     SnapshotFolder folder;
     QStringList snapshots;
+    // What each snapshot held when it was written, so that it is read back only once.
+    QHash<QString, QByteArray> digests;
 };
 
 #endif // FILESESSION_H

@@ -102,13 +102,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    bool askToSave(const QString& text);
+    // The save question; offerSaveAs adds a Save As button, for a file that could not be written.
+    bool askToSave(const QString& text, bool offerSaveAs = false);
     // What to do with a file another window or program changed since this window opened or
     // last saved it.
     enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
     ChangedFileAnswer askAboutChangedFile();
     bool writeFile(bool withBackup);
-    void takeCheckpointForImport();
+    bool takeCheckpointForImport();
     bool openDownloadLink(const QString& link);
     void takePostedCommand(qint32 command, const QString& path);
     void importPostedFile(qint32 command, const QString& path);

@@ -36,7 +36,7 @@ public:
 
 } // namespace
 
-bool MainWindow::askToSave(const QString& text)
+bool MainWindow::askToSave(const QString& text, bool offerSaveAs)
 {
     QMessageBox box(QMessageBox::Question, tr("Save File?"), text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
@@ -44,7 +44,11 @@ bool MainWindow::askToSave(const QString& text)
     box.setDefaultButton(QMessageBox::Save);
     // The toolkit's Discard has no key of its own on every desktop.
     box.button(QMessageBox::Discard)->setText(tr("&Discard"));
+    // After the file itself could not be written, another place may well be writable.
+    QPushButton* saveAs = offerSaveAs ? box.addButton(tr("Save &As..."), QMessageBox::AcceptRole) : nullptr;
     box.exec();
+    if (saveAs && box.clickedButton() == saveAs)
+        return saveFileAs();
     const QMessageBox::StandardButton answer = box.standardButton(box.clickedButton());
     if (answer == QMessageBox::Save)
         return saveFile(true);
@@ -239,16 +243,18 @@ bool MainWindow::writeFile(bool withBackup)
     WaitCursor cursor;
     QString error;
     bool result = false;
+    bool backupPlaced = true;
     try {
         // Before the backups turn: a budget that would not open again leaves them all as they are.
         document.checkSavable(session.currentPath());
         const FileSession::BackupResult backup =
-            withBackup ? session.rotateBackups() : FileSession::BackupResult::Done;
+            withBackup ? session.prepareBackup() : FileSession::BackupResult::Done;
         switch (backup) {
         case FileSession::BackupResult::Done:
             session.save();
             session.markClean();
             result = true;
+            backupPlaced = session.commitBackup();
             break;
         case FileSession::BackupResult::NoFolder:
             error = tr("Velmora could not make a backup of your file: backups are on for this budget, but "
@@ -272,7 +278,16 @@ bool MainWindow::writeFile(bool withBackup)
     } catch (const QString& message) {
         error = message;
     }
+    session.dropBackup();
 
+    if (!backupPlaced) {
+        QMessageBox::warning(this, tr("Error"),
+                             tr("Your budget has been saved, but its backup could not be put in place in the "
+                                "backup folder \"%1\". Check that the folder can still be written; the next "
+                                "opening of the file makes a new backup.")
+                                 .arg(session.backupFolder()),
+                             QMessageBox::Ok);
+    }
     if (!result) {
         QMessageBox::warning(this, tr("Error"), error, QMessageBox::Ok);
         // Only once the box is closed, so that the automatic save waits a whole interval.
@@ -308,8 +323,11 @@ bool MainWindow::saveFileAs()
     const FileSession::Place before = session.place();
     session.setCurrentPath(path);
     updateTitle();
-    if (writeFile(false))
+    if (writeFile(false)) {
+        // The file first opened is no longer this window's: Revert goes back to this one.
+        session.revertToSaved();
         return true;
+    }
     session.setPlace(before);
     updateTitle();
     return false;
@@ -352,6 +370,7 @@ void MainWindow::doFileRevert()
     mainTabView()->closeAllTabs();
     if (!session.revertSnapshotPath().isEmpty()) {
         try {
+            WaitCursor cursor;
             session.revert();
         } catch (const QString&) {
             // The budget is as it was; the copy stays, so a later Revert says the same
@@ -396,6 +415,7 @@ void MainWindow::doFileRestoreCheckpoint()
 
     mainTabView()->closeAllTabs();
     try {
+        WaitCursor cursor;
         session.restoreCheckpoint();
     } catch (const QString&) {
         QMessageBox::warning(this, tr("Restore Checkpoint"),
@@ -405,26 +425,34 @@ void MainWindow::doFileRestoreCheckpoint()
     }
 }
 
-// The checkpoint is taken before the import and kept even when the import is then
-// refused or cancelled, so Restore Checkpoint always undoes what the import did.
-void MainWindow::takeCheckpointForImport()
+// The checkpoint is taken once the statement file is chosen and kept even when the import
+// is then refused or cancelled, so Restore Checkpoint always undoes what the import did. An
+// import that was to be guarded by a checkpoint does not go on without one.
+bool MainWindow::takeCheckpointForImport()
 {
-    if (SettingsKeys::value(document.settings, SettingsKeys::ImportCheckpoint).toBool())
-        doFileCreateCheckpoint();
+    if (!SettingsKeys::value(document.settings, SettingsKeys::ImportCheckpoint).toBool())
+        return true;
+    try {
+        session.createCheckpoint();
+        return true;
+    } catch (const QString& message) {
+        QMessageBox::warning(this, tr("Create Checkpoint"),
+                             message + QLatin1Char(' ') + tr("The statement has not been imported."),
+                             QMessageBox::Ok);
+        return false;
+    }
 }
 
 void MainWindow::doFileImport()
 {
     if (!XCellDelegate::finishEditing(this))
         return;
-    takeCheckpointForImport();
-    importFile(QString());
+    importFile(QString(), [this] { return takeCheckpointForImport(); });
 }
 
 void MainWindow::importFileByPath(const QString& path)
 {
-    takeCheckpointForImport();
-    importFile(path);
+    importFile(path, [this] { return takeCheckpointForImport(); });
 }
 
 static_assert(int(ConfigPage::Application) == ConfigDialog::AppPage
@@ -452,9 +480,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
     const bool autoSave = SettingsKeys::value(document.settings, SettingsKeys::AutoSave).toBool()
                           && !session.currentPath().isEmpty();
     if (document.modified) {
-        const bool goOn =
-            autoSave ? saveFile(true)
-                     : askToSave(tr("File has changed. Would you like to save the changes before exiting?"));
+        const QString question = tr("File has changed. Would you like to save the changes before exiting?");
+        // An automatic save that fails leaves the choice to the user, as without one: a
+        // budget that cannot be written must not keep the window from closing.
+        const bool goOn = (autoSave && saveFile(true)) || askToSave(question, autoSave);
         if (!goOn) {
             event->ignore();
             return;

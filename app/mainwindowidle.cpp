@@ -20,6 +20,10 @@ void MainWindow::startIdleAction()
 {
     if (timer)
         return;
+    // Said once, at the start, while there is still time to mend it before any option is set.
+    const QString settingsProblem = document.settings.storeProblem();
+    if (!settingsProblem.isEmpty())
+        QMessageBox::warning(this, tr("Settings"), settingsProblem, QMessageBox::Ok);
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MainWindow::doIdleAction);
     connect(timer, &QTimer::timeout, envelopePane->view, &EnvelopeListView::doIdleAction);

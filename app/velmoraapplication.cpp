@@ -1,5 +1,9 @@
 #include "app/velmoraapplication.h"
 
+#ifdef Q_OS_UNIX
+#include <csignal>
+#endif
+
 #include "app/commandblock.h"
 #include "app/filetypeof.h"
 #include "app/mainwindow.h"
@@ -8,7 +12,14 @@
 
 VelmoraApplication::VelmoraApplication(int& argc, char** argv)
     : QApplication(argc, argv)
-{}
+{
+#ifdef Q_OS_UNIX
+    // A write past a file-size limit (set by some logins and sandboxes) would end the
+    // program with its unsaved changes; ignored, the write fails like one to a full disk,
+    // and the command reports it.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
 
 void VelmoraApplication::postQif(const QString& path)
 {

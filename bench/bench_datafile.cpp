@@ -2,7 +2,8 @@
 // of the same payload alone and a bare streaming inflate into a small buffer, which no save
 // or load can beat; saving also at 1M slots, beside a bare deflate, write and sync of the
 // same payload (BM_SaveFloor); opening a budget as the File menu opens it, beside a bare
-// load (BM_FileOpen). The memory benchmarks report the peak resident growth during one load
+// load (BM_FileOpen); Revert and Restore Checkpoint beside an open at 1M slots
+// (BM_RevertBesideOpen). The memory benchmarks report the peak resident growth during one load
 // (peakMB) beside what the loaded budget keeps (residentMB, heapMB).
 
 #include <benchmark/benchmark.h>
@@ -19,6 +20,7 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "bench/scratchhome.h"
@@ -348,6 +350,52 @@ void BM_FileOpen(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Revert and Restore Checkpoint beside an open of the same budget, in the same iterations and
+// on the same document, which holds the budget each time as it does in the program: time
+// in milliseconds and the process's resident high-water mark in MB during each step, and
+// their ratios to the open's.
+void BM_RevertBesideOpen(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    VelmoraData doc;
+    FileSession session(doc);
+    double ms[3] = {0, 0, 0};
+    double peak[3] = {0, 0, 0};
+    const auto measure = [&](int which, const std::function<void()>& step) {
+        if (!startPeak())
+            throw QStringLiteral("cannot reset the resident high-water mark");
+        ms[which] += millisecondsOf(step);
+        // The whole resident high-water mark: the budget held before the step counts, as
+        // a second copy held beside it would.
+        peak[which] = qMax(peak[which], double(statusKiB("VmHWM:")) / 1024.0);
+    };
+    try {
+        session.open(f.path);
+        for (auto _ : state) {
+            session.removeSnapshots();
+            measure(0, [&] { session.open(f.path); });
+            measure(1, [&] { session.revert(); });
+            state.PauseTiming();
+            session.createCheckpoint();
+            state.ResumeTiming();
+            measure(2, [&] { session.restoreCheckpoint(); });
+        }
+    } catch (const QString& message) {
+        state.SkipWithError(qPrintable(message));
+        return;
+    }
+    const double n = double(state.iterations());
+    const char* names[3] = {"open", "revert", "restore"};
+    for (int i = 0; i < 3; ++i) {
+        state.counters[std::string(names[i]) + "Ms"] = ms[i] / n;
+        state.counters[std::string(names[i]) + "PeakMB"] = peak[i];
+    }
+    state.counters["revertPerOpenTime"] = ms[0] > 0 ? ms[1] / ms[0] : 0;
+    state.counters["restorePerOpenTime"] = ms[0] > 0 ? ms[2] / ms[0] : 0;
+    state.counters["revertPerOpenPeak"] = peak[0] > 0 ? peak[1] / peak[0] : 0;
+    state.counters["restorePerOpenPeak"] = peak[0] > 0 ? peak[2] / peak[0] : 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadedMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -362,6 +410,7 @@ BENCHMARK(BM_SaveFloor)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFloor)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RevertBesideOpen)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

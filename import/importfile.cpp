@@ -169,7 +169,7 @@ void removeStatementFile(const QString& path)
 
 } // namespace
 
-void importFile(const QString& givenPath)
+void importFile(const QString& givenPath, const std::function<bool()>& ready)
 {
     MainWindowFace* window = gMainWindow;
     VelmoraData& document = window->document;
@@ -191,6 +191,8 @@ void importFile(const QString& givenPath)
         if (path.isEmpty())
             return;
     }
+    if (ready && !ready())
+        return;
 
     const QString kind = kindOf(path);
     if (!isImportableKind(kind)) {

@@ -98,6 +98,8 @@ Table buildTable()
         {AppBackupOn, app, "AppSettings.backupOn", false},
         {AppBackupDepth, app, "AppSettings.backupDepth", 5},
         {AppBackupDirectory, app, "AppSettings.backupDirectory", QString()},
+        {BudgetPath, perFile, "AppSettings.budgetPath", QString()},
+        {BudgetIds, app, "AppSettings.budgetIds", QVariantMap()},
 
         {SearchBing, app, "Search.Bing", false},
         {SearchGoogle, app, "Search.Google", true},

@@ -84,6 +84,10 @@ enum Key : int {
     AppBackupOn,
     AppBackupDepth,
     AppBackupDirectory,
+    // Where the budget of a file id lives, and the ids given to copies of a budget opened
+    // at other paths, so that each copy keeps options and backups of its own
+    BudgetPath,
+    BudgetIds,
 
     // Search page
     SearchBing,

@@ -1,6 +1,7 @@
 #include "model/velmoradata.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -464,18 +465,35 @@ void VelmoraData::load(const QString& path)
     load(file, path);
 }
 
-void VelmoraData::restore(const QString& path)
+namespace {
+
+QByteArray digestOfDevice(QIODevice& device)
+{
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    if (!hash.addData(&device))
+        return QByteArray();
+    return hash.result();
+}
+
+} // namespace
+
+QByteArray VelmoraData::digestOf(const QString& path)
+{
+    QFile file;
+    if (ovOpenRegularFile(path, file) != OvRegularFile::Opened)
+        return QByteArray();
+    return digestOfDevice(file);
+}
+
+void VelmoraData::restore(const QString& path, const QByteArray& digest)
 {
     QFile file;
     openDataFile(path, file);
-    {
-        // A load that fails leaves the document it reads into half read or cleared.
-        VelmoraData scratch(VelmoraSettings::Store::Detached);
-        scratch.load(file, path);
-    }
-    // The same open file a second time: what was checked is what is read, even should the
-    // name be removed meanwhile.
-    if (!file.seek(0))
+    // Checking the bytes costs one pass over the compressed file; reading them into a
+    // scratch document first would hold two budgets at once and parse the file twice.
+    // The same open file is then loaded: what was checked is what is read, even should
+    // the name be removed meanwhile.
+    if (digest.isEmpty() || digestOfDevice(file) != digest || !file.seek(0))
         throw notDataMessage(path);
     load(file, path);
 }

@@ -66,10 +66,14 @@ public:
     // Reads a whole data file from an open device; the path is only used in messages.
     void load(QIODevice& device, const QString& path);
 
-    // Replaces the budget with the one in the file only when the whole file reads as a sound
-    // budget: it is read into a scratch document first, so on any failure this document stays
-    // exactly as it was. Throws what load throws.
-    void restore(const QString& path);
+    // Replaces the budget with a snapshot this program wrote, reading it once: its bytes are
+    // first held against the SHA-256 digest taken when it was written, so that only the
+    // bytes of a budget that was sound then are loaded. Throws the not-a-data-file message,
+    // and the document stays exactly as it was, when they differ; a load that fails after
+    // that leaves the document as load leaves it.
+    void restore(const QString& path, const QByteArray& digest);
+    // The SHA-256 digest of a whole file, as restore compares it; empty when it cannot be read.
+    static QByteArray digestOf(const QString& path);
 
     // Writes the whole budget to the path without ever destroying the file already there;
     // throws the "Problem saving" message on any failure.

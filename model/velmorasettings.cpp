@@ -2,6 +2,9 @@
 
 #include "model/userregistry.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
 #include <QtEndian>
@@ -205,7 +208,13 @@ VelmoraSettings::VelmoraSettings(Store store)
     , backing(store)
 {
     if (backing == Store::PerUser) {
-        migrateAppSettings();
+        // Looked at before the migration, which may write there.
+        {
+            QSettings checked(organisationName, applicationName);
+            checkStore(checked);
+        }
+        if (writeBack)
+            migrateAppSettings();
         loadAppSettings();
     }
     fileSettings.clear();
@@ -214,12 +223,15 @@ VelmoraSettings::VelmoraSettings(Store store)
 
 VelmoraSettings::~VelmoraSettings()
 {
-    if (backing != Store::PerUser)
+    if (backing != Store::PerUser || !writeBack)
         return;
     QSettings perUser(organisationName, applicationName);
     perUser.beginGroup(group);
     perUser.setValue(versionKey, settingsVersion);
     perUser.setValue(bitsKey, QVariant(appSettings));
+    perUser.sync();
+    if (perUser.status() != QSettings::NoError)
+        qWarning("The settings could not be written to %s", qUtf8Printable(perUser.fileName()));
 }
 
 // Milliseconds since the epoch, by the program's clock. Two ids handed out within the same
@@ -269,8 +281,70 @@ void VelmoraSettings::resetFileSettings()
     fileId = newFileId();
 }
 
+void VelmoraSettings::renewFileId()
+{
+    fileId = newFileId();
+}
+
+void VelmoraSettings::checkStore(QSettings& store)
+{
+    const QString path = store.fileName();
+    const QFileInfo info(path);
+    const QString shown = QDir::toNativeSeparators(path);
+    const QString unreadable =
+        tr("Velmora cannot read its settings from \"%1\", so it runs with its default settings: backups "
+           "and automatic saving are off for every budget, and no budget is opened at the start. Nothing "
+           "is written there, and changes to the settings made now are lost when Velmora closes.")
+            .arg(shown);
+    if (info.exists() && (!info.isFile() || !QFile(path).open(QIODevice::ReadOnly))) {
+        writeBack = false;
+        problem = unreadable;
+        return;
+    }
+
+    bool damaged = store.status() == QSettings::FormatError;
+    if (!damaged && info.exists()) {
+        store.beginGroup(group);
+        const QVariant version = store.value(versionKey);
+        const QVariant bits = store.value(bitsKey);
+        bool isNumber = false;
+        const int number = version.toInt(&isNumber);
+        if (version.isValid() && !isNumber)
+            damaged = true;
+        else if (number >= 1 && number <= settingsVersion && bits.isValid()
+                 && bits.typeId() != QMetaType::QVariantMap)
+            damaged = true;
+        store.endGroup();
+    }
+    if (damaged) {
+        // Kept as it is, under a name of its own, for whoever wants to look at it.
+        const QString aside =
+            path + QStringLiteral(".damaged-") + ovNow().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        if (!QFile::rename(path, aside)) {
+            writeBack = false;
+            problem = unreadable;
+            return;
+        }
+        problem = tr("The settings file \"%1\" is damaged and could not be read. It has been kept as "
+                     "\"%2\", and Velmora runs with its default settings: backups and automatic saving "
+                     "are off for every budget until you set them again.")
+                      .arg(shown, QDir::toNativeSeparators(aside));
+        return;
+    }
+    if (!store.isWritable())
+        problem = tr("Velmora cannot keep its settings: \"%1\" cannot be written. Changes to the settings "
+                     "made now, among them each budget's backup and automatic save options, are lost when "
+                     "Velmora closes. Make the file and its folder writable, then start Velmora again.")
+                      .arg(shown);
+}
+
 void VelmoraSettings::loadAppSettings()
 {
+    // A store that cannot be read is not read again.
+    if (!writeBack) {
+        appSettings.clear();
+        return;
+    }
     QSettings store(organisationName, applicationName);
     store.beginGroup(group);
     const int version = store.value(versionKey, 0).toInt();

@@ -2,6 +2,7 @@
 #define VELMORASETTINGS_H
 
 #include <QDataStream>
+#include <QSettings>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -38,9 +39,18 @@ public:
 
     // An empty file map and a new file id, for a new document. No signal.
     void resetFileSettings();
+    // A new file id alone, for a budget that must no longer share the per-file options of
+    // the one it was copied from. No signal.
+    void renewFileId();
 
     void loadAppSettings();
     void migrateAppSettings();
+
+    // What keeps the per-user store from being read or written, in words for the user and
+    // with what it means for the options; empty when it works. A damaged store is moved
+    // aside before anything is written there, and one that can be neither read nor moved
+    // aside is never written.
+    const QString& storeProblem() const { return problem; }
 
     // The parts of every per-user settings location, and the older organisations whose
     // settings are taken over once.
@@ -59,6 +69,12 @@ signals:
 
 private:
     Store backing;
+    bool writeBack = true;
+    QString problem;
+
+    // Looks at the store before it is read: whether it can be read and written, and
+    // whether what it holds is settings at all.
+    void checkStore(QSettings& store);
 
     QString scopedKey(int scope, const QString& key) const;
     static qint64 newFileId();

@@ -117,8 +117,9 @@ const QList<Option>& options()
         {"groupBoxBackup", "AppSettings.backupOn", PerFile, ConfigDialog::BackupPage, false, true},
         {"editBackupDepth", "AppSettings.backupDepth", PerFile, ConfigDialog::BackupPage, QStringLiteral("5"),
          QStringLiteral("7")},
+        // A folder that exists and can be written: backups on need one.
         {"editBackupDirectory", "AppSettings.backupDirectory", PerFile, ConfigDialog::BackupPage, QString(),
-         QStringLiteral("/var/backups/budget")},
+         QDir::toNativeSeparators(QDir::tempPath())},
 
         {"rdoBing", "Search.Bing", App, ConfigDialog::SearchPage, false, true},
         {"rdoGoogle", "Search.Google", App, ConfigDialog::SearchPage, true, false},
@@ -399,6 +400,7 @@ void TestConfigDialog::validators()
     QFETCH(QString, expected);
     ::store().setValue(App, QStringLiteral("AppSettings.autoSave"), true);
     ::store().setValue(PerFile, QStringLiteral("AppSettings.backupOn"), true);
+    ::store().setValue(PerFile, QStringLiteral("AppSettings.backupDirectory"), QDir::tempPath());
     ConfigDialog dialog(ConfigDialog::AppPage, mainWindow.get());
     auto* edit = dialog.findChild<QLineEdit*>(field);
     QVERIFY(edit && edit->isEnabled());
@@ -502,6 +504,7 @@ void TestConfigDialog::backupPerFile()
         QCOMPARE(dialog.editBackupDepth->text(), QStringLiteral("5"));
         dialog.groupBoxBackup->setChecked(true);
         dialog.editBackupDepth->setText(QStringLiteral("3"));
+        dialog.editBackupDirectory->setText(QDir::tempPath());
         dialog.accept();
     }
     QVERIFY(settings.appSettings.contains(QString::number(firstFile)

@@ -308,6 +308,14 @@ private:
 
     static QStringList names(MainWindow& window) { return BudgetFixture::accountNames(window.document); }
 
+    // The id a budget file carries, which its backups' names hold.
+    static qint64 fileIdOf(const QString& path)
+    {
+        VelmoraData document;
+        document.load(path);
+        return document.settings.fileId;
+    }
+
     // Another window on the same budget: a document of its own opens the file, adds the
     // account "Theirs" and saves it.
     static void saveFromAnotherDocument(const QString& path)
@@ -694,8 +702,9 @@ private slots:
         const QString path = makeFile(QStringLiteral("home.budget.vmq"), QStringLiteral("v0"));
         const QString folder = dir->filePath(QStringLiteral("bak"));
         QVERIFY(QDir().mkpath(folder));
+        const qint64 id = fileIdOf(path);
         const auto backup = [&](int g) {
-            return QStringLiteral("%1/home.budget.backup-%2.vmq").arg(folder).arg(g);
+            return QStringLiteral("%1/home.budget.%2.backup-%3.vmq").arg(folder).arg(id).arg(g);
         };
 
         QList<QByteArray> versions{contentsOf(path)};
@@ -764,7 +773,8 @@ private slots:
         QVERIFY(QDir().mkpath(good));
         setBackups(*window, true, 2, good);
         QVERIFY(window->saveFile(true));
-        QCOMPARE(contentsOf(good + QStringLiteral("/c.backup-1.vmq")), before);
+        QCOMPARE(contentsOf(window->fileSession().backupName(1)), before);
+        QVERIFY(window->fileSession().backupName(1).startsWith(good + QStringLiteral("/c.")));
     }
 
     // A budget that would not open again, as a faulty command could leave it: Save writes
@@ -828,7 +838,10 @@ private slots:
         const QString path = makeFile(QStringLiteral("e.vmq"), QStringLiteral("Old"));
         const QString folder = dir->filePath(QStringLiteral("bak"));
         QVERIFY(QDir().mkpath(folder));
-        const auto backup = [&](int g) { return QStringLiteral("%1/e.backup-%2.vmq").arg(folder).arg(g); };
+        const qint64 id = fileIdOf(path);
+        const auto backup = [&](int g) {
+            return QStringLiteral("%1/e.%2.backup-%3.vmq").arg(folder).arg(id).arg(g);
+        };
         for (int g = 1; g <= depth; ++g)
             writeBytes(backup(g), "generation " + QByteArray::number(g));
 
@@ -891,7 +904,10 @@ private slots:
         const QByteArray before = contentsOf(path);
         const QString folder = dir->filePath(QStringLiteral("bak"));
         QVERIFY(QDir().mkpath(folder));
-        const auto backup = [&](int g) { return QStringLiteral("%1/d.backup-%2.vmq").arg(folder).arg(g); };
+        const qint64 id = fileIdOf(path);
+        const auto backup = [&](int g) {
+            return QStringLiteral("%1/d.%2.backup-%3.vmq").arg(folder).arg(id).arg(g);
+        };
         // The oldest generation kept goes, and the one past it is never touched.
         writeBytes(backup(used), "oldest");
         writeBytes(backup(used + 1), "beyond");
@@ -1445,8 +1461,12 @@ private slots:
         QTest::newRow("save fails") << true << false << true << false << int(QMessageBox::Save) << false
                                     << QStringList{"Save File?", "Error"};
         QTest::newRow("auto-save") << true << true << true << true << 0 << true << QStringList();
-        QTest::newRow("auto-save fails")
-            << true << true << true << false << 0 << false << QStringList{"Error"};
+        // A failed automatic save leaves the choice to the user.
+        QTest::newRow("auto-save fails, cancel") << true << true << true << false << int(QMessageBox::Cancel)
+                                                 << false << QStringList{"Error", "Save File?"};
+        QTest::newRow("auto-save fails, discard")
+            << true << true << true << false << int(QMessageBox::Discard) << true
+            << QStringList{"Error", "Save File?"};
         QTest::newRow("auto-save, no path") << true << true << false << true << int(QMessageBox::Discard)
                                             << true << QStringList{"Save File?"};
     }
@@ -1479,12 +1499,14 @@ private slots:
         ModalScript script(steps);
         QCOMPARE(window->close(), closes);
         QCOMPARE(script.titles, titles);
-        if (titles.value(0) == QLatin1String("Save File?"))
-            QCOMPARE(script.texts.value(0), exitQuestion);
+        const int question = titles.indexOf(QStringLiteral("Save File?"));
+        if (question >= 0)
+            QCOMPARE(script.texts.value(question), exitQuestion);
         QCOMPARE(window->isVisible(), !closes);
         if (withPath)
             QCOMPARE(QFile::exists(snapshot), !closes);
-        const bool written = closes && modified && withPath && (autoSave || answer == QMessageBox::Save);
+        const bool written =
+            closes && modified && withPath && pathWorks && (autoSave || answer == QMessageBox::Save);
         auto reader = makeWindow();
         reader->openFile(path);
         QCOMPARE(names(*reader).contains(QStringLiteral("Extra")), written);
@@ -1578,17 +1600,22 @@ private slots:
     {
         QTest::addColumn<bool>("checkpointOn");
         QTest::addColumn<bool>("posted");
-        QTest::newRow("menu, on") << true << false;
-        QTest::newRow("menu, off") << false << false;
-        QTest::newRow("posted, on") << true << true;
-        QTest::newRow("posted, off") << false << true;
+        QTest::addColumn<bool>("chooserCancelled");
+        QTest::newRow("menu, on") << true << false << false;
+        QTest::newRow("menu, on, chooser cancelled") << true << false << true;
+        QTest::newRow("menu, off") << false << false << false;
+        QTest::newRow("posted, on") << true << true << false;
+        QTest::newRow("posted, off") << false << true << false;
     }
 
-    // A refused kind still leaves the checkpoint, so Restore Checkpoint always undoes an import.
+    // The checkpoint is taken once the statement file is chosen, none while the chooser is
+    // open or after it was cancelled; a refused kind still leaves it, so Restore Checkpoint
+    // always undoes an import.
     void importTakesCheckpointFirst()
     {
         QFETCH(bool, checkpointOn);
         QFETCH(bool, posted);
+        QFETCH(bool, chooserCancelled);
         auto window = makeWindow();
         addAccount(*window, QStringLiteral("Cash"));
         window->document.settings.setValue(SettingsScope::Application, QStringLiteral("Import.Checkpoint"),
@@ -1597,10 +1624,15 @@ private slots:
         const QString statement = dir->filePath(QStringLiteral("statement.txt"));
         writeBytes(statement, "date,amount\n");
 
+        bool checkpointWhileChoosing = false;
         bool checkpointBeforeImport = false;
         ModalScript script({[&](QWidget* w) {
                                 if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
-                                    checkpointBeforeImport = !window->checkpointPath().isEmpty();
+                                    checkpointWhileChoosing = !window->checkpointPath().isEmpty();
+                                    if (chooserCancelled) {
+                                        dialog->reject();
+                                        return;
+                                    }
                                     dialog->selectFile(statement);
                                     static_cast<QDialog*>(dialog)->accept();
                                     return;
@@ -1608,17 +1640,26 @@ private slots:
                                 checkpointBeforeImport = !window->checkpointPath().isEmpty();
                                 ModalScript::press(QMessageBox::Ok)(w);
                             },
-                            ModalScript::press(QMessageBox::Ok)});
+                            [&](QWidget* w) {
+                                checkpointBeforeImport = !window->checkpointPath().isEmpty();
+                                ModalScript::press(QMessageBox::Ok)(w);
+                            }});
         if (posted)
             window->importFileByPath(statement);
         else
             window->doFileImport();
 
+        QVERIFY(!checkpointWhileChoosing);
+        QVERIFY(window->document.modified);
+        if (chooserCancelled) {
+            QCOMPARE(script.titles.size(), 1);
+            QVERIFY(window->checkpointPath().isEmpty());
+            return;
+        }
         QCOMPARE(script.texts.last(),
                  QStringLiteral("Bad file type. You can only import CSV, QIF, OFX or QFX files."));
         QCOMPARE(checkpointBeforeImport, checkpointOn);
         QCOMPARE(window->checkpointPath().isEmpty(), !checkpointOn);
-        QVERIFY(window->document.modified);
         if (checkpointOn)
             QVERIFY(QFile::exists(window->checkpointPath()));
     }
