@@ -427,6 +427,8 @@ void MainWindow::importFileByPath(const QString& path)
 
 void MainWindow::runConfigDialog(int page)
 {
+    if (!finishOpenEdit())
+        return;
     ConfigDialog dialog(page, this);
     if (dialog.exec() == QDialog::Accepted) {
         emit updateSettings();

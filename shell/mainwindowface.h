@@ -41,6 +41,10 @@ public:
 
     // Opens the help page of a topic in the system's web browser.
     virtual void openHelpTopic(const QString& topic);
+    // Ends the edit of a ledger cell that holds the focus, as a command must before it acts;
+    // false when the cell refuses its text, which it then keeps with the focus, one box
+    // having said why: the command must not run. A window without ledgers has no such edit.
+    virtual bool finishOpenEdit() { return true; }
     // Runs the settings dialog on page 0 (application), 1 (accounts) or 2 (envelopes);
     // when it is accepted, updateSettings is emitted.
     virtual void runConfigDialog(int page) = 0;
