@@ -533,6 +533,13 @@ void TestDateFields::refusedCellStopsCommand()
     QVERIFY(editor);
     editor->selectAll();
     QTest::keyClicks(editor, typed);
+    XTemplate lunch;
+    lunch.type = Simple;
+    lunch.name = QStringLiteral("Lunch");
+    lunch.account = checking;
+    lunch.envelope = food;
+    lunch.amount = -1000;
+    doc().templates.add(lunch);
     const QByteArray before = doc().payload();
     const int tabsBefore = window->mainTabView()->count();
 
@@ -561,13 +568,6 @@ void TestDateFields::refusedCellStopsCommand()
         } else if (command == QLatin1String("pane report")) {
             window->accountListWidget()->listView->onPrint();
         } else if (command == QLatin1String("Create Transaction")) {
-            XTemplate lunch;
-            lunch.type = Simple;
-            lunch.name = QStringLiteral("Lunch");
-            lunch.account = checking;
-            lunch.envelope = food;
-            lunch.amount = -1000;
-            doc().templates.add(lunch);
             XTemplateListView* list = window->templateListWidget()->view;
             list->selectItem(QStringLiteral("Lunch"), 0);
             // The list's selection must not end the edit: the focus stays in the cell.
@@ -589,10 +589,11 @@ void TestDateFields::refusedCellStopsCommand()
     QCOMPARE(opened, QStringList());
     QCOMPARE(window->mainTabView()->count(), tabsBefore);
     QVERIFY(doc().payload() == before);
-    auto* still = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    // The editor is still open on the cell with the text, and has the window's focus.
+    auto* still = qobject_cast<QLineEdit*>(view->indexWidget(cell));
     QVERIFY(still);
     QCOMPARE(still->text(), typed);
-    QVERIFY(view->indexWidget(cell) == still);
+    QCOMPARE(window->focusWidget(), still);
 }
 
 QTEST_MAIN(TestDateFields)
