@@ -6,6 +6,7 @@
 #include "app/maintabview.h"
 #include "app/snapshotfolder.h"
 #include "app/version.h"
+#include "ledger/xcelldelegate.h"
 #include "ledger/xitemdialog.h"
 #include "model/settingskeys.h"
 #include "panes/accountlistwidget.h"
@@ -298,14 +299,23 @@ bool MainWindow::editNewTemplate(XTemplate& tmpl, QWidget* parent)
     return dialog.exec() == QDialog::Accepted;
 }
 
+bool MainWindow::finishOpenEdit()
+{
+    return XCellDelegate::finishEditing(mainTabView()->currentWidget());
+}
+
 void MainWindow::editNewTransaction(const XTemplate& tmpl, QWidget* parent)
 {
+    if (!finishOpenEdit())
+        return;
     XItemDialog editor(tmpl, parent);
     editor.exec();
 }
 
 void MainWindow::runPaneReport(PaneReport report, QAbstractItemModel* tree, QWidget* parent)
 {
+    if (!finishOpenEdit())
+        return;
     switch (report) {
     case PaneReport::AccountBalance: {
         AccountBalanceDialog dialog(tree, parent);

@@ -61,6 +61,7 @@ public:
 
     // The ledger tab area with the shell's own commands.
     MainTabView* mainTabView() const;
+    bool finishOpenEdit() override;
     // The open file's path, snapshots, checkpoint, backups and auto-save clock.
     FileSession& fileSession() { return session; }
     const FileSession& fileSession() const { return session; }

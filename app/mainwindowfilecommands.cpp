@@ -462,6 +462,8 @@ static_assert(int(ConfigPage::Application) == ConfigDialog::AppPage
 
 void MainWindow::runConfigDialog(ConfigPage page)
 {
+    if (!finishOpenEdit())
+        return;
     ConfigDialog dialog(int(page), this);
     if (dialog.exec() == QDialog::Accepted) {
         emit updateSettings();

@@ -67,13 +67,12 @@ QDate monthDayShortYear(const QString& numeric)
     return QDate(year, month, day);
 }
 
-QDate monthDayLongYear(const QString& numeric, bool correctShortYear)
+// A typed year has two digits or four: "1/5/202" is a slip, not the year 202.
+QDate monthDayLongYear(const QString& numeric)
 {
     int month, day, year, digits;
-    if (!splitNumeric(numeric, 1, 4, &month, &day, &year, &digits))
+    if (!splitNumeric(numeric, 4, 4, &month, &day, &year, &digits))
         return QDate();
-    if (correctShortYear && year > 0 && year < 10)
-        year += 2000;
     return QDate(year, month, day);
 }
 
@@ -127,11 +126,11 @@ QDate parseDate(const QString& text)
     if (!date.isValid()) {
         date = monthDayShortYear(numeric);
         if (!date.isValid()) {
-            date = monthDayLongYear(numeric, true);
+            date = monthDayLongYear(numeric);
             if (!date.isValid()) {
                 QString withYear = text + QLatin1Char('/') + QString::number(today.year());
                 withYear.replace(QLatin1Char('-'), QLatin1Char('/'));
-                date = monthDayLongYear(withYear, false);
+                date = monthDayLongYear(withYear);
             }
         }
     }
@@ -145,7 +144,7 @@ QDate parseDate(const QString& text)
         date = QDate::fromString(text, QLocale().dateFormat(QLocale::ShortFormat));
     if (!date.isValid())
         date = QDate::fromString(text, QLocale().dateFormat(QLocale::LongFormat));
-    return date.isValid() ? date : QDate();
+    return ovIsStorableDate(date) ? date : QDate();
 }
 
 QDate parseDate(const char* text)

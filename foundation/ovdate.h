@@ -31,7 +31,8 @@ bool ovIsStorableDate(const QDate& date);
 
 // Reads a typed date in every accepted form ("M/d" with the year inferred from today,
 // "M/d/yy", "M/d/yyyy", "d MMM yyyy", ISO, the locale's formats); "-" may stand for "/"
-// in the numeric forms. A null date when the text is no date.
+// in the numeric forms, and a year has two digits or four. A null date when the text is no
+// date, or a date outside the dates a budget can hold.
 QDate parseDate(const QString& text);
 
 // The same for zero-terminated UTF-8 bytes; a null pointer counts as the empty text.

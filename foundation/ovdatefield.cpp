@@ -121,7 +121,7 @@ bool readNumeric(const QString& text, const QList<FormatPiece>& pieces, QDate* d
         if (dayOrMonth && piece.count <= 2)
             pattern += QStringLiteral("([0-9]{1,2})");
         else if (piece.letter == QLatin1Char('y') && (piece.count == 2 || piece.count == 4))
-            pattern += QStringLiteral("([0-9]{1,4})");
+            pattern += QStringLiteral("([0-9]{2}|[0-9]{4})");
         else
             return false;
         if (order.contains(piece.letter))
@@ -173,6 +173,38 @@ QDate readLocaleShort(const QString& text)
 
 } // namespace
 
+// Whether a text of numbers has a year of other than two or four digits: the last of
+// three numbers ("1/5/202"), or the first when it is the longest ("202-01-05").
+bool hasOddYear(const QString& text)
+{
+    static const QRegularExpression numbers(QStringLiteral("^([0-9]+)[-/. ]+([0-9]+)[-/. ]+([0-9]+)$"));
+    const QRegularExpressionMatch match = numbers.match(text);
+    if (!match.hasMatch())
+        return false;
+    const qsizetype first = match.capturedLength(1);
+    const qsizetype last = match.capturedLength(3);
+    const qsizetype year = first > 2 ? first : last;
+    return year != 2 && year != 4;
+}
+
+// Whether the text names a year of four digits outside the dates a budget can hold.
+bool hasYearOutOfRange(const QString& text)
+{
+    static const QRegularExpression fourDigits(QStringLiteral("(?<![0-9])[0-9]{4}(?![0-9])"));
+    QRegularExpressionMatchIterator it = fourDigits.globalMatch(text);
+    while (it.hasNext()) {
+        const int year = it.next().captured().toInt();
+        if (year < ovFirstDate().year() || year > ovLastDate().year())
+            return true;
+    }
+    return false;
+}
+
+QString quoted(const QString& text)
+{
+    return QStringLiteral("\"%1\"").arg(text);
+}
+
 QDate readDateField(const QString& text)
 {
     const QString trimmed = text.trimmed();
@@ -180,8 +212,47 @@ QDate readDateField(const QString& text)
         return QDate();
     const QDate date = readLocaleShort(trimmed);
     if (date.isValid())
-        return date;
+        return ovIsStorableDate(date) ? date : QDate();
     return parseDate(trimmed);
+}
+
+std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QDate();
+    const QDate date = readDateField(trimmed);
+    if (date.isValid())
+        return date;
+    if (refusal) {
+        if (hasOddYear(trimmed))
+            *refusal = dateYearDigitsMessage(text);
+        else if (hasYearOutOfRange(trimmed))
+            *refusal = dateOutOfRangeMessage(text);
+        else
+            *refusal = notADateMessage(text);
+    }
+    return std::nullopt;
+}
+
+QString notADateMessage(const QString& text)
+{
+    return QStringLiteral("%1 is not a date. Type a day that exists, as in %2.")
+        .arg(quoted(text), writeDateField(ovToday()));
+}
+
+QString dateYearDigitsMessage(const QString& text)
+{
+    return QStringLiteral("%1 is not a date: write the year with two digits or with four, as in "
+                          "%2 or %3.")
+        .arg(quoted(text), QLocale().toString(ovToday(), QLocale().dateFormat(QLocale::ShortFormat)),
+             writeDateField(ovToday()));
+}
+
+QString dateOutOfRangeMessage(const QString& text)
+{
+    return QStringLiteral("%1 is outside the dates Velmora holds, which run from %2 to %3.")
+        .arg(quoted(text), writeDateField(ovFirstDate()), writeDateField(ovLastDate()));
 }
 
 QString dateFieldFormat()

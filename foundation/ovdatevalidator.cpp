@@ -22,11 +22,12 @@ void OvDateValidator::onEdit()
 {
     if (!m_lineEdit)
         return;
-    const QDate date = readDateField(m_lineEdit->text());
-    QString text;
+    // Text that reads as no date stays as typed: emptied, it would read as "no date", and
+    // the place that commits the field refuses it with the reason.
+    const QString typed = m_lineEdit->text();
+    const QDate date = readDateField(typed);
     if (date.isValid())
-        text = date.toString(m_format);
-    else if (m_noneWhenInvalid)
-        text = QStringLiteral("none");
-    rewriteLineEdit(m_lineEdit, text);
+        rewriteLineEdit(m_lineEdit, date.toString(m_format));
+    else if (typed.trimmed().isEmpty())
+        rewriteLineEdit(m_lineEdit, m_noneWhenInvalid ? QStringLiteral("none") : QString());
 }

@@ -4,6 +4,7 @@
 
 #include <muParser.h>
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -278,19 +279,77 @@ bool isNumberChar(QChar c, bool commaSeparates)
     return (c >= u'0' && c <= u'9') || c == u'.' || (c == u',' && !commaSeparates);
 }
 
-// A typed amount made ready for the formula library: one leading "=" and every "$" go.
-// A comma inside the parentheses of a function separates its arguments and stays; any
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// What reading a typed amount found that leaves it no single meaning.
+struct FormulaDoubts
+{
+    bool misplacedComma = false;
+    bool groupedArgument = false;
+    bool misplacedDollar = false;
+    QString unknownFunction;
+};
+
+// The text without its dollar signs. A dollar sign belongs only at the start of a number,
+// signed or not ("$5", "-$5", "$-5"); one anywhere else ("5$5", "$$5", "$max(1)") is noted.
+// A dollar sign with nothing after it is left to read as no amount.
+QString withoutDollars(const QString& text, FormulaDoubts* doubts)
+{
+    QString result;
+    result.reserve(text.size());
+    const qsizetype n = text.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = text.at(i);
+        if (c != u'$') {
+            result += c;
+            continue;
+        }
+        const QChar before = i > 0 ? text.at(i - 1) : QChar();
+        qsizetype next = i + 1;
+        while (next < n && text.at(next) == u' ')
+            ++next;
+        if (next < n && (text.at(next) == u'-' || text.at(next) == u'+'))
+            ++next;
+        const bool afterNumber = isNameChar(before) || before == u'.' || before == u')' || before == u'$';
+        const bool startsNumber = next < n && (isDigit(text.at(next)) || text.at(next) == u'.');
+        if (afterNumber || (i + 1 < n && !startsNumber))
+            doubts->misplacedDollar = true;
+    }
+    return result;
+}
+
+// Whether the comma at position comma, which separates a function's arguments, stands
+// between a number of one to three digits and exactly three digits ("max(1,000)"): such a
+// comma could as well group the number's thousands.
+bool mayGroupThousands(const QString& source, qsizetype comma)
+{
+    qsizetype start = comma;
+    while (start > 0 && isDigit(source.at(start - 1)))
+        --start;
+    const qsizetype before = comma - start;
+    if (before < 1 || before > 3
+        || (start > 0 && (source.at(start - 1) == u'.' || isNameChar(source.at(start - 1)))))
+        return false;
+    qsizetype end = comma + 1;
+    while (end < source.size() && isDigit(source.at(end)))
+        ++end;
+    return end - comma - 1 == 3;
+}
+
+// A typed amount made ready for the formula library: one leading "=" and the dollar signs
+// go. A comma inside the parentheses of a function separates its arguments and stays; any
 // other comma must group the integer digits of a number in threes ("1,234.56") and goes.
-// A comma that does neither is left where it stands, which makes the text no formula;
-// misplacedComma tells of it. unknownFunction receives the first name called as a
-// function that the language does not know.
-QString readyForFormula(const QString& text, bool* misplacedComma, QString* unknownFunction)
+// What leaves the text more than one meaning, or none, is noted in doubts.
+QString readyForFormula(const QString& text, FormulaDoubts* doubts)
 {
     static const QRegularExpression groupedNumber(QStringLiteral("^[0-9]{1,3}(,[0-9]{3})+(\\.[0-9]*)?$"));
     QString source = text;
     if (source.startsWith(u'='))
         source.remove(0, 1);
-    source.remove(u'$');
+    source = withoutDollars(source, doubts);
 
     QString result;
     result.reserve(source.size());
@@ -311,8 +370,8 @@ QString readyForFormula(const QString& text, bool* misplacedComma, QString* unkn
             result += name;
             i = end;
             if (open < n && source.at(open) == u'(') {
-                if (unknownFunction && unknownFunction->isEmpty() && !isKnownFunction(name))
-                    *unknownFunction = name;
+                if (doubts->unknownFunction.isEmpty() && !isKnownFunction(name))
+                    doubts->unknownFunction = name;
                 result += source.mid(end, open - end + 1);
                 calls.append(true);
                 i = open + 1;
@@ -328,13 +387,15 @@ QString readyForFormula(const QString& text, bool* misplacedComma, QString* unkn
             if (number.contains(u',')) {
                 if (groupedNumber.match(number).hasMatch())
                     number.remove(u',');
-                else if (misplacedComma)
-                    *misplacedComma = true;
+                else
+                    doubts->misplacedComma = true;
             }
             result += number;
             i = end;
             continue;
         }
+        if (c == u',' && commaSeparates && mayGroupThousands(source, i))
+            doubts->groupedArgument = true;
         if (c == u'(')
             calls.append(false);
         else if (c == u')' && !calls.isEmpty())
@@ -343,6 +404,63 @@ QString readyForFormula(const QString& text, bool* misplacedComma, QString* unkn
         ++i;
     }
     return result;
+}
+
+// An amount alone in accountants' brackets, signed or not, outside a formula: "(5.00)".
+bool isBracketedAmount(const QString& text)
+{
+    static const QRegularExpression bracketed(
+        QStringLiteral("^[-+]?\\s*\\$?\\s*\\(\\s*[-+]?\\s*\\$?\\s*[0-9.,]+\\s*\\)$"));
+    return bracketed.match(text.trimmed()).hasMatch();
+}
+
+// A number alone, with or without "=", sign and dollar sign, that has a third decimal.
+bool hasThirdDecimal(const QString& text)
+{
+    static const QRegularExpression number(
+        QStringLiteral("^=?\\s*[-+]?\\s*\\$?\\s*[-+]?\\s*[0-9,]*\\.[0-9]{3,}$"));
+    return number.match(text.trimmed()).hasMatch();
+}
+
+// A formula's value in cents, rounded half away from zero on the shortest decimal that
+// reads back as the same double (33.333333333333336, 1.115), so that a result that shows
+// as a half is rounded as one; nothing beyond what a record may hold.
+std::optional<OvMoney> roundedToCents(double units)
+{
+    if (!(std::fabs(units) < 1e15))
+        return std::nullopt;
+    char digits[400];
+    const std::to_chars_result written =
+        std::to_chars(digits, digits + sizeof(digits), std::fabs(units), std::chars_format::fixed);
+    if (written.ec != std::errc())
+        return std::nullopt;
+    qint64 cents = 0;
+    int decimals = -1;
+    bool roundUp = false;
+    for (const char* p = digits; p != written.ptr; ++p) {
+        if (*p == '.') {
+            decimals = 0;
+            continue;
+        }
+        const int digit = *p - '0';
+        if (decimals < 0) {
+            cents = cents * 10 + digit;
+        } else if (decimals < 2) {
+            cents = cents * 10 + digit;
+            ++decimals;
+        } else {
+            roundUp = digit >= 5;
+            break;
+        }
+    }
+    for (int k = std::max(decimals, 0); k < 2; ++k)
+        cents *= 10;
+    if (roundUp)
+        ++cents;
+    const qint64 raw = units < 0 ? -cents : cents;
+    if (!isStorableHundredths(raw))
+        return std::nullopt;
+    return OvMoney::fromRaw(raw);
 }
 
 QString quoted(const QString& text)
@@ -354,7 +472,8 @@ QString quoted(const QString& text)
 
 QString cleanFormulaText(const QString& text)
 {
-    return readyForFormula(text, nullptr, nullptr);
+    FormulaDoubts doubts;
+    return readyForFormula(text, &doubts);
 }
 
 double evaluateFormula(const QString& formula)
@@ -372,16 +491,17 @@ bool isValidFormula(const QString& formula)
 
 QString notAnAmountMessage(const QString& text)
 {
-    return QStringLiteral("%1 is not an amount. Type a number such as 1,234.56, or a formula "
+    return QStringLiteral("%1 is not an amount. Type a number such as 1234.56, or a formula "
                           "after an equals sign such as =2*60.25.")
         .arg(quoted(text));
 }
 
 QString misplacedCommaMessage(const QString& text)
 {
-    return QStringLiteral("%1 is not an amount: a comma may only group the thousands of a "
-                          "number in threes, as in 1,234.56, or separate the arguments of a "
-                          "function, as in =max(10,20). Write decimals with a point, as in 12.50.")
+    return QStringLiteral("%1 is not an amount: a comma may group the thousands of a number in "
+                          "threes, as in 1,234.56, or separate the arguments of a function, as in "
+                          "=max(10,20), where numbers are written without grouping commas. Write "
+                          "decimals with a point, as in 12.50.")
         .arg(quoted(text));
 }
 
@@ -391,29 +511,69 @@ QString unknownFunctionMessage(const QString& text, const QString& name)
         .arg(quoted(text), quoted(name));
 }
 
+QString groupedArgumentMessage(const QString& text)
+{
+    return QStringLiteral("%1 can be read more than one way: inside a function a comma separates "
+                          "the arguments, so it cannot also group thousands. Write numbers inside "
+                          "a function without grouping commas, as in =max(1000,50).")
+        .arg(quoted(text));
+}
+
+QString bracketedAmountMessage(const QString& text)
+{
+    return QStringLiteral("%1 is not an amount: brackets are not read as a sign. Type the amount "
+                          "with a minus, as in -5.00, or in the other column.")
+        .arg(quoted(text));
+}
+
+QString misplacedDollarMessage(const QString& text)
+{
+    return QStringLiteral("%1 is not an amount: a dollar sign may only stand at the start of a "
+                          "number, as in $5.00 or -$5.00.")
+        .arg(quoted(text));
+}
+
+QString tooManyDecimalsMessage(const QString& text)
+{
+    return QStringLiteral("%1 has more than two decimals, and Velmora holds amounts to the cent. "
+                          "Type at most two decimals, as in 12.35, and group thousands with "
+                          "commas, as in 12,345.00.")
+        .arg(quoted(text));
+}
+
 std::optional<OvMoney> variantToStorableMoney(const QVariant& value, QString* refusal)
 {
     const QString text = value.toString();
     if (text.trimmed().isEmpty())
         return OvMoney();
-    bool misplacedComma = false;
-    QString unknownFunction;
-    const QString formula = readyForFormula(text, &misplacedComma, &unknownFunction);
-    double units = 0;
-    const bool evaluated = !misplacedComma && runFormula(formula, &units);
-    if (!evaluated || !std::isfinite(units)) {
-        if (refusal) {
-            if (misplacedComma)
-                *refusal = misplacedCommaMessage(text);
-            else if (!unknownFunction.isEmpty())
-                *refusal = unknownFunctionMessage(text, unknownFunction);
-            else
-                *refusal = notAnAmountMessage(text);
-        }
+    auto refuse = [refusal](const QString& message) -> std::optional<OvMoney> {
+        if (refusal)
+            *refusal = message;
         return std::nullopt;
+    };
+    // Pasted from a bank page, brackets mark money out; read as arithmetic they would turn
+    // a payment into a deposit.
+    if (isBracketedAmount(text))
+        return refuse(bracketedAmountMessage(text));
+    // "12.345" may be twelve thousand written the European way, or a rate; neither is a cent.
+    if (hasThirdDecimal(text))
+        return refuse(tooManyDecimalsMessage(text));
+    FormulaDoubts doubts;
+    const QString formula = readyForFormula(text, &doubts);
+    if (doubts.misplacedDollar)
+        return refuse(misplacedDollarMessage(text));
+    if (doubts.misplacedComma)
+        return refuse(misplacedCommaMessage(text));
+    if (doubts.groupedArgument)
+        return refuse(groupedArgumentMessage(text));
+    double units = 0;
+    if (!runFormula(formula, &units) || !std::isfinite(units)) {
+        if (!doubts.unknownFunction.isEmpty())
+            return refuse(unknownFunctionMessage(text, doubts.unknownFunction));
+        return refuse(notAnAmountMessage(text));
     }
-    const std::optional<OvMoney> amount = toStorableMoney(units);
-    if (!amount && refusal)
-        *refusal = amountBeyondBoundMessage();
+    const std::optional<OvMoney> amount = roundedToCents(units);
+    if (!amount)
+        return refuse(amountBeyondBoundMessage());
     return amount;
 }

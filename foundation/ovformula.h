@@ -34,4 +34,10 @@ QString notAnAmountMessage(const QString& text);
 QString misplacedCommaMessage(const QString& text);
 QString unknownFunctionMessage(const QString& text, const QString& name);
 
+// The refusals of variantToStorableMoney for text that could be read more than one way.
+QString groupedArgumentMessage(const QString& text);
+QString bracketedAmountMessage(const QString& text);
+QString misplacedDollarMessage(const QString& text);
+QString tooManyDecimalsMessage(const QString& text);
+
 #endif // OVFORMULA_H

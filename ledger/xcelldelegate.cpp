@@ -2,6 +2,8 @@
 
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QDialog>
+#include <QEvent>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMetaProperty>
@@ -20,6 +22,24 @@ QVariant editorValue(const QWidget* editor)
     const QMetaProperty property = editor->metaObject()->userProperty();
     return property.isValid() ? property.read(editor) : QVariant();
 }
+
+// Notes, while it lives, whether a dialog came up: a model that refused a text with a box
+// has said why, and a second box would only repeat it.
+class DialogWatch : public QObject
+{
+public:
+    DialogWatch() { qApp->installEventFilter(this); }
+    ~DialogWatch() override { qApp->removeEventFilter(this); }
+    bool seen = false;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && qobject_cast<QDialog*>(watched))
+            seen = true;
+        return false;
+    }
+};
 
 } // namespace
 
@@ -64,14 +84,30 @@ bool XCellDelegate::finishEditing(QWidget* scope)
         QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
         const auto* cell = dynamic_cast<const XCellDelegate*>(delegate);
         bool taken = true;
-        if (cell)
-            taken = cell->commit(editor, view->model(), index);
-        else if (delegate)
-            delegate->setModelData(editor, view->model(), index);
+        bool told = false;
+        {
+            // As the view commits: a box the model shows takes the focus, which must not end
+            // the edit a second time and show the box again.
+            QPointer<QWidget> guarded(editor);
+            if (delegate)
+                editor->removeEventFilter(delegate);
+            const DialogWatch watch;
+            if (cell)
+                taken = cell->commit(editor, view->model(), index);
+            else if (delegate)
+                delegate->setModelData(editor, view->model(), index);
+            told = watch.seen;
+            if (guarded && delegate)
+                guarded->installEventFilter(delegate);
+            if (!guarded)
+                return taken;
+        }
         // A refusal the model announced may have reset the rows and so closed the editor.
         const bool open = view->indexWidget(index) == editor;
         if (!taken && cell && cell->keepsRefusedText()) {
-            if (open) {
+            if (open && told) {
+                editor->setFocus(Qt::OtherFocusReason);
+            } else if (open) {
                 // The box takes the focus, which would end the edit and drop the text; the
                 // editor waits for the user's answer instead.
                 QPointer<QWidget> kept(editor);

@@ -61,6 +61,20 @@ bool namesAccountGroup(const XTemplate& t)
     return false;
 }
 
+// The date of one of the editor's date fields. A text that reads as no date is refused,
+// the field taking the focus back with it; an emptied field means no date.
+QDate formDate(QLineEdit* field)
+{
+    QString refusal;
+    const std::optional<QDate> date = readStorableDate(field->text(), &refusal);
+    if (!date) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+        throw refusal;
+    }
+    return *date;
+}
+
 void showError(const QString& message)
 {
     QMessageBox::warning(gMainWindow, QObject::tr("Transaction Error"), message, QMessageBox::Ok);
@@ -342,7 +356,7 @@ XTemplate XItemDialog::toTemplate()
 {
     XTemplate t = itemTemplate;
     t.code = code->text();
-    t.date = readDateField(date->text());
+    t.date = formDate(date);
     t.pyto = pyto->text();
     t.memo = memo->text();
     switch (sharedForm->kind()) {
@@ -375,7 +389,7 @@ void XItemDialog::toXfer(XTemplate& t)
     t.type = Xfer;
     t.account = t.envelope = t.account2 = t.envelope2 = -1;
     t.code2 = xferCodeTo->text();
-    t.date2 = readDateField(xferDateTo->text());
+    t.date2 = formDate(xferDateTo);
     t.pyto2 = xferPaytoTo->text();
     t.memo2 = xferMemoTo->text();
     if (cbAccountXfer->isChecked()) {

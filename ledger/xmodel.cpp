@@ -11,6 +11,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
+#include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
 #include "ledger/xviewconfig.h"
 #include "model/settingskeys.h"
@@ -409,6 +410,28 @@ bool XModel::setEnvelopeByName(XItem* item, const QString& name)
     return true;
 }
 
+bool XModel::cellTextReads(XDataField field, const QVariant& value, QString* refusal)
+{
+    if (value.typeId() != QMetaType::QString)
+        return true;
+    switch (field) {
+    case XDataField::Date: {
+        // A text that is no date would clear the date with no way back.
+        const std::optional<QDate> date = readStorableDate(value.toString(), refusal);
+        if (date && date->isNull())
+            *refusal = tr("A transaction needs a date. Type one, or press Escape to keep the date "
+                          "it has.");
+        return date && date->isValid();
+    }
+    case XDataField::Payment:
+    case XDataField::Deposit:
+    case XDataField::Amount:
+        return variantToStorableMoney(value, refusal).has_value();
+    default:
+        return true;
+    }
+}
+
 bool XModel::setFieldFromCell(XItem* item, XDataField field, const QVariant& value)
 {
     switch (field) {
@@ -442,6 +465,13 @@ bool XModel::setData(const QModelIndex& index, const QVariant& value, int role)
         XItem* item = document().manager.item(rows[index.row()].xid);
         if (!item->isFieldChangeable(field))
             return false;
+        // A text that cannot be read is refused before anything changes, so the rows stay
+        // as they are and an editor a command is waiting on keeps it.
+        QString refusal;
+        if (!cellTextReads(field, value, &refusal)) {
+            QMessageBox::warning(gMainWindow, tr("Transaction Error"), refusal);
+            return false;
+        }
         return setFieldFromCell(item, field, value);
     } catch (const QString& message) {
         QMessageBox::warning(gMainWindow, tr("Transaction Error"), message);

@@ -1,5 +1,6 @@
 #include "ledger/xviewconfigdialog.h"
 
+#include "foundation/ovcommitteddate.h"
 #include "foundation/ovcommittedmoney.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatepopup.h"
@@ -168,13 +169,22 @@ void XViewConfigDialog::accept()
             return;
         amounts[i] = *typed;
     }
+    // So is a date that reads as none; an emptied field sets no date.
+    QLineEdit* const dateFields[] = {editDay, editDateFrom, editDateTo};
+    QDate dates[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::optional<QDate> typed = ovCommittedFieldDate(dateFields[i], tr("Bad Date"));
+        if (!typed)
+            return;
+        dates[i] = *typed;
+    }
 
     data->anyDate = rbAnyDate->isChecked();
     data->specificDay = rbSpecificDay->isChecked();
     data->dateRange = rbDateRange->isChecked();
-    data->day = readDateField(editDay->text());
-    data->dateFrom = readDateField(editDateFrom->text());
-    data->dateTo = readDateField(editDateTo->text());
+    data->day = dates[0];
+    data->dateFrom = dates[1];
+    data->dateTo = dates[2];
 
     data->anyCode = rbAnyCode->isChecked();
     data->codeNumber = rbCodeNumber->isChecked();

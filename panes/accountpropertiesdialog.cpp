@@ -1,5 +1,6 @@
 #include "panes/accountpropertiesdialog.h"
 
+#include "foundation/ovcommitteddate.h"
 #include "foundation/ovcommittedmoney.h"
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
@@ -67,9 +68,13 @@ void AccountPropertiesDialog::accept()
     // A starting balance the budget cannot hold is refused where it was typed, rather than
     // rounded to 0 or refused once the account exists.
     std::optional<OvMoney> start;
+    std::optional<QDate> startDay;
     if (properties->type != Group && isNew) {
         start = ovCommittedFieldMoney(startBal, tr("Bad Starting Balance"));
         if (!start)
+            return;
+        startDay = ovCommittedFieldDate(startDate, tr("Bad Starting Balance"));
+        if (!startDay)
             return;
     }
 
@@ -82,7 +87,7 @@ void AccountPropertiesDialog::accept()
             startBalance.note = startNote->text();
             startBalance.amount = *start;
             // Read as the field shows it, in the locale's order of day and month.
-            startBalance.date = readDateField(startDate->text());
+            startBalance.date = *startDay;
         }
     }
     QDialog::accept();

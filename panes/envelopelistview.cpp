@@ -326,6 +326,9 @@ bool EnvelopeListView::prepareZeroOut(XTemplate* zeroOut)
 // changes or cancels it there.
 void EnvelopeListView::onZeroEnvelopes()
 {
+    // The questions on the way open dialogs, which would end a ledger edit unasked.
+    if (!gMainWindow->finishOpenEdit())
+        return;
     XTemplate zeroOut;
     if (!prepareZeroOut(&zeroOut))
         return;

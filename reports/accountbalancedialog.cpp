@@ -1,5 +1,6 @@
 #include "reports/accountbalancedialog.h"
 
+#include "foundation/ovcommitteddate.h"
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatevalidator.h"
@@ -229,14 +230,29 @@ QString AccountBalanceDialog::cellText(const AccountBalanceRow& row, qint32 colu
     }
 }
 
+bool AccountBalanceDialog::asOfReads()
+{
+    // "Everything" leaves the field empty and disabled: no date is what it shows.
+    if (cmbDates->currentIndex() == 0)
+        return true;
+    return ovCommittedFieldDate(editDate, tr("Account Balance"),
+                                tr("The date is empty. Type the date the balances are to be taken "
+                                   "on, or choose Everything."))
+        .has_value();
+}
+
 void AccountBalanceDialog::onPrint()
 {
+    if (!asOfReads())
+        return;
     buildRows();
     ReportFrame::printReport(this, this, false);
 }
 
 void AccountBalanceDialog::onPreview()
 {
+    if (!asOfReads())
+        return;
     buildRows();
     ReportFrame::printReport(this, this, true);
 }
@@ -258,6 +274,8 @@ QString AccountBalanceDialog::clipboardText()
 
 void AccountBalanceDialog::onCopy()
 {
+    if (!asOfReads())
+        return;
     buildRows();
     ReportFrame::copyText(clipboardText());
 }
@@ -282,6 +300,8 @@ QString AccountBalanceDialog::exportText()
 
 void AccountBalanceDialog::onExport()
 {
+    if (!asOfReads())
+        return;
     ReportFrame::exportCsv(this, QStringLiteral("AccountBalanceDialog"), QStringLiteral("/accounts.csv"),
                            [this]() { return exportText(); });
 }

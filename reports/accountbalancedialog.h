@@ -74,6 +74,9 @@ public slots:
 
 private:
     void buildRows();
+    // Whether the as-of date can be read: none for "Everything", else the date typed or
+    // chosen. Otherwise a box says what is wrong, and the date field takes the focus.
+    bool asOfReads();
     std::set<qint32> selectedAccountIds() const;
     void loadSettings();
     void saveSettings();

@@ -1,5 +1,6 @@
 #include "reports/envelopeactivitydialog.h"
 
+#include "foundation/ovcommitteddate.h"
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatevalidator.h"
@@ -10,6 +11,7 @@
 #include "shell/mainwindowface.h"
 
 #include <QLocale>
+#include <QMessageBox>
 #include <QSet>
 
 namespace {
@@ -378,14 +380,42 @@ void EnvelopeActivityDialog::onDatesChanged()
     cmbRange->setCurrentIndex(0);
 }
 
+bool EnvelopeActivityDialog::rangeReads()
+{
+    const QString title = tr("Envelope Activity");
+    const QString example = writeDateField(ovToday());
+    const std::optional<QDate> from = ovCommittedFieldDate(
+        editFrom, title, tr("From is empty. Type the first day of the range, as in %1.").arg(example));
+    if (!from)
+        return false;
+    const std::optional<QDate> to = ovCommittedFieldDate(
+        editTo, title, tr("To is empty. Type the last day of the range, as in %1.").arg(example));
+    if (!to)
+        return false;
+    if (*to < *from) {
+        QMessageBox::warning(this, title,
+                             tr("The range ends before it starts: To, %1, is before From, %2. Type a To "
+                                "on or after From.")
+                                 .arg(writeDateField(*to), writeDateField(*from)));
+        editTo->setFocus(Qt::OtherFocusReason);
+        editTo->selectAll();
+        return false;
+    }
+    return true;
+}
+
 void EnvelopeActivityDialog::onPrint()
 {
+    if (!rangeReads())
+        return;
     compute();
     ReportFrame::printReport(this, this, false);
 }
 
 void EnvelopeActivityDialog::onPreview()
 {
+    if (!rangeReads())
+        return;
     compute();
     ReportFrame::printReport(this, this, true);
 }
@@ -407,12 +437,16 @@ QString EnvelopeActivityDialog::outputText(bool csv)
 
 void EnvelopeActivityDialog::onCopy()
 {
+    if (!rangeReads())
+        return;
     compute();
     ReportFrame::copyText(outputText(false));
 }
 
 void EnvelopeActivityDialog::onExport()
 {
+    if (!rangeReads())
+        return;
     ReportFrame::exportCsv(this, QStringLiteral("EnvelopeActivityDialog"), QStringLiteral("/activity.csv"),
                            [this]() {
                                compute();

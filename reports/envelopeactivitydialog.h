@@ -76,6 +76,9 @@ public:
 
     // Recomputes the title, rows, factor and columns from the dialog's current choices.
     void compute();
+    // Whether From and To hold a range the report can show: two dates, To not before From.
+    // Otherwise a box says what is wrong, and the field to mend takes the focus.
+    bool rangeReads();
     QList<qint32> selectedEnvelopeIds() const;
 
     // The value a row shows in a column, in hundredths (the name column has none).

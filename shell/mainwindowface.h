@@ -45,6 +45,10 @@ public:
 
     // Opens the help page of a topic in the system's web browser.
     virtual void openHelpTopic(const QString& topic);
+    // Ends the edit of a ledger cell that holds the focus, as a command must before it acts;
+    // false when the cell refuses its text, which it then keeps with the focus, one box
+    // having said why: the command must not run. A window without ledgers has no such edit.
+    virtual bool finishOpenEdit() { return true; }
     // Runs the settings dialog on the page; when it is accepted, updateSettings is emitted.
     virtual void runConfigDialog(ConfigPage page) = 0;
     // The path of the budget's data file; empty while the budget has none.

@@ -1,5 +1,6 @@
 #include "shell/selectdatedialog.h"
 
+#include "foundation/ovcommitteddate.h"
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatepopup.h"
@@ -30,7 +31,12 @@ QDate SelectDateDialog::getDate(QWidget* parent, QDate initial, QString prompt)
     while (result.isNull()) {
         if (dialog.exec() != QDialog::Accepted)
             break;
-        result = readDateField(dialog.date->text());
+        // Asked again with the reason, the text kept to be mended.
+        const std::optional<QDate> typed = ovCommittedFieldDate(
+            dialog.date, tr("Bad Date"),
+            tr("The date is empty. Type a date, as in %1.").arg(writeDateField(ovToday())));
+        if (typed)
+            result = *typed;
     }
     return result;
 }

@@ -109,7 +109,7 @@ void XTemplateListView::onCloneItem()
 void XTemplateListView::onCreateXItem()
 {
     const QString name = selectedName();
-    if (name.isEmpty())
+    if (name.isEmpty() || !gMainWindow->finishOpenEdit())
         return;
     // Templates in the store carry no dates; the new transaction falls on today on both
     // sides. The editor works on its own copy and leaves the template as it is.
@@ -122,6 +122,8 @@ void XTemplateListView::onCreateXItem()
 
 void XTemplateListView::onEditAPlan()
 {
+    if (!gMainWindow->finishOpenEdit())
+        return;
     APlanDialog dialog(this);
     dialog.exec();
 }

@@ -546,7 +546,16 @@ qint64 TestMoneyFields::stored(Place place)
 }
 
 // How a typed text is taken: stored, or refused for one of three reasons.
-enum Reading { Stored, NotAnAmount, MisplacedComma, BeyondBound };
+enum Reading {
+    Stored,
+    NotAnAmount,
+    MisplacedComma,
+    BeyondBound,
+    GroupedArgument,
+    Brackets,
+    Dollar,
+    Decimals
+};
 
 void TestMoneyFields::refusedWhereCommitted_data()
 {
@@ -576,6 +585,24 @@ void TestMoneyFields::refusedWhereCommitted_data()
         // A comma groups thousands in threes, or separates a function's arguments.
         {"12,50", MisplacedComma, 0},
         {"=max(10,20)", Stored, 2000},
+        // Inside a function a comma before three digits could group thousands.
+        {"=min(1,000.00,50)", GroupedArgument, 0},
+        {"=sum(1,234.56,99.10)", GroupedArgument, 0},
+        {"=max(1,000)", GroupedArgument, 0},
+        {"=1,234.56+99.10", Stored, 133366},
+        // Brackets are no sign; a dollar only starts a number.
+        {"(5.00)", Brackets, 0},
+        {"-(5.00)", Brackets, 0},
+        {"=-(5.00)", Stored, -500},
+        {"5$5", Dollar, 0},
+        {"$5", Stored, 500},
+        {"-$5.00", Stored, -500},
+        // A third decimal is refused, never rounded; a formula's result is rounded.
+        {"1.005", Decimals, 0},
+        {"2.675", Decimals, 0},
+        {"0.015", Decimals, 0},
+        {"12.345", Decimals, 0},
+        {"=100/3", Stored, 3333},
         {"1,234.56", Stored, 123456},
         {"=2*60.25", Stored, 12050},
         {"-5", Stored, -500},
@@ -616,8 +643,12 @@ void TestMoneyFields::refusedWhereCommitted()
         QCOMPARE(stored(Place(place)), info.base + info.sign * amount);
         return;
     }
-    const QString message = reading == BeyondBound      ? amountBeyondBoundMessage()
-                            : reading == MisplacedComma ? misplacedCommaMessage(typed)
+    const QString message = reading == BeyondBound       ? amountBeyondBoundMessage()
+                            : reading == MisplacedComma  ? misplacedCommaMessage(typed)
+                            : reading == GroupedArgument ? groupedArgumentMessage(typed)
+                            : reading == Brackets        ? bracketedAmountMessage(typed)
+                            : reading == Dollar          ? misplacedDollarMessage(typed)
+                            : reading == Decimals        ? tooManyDecimalsMessage(typed)
                             : typed.startsWith(QStringLiteral("=foo"))
                                 ? unknownFunctionMessage(typed, QStringLiteral("foo"))
                                 : notAnAmountMessage(typed);

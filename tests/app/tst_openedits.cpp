@@ -40,9 +40,6 @@
 
 namespace {
 
-const QString refusedCellText = QStringLiteral(
-    "The cell you are editing holds a value that cannot be stored. Correct it, or press Escape to "
-    "undo the edit, then try again.");
 const QString emptySplitText = QStringLiteral(
     "A split needs at least one line with an amount. Add a line and give it an amount, or choose "
     "another kind of transaction.");
@@ -416,8 +413,9 @@ private slots:
         }
         QTest::qWait(20);
 
-        QCOMPARE(answers.titles, QStringList{"Unfinished Edit"});
-        QCOMPARE(answers.texts, QStringList{refusedCellText});
+        // One box, naming what is wrong with the date.
+        QCOMPARE(answers.titles, QStringList{"Transaction Error"});
+        QCOMPARE(answers.texts, QStringList{notADateMessage(QStringLiteral("no date"))});
         QVERIFY(window->isVisible());
         QCOMPARE(tabs->count(), 2);
         QCOMPARE(tabs->currentIndex(), 1);

@@ -76,9 +76,23 @@ void TestDates::parseDate_data()
     QTest::newRow("yy 99") << QDate(2025, 6, 1) << "12/31/99" << QDate(1999, 12, 31);
     QTest::newRow("Feb 29 of 2000") << QDate(2025, 6, 1) << "2/29/00" << QDate(2000, 2, 29);
     QTest::newRow("Feb 29 of 1950 no") << QDate(2025, 6, 1) << "2/29/50" << QDate();
-    QTest::newRow("one-digit year") << QDate(2025, 6, 1) << "1/5/7" << QDate(2007, 1, 5);
+    // A year has two digits or four; the dates a budget holds run from 1900 to 2999.
+    QTest::newRow("one-digit year") << QDate(2025, 6, 1) << "1/5/7" << QDate();
     QTest::newRow("one-digit year 0") << QDate(2025, 6, 1) << "1/5/0" << QDate();
-    QTest::newRow("three-digit year") << QDate(2025, 6, 1) << "1/5/123" << QDate(123, 1, 5);
+    QTest::newRow("three-digit year") << QDate(2025, 6, 1) << "1/5/123" << QDate();
+    QTest::newRow("year 202") << QDate(2025, 6, 1) << "1/5/202" << QDate();
+    QTest::newRow("year 150") << QDate(2025, 6, 1) << "1/5/150" << QDate();
+    QTest::newRow("year 9999") << QDate(2025, 6, 1) << "12/31/9999" << QDate();
+    QTest::newRow("year 1899") << QDate(2025, 6, 1) << "12/31/1899" << QDate();
+    QTest::newRow("year 1900") << QDate(2025, 6, 1) << "1/1/1900" << QDate(1900, 1, 1);
+    QTest::newRow("year 2999") << QDate(2025, 6, 1) << "12/31/2999" << QDate(2999, 12, 31);
+    QTest::newRow("ISO year 3000") << QDate(2025, 6, 1) << "3000-01-01" << QDate();
+    QTest::newRow("named month year 1850") << QDate(2025, 6, 1) << "5 Jan 1850" << QDate();
+    QTest::newRow("1/5/24") << QDate(2025, 6, 1) << "1/5/24" << QDate(2024, 1, 5);
+    QTest::newRow("1/5/2024") << QDate(2025, 6, 1) << "1/5/2024" << QDate(2024, 1, 5);
+    QTest::newRow("2/29/2023") << QDate(2025, 6, 1) << "2/29/2023" << QDate();
+    QTest::newRow("6/31/2024") << QDate(2025, 6, 1) << "6/31/2024" << QDate();
+    QTest::newRow("June 10, 2024") << QDate(2025, 6, 1) << "June 10, 2024" << QDate();
     QTest::newRow("four-digit year") << QDate(2025, 6, 1) << "1/2/1949" << QDate(1949, 1, 2);
     QTest::newRow("four-digit year, dashes") << QDate(2025, 6, 1) << "12-25-2023" << QDate(2023, 12, 25);
     QTest::newRow("five-digit year") << QDate(2025, 6, 1) << "1/2/12345" << QDate();

@@ -24,6 +24,8 @@ private slots:
     void storableMoneyOfValues();
     void storableMoney_data();
     void storableMoney();
+    void formulaResultRounding_data();
+    void formulaResultRounding();
     void arithmeticAndMetaType();
 };
 
@@ -284,7 +286,17 @@ void TestMoney::storableMoneyOfValues()
 // and the reason. A value in currency units is read the same way, and there a NaN is no
 // amount either.
 namespace {
-enum Refusal { None, NotAnAmount, Comma, UnknownFunction, Bound };
+enum Refusal {
+    None,
+    NotAnAmount,
+    Comma,
+    UnknownFunction,
+    Bound,
+    GroupedArgument,
+    Brackets,
+    Dollar,
+    Decimals
+};
 }
 
 void TestMoney::storableMoney_data()
@@ -327,7 +339,7 @@ void TestMoney::storableMoney_data()
     QTest::newRow("max") << "=max(10,20)" << int(None) << 2000LL;
     QTest::newRow("min") << "=min(10,20)" << int(None) << 1000LL;
     QTest::newRow("avg") << "=AVG(10, 20)" << int(None) << 1500LL;
-    QTest::newRow("arguments are not thousands") << "=max(1,234)" << int(None) << 23400LL;
+    QTest::newRow("arguments or thousands") << "=max(1,234)" << int(GroupedArgument) << 0LL;
     QTest::newRow("thousands in a nested bracket") << "=max(1,(2,000))" << int(None) << 200000LL;
     QTest::newRow("decimal comma") << "12,50" << int(Comma) << 0LL;
     QTest::newRow("decimal comma after groups") << "12.345,67" << int(Comma) << 0LL;
@@ -338,6 +350,50 @@ void TestMoney::storableMoney_data()
     QTest::newRow("comma last") << "5," << int(Comma) << 0LL;
     QTest::newRow("two numbers") << "=1,2" << int(Comma) << 0LL;
     QTest::newRow("comma in a decimal") << "=2*1.234,5" << int(Comma) << 0LL;
+
+    // Inside a function a comma before three digits may group thousands or separate
+    // arguments; outside one it can only group them.
+    QTest::newRow("min of a grouped number") << "=min(1,000.00,50)" << int(GroupedArgument) << 0LL;
+    QTest::newRow("sum of grouped numbers") << "=sum(1,234.56,99.10)" << int(GroupedArgument) << 0LL;
+    QTest::newRow("avg of grouped numbers") << "=avg(1,500,2,500)" << int(GroupedArgument) << 0LL;
+    QTest::newRow("max of a thousand") << "=max(1,000)" << int(GroupedArgument) << 0LL;
+    QTest::newRow("grouped after a blank") << "=max(10, 1,000)" << int(GroupedArgument) << 0LL;
+    QTest::newRow("arguments of other widths") << "=max(1000,20,0.5)" << int(None) << 100000LL;
+    QTest::newRow("a decimal before three digits") << "=max(0.5,100)" << int(None) << 10000LL;
+    QTest::newRow("grouped outside a function") << "=1,234.56+99.10" << int(None) << 133366LL;
+    QTest::newRow("grouped beside a function") << "=1,000+max(1,2)" << int(None) << 100200LL;
+
+    // Brackets around an amount alone are an accountant's sign, which is not read.
+    QTest::newRow("bracketed amount") << "(5.00)" << int(Brackets) << 0LL;
+    QTest::newRow("signed bracketed amount") << "-(5.00)" << int(Brackets) << 0LL;
+    QTest::newRow("bracketed dollars") << "($1,200.00)" << int(Brackets) << 0LL;
+    QTest::newRow("bracketed with blanks") << " ( 5 ) " << int(Brackets) << 0LL;
+    QTest::newRow("brackets in a formula") << "=-(5.00)" << int(None) << -500LL;
+    QTest::newRow("brackets around a sum") << "=(2+3)*2" << int(None) << 1000LL;
+
+    // A dollar sign stands only at the start of a number.
+    QTest::newRow("dollar inside a number") << "5$5" << int(Dollar) << 0LL;
+    QTest::newRow("dollar after a number") << "5$" << int(Dollar) << 0LL;
+    QTest::newRow("two dollars") << "$$5" << int(Dollar) << 0LL;
+    QTest::newRow("dollar before a function") << "=$max(1,2)" << int(Dollar) << 0LL;
+    QTest::newRow("dollar") << "$5" << int(None) << 500LL;
+    QTest::newRow("minus dollar") << "-$5.00" << int(None) << -500LL;
+    QTest::newRow("dollar minus") << "$-5.00" << int(None) << -500LL;
+    QTest::newRow("dollars in a formula") << "=$1,200/12" << int(None) << 10000LL;
+    QTest::newRow("dollar after an operator") << "=$10-$2.50" << int(None) << 750LL;
+
+    // A third decimal is no cent: refused, never rounded.
+    QTest::newRow("1.005") << "1.005" << int(Decimals) << 0LL;
+    QTest::newRow("2.675") << "2.675" << int(Decimals) << 0LL;
+    QTest::newRow("0.015") << "0.015" << int(Decimals) << 0LL;
+    QTest::newRow("1.115") << "1.115" << int(Decimals) << 0LL;
+    QTest::newRow("12.345 may be twelve thousand") << "12.345" << int(Decimals) << 0LL;
+    QTest::newRow("negative with three decimals") << "-$0.125" << int(Decimals) << 0LL;
+    QTest::newRow("a number after equals") << "=2.675" << int(Decimals) << 0LL;
+    QTest::newRow("trailing zero decimal") << "1.500" << int(Decimals) << 0LL;
+    QTest::newRow("two decimals") << "2.67" << int(None) << 267LL;
+    QTest::newRow("one decimal") << "2.5" << int(None) << 250LL;
+    QTest::newRow("point without decimals") << "7." << int(None) << 700LL;
 }
 
 void TestMoney::storableMoney()
@@ -355,15 +411,55 @@ void TestMoney::storableMoney()
                              : refusal == Comma     ? misplacedCommaMessage(text)
                              : refusal == UnknownFunction
                                  ? unknownFunctionMessage(text, QStringLiteral("foo"))
-                             : refusal == Bound ? amountBeyondBoundMessage()
-                                                : QString();
+                             : refusal == Bound           ? amountBeyondBoundMessage()
+                             : refusal == GroupedArgument ? groupedArgumentMessage(text)
+                             : refusal == Brackets        ? bracketedAmountMessage(text)
+                             : refusal == Dollar          ? misplacedDollarMessage(text)
+                             : refusal == Decimals        ? tooManyDecimalsMessage(text)
+                                                          : QString();
     QCOMPARE(refused, expected);
 
+    // Texts that some other reading would take: the lenient path is not asked about them.
+    if (refusal >= GroupedArgument)
+        return;
     const double units = ::evaluateFormula(::cleanFormulaText(text));
     const std::optional<OvMoney> counted = toStorableMoney(units);
     QCOMPARE(counted.has_value(), typed.has_value() && !std::isnan(units));
     if (counted)
         QCOMPARE(counted->raw(), raw);
+}
+
+// A formula's result is rounded to the cent, half away from zero, on the decimal number
+// it is, not on the binary double that stands for it.
+void TestMoney::formulaResultRounding_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qlonglong>("raw");
+
+    QTest::newRow("a third") << "=100/3" << 3333LL;
+    QTest::newRow("two thirds") << "=200/3" << 6667LL;
+    QTest::newRow("negative two thirds") << "=-200/3" << -6667LL;
+    QTest::newRow("1.005 as a result") << "=1.005*1" << 101LL;
+    QTest::newRow("1.115 as a result") << "=1.115+0" << 112LL;
+    QTest::newRow("2.675 as a result") << "=2.675*1" << 268LL;
+    QTest::newRow("0.015 as a result") << "=0.015*1" << 2LL;
+    QTest::newRow("negative half") << "=-1.005*1" << -101LL;
+    QTest::newRow("below the half") << "=1.0049*1" << 100LL;
+    QTest::newRow("a rate") << "=19.99*1.075" << 2149LL;
+    QTest::newRow("exponent") << "=1.5e3" << 150000LL;
+    QTest::newRow("small exponent") << "=5e-3" << 1LL;
+    QTest::newRow("tiny") << "=1e-9" << 0LL;
+    QTest::newRow("at the bound") << "=9999999999999.99*1" << 999999999999999LL;
+}
+
+void TestMoney::formulaResultRounding()
+{
+    QFETCH(QString, text);
+    QFETCH(qlonglong, raw);
+    QString refused;
+    const std::optional<OvMoney> typed = variantToStorableMoney(text, &refused);
+    QVERIFY2(typed, qPrintable(refused));
+    QCOMPARE(typed->raw(), raw);
 }
 
 void TestMoney::arithmeticAndMetaType()

@@ -19,6 +19,8 @@ private slots:
     void writeReadsBack();
     void validatorRewrites_data();
     void validatorRewrites();
+    void storableDate_data();
+    void storableDate();
 };
 
 void TestOvDateField::initTestCase()
@@ -86,6 +88,19 @@ void TestOvDateField::read_data()
                            << "   " << QDate();
     QTest::newRow("no date") << "en_US"
                              << "someday" << QDate();
+    // A year has two digits or four, and the date lies between 1900 and 2999.
+    QTest::newRow("en_US year 202") << "en_US"
+                                    << "1/5/202" << QDate();
+    QTest::newRow("en_US year 12345") << "en_US"
+                                      << "1/5/12345" << QDate();
+    QTest::newRow("en_US one-digit year") << "en_US"
+                                          << "1/5/7" << QDate();
+    QTest::newRow("en_US year 9999") << "en_US"
+                                     << "12/31/9999" << QDate();
+    QTest::newRow("en_GB year 150") << "en_GB"
+                                    << "5/1/150" << QDate();
+    QTest::newRow("de_DE year 1850") << "de_DE"
+                                     << "5.1.1850" << QDate();
 }
 
 void TestOvDateField::read()
@@ -146,6 +161,19 @@ void TestOvDateField::validatorRewrites_data()
     QTest::newRow("en_US short year") << "en_US"
                                       << "3/15/24"
                                       << "3/15/2024";
+    // Text that reads as no date stays as typed, for the place that commits it to refuse.
+    QTest::newRow("en_US no such day") << "en_US"
+                                       << "2/30/2024"
+                                       << "2/30/2024";
+    QTest::newRow("en_US three-digit year") << "en_US"
+                                            << "1/5/202"
+                                            << "1/5/202";
+    QTest::newRow("en_US words") << "en_US"
+                                 << "June 10, 2024"
+                                 << "June 10, 2024";
+    QTest::newRow("en_US empty") << "en_US"
+                                 << ""
+                                 << "";
 }
 
 void TestOvDateField::validatorRewrites()
@@ -159,6 +187,50 @@ void TestOvDateField::validatorRewrites()
     edit.setText(typed);
     new OvDateValidator(&edit, dateFieldFormat(), false);
     QCOMPARE(edit.text(), shown);
+}
+
+// What every date field and cell commits: a date, a null date for empty text, or nothing
+// and the reason.
+void TestOvDateField::storableDate_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+    QTest::addColumn<QString>("refusal");
+
+    // The messages give examples in the locale's format.
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QTest::newRow("2/29/2023") << "2/29/2023" << QDate() << notADateMessage("2/29/2023");
+    QTest::newRow("6/31/2024") << "6/31/2024" << QDate() << notADateMessage("6/31/2024");
+    QTest::newRow("2/30/2024") << "2/30/2024" << QDate() << notADateMessage("2/30/2024");
+    QTest::newRow("June 10, 2024") << "June 10, 2024" << QDate() << notADateMessage("June 10, 2024");
+    QTest::newRow("13/1/2024") << "13/1/2024" << QDate() << notADateMessage("13/1/2024");
+    QTest::newRow("1/5/202") << "1/5/202" << QDate() << dateYearDigitsMessage("1/5/202");
+    QTest::newRow("1/5/150") << "1/5/150" << QDate() << dateYearDigitsMessage("1/5/150");
+    QTest::newRow("1/5/12345") << "1/5/12345" << QDate() << dateYearDigitsMessage("1/5/12345");
+    QTest::newRow("1/5/7") << "1/5/7" << QDate() << dateYearDigitsMessage("1/5/7");
+    QTest::newRow("ISO year 202") << "202-01-05" << QDate() << dateYearDigitsMessage("202-01-05");
+    QTest::newRow("12/31/9999") << "12/31/9999" << QDate() << dateOutOfRangeMessage("12/31/9999");
+    QTest::newRow("1/1/1899") << "1/1/1899" << QDate() << dateOutOfRangeMessage("1/1/1899");
+    QTest::newRow("1/5/24") << "1/5/24" << QDate(2024, 1, 5) << QString();
+    QTest::newRow("1/5/2024") << "1/5/2024" << QDate(2024, 1, 5) << QString();
+    QTest::newRow("blanks around") << " 1/5/2024 " << QDate(2024, 1, 5) << QString();
+    QTest::newRow("empty") << "" << QDate() << QString();
+    QTest::newRow("blank") << "  " << QDate() << QString();
+}
+
+void TestOvDateField::storableDate()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    QFETCH(QString, refusal);
+
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    QString refused;
+    const std::optional<QDate> date = readStorableDate(text, &refused);
+    QCOMPARE(date.has_value(), refusal.isEmpty());
+    if (date)
+        QCOMPARE(*date, expected);
+    QCOMPARE(refused, refusal);
 }
 
 QTEST_MAIN(TestOvDateField)

@@ -66,10 +66,13 @@ void TstOvValidators::money_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("formula with = $ and ,") << 1 << QStringLiteral("=$1,200/12") << QStringLiteral("100.00");
-    QTest::newRow("thousands") << 1 << QStringLiteral("1234567.891") << QStringLiteral("1,234,567.89");
+    QTest::newRow("thousands") << 1 << QStringLiteral("1234567.89") << QStringLiteral("1,234,567.89");
+    // A third decimal is no cent: the text stays as typed, for the commit to refuse.
+    QTest::newRow("third decimal kept")
+        << 1 << QStringLiteral("1234567.891") << QStringLiteral("1234567.891");
     QTest::newRow("arithmetic") << 1 << QStringLiteral("2*(3+4)-0.5") << QStringLiteral("13.50");
-    QTest::newRow("half a cent rounds up") << 1 << QStringLiteral("0.005") << QStringLiteral("0.01");
-    QTest::newRow("negative half rounds away") << 0 << QStringLiteral("-0.005") << QStringLiteral("-0.01");
+    QTest::newRow("half a cent rounds up") << 1 << QStringLiteral("=0.005*1") << QStringLiteral("0.01");
+    QTest::newRow("negative half rounds away") << 0 << QStringLiteral("=-0.005*1") << QStringLiteral("-0.01");
     QTest::newRow("comma between arguments") << 1 << QStringLiteral("=max(10,20)") << QStringLiteral("20.00");
     // Text that reads as no amount stays as typed, for the place that commits it to refuse.
     QTest::newRow("no formula") << 1 << QStringLiteral("lunch") << QStringLiteral("lunch");
@@ -116,10 +119,14 @@ void TstOvValidators::date_data()
                                    << QStringLiteral("2025-01-05");
     QTest::newRow("dashes") << QStringLiteral("yyyy-MM-dd") << false << QStringLiteral("12-31-24")
                             << QStringLiteral("2024-12-31");
+    // Text that reads as no date stays as typed, for the commit to refuse; only an emptied
+    // field is "none" where that is asked for.
     QTest::newRow("no date") << QStringLiteral("yyyy-MM-dd") << false << QStringLiteral("someday")
-                             << QString();
+                             << QStringLiteral("someday");
     QTest::newRow("no date as none") << QStringLiteral("yyyy-MM-dd") << true << QStringLiteral("13/45")
-                                     << QStringLiteral("none");
+                                     << QStringLiteral("13/45");
+    QTest::newRow("empty as none") << QStringLiteral("yyyy-MM-dd") << true << QString()
+                                   << QStringLiteral("none");
     QTest::newRow("empty as none") << QStringLiteral("yyyy-MM-dd") << true << QString()
                                    << QStringLiteral("none");
 }

@@ -1,6 +1,7 @@
 #include "ledger/xmodel.h"
 #include "ledger/xviewconfig.h"
 
+#include "foundation/ovdatefield.h"
 #include "foundation/ovformula.h"
 
 #include <QAbstractItemModelTester>
@@ -534,8 +535,17 @@ private slots:
         row("empty deposit", "Checking", DepositCol, "", XDataField::Amount, 0.0);
         row("typed date", "Checking", DateCol, "5/9/24", XDataField::Date, QDate(2024, 5, 9));
         row("date value", "Checking", DateCol, QDate(2024, 1, 2), XDataField::Date, QDate(2024, 1, 2));
-        row("text that is no date", "Checking", DateCol, "soon", XDataField::Date, refused);
-        row("empty date", "Checking", DateCol, "", XDataField::Date, refused);
+        // A date cell refuses text that reads as no date, and says why.
+        row("text that is no date", "Checking", DateCol, "soon", XDataField::Date, refused,
+            // Its example is today as the fixture's clock gives it.
+            [] {
+                setOvToday(QDate(2024, 6, 15));
+                const QString message = notADateMessage("soon");
+                setOvToday(QDate());
+                return message;
+            }());
+        row("empty date", "Checking", DateCol, "", XDataField::Date, refused,
+            "A transaction needs a date. Type one, or press Escape to keep the date it has.");
         row("account", "Checking", AccountCol, "Savings", XDataField::Account, "Savings");
         row("account with blanks", "Checking", AccountCol, "  Savings ", XDataField::Account, "Savings");
         row("unknown account", "Checking", AccountCol, "Nowhere", XDataField::Account, refused);

@@ -329,7 +329,7 @@ void TestXItems::setFieldWrites_data()
                                   << QVariant(12.5);
     QTest::newRow("payment double") << XDataField::Payment << QVariant(3.25) << XDataField::Amount
                                     << QVariant(-3.25);
-    QTest::newRow("payment rounds") << XDataField::Payment << QVariant(QString("12.345"))
+    QTest::newRow("payment rounds") << XDataField::Payment << QVariant(QString("=12.345*1"))
                                     << XDataField::Amount << QVariant(-12.35);
     QTest::newRow("payment formula") << XDataField::Payment << QVariant(QString("=2*(3+4)"))
                                      << XDataField::Amount << QVariant(-14.0);

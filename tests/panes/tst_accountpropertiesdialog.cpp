@@ -237,9 +237,10 @@ void TestAccountPropertiesDialog::startBalance_data()
                                       << "1"
                                       << "15.03.24"
                                       << "x" << qint64(100) << QDate(2024, 3, 15);
+    // An emptied date is no date; a text that reads as none is refused (tst_datefields).
     QTest::newRow("no date") << "de_DE"
                              << "1"
-                             << "soon"
+                             << ""
                              << "x" << qint64(100) << QDate();
 }
 

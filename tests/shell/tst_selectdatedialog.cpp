@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "tests/support/messageboxlog.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
@@ -88,20 +89,26 @@ void TestSelectDateDialog::getDate_data()
     QTest::addColumn<QList<Round>>("rounds");
     QTest::addColumn<QStringList>("fieldAtStart");
     QTest::addColumn<QDate>("result");
+    QTest::addColumn<int>("boxes"); // each saying why the text was not taken
 
     const QString initial = shortFormat(QDate(2019, 2, 2));
     // The year comes from today through the parser, not from the initial date.
     QTest::newRow("month and day") << QList<Round>{{QStringLiteral("1/5"), false}} << QStringList{initial}
-                                   << QDate(2026, 1, 5);
+                                   << QDate(2026, 1, 5) << 0;
     QTest::newRow("initial kept") << QList<Round>{{QString(), false}} << QStringList{initial}
-                                  << QDate(2019, 2, 2);
+                                  << QDate(2019, 2, 2) << 0;
+    // A text that is no date is kept, to be mended, with a box saying why.
     QTest::newRow("no date asks again, then a date")
         << QList<Round>{{QStringLiteral("nonsense"), false}, {QStringLiteral("12/24/2025"), false}}
-        << QStringList{initial, QString()} << QDate(2025, 12, 24);
+        << QStringList{initial, QStringLiteral("nonsense")} << QDate(2025, 12, 24) << 1;
+    QTest::newRow("impossible day asks again")
+        << QList<Round>{{QStringLiteral("2/30/2024"), false}, {QString(), true}}
+        << QStringList{initial, QStringLiteral("2/30/2024")} << QDate() << 1;
     QTest::newRow("empty asks again, then Cancel")
         << QList<Round>{{QStringLiteral(""), false}, {QString(), true}} << QStringList{initial, QString()}
-        << QDate();
-    QTest::newRow("Cancel") << QList<Round>{{QStringLiteral("3/3"), true}} << QStringList{initial} << QDate();
+        << QDate() << 1;
+    QTest::newRow("Cancel") << QList<Round>{{QStringLiteral("3/3"), true}} << QStringList{initial} << QDate()
+                            << 0;
 }
 
 void TestSelectDateDialog::getDate()
@@ -109,7 +116,9 @@ void TestSelectDateDialog::getDate()
     QFETCH(QList<Round>, rounds);
     QFETCH(QStringList, fieldAtStart);
     QFETCH(QDate, result);
+    QFETCH(int, boxes);
 
+    const testsupport::MessageBoxLog log;
     QStringList seen;
     QStringList titles;
     int round = 0;
@@ -140,6 +149,9 @@ void TestSelectDateDialog::getDate()
     QCOMPARE(round, rounds.size());
     QCOMPARE(seen, fieldAtStart);
     QCOMPARE(titles.value(0), QStringLiteral("Date"));
+    QCOMPARE(log.boxes().size(), boxes);
+    for (const QString& box : log.boxes())
+        QVERIFY2(box.startsWith(QStringLiteral("Bad Date: ")), qPrintable(box));
 }
 
 void TestSelectDateDialog::calendar()

@@ -1,0 +1,600 @@
+// Every field and cell that takes a date, typed into with keys and committed as a user
+// commits it, in the real main window: a text that reads as no date, or as a date outside
+// what a budget holds, is refused there with one box saying why, and nothing is stored; a
+// date is stored as typed. Report ranges that are empty, reversed or unreadable show no
+// figures. A ledger cell holding a refused text stops every command that meets it.
+#include "app/mainwindow.h"
+#include "app/maintabview.h"
+#include "foundation/ovdatefield.h"
+#include "foundation/ovformula.h"
+#include "ledger/xaccountview.h"
+#include "ledger/xitemdialog.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "ledger/xviewconfigdialog.h"
+#include "panes/accountlistview.h"
+#include "panes/accountlistwidget.h"
+#include "panes/accountpropertiesdialog.h"
+#include "panes/envelopelistmodel.h"
+#include "panes/envelopelistview.h"
+#include "panes/envelopelistwidget.h"
+#include "reports/accountbalancedialog.h"
+#include "reports/envelopeactivitydialog.h"
+#include "templates/xtemplatelistview.h"
+#include "templates/xtemplatelistwidget.h"
+
+#include <QClipboard>
+#include <QDialogButtonBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "tests/app/freshmainwindow.h"
+#include "tests/ledger/celledit.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/fixedclock.h"
+#include "tests/support/messageboxlog.h"
+#include "tests/support/part.h"
+#include "tests/support/whenmodal.h"
+
+using testsupport::BudgetFixture;
+using testsupport::part;
+using testsupport::whenModal;
+
+namespace {
+
+enum Place {
+    EditorSimple,  // an existing simple transaction's Date in the editor, Save & Close
+    EditorSplit,   // an existing split's Date in the editor, Save & Close
+    EditorNew,     // a new transaction's Date in the editor, Save & New
+    LedgerCell,    // the Date cell of a ledger row, Return
+    LedgerFilter,  // the ledger filter's From date, OK
+    BalanceReport, // the account balance report's custom date, Copy
+    ActivityTo,    // the envelope activity report's To, Copy
+    WizardAccount, // the start date of a new account, as the start wizard adds it, OK
+};
+
+struct PlaceInfo
+{
+    Place place;
+    const char* name;
+    const char* title;     // of the refusal's box
+    const char* emptyText; // the refusal of an emptied field; null where empty is no date
+    bool keepsText;        // a field keeps the refused text; a cell shows its stored date
+};
+
+const PlaceInfo places[] = {
+    {EditorSimple, "editor simple", "Transaction Error", nullptr, true},
+    {EditorSplit, "editor split", "Transaction Error", nullptr, true},
+    {EditorNew, "editor new", "Transaction Error", nullptr, true},
+    {LedgerCell, "ledger cell", "Transaction Error",
+     "A transaction needs a date. Type one, or press Escape to keep the date it has.", false},
+    {LedgerFilter, "ledger filter", "Bad Date", nullptr, true},
+    {BalanceReport, "balance report", "Account Balance",
+     "The date is empty. Type the date the balances are to be taken on, or choose Everything.", true},
+    {ActivityTo, "activity report", "Envelope Activity",
+     "To is empty. Type the last day of the range, as in 6/15/2024.", true},
+    {WizardAccount, "wizard account", "Bad Starting Balance", nullptr, true},
+};
+
+void typeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus(Qt::OtherFocusReason);
+    field->selectAll();
+    QTest::keyClick(field, Qt::Key_Backspace);
+    QTest::keyClicks(field, text);
+}
+
+void clickButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
+{
+    QTest::mouseClick(part<QDialogButtonBox>(dialog, "buttonBox")->button(which), Qt::LeftButton);
+}
+
+int rowOf(const XModel* model, qint32 xid)
+{
+    for (int row = 0; row < model->rows.size(); ++row)
+        if (model->rows.at(row).xid == xid)
+            return row;
+    return -1;
+}
+
+// Runs command, which opens a modal dialog of class T, in which act types and commits;
+// answers whether the dialog was still open afterwards, and closes it.
+template <typename T>
+bool runDialog(const std::function<void()>& command, const std::function<void(T*)>& act)
+{
+    bool active = false;
+    bool stayedOpen = false;
+    whenModal<T>([&](T* dialog) {
+        active = QTest::qWaitForWindowActive(dialog);
+        if (active)
+            act(dialog);
+        stayedOpen = dialog->isVisible();
+        if (stayedOpen)
+            dialog->reject();
+    });
+    command();
+    if (!active)
+        QTest::qFail("the dialog did not open and become active", __FILE__, __LINE__);
+    return stayedOpen;
+}
+
+} // namespace
+
+// A budget of the account "Checking" and the envelope "Food": a simple payment of 10.00 on
+// 6/1/2024 and a split of 30.00 on 6/2/2024. Today is 6/15/2024, in the en_US locale.
+class TestDateFields : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<testsupport::FixedClock> clock;
+    qint32 checking = -1;
+    qint32 food = -1;
+    qint32 simpleXid = -1;
+    qint32 splitXid = -1;
+    qint32 slotsBefore = 0;
+    bool refocused = false;
+
+    VelmoraData& doc() { return window->document; }
+
+    XAccountView* checkingPage()
+    {
+        MainTabView* tabs = window->mainTabView();
+        tabs->openAccountView(checking, XViewFilterMode::ViewAll);
+        return qobject_cast<XAccountView*>(tabs->currentWidget());
+    }
+
+    QModelIndex dateCell(XAccountView* page, qint32 xid)
+    {
+        return page->model->index(rowOf(page->model, xid), XModel::fieldColumn(XDataField::Date));
+    }
+
+    QLineEdit* openDateCell(XAccountView* page, qint32 xid, const QString& text);
+    void commit(Place place, const QString& typed, bool* stayedOpen, QString* shown);
+    QDate stored(Place place);
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void refusedWhereCommitted_data();
+    void refusedWhereCommitted();
+    void reportRanges_data();
+    void reportRanges();
+    void refusedCellStopsCommand_data();
+    void refusedCellStopsCommand();
+};
+
+void TestDateFields::initTestCase()
+{
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+}
+
+void TestDateFields::init()
+{
+    clock = std::make_unique<testsupport::FixedClock>(QDate(2024, 6, 15));
+    window = apptest::freshMainWindow();
+    checking = BudgetFixture::addAccount(doc(), QStringLiteral("Checking"));
+    food = BudgetFixture::addEnvelope(doc(), QStringLiteral("Food"));
+
+    XTemplate simple;
+    simple.type = Simple;
+    simple.account = checking;
+    simple.envelope = food;
+    simple.date = QDate(2024, 6, 1);
+    simple.pyto = QStringLiteral("Market");
+    simple.amount = -1000;
+    simpleXid = doc().manager.createItem(simple)->xid();
+
+    XTemplate split;
+    split.type = ActMult;
+    split.account = checking;
+    split.date = QDate(2024, 6, 2);
+    split.pyto = QStringLiteral("Store");
+    XTemplate line;
+    line.type = ActMultKid;
+    line.envelope = food;
+    line.amount = -3000;
+    line.date = split.date;
+    split.actKidList.append(line);
+    split.amount = line.amount;
+    splitXid = doc().manager.createItem(split)->xid();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+}
+
+void TestDateFields::cleanup()
+{
+    // Hidden while its budget still lives: a shown window is hidden by its own destructor,
+    // after the budget has gone, and its trees would read the budget while they hide.
+    window->hide();
+    window.reset();
+    clock.reset();
+}
+
+QLineEdit* TestDateFields::openDateCell(XAccountView* page, qint32 xid, const QString& text)
+{
+    XTableView* view = page->tableView;
+    const QModelIndex cell = dateCell(page, xid);
+    view->setFocus(Qt::OtherFocusReason);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    if (!editor)
+        return nullptr;
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, text);
+    return editor;
+}
+
+void TestDateFields::commit(Place place, const QString& typed, bool* stayedOpen, QString* shown)
+{
+    switch (place) {
+    case EditorSimple:
+    case EditorSplit:
+    case EditorNew: {
+        XAccountView* page = checkingPage();
+        QVERIFY(page);
+        auto act = [&](XItemDialog* editor) {
+            if (place == EditorNew)
+                editor->pyto->setText(QStringLiteral("Bakery"));
+            typeInto(editor->date, typed);
+            clickButton(editor, place == EditorNew ? QDialogButtonBox::Ok : QDialogButtonBox::Close);
+            *shown = editor->date->text();
+            refocused = editor->focusWidget() == editor->date;
+        };
+        const qint32 xid = place == EditorNew ? -1 : place == EditorSplit ? splitXid : simpleXid;
+        const XTemplateType type = place == EditorSplit ? ActMult : Simple;
+        *stayedOpen =
+            runDialog<XItemDialog>([&]() { page->tableView->editXItem(xid, XDataField::Code, type); }, act);
+        break;
+    }
+    case LedgerCell: {
+        XAccountView* page = checkingPage();
+        QVERIFY(page);
+        QVERIFY(openDateCell(page, simpleXid, typed));
+        celledit::leaveEditor(page->tableView, QModelIndex(), celledit::ByReturn);
+        *shown = dateCell(page, simpleXid).data().toString();
+        break;
+    }
+    case LedgerFilter: {
+        XAccountView* page = checkingPage();
+        QVERIFY(page);
+        auto act = [&](XViewConfigDialog* dialog) {
+            dialog->rbDateRange->setChecked(true);
+            typeInto(dialog->editDateFrom, typed);
+            clickButton(dialog, QDialogButtonBox::Ok);
+            *shown = dialog->editDateFrom->text();
+            refocused = dialog->focusWidget() == dialog->editDateFrom;
+        };
+        *stayedOpen = runDialog<XViewConfigDialog>([&]() { page->onViewConfig(); }, act);
+        break;
+    }
+    case BalanceReport: {
+        AccountListView* pane = window->accountListWidget()->listView;
+        auto act = [&](AccountBalanceDialog* dialog) {
+            dialog->onSelectAll();
+            dialog->cmbDates->setCurrentIndex(11);
+            typeInto(dialog->editDate, typed);
+            QTest::mouseClick(dialog->btnCopy, Qt::LeftButton);
+            *shown = dialog->editDate->text();
+            refocused = dialog->focusWidget() == dialog->editDate;
+        };
+        *stayedOpen = runDialog<AccountBalanceDialog>([&]() { pane->onPrint(); }, act);
+        break;
+    }
+    case ActivityTo: {
+        EnvelopeListWidget* pane = window->envelopeListWidget();
+        auto act = [&](EnvelopeActivityDialog* dialog) {
+            dialog->onSelectAll();
+            typeInto(dialog->editFrom, QStringLiteral("1/1/2024"));
+            typeInto(dialog->editTo, typed);
+            QTest::mouseClick(dialog->btnCopy, Qt::LeftButton);
+            *shown = dialog->editTo->text();
+            refocused = dialog->focusWidget() == dialog->editTo;
+        };
+        *stayedOpen = runDialog<EnvelopeActivityDialog>(
+            [&]() { window->runPaneReport(PaneReport::EnvelopeActivity, pane->model, pane->view); }, act);
+        break;
+    }
+    case WizardAccount: {
+        // The start wizard's "Add Account" runs the account pane's own command.
+        AccountListView* pane = window->accountListWidget()->listView;
+        auto act = [&](AccountPropertiesDialog* dialog) {
+            dialog->name->setText(QStringLiteral("Wallet"));
+            dialog->startBal->setText(QStringLiteral("10.00"));
+            typeInto(dialog->startDate, typed);
+            QTest::keyClick(dialog->startDate, Qt::Key_Return);
+            *shown = dialog->startDate->text();
+            refocused = dialog->focusWidget() == dialog->startDate;
+        };
+        *stayedOpen = runDialog<AccountPropertiesDialog>([&]() { pane->onInsertAccount(); }, act);
+        break;
+    }
+    }
+}
+
+QDate TestDateFields::stored(Place place)
+{
+    XManager& manager = doc().manager;
+    switch (place) {
+    case EditorSimple:
+    case LedgerCell:
+        return manager.data(simpleXid).date;
+    case EditorSplit:
+        return manager.data(splitXid).date;
+    case EditorNew:
+    case WizardAccount:
+        return manager.slotCount() > slotsBefore ? manager.data(slotsBefore).date : QDate(1, 1, 1);
+    case LedgerFilter: {
+        XAccountView* page = checkingPage();
+        return page ? page->config.filter.dateFrom : QDate(1, 1, 1);
+    }
+    case BalanceReport:
+    case ActivityTo:
+        // What the copy put on the clipboard: a report of the typed date, or nothing.
+        return QApplication::clipboard()->text().isEmpty() ? QDate(1, 1, 1) : QDate(2024, 1, 5);
+    }
+    return QDate();
+}
+
+void TestDateFields::refusedWhereCommitted_data()
+{
+    // The messages name examples of today.
+    const testsupport::FixedClock today(QDate(2024, 6, 15));
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("message"); // empty: stored as 2024-01-05
+
+    const char* const notDates[] = {"2/29/2023", "6/31/2024", "2/30/2024", "June 10, 2024", "13/1/2024"};
+    const char* const oddYears[] = {"1/5/202", "1/5/150", "1/5/12345"};
+    for (const PlaceInfo& info : places) {
+        for (const char* text : notDates)
+            QTest::addRow("%s, %s", info.name, text)
+                << int(info.place) << QString::fromLatin1(text) << notADateMessage(QString::fromLatin1(text));
+        for (const char* text : oddYears)
+            QTest::addRow("%s, %s", info.name, text) << int(info.place) << QString::fromLatin1(text)
+                                                     << dateYearDigitsMessage(QString::fromLatin1(text));
+        QTest::addRow("%s, 12/31/9999", info.name)
+            << int(info.place) << "12/31/9999" << dateOutOfRangeMessage(QStringLiteral("12/31/9999"));
+        QTest::addRow("%s, 1/5/24", info.name) << int(info.place) << "1/5/24" << QString();
+        QTest::addRow("%s, 1/5/2024", info.name) << int(info.place) << "1/5/2024" << QString();
+        if (info.emptyText)
+            QTest::addRow("%s, empty", info.name)
+                << int(info.place) << "" << QString::fromLatin1(info.emptyText);
+    }
+}
+
+void TestDateFields::refusedWhereCommitted()
+{
+    QFETCH(int, place);
+    QFETCH(QString, typed);
+    QFETCH(QString, message);
+    const PlaceInfo& info = places[place];
+    slotsBefore = doc().manager.slotCount();
+    QApplication::clipboard()->clear();
+    const QByteArray before = doc().payload();
+    const QDate storedBefore = stored(Place(place));
+
+    QStringList boxes;
+    bool stayedOpen = false;
+    QString shown;
+    {
+        const testsupport::MessageBoxLog log;
+        commit(Place(place), typed, &stayedOpen, &shown);
+        boxes = log.boxes();
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    if (message.isEmpty()) {
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(stored(Place(place)), QDate(2024, 1, 5));
+        return;
+    }
+    QCOMPARE(boxes, QStringList{QString::fromLatin1(info.title) + QStringLiteral(": ") + message});
+    QVERIFY(doc().payload() == before);
+    QCOMPARE(stored(Place(place)), storedBefore);
+    if (info.keepsText) {
+        QCOMPARE(shown, typed);
+        QVERIFY(stayedOpen);
+        QVERIFY(refocused);
+    } else {
+        QCOMPARE(shown, storedBefore.toString(QLocale().dateFormat(QLocale::ShortFormat)));
+    }
+}
+
+// The envelope activity report shows figures only for the range on screen: an empty end, a
+// range that ends before it starts, or an end that is no date is refused before anything is
+// put on the clipboard; the account balance report refuses an unreadable custom date.
+void TestDateFields::reportRanges_data()
+{
+    // The messages name examples of today.
+    const testsupport::FixedClock today(QDate(2024, 6, 15));
+    QTest::addColumn<bool>("activity");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QString>("box"); // empty: the report is copied
+
+    const QString activity = QStringLiteral("Envelope Activity: ");
+    QTest::newRow("activity, empty To")
+        << true << "6/1/2024"
+        << "" << activity + "To is empty. Type the last day of the range, as in 6/15/2024.";
+    QTest::newRow("activity, empty From")
+        << true << ""
+        << "6/30/2024" << activity + "From is empty. Type the first day of the range, as in 6/15/2024.";
+    QTest::newRow("activity, reversed")
+        << true << "6/30/2024"
+        << "6/1/2024"
+        << activity
+               + "The range ends before it starts: To, 6/1/2024, is before From, 6/30/2024. Type a To on or "
+                 "after From.";
+    QTest::newRow("activity, unreadable From")
+        << true << "2/30/2024"
+        << "6/30/2024" << activity + notADateMessage(QStringLiteral("2/30/2024"));
+    QTest::newRow("activity, one day") << true << "6/1/2024"
+                                       << "6/1/2024" << QString();
+    QTest::newRow("balance, unreadable")
+        << false << QString() << "2/30/2024"
+        << "Account Balance: " + notADateMessage(QStringLiteral("2/30/2024"));
+    QTest::newRow("balance, year 202")
+        << false << QString() << "1/5/202"
+        << "Account Balance: " + dateYearDigitsMessage(QStringLiteral("1/5/202"));
+    QTest::newRow("balance, a date") << false << QString() << "6/1/2024" << QString();
+}
+
+void TestDateFields::reportRanges()
+{
+    QFETCH(bool, activity);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QString, box);
+    QApplication::clipboard()->clear();
+    QStringList boxes;
+    {
+        const testsupport::MessageBoxLog log;
+        if (activity) {
+            EnvelopeListWidget* pane = window->envelopeListWidget();
+            runDialog<EnvelopeActivityDialog>(
+                [&]() { window->runPaneReport(PaneReport::EnvelopeActivity, pane->model, pane->view); },
+                [&](EnvelopeActivityDialog* dialog) {
+                    dialog->onSelectAll();
+                    typeInto(dialog->editFrom, from);
+                    typeInto(dialog->editTo, to);
+                    QTest::mouseClick(dialog->btnCopy, Qt::LeftButton);
+                });
+        } else {
+            AccountListView* pane = window->accountListWidget()->listView;
+            runDialog<AccountBalanceDialog>([&]() { pane->onPrint(); },
+                                            [&](AccountBalanceDialog* dialog) {
+                                                dialog->onSelectAll();
+                                                dialog->cmbDates->setCurrentIndex(11);
+                                                typeInto(dialog->editDate, to);
+                                                QTest::mouseClick(dialog->btnCopy, Qt::LeftButton);
+                                            });
+        }
+        boxes = log.boxes();
+    }
+    const QString copied = QApplication::clipboard()->text();
+    if (!box.isEmpty()) {
+        QCOMPARE(boxes, QStringList{box});
+        QCOMPARE(copied, QString());
+        return;
+    }
+    QCOMPARE(boxes, QStringList());
+    // The payment of 6/1 is in the range, the split of 6/2 beyond it.
+    QVERIFY2(
+        copied.contains(activity ? QStringLiteral("Food\t0.00\t10.00") : QStringLiteral("Checking\t-10.00")),
+        qPrintable(copied));
+}
+
+// A refused text in a ledger cell, then a command: one box says why, the text stays in the
+// cell with the focus, and the command does not run.
+void TestDateFields::refusedCellStopsCommand_data()
+{
+    // The messages name examples of today.
+    const testsupport::FixedClock today(QDate(2024, 6, 15));
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("box");
+
+    const QString error = QStringLiteral("Transaction Error: ");
+    const char* const commands[] = {"Ctrl+W",  "F5", "Settings", "plan", "pane report", "Create Transaction",
+                                    "Zero Out"};
+    for (const char* command : commands) {
+        QTest::addRow("%s, amount", command) << command << "abc" << error + notAnAmountMessage("abc");
+        QTest::addRow("%s, date", command) << command << "2/30/2024" << error + notADateMessage("2/30/2024");
+    }
+}
+
+void TestDateFields::refusedCellStopsCommand()
+{
+    QFETCH(QString, command);
+    QFETCH(QString, typed);
+    QFETCH(QString, box);
+    XAccountView* page = checkingPage();
+    QVERIFY(page);
+    XTableView* view = page->tableView;
+    const bool amount = typed == QLatin1String("abc");
+    const QModelIndex cell =
+        amount ? page->model->index(rowOf(page->model, simpleXid), XModel::fieldColumn(XDataField::Payment))
+               : dateCell(page, simpleXid);
+    view->setFocus(Qt::OtherFocusReason);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, typed);
+    XTemplate lunch;
+    lunch.type = Simple;
+    lunch.name = QStringLiteral("Lunch");
+    lunch.account = checking;
+    lunch.envelope = food;
+    lunch.amount = -1000;
+    doc().templates.add(lunch);
+    const QByteArray before = doc().payload();
+    const int tabsBefore = window->mainTabView()->count();
+
+    // Any dialog the command opened is recorded and closed.
+    QStringList opened;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&opened]() {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal && !qobject_cast<QMessageBox*>(modal)) {
+            opened << QString::fromLatin1(modal->metaObject()->className());
+            QMetaObject::invokeMethod(modal, "reject");
+        }
+    });
+    closer.start(0);
+    QStringList boxes;
+    {
+        const testsupport::MessageBoxLog log;
+        if (command == QLatin1String("Ctrl+W")) {
+            QTest::keyClick(editor, Qt::Key_W, Qt::ControlModifier);
+        } else if (command == QLatin1String("F5")) {
+            QTest::keyClick(editor, Qt::Key_F5);
+        } else if (command == QLatin1String("Settings")) {
+            window->runConfigDialog(ConfigPage::Application);
+        } else if (command == QLatin1String("plan")) {
+            window->templateListWidget()->view->onEditAPlan();
+        } else if (command == QLatin1String("pane report")) {
+            window->accountListWidget()->listView->onPrint();
+        } else if (command == QLatin1String("Create Transaction")) {
+            XTemplateListView* list = window->templateListWidget()->view;
+            list->selectItem(QStringLiteral("Lunch"), 0);
+            // The list's selection must not end the edit: the focus stays in the cell.
+            editor->setFocus(Qt::OtherFocusReason);
+            list->onCreateXItem();
+        } else {
+            EnvelopeListWidget* pane = window->envelopeListWidget();
+            pane->view->selectionModel()->select(pane->model->indexOfId(food),
+                                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+            editor->setFocus(Qt::OtherFocusReason);
+            pane->view->onZeroEnvelopes();
+        }
+        QCoreApplication::processEvents();
+        boxes = log.boxes();
+    }
+    closer.stop();
+
+    QCOMPARE(boxes, QStringList{box});
+    QCOMPARE(opened, QStringList());
+    QCOMPARE(window->mainTabView()->count(), tabsBefore);
+    QVERIFY(doc().payload() == before);
+    // The editor is still open on the cell with the text, and has the window's focus.
+    auto* still = qobject_cast<QLineEdit*>(view->indexWidget(cell));
+    QVERIFY(still);
+    QCOMPARE(still->text(), typed);
+    QCOMPARE(window->focusWidget(), still);
+}
+
+QTEST_MAIN(TestDateFields)
+#include "tst_datefields.moc"
