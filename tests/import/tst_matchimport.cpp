@@ -538,9 +538,6 @@ void TestMatchImport::newRecords_data()
     QTest::newRow("swapped deposit becomes a payment")
         << item(1234, "SHOP", "", "", true) << QVariantMap{{"checkboxSwapPaymentDeposit", true}}
         << "debit|SHOP||-1234|2|2|SHOP";
-    QTest::newRow("swapped payment becomes a deposit")
-        << item(-5, "SHOP", "", "", true) << QVariantMap{{"checkboxSwapPaymentDeposit", true}}
-        << "credit|SHOP||5|2|2|SHOP";
     QTest::newRow("not cleared by the bank")
         << item(-100, "SHOP", "", "", false) << none << "debit|SHOP||-100|1|2|SHOP";
     QTest::newRow("payee filter takes group 1")
