@@ -523,7 +523,26 @@ void TestStatementBooking::changedBetweenDownloads_data()
         << QStringList{"2024-01-29|COFFEE|-350|debit|2", "2024-01-30|COFFEE|-350|debit|2",
                        "2024-01-31|COFFEE|-350|debit|2", "2024-02-01|COFFEE|-350|debit|2",
                        "2024-02-02|COFFEE|-350|debit|2", "2024-02-03|COFFEE|-350|debit|2"};
-    // Another amount is another line: the earlier one loses its mark, and the box says so.
+    QTest::newRow("two of one day, one of them moved")
+        << march << QStringList() << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/10/2024,COFFEE,-3.50"})
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/11/2024,COFFEE,-3.50",
+                  "02/20/2024,RENT,-500.00"})
+        << QString()
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-10|COFFEE|-350|debit|2",
+                       "2024-02-10|COFFEE|-350|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-10|COFFEE|-350|debit|2",
+                       "2024-02-10|COFFEE|-350|debit|2", "2024-02-20|RENT|-50000|debit|2"};
+    // Beyond the day limit, another amount or in two parts, it is another line: the earlier
+    // one loses its mark, and the box says so.
+    QTest::newRow("a line moved beyond the day limit")
+        << march << QStringList() << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/04/2024,AMAZON,-23.99"})
+        << lines(
+               {header, "02/01/2024,PAYROLL,1500.00", "02/12/2024,AMAZON,-23.99", "02/20/2024,RENT,-500.00"})
+        << QString() << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-04|AMAZON|-2399|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-04|AMAZON|-2399|debit|1",
+                       "2024-02-12|AMAZON|-2399|debit|2", "2024-02-20|RENT|-50000|debit|2"};
     QTest::newRow("a tip added to the amount")
         << march << QStringList() << "csv"
         << lines({header, "02/01/2024,PAYROLL,1500.00", "02/04/2024,RESTAURANT,-40.00"})
