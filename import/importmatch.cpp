@@ -219,52 +219,67 @@ enum class SwapAnswer { Swap, AsWritten, AsWrittenByHistory, Cancel };
 // How many lines a question names before it counts the rest.
 constexpr int namedLinesMax = 8;
 
-// How the account's own earlier imports booked the bank payees of the statement's lines:
-// only as deposits, only as payments, or neither (none found, or both).
-enum class History { None, Deposits, Payments };
+// What the account's own earlier imports say of the statement's signs: each line whose bank
+// payee the account booked before on one side only speaks for the signs as written (the
+// same side) or for the swapped ones. Only when every such line speaks one way do they
+// decide.
+enum class History { None, AsWritten, Swapped };
 
 History earlierBookings(const XManager& manager, const XImportList& items, qint32 accountId)
 {
-    QSet<QString> payees;
+    struct Sides
+    {
+        int payments = 0;
+        int deposits = 0;
+    };
+    QHash<QString, Sides> sides;
     for (const XImportItem& item : items)
-        payees.insert(keptText(item.pyto).toString());
-    int deposits = 0;
-    int payments = 0;
+        sides.insert(keptText(item.pyto).toString(), Sides());
     for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
         const XData& record = manager.data(xid);
-        if (record.isFree() || record.account != accountId || !record.bankDate.isValid() || record.amount == 0
-            || !payees.contains(recordText(record.bankPyto).toString()))
+        if (record.isFree() || record.account != accountId || !record.bankDate.isValid()
+            || record.amount == 0)
             continue;
-        ++(record.amount < 0 ? payments : deposits);
+        const auto found = sides.find(recordText(record.bankPyto).toString());
+        if (found != sides.end())
+            ++(record.amount < 0 ? found->payments : found->deposits);
     }
-    if (deposits > 0 && payments == 0)
-        return History::Deposits;
-    if (payments > 0 && deposits == 0)
-        return History::Payments;
+    int asWritten = 0;
+    int swapped = 0;
+    for (const XImportItem& item : items) {
+        const Sides booked = sides.value(keptText(item.pyto).toString());
+        if (item.amount == 0 || (booked.payments > 0) == (booked.deposits > 0))
+            continue;
+        ++((item.amount < 0) == (booked.payments > 0) ? asWritten : swapped);
+    }
+    if (swapped > 0 && asWritten == 0)
+        return History::Swapped;
+    if (asWritten > 0 && swapped == 0)
+        return History::AsWritten;
     return History::None;
 }
 
-// "Swap Payment and Deposit" on a statement of nothing but payments would book every line
-// as a deposit: a card's month of purchases with the option left ticked from a month that
-// needed it does just that. The account's earlier imports of the same payees settle it
-// when they all point one way; otherwise the user is asked, with the lines named. The
-// other cases swap as the option says.
-SwapAnswer askSwapOfPaymentsOnly(const XImportList& items, const XManager& manager, qint32 accountId,
-                                 QWidget* parent)
+// "Swap Payment and Deposit" is for a bank that writes payments and deposits the other way
+// round. Left ticked from a month that needed it, it would turn a card's month of purchases
+// into deposits. The account's earlier imports of the same payees decide when they all
+// point one way; without them a statement of nothing but payments, which would become one
+// of deposits alone, is asked about with its lines named, and any other is swapped as the
+// option says.
+SwapAnswer decideSwap(const XImportList& items, const XManager& manager, qint32 accountId, QWidget* parent)
 {
+    switch (earlierBookings(manager, items, accountId)) {
+    case History::Swapped:
+        return SwapAnswer::Swap;
+    case History::AsWritten:
+        return SwapAnswer::AsWrittenByHistory;
+    case History::None:
+        break;
+    }
     const bool onlyPayments =
         std::all_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount <= 0; })
         && std::any_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount < 0; });
     if (!onlyPayments)
         return SwapAnswer::Swap;
-    switch (earlierBookings(manager, items, accountId)) {
-    case History::Deposits:
-        return SwapAnswer::Swap;
-    case History::Payments:
-        return SwapAnswer::AsWrittenByHistory;
-    case History::None:
-        break;
-    }
 
     QStringList named;
     for (const XImportItem& item : items) {
@@ -307,13 +322,12 @@ bool prepareRecords(XImportList& items, const XImportDialog& dialog, const XMana
 
     if (!dialog.checkboxSwapPaymentDeposit->isChecked())
         return true;
-    const SwapAnswer answer = askSwapOfPaymentsOnly(items, manager, accountId, parent);
+    const SwapAnswer answer = decideSwap(items, manager, accountId, parent);
     if (answer == SwapAnswer::AsWrittenByHistory)
         summary.signsNote =
-            QObject::tr("\"Swap Payment and Deposit\" is ticked, but the lines of this statement, "
-                        "all payments, were booked as it writes them: swapped, they would all be "
-                        "deposits, and the earlier imports of \"%1\" book the same payees as "
-                        "payments.")
+            QObject::tr("\"Swap Payment and Deposit\" is ticked, but the lines of this statement were booked "
+                        "as it writes them: the earlier imports of \"%1\" book the same payees on the same "
+                        "side as the statement, not the other way round.")
                 .arg(dialog.comboAct->currentText());
     if (answer == SwapAnswer::Swap) {
         for (XImportItem& item : items)

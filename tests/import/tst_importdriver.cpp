@@ -521,6 +521,15 @@ void TestImportDriver::swapOfOnlyPayments_data()
         << QByteArray("Date,Description,Amount\n06/03/24,AMAZON,23.99\n06/05/24,GROCER,40.00\n")
         << QStringList() << QString() << false
         << QStringList{"2024-06-03|AMAZON|-2399", "2024-06-05|GROCER|-4000"};
+    QTest::newRow("payments and deposits, the account booked them as written before")
+        << QByteArray(csvStatement) << QStringList{"2024-05-02|COFFEE SHOP|-300", "2024-05-04|PAYROLL|110000"}
+        << QString() << false
+        << QStringList{"2024-05-02|COFFEE SHOP|-300", "2024-05-04|PAYROLL|110000",
+                       "2024-06-03|COFFEE SHOP|-450", "2024-06-04|PAYROLL|120000"};
+    QTest::newRow("a card that writes its purchases positive, swapped before")
+        << QByteArray("Date,Description,Amount\n06/03/24,AMAZON,23.99\n06/05/24,GROCER,40.00\n")
+        << QStringList{"2024-05-03|AMAZON|-1000"} << QString() << false
+        << QStringList{"2024-05-03|AMAZON|-1000", "2024-06-03|AMAZON|-2399", "2024-06-05|GROCER|-4000"};
     QTest::newRow("payments and deposits both")
         << QByteArray(csvStatement) << QStringList() << QString() << false
         << QStringList{"2024-06-03|COFFEE SHOP|450", "2024-06-04|PAYROLL|-120000"};
@@ -568,10 +577,13 @@ void TestImportDriver::swapOfOnlyPayments()
         QVERIFY2(text.contains(QStringLiteral("2024-06-03 for \"AMAZON\" (-23.99)")), qPrintable(text));
     }
     QCOMPARE(transactions(), booked);
-    const bool byHistory = QByteArray(QTest::currentDataTag()).contains("as payments before");
+    const QByteArray tag = QTest::currentDataTag();
+    const bool byHistory = tag.contains("as payments before") || tag.contains("as written before");
     QCOMPARE(shown.join(QLatin1Char('|'))
                  .contains(QStringLiteral("\"Swap Payment and Deposit\" is ticked, but the lines of this "
-                                          "statement, all payments, were booked as it writes them")),
+                                          "statement were booked as it writes them: the earlier imports of "
+                                          "\"Checking\" book the same payees on the same side as the "
+                                          "statement, not the other way round.")),
              byHistory);
     // Cancelled, nothing is imported and the file stays.
     QCOMPARE(QFile::exists(path), answer == QLatin1String("Cancel"));
