@@ -62,7 +62,10 @@ QString leftOutText(const StatementSkips& skips)
     reason(skips.balanceLines,
            QObject::tr(
                "%1 stating a balance (opening, closing, brought or carried forward), not a transaction"));
-    reason(skips.repeatedIds, QObject::tr("%1 repeating an earlier line of the file with the same bank id"));
+    reason(skips.otherDateOrder,
+           QObject::tr("%1 whose date reads only with day and month the other way round"));
+    reason(skips.repeatedIds, QObject::tr("%1 repeating an earlier line of the file: the same bank id, date, "
+                                          "amount and payee"));
     reason(skips.fieldCount,
            QObject::tr(
                "%1 with more or fewer fields than the header names, whose columns cannot be told apart"));
@@ -158,6 +161,35 @@ QString unclearedText(const ImportSummary& summary, const QString& account)
     return text;
 }
 
+// Why the statement file stays although the user asked for it to be removed.
+enum class KeptBecause { NothingImported, LinesLeftOut, Problem };
+
+QString keptFileText(KeptBecause why)
+{
+    const QString kept =
+        QObject::tr("The statement file was kept, though \"Delete File After Import\" is ticked,");
+    switch (why) {
+    case KeptBecause::NothingImported:
+        return kept + QLatin1Char(' ') + QObject::tr("because nothing of it was imported.");
+    case KeptBecause::LinesLeftOut:
+        return kept + QLatin1Char(' ') + QObject::tr("because not every line of it was imported.");
+    case KeptBecause::Problem:
+        break;
+    }
+    return kept + QLatin1Char(' ') + QObject::tr("because of the problem above.");
+}
+
+// What a reader looks for, for a file in which it found nothing at all to count.
+QString nothingFoundText(const QString& kind)
+{
+    if (kind == QLatin1String("csv"))
+        return QObject::tr("Velmora found no line in it with a date and an amount.");
+    if (kind == QLatin1String("qif"))
+        return QObject::tr("Velmora found no record in it with a date (a D line) and an amount (a T line).");
+    return QObject::tr("Velmora found no transaction in it: no <STMTTRN> block with a date (DTPOSTED) and "
+                       "an amount (TRNAMT).");
+}
+
 // A posted path may name anything; only a plain file of its own is removed, never what a
 // link points at, a folder or a device.
 void removeStatementFile(const QString& path)
@@ -210,6 +242,10 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         return;
 
     XImportList items;
+    const bool deleteFile = dialog.checkboxDeleteFile->isChecked();
+    const auto kept = [deleteFile](const QString& text, KeptBecause why) {
+        return deleteFile ? text + QStringLiteral("\n\n") + keptFileText(why) : text;
+    };
     try {
         const bool dayFirst = dialog.checkboxReverseDates->isChecked();
         StatementSkips skips;
@@ -225,37 +261,48 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         else if (readInTheWrongOrder(skips))
             refusal = laterDateOrderText(skips, dayFirst);
         if (!refusal.isEmpty()) {
-            QMessageBox::warning(window, QObject::tr("Problem Importing File"), refusal, QMessageBox::Ok);
+            QMessageBox::warning(window, QObject::tr("Problem Importing File"),
+                                 kept(refusal, KeptBecause::NothingImported), QMessageBox::Ok);
             return;
         }
         const QString leftOut = leftOutText(skips);
         if (items.isEmpty()) {
+            const QFileInfo file(path);
             QString text = QObject::tr("No valid transactions in File \"%1.\"")
-                               .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+                               .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
             if (!leftOut.isEmpty())
                 text += QStringLiteral("\n\n") + leftOut;
+            else if (file.isFile() && file.size() > 0)
+                text += QStringLiteral("\n\n") + nothingFoundText(kind);
+            if (file.exists())
+                text = kept(text, KeptBecause::NothingImported);
             QMessageBox::information(window, QObject::tr("Importing File"), text, QMessageBox::Ok);
             return;
         }
         const ImportSummary summary = processImport(items, dialog, outline.period);
-        QStringList closing = {unclearedText(summary, dialog.comboAct->currentText()), leftOut};
+        if (summary.cancelled)
+            return;
+        const bool everyLine = skips.total() == 0;
+        QStringList closing = {summary.signsNote, unclearedText(summary, dialog.comboAct->currentText()),
+                               leftOut};
+        if (deleteFile && !everyLine)
+            closing << keptFileText(KeptBecause::LinesLeftOut);
         closing.removeAll(QString());
         if (!closing.isEmpty())
             QMessageBox::information(window, QObject::tr("Importing File"),
                                      closing.join(QStringLiteral("\n\n")), QMessageBox::Ok);
+        // A file with lines that did not come in is the only record of them.
+        if (deleteFile && everyLine)
+            removeStatementFile(path);
     } catch (const QString& message) {
         // A malformed file or a failed lookup: the user is told, and the file stays.
-        QMessageBox::warning(window, QObject::tr("Problem Importing File"), message, QMessageBox::Ok);
-        return;
+        QMessageBox::warning(window, QObject::tr("Problem Importing File"),
+                             kept(message, KeptBecause::Problem), QMessageBox::Ok);
     } catch (const std::bad_alloc&) {
         // Left to the start-up handler, this would end the program and lose unsaved work.
         QMessageBox::warning(window, QObject::tr("Problem Importing File"),
                              QObject::tr("There is not enough memory to import \"%1\".")
                                  .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
                              QMessageBox::Ok);
-        return;
     }
-
-    if (dialog.checkboxDeleteFile->isChecked())
-        removeStatementFile(path);
 }

@@ -16,6 +16,8 @@
 #include "shell/messageboxdialog.h"
 
 #include <QHash>
+#include <QPushButton>
+#include <QSet>
 #include <QMessageBox>
 #include <QRegularExpression>
 
@@ -212,18 +214,126 @@ qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cut
 
 namespace {
 
+enum class SwapAnswer { Swap, AsWritten, AsWrittenByHistory, Cancel };
+
+// How many lines a question names before it counts the rest.
+constexpr int namedLinesMax = 8;
+
+// What the account's own earlier imports say of the statement's signs: each line whose bank
+// payee the account booked before on one side only speaks for the signs as written (the
+// same side) or for the swapped ones. Only when every such line speaks one way do they
+// decide.
+enum class History { None, AsWritten, Swapped };
+
+History earlierBookings(const XManager& manager, const XImportList& items, qint32 accountId)
+{
+    struct Sides
+    {
+        int payments = 0;
+        int deposits = 0;
+    };
+    QHash<QString, Sides> sides;
+    for (const XImportItem& item : items)
+        sides.insert(keptText(item.pyto).toString(), Sides());
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+        const XData& record = manager.data(xid);
+        if (record.isFree() || record.account != accountId || !record.bankDate.isValid()
+            || record.amount == 0)
+            continue;
+        const auto found = sides.find(recordText(record.bankPyto).toString());
+        if (found != sides.end())
+            ++(record.amount < 0 ? found->payments : found->deposits);
+    }
+    int asWritten = 0;
+    int swapped = 0;
+    for (const XImportItem& item : items) {
+        const Sides booked = sides.value(keptText(item.pyto).toString());
+        if (item.amount == 0 || (booked.payments > 0) == (booked.deposits > 0))
+            continue;
+        ++((item.amount < 0) == (booked.payments > 0) ? asWritten : swapped);
+    }
+    if (swapped > 0 && asWritten == 0)
+        return History::Swapped;
+    if (asWritten > 0 && swapped == 0)
+        return History::AsWritten;
+    return History::None;
+}
+
+// "Swap Payment and Deposit" is for a bank that writes payments and deposits the other way
+// round. Left ticked from a month that needed it, it would turn a card's month of purchases
+// into deposits. The account's earlier imports of the same payees decide when they all
+// point one way; without them a statement of nothing but payments, which would become one
+// of deposits alone, is asked about with its lines named, and any other is swapped as the
+// option says.
+SwapAnswer decideSwap(const XImportList& items, const XManager& manager, qint32 accountId, QWidget* parent)
+{
+    switch (earlierBookings(manager, items, accountId)) {
+    case History::Swapped:
+        return SwapAnswer::Swap;
+    case History::AsWritten:
+        return SwapAnswer::AsWrittenByHistory;
+    case History::None:
+        break;
+    }
+    const bool onlyPayments =
+        std::all_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount <= 0; })
+        && std::any_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount < 0; });
+    if (!onlyPayments)
+        return SwapAnswer::Swap;
+
+    QStringList named;
+    for (const XImportItem& item : items) {
+        if (named.size() == namedLinesMax) {
+            named << QObject::tr("and %1 more").arg(items.size() - namedLinesMax);
+            break;
+        }
+        named << namedRecord(item);
+    }
+    QMessageBox question(
+        QMessageBox::Question, QObject::tr("Swap Payment and Deposit"),
+        QObject::tr("\"Swap Payment and Deposit\" is ticked, but this statement writes every "
+                    "line as a payment, so swapped, every line would be booked as a deposit:")
+            + QStringLiteral("\n") + named.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
+            + QObject::tr("Book the lines as payments, as the statement writes them, or swap "
+                          "them into deposits?"),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    question.button(QMessageBox::Yes)->setText(QObject::tr("Book as Payments"));
+    question.button(QMessageBox::No)->setText(QObject::tr("Swap into Deposits"));
+    question.setDefaultButton(QMessageBox::Yes);
+    question.setEscapeButton(QMessageBox::Cancel);
+    switch (question.exec()) {
+    case QMessageBox::Yes:
+        return SwapAnswer::AsWritten;
+    case QMessageBox::No:
+        return SwapAnswer::Swap;
+    default:
+        return SwapAnswer::Cancel;
+    }
+}
+
 // The statement's records as the matching takes them: dated, and with the signs the user
-// asked for.
-void prepareRecords(XImportList& items, const XImportDialog& dialog)
+// asked for. False when the user cancelled the import.
+bool prepareRecords(XImportList& items, const XImportDialog& dialog, const XManager& manager,
+                    qint32 accountId, QWidget* parent, ImportSummary& summary)
 {
     // A record without a date would count as older than every date and pull the whole
     // history of the account into the matching.
     items.removeIf([](const XImportItem& item) { return !item.date.isValid(); });
 
-    if (dialog.checkboxSwapPaymentDeposit->isChecked()) {
+    if (!dialog.checkboxSwapPaymentDeposit->isChecked())
+        return true;
+    const SwapAnswer answer = decideSwap(items, manager, accountId, parent);
+    if (answer == SwapAnswer::AsWrittenByHistory)
+        summary.signsNote =
+            QObject::tr("\"Swap Payment and Deposit\" is ticked, but the lines of this statement were booked "
+                        "as it writes them: the earlier imports of \"%1\" book the same payees on the same "
+                        "side as the statement, not the other way round.")
+                .arg(dialog.comboAct->currentText());
+    if (answer == SwapAnswer::Swap) {
         for (XImportItem& item : items)
             item.amount = toMoney(double(item.amount) * -1 / 100).raw();
     }
+    return answer != SwapAnswer::Cancel;
 }
 
 // The earliest date of the records, and today when none is earlier.
@@ -244,6 +354,43 @@ struct ImportPairing
     std::vector<qint32> unclearing;
 };
 
+// A line that the bank moved by a few days or wrote anew since an earlier import booked it
+// is still that line: a record of the statement's days that an import booked or paired,
+// and that no line of the statement repeats, may pair with a line of its amount within
+// the day limit that pairs with nothing else. Before those days a booked record stands for
+// its own line alone, so that the next statement's daily coffee is booked.
+void pairMovedLines(ImportPairing& pairing, std::vector<bool>& paired, const XManager& manager,
+                    const XImportList& items, const ScoreFunctor& score, const StatementPeriod& days)
+{
+    const XIndex& existing = pairing.existing;
+    XIndex booked;
+    std::vector<qint64> bookedAt;
+    for (qint64 e = 0; e < existing.size(); ++e) {
+        const QDate bankDate = manager.data(existing[e].xid).bankDate;
+        if (!paired[size_t(e)] && bankDate.isValid() && bankDate >= days.start && bankDate <= days.end) {
+            booked.append(existing[e]);
+            bookedAt.push_back(e);
+        }
+    }
+    if (booked.isEmpty())
+        return;
+    XImportList open;
+    std::vector<qint64> openAt;
+    for (qint64 i = 0; i < items.size(); ++i) {
+        if (pairing.partnerOf[size_t(i)] < 0) {
+            open.append(items[i]);
+            openAt.push_back(i);
+        }
+    }
+    const ImportScore moved = [&score](const XIndexItem& record, const XImportItem& line) {
+        return score.movedLineScore(record, line);
+    };
+    for (const ImportCandidate& pair : assignMatches(manager, booked, open, moved)) {
+        pairing.partnerOf[size_t(openAt[size_t(pair.imported)])] = bookedAt[size_t(pair.existing)];
+        paired[size_t(bookedAt[size_t(pair.existing)])] = true;
+    }
+}
+
 // Pairs the records with the account's transactions and, with un-clearing asked for, finds
 // the cleared ones over the statement's days that no record pairs.
 void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XManager& manager,
@@ -251,9 +398,9 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
                      qint32 accountId, qint64 maxCheck, const QDate& first)
 {
     const bool unclear = dialog.checkboxUnclear->isChecked();
-    const StatementPeriod days = unclear ? unclearingDays(items, period) : StatementPeriod();
+    const StatementPeriod days = unclearingDays(items, period);
     QDate from = first.addDays(-matchWindowDays);
-    if (days.start.isValid())
+    if (unclear && days.start.isValid())
         from = std::min(from, days.start);
     XImportFilter recent(accountId, from);
     manager.queryInto(pairing.existing, XTotalKind::NoTotal, recent,
@@ -267,8 +414,10 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
         pairing.partnerOf[size_t(pair.imported)] = pair.existing;
         paired[size_t(pair.existing)] = true;
     }
+    if (days.start.isValid())
+        pairMovedLines(pairing, paired, manager, items, score, days);
 
-    if (!days.start.isValid())
+    if (!unclear || !days.start.isValid())
         return;
     // Only what this statement covers: a cleared transaction after its last day
     // belongs to a later statement and keeps its mark.
@@ -469,11 +618,14 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
     VelmoraData& document = window->document;
     XManager& manager = document.manager;
 
-    prepareRecords(items, dialog);
+    const qint32 accountId = document.accounts.accountByName(dialog.comboAct->currentText())->id;
+    if (!prepareRecords(items, dialog, manager, accountId, window, summary)) {
+        summary.cancelled = true;
+        return summary;
+    }
     const QDate today = ovToday();
     const QDate first = earliestDate(items, today);
 
-    const qint32 accountId = document.accounts.accountByName(dialog.comboAct->currentText())->id;
     const qint32 defaultEnvelope = document.envelopes.envelopeByName(dialog.comboEnv->currentText())->id;
     const qint64 maxCheck = dialog.editMaxCheckNo->text().toLongLong();
 

@@ -3,6 +3,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QString>
 
 #include <functional>
 
@@ -29,7 +30,9 @@ using ImportScore = std::function<int(const XIndexItem&, const XImportItem&)>;
 // mark from cleared ones the statement lacks over the days it covers (its period, where
 // the statement gives one, held to its lines), creates the rest with guessed envelopes,
 // opens the account's ledger and tells the user. Records without a date are left out, and
-// with payment and deposit swapped the amounts in the list change sign. Messages thrown by
+// with payment and deposit swapped the amounts in the list change sign, unless a statement
+// of nothing but payments would become one of deposits: then the user is asked (Cancel
+// changes nothing). Messages thrown by
 // the document pass through; what was done until then stays.
 // What an import did that the user is to be told: how many cleared transactions lost their
 // mark, over which days (null when it looked at none), and whether a checkpoint of the
@@ -40,6 +43,11 @@ struct ImportSummary
     QDate unclearedFrom;
     QDate unclearedTo;
     bool checkpointMade = false;
+    // The user cancelled the import when asked how to sign its lines: nothing was changed.
+    bool cancelled = false;
+    // Why the lines were not signed as the options say, when the account's earlier imports
+    // decided it; empty otherwise.
+    QString signsNote;
 };
 
 ImportSummary processImport(XImportList& items, XImportDialog& dialog,

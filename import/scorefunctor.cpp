@@ -33,6 +33,24 @@ int ScoreFunctor::operator()(const XIndexItem& existing, const XImportItem& impo
     if (record.bankDate.isValid())
         return imported.date == record.bankDate && samePyto ? 100 : 0;
 
+    const qint64 days = std::abs(record.date.toJulianDay() - imported.date.toJulianDay());
+    return fit(record, imported, days, samePyto);
+}
+
+int ScoreFunctor::movedLineScore(const XIndexItem& existing, const XImportItem& imported) const
+{
+    const XData& record = manager.data(existing.xid);
+    if (record.amount != imported.amount)
+        return 0;
+    const bool samePyto = recordText(record.bankPyto) == keptText(imported.pyto);
+    qint64 days = std::abs(record.date.toJulianDay() - imported.date.toJulianDay());
+    if (record.bankDate.isValid())
+        days = std::min(days, qint64(std::abs(record.bankDate.toJulianDay() - imported.date.toJulianDay())));
+    return fit(record, imported, days, samePyto);
+}
+
+int ScoreFunctor::fit(const XData& record, const XImportItem& imported, qint64 days, bool samePyto) const
+{
     if (dialog.checkboxUniqueChecks->isChecked()) {
         const qint64 importedCheck = checkNumber(imported.code, maxCheck);
         const qint64 existingCheck = checkNumber(recordText(record.code), maxCheck);
@@ -41,8 +59,6 @@ int ScoreFunctor::operator()(const XIndexItem& existing, const XImportItem& impo
         if (importedCheck != existingCheck)
             return 0;
     }
-
-    const qint64 days = std::abs(record.date.toJulianDay() - imported.date.toJulianDay());
     if (days > dayLimit)
         return 0;
     return int(94 - days) + (samePyto ? 5 : 0);

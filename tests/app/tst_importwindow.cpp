@@ -110,8 +110,8 @@ void TestImportWindow::hostileStatements()
     QCOMPARE(rows(window->document, false), expected);
     for (const QString& state : states)
         QVERIFY2(rows(window->document, true).contains(state), qPrintable(state));
-    // A refused file stays; an imported one goes.
-    QCOMPARE(QFileInfo(path).isSymLink() || QFileInfo::exists(path), added.isEmpty());
+    // A refused file stays, and so does one with a line that was left out.
+    QVERIFY(QFileInfo(path).isSymLink() || QFileInfo::exists(path));
 
     // What the window saves now, the next start opens, with the same transactions.
     QVERIFY(window->saveFile(false));

@@ -38,18 +38,23 @@ inline QList<HostileStatement> hostileStatements()
     const QString outlying = QStringLiteral("1 line of the statement was not imported:\n\u2013 1 dated "
                                             "before 1950 or more than a year from today");
     const QStringList june = {"2024-06-03|COFFEE SHOP|-450", "2024-06-04|PAYROLL|120000"};
+    // The tests tick "Delete File After Import": each box says why the file stays.
+    const QString kept =
+        QStringLiteral("\n\nThe statement file was kept, though \"Delete File After Import\" is ticked, ");
+    const QString keptProblem = kept + QStringLiteral("because of the problem above.");
+    const QString keptLeftOut = kept + QStringLiteral("because not every line of it was imported.");
     return {
         {"a pipe named like a statement",
          QStringLiteral("pipe.csv"),
          HostileStatement::Pipe,
          QByteArray(),
-         {"Problem Importing File", notAFile},
+         {"Problem Importing File", notAFile + keptProblem},
          {}},
         {"a link to /dev/zero",
          QStringLiteral("zero.ofx"),
          HostileStatement::LinkToDevice,
          QByteArray(),
-         {"Problem Importing File", notAFile},
+         {"Problem Importing File", notAFile + keptProblem},
          {}},
         {"an amount no record may hold",
          QStringLiteral("wire.csv"),
@@ -57,14 +62,15 @@ inline QList<HostileStatement> hostileStatements()
          "Date,Payee,Amount\n06/03/24,COFFEE SHOP,-4.50\n06/04/24,WIRE,\"45,035,996,273,704.97\"\n",
          {"Problem Importing File",
           "Line 3 of the statement holds the amount 45,035,996,273,704.97, beyond the largest amount "
-          "Velmora can keep (9,999,999,999,999.99 either way). Nothing was imported."},
+          "Velmora can keep (9,999,999,999,999.99 either way). Nothing was imported."
+              + keptProblem},
          {}},
         {"a placeholder date long ago",
          QStringLiteral("june.csv"),
          HostileStatement::Bytes,
          "Date,Payee,Amount\n01/05/1900,SERVICE FEE,0.00\n06/03/24,COFFEE SHOP,-4.50\n"
          "06/04/24,PAYROLL,1200.00\n",
-         {"Import Checkpoint", "", "Importing File", outlying},
+         {"Import Checkpoint", "", "Importing File", outlying + keptLeftOut},
          june},
         {"a placeholder date far ahead",
          QStringLiteral("june.ofx"),
@@ -72,7 +78,7 @@ inline QList<HostileStatement> hostileStatements()
          "<OFX><STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<NAME>COFFEE SHOP</STMTTRN>"
          "<STMTTRN><DTPOSTED>99991231<TRNAMT>-20.00<NAME>HOLD</STMTTRN>"
          "<STMTTRN><DTPOSTED>20240604<TRNAMT>1200.00<NAME>PAYROLL</STMTTRN></OFX>",
-         {"Import Checkpoint", "", "Importing File", outlying},
+         {"Import Checkpoint", "", "Importing File", outlying + keptLeftOut},
          june},
     };
 }

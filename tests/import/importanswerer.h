@@ -46,6 +46,10 @@ public:
     // A file dialog is answered with this file.
     void chooseFile(const QString& path) { state->file = path; }
 
+    // A question (a box without OK) is answered with the button of this text; without one,
+    // or when no button has it, with the box's escape button.
+    void answerQuestionsWith(const QString& buttonText) { state->answer = buttonText; }
+
 private:
     struct State
     {
@@ -54,7 +58,19 @@ private:
         bool alive = true;
         QStringList seen;
         QString file;
+        QString answer;
     };
+
+    static QAbstractButton* answerOf(QMessageBox* box, const QString& text)
+    {
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            return ok;
+        for (QAbstractButton* button : box->buttons()) {
+            if (!text.isEmpty() && button->text() == text)
+                return button;
+        }
+        return box->escapeButton();
+    }
 
     static void arm(const std::shared_ptr<State>& state)
     {
@@ -75,7 +91,7 @@ private:
                     static_cast<QDialog*>(files)->accept();
                 } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
                     state->seen << box->windowTitle() << box->text();
-                    box->button(QMessageBox::Ok)->click();
+                    answerOf(box, state->answer)->click();
                 } else {
                     const auto* label = dialog->findChild<QLabel*>(QStringLiteral("label"));
                     state->seen << dialog->windowTitle() << (label ? label->text() : QString());

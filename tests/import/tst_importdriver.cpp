@@ -40,6 +40,14 @@ Answerer::Setup chooseAccount(bool deleteFile = false, bool dayFirst = false)
     };
 }
 
+// What a box adds when "Delete File After Import" is ticked and the file stays.
+QString keptBecause(const char* why)
+{
+    return QStringLiteral("\n\nThe statement file was kept, though \"Delete File After Import\" is ticked, "
+                          "because ")
+           + QLatin1String(why);
+}
+
 const QByteArray csvStatement =
     "Date,Description,Amount\n06/03/24,COFFEE SHOP,-4.50\n06/04/24,PAYROLL,1200.00\n";
 
@@ -67,6 +75,8 @@ private slots:
     void leftOutLinesAreTold();
     void deletion_data();
     void deletion();
+    void swapOfOnlyPayments_data();
+    void swapOfOnlyPayments();
     void dayFirstReadsCsvAndQif_data();
     void dayFirstReadsCsvAndQif();
     void reimportLeavesTheDocumentUnmodified();
@@ -221,6 +231,15 @@ void TestImportDriver::nothingToImport_data()
         << QStringLiteral(
                "\n\n2 lines of the statement were not imported:\n\u2013 2 without a date that could be "
                "read");
+    // Nothing the reader could count: the box says what it looks for.
+    QTest::newRow("an ofx file without a transaction")
+        << "signon.ofx" << QByteArray("<OFX><SIGNONMSGSRSV1><SONRS></SONRS></SIGNONMSGSRSV1></OFX>\n")
+        << false
+        << QStringLiteral("\n\nVelmora found no transaction in it: no <STMTTRN> block with a date (DTPOSTED) "
+                          "and an amount (TRNAMT).");
+    QTest::newRow("a csv header alone")
+        << "header.csv" << QByteArray("Date,Payee,Amount\n") << false
+        << QStringLiteral("\n\nVelmora found no line in it with a date and an amount.");
     QTest::newRow("only placeholders and unreadable amounts")
         << "odd.csv" << QByteArray("Date,Payee,Amount\n01/05/1900,OPENING,0.00\n06/03/2024,SHOP,n/a\n")
         << false
@@ -239,11 +258,13 @@ void TestImportDriver::nothingToImport()
     {
         Answerer answers(chooseAccount(true, dayFirst));
         importFile(path);
+        // The file stays, and the box says why, for "Delete File After Import" is ticked.
+        const QString kept = bytes.isNull() ? QString() : keptBecause("nothing of it was imported.");
         QCOMPARE(answers.seen(),
                  (QStringList{"Options", "Importing File",
                               QStringLiteral("No valid transactions in File \"%1.\"")
                                       .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()))
-                                  + leftOut}));
+                                  + leftOut + kept}));
     }
     QVERIFY(transactions().isEmpty());
     QVERIFY(window->testTabs()->accountViews.isEmpty());
@@ -288,6 +309,8 @@ void TestImportDriver::problemsAreShownAndKeepTheFile()
     const bool outOfMemory = QByteArray(QTest::currentDataTag()) == "out of memory";
     if (outOfMemory)
         message = message.arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    else
+        message += keptBecause("of the problem above.");
     int created = 0;
     connect(&window->document.manager, &XManager::xItemCreated, this, [&created, outOfMemory](XItem&) {
         if (++created == 2) {
@@ -341,8 +364,8 @@ void TestImportDriver::hostileStatements()
     QCOMPARE(transactions(), expected);
     for (const QString& state : states)
         QVERIFY2(clearedStates().contains(state), qPrintable(state));
-    // A refused file stays; an imported one goes as asked.
-    QCOMPARE(QFileInfo(path).isSymLink() || QFileInfo::exists(path), added.isEmpty());
+    // A refused file stays, and so does one with a line that was left out.
+    QVERIFY(QFileInfo(path).isSymLink() || QFileInfo::exists(path));
 }
 
 void TestImportDriver::leftOutLinesAreTold_data()
@@ -391,30 +414,179 @@ void TestImportDriver::deletion_data()
 {
     QTest::addColumn<bool>("ticked");
     QTest::addColumn<bool>("throughLink");
+    QTest::addColumn<QByteArray>("statement");
+    QTest::addColumn<int>("booked");
     QTest::addColumn<bool>("removed");
-    QTest::newRow("ticked") << true << false << true;
-    QTest::newRow("not ticked") << false << false << false;
-    QTest::newRow("ticked, a link to the statement") << true << true << false;
+    // The end of the closing box, when one is shown.
+    QTest::addColumn<QString>("told");
+
+    const QString kept = QStringLiteral(
+        "The statement file was kept, though \"Delete File After Import\" is ticked, because not every line "
+        "of it was imported.");
+    QTest::newRow("ticked") << true << false << csvStatement << 2 << true << QString();
+    QTest::newRow("not ticked") << false << false << csvStatement << 2 << false << QString();
+    QTest::newRow("ticked, a link to the statement")
+        << true << true << csvStatement << 2 << false << QString();
+    QTest::newRow("ticked, a line without a date")
+        << true << false << QByteArray(csvStatement + "soon,BAKERY,-2.00\n") << 2 << false
+        << QStringLiteral("1 line of the statement was not imported:\n\u2013 1 without a date that could be "
+                          "read\n\n")
+               + kept;
+    QTest::newRow("ticked, a balance line")
+        << true << false << QByteArray(csvStatement + "06/30/24,CLOSING BALANCE,1195.50\n") << 2 << false
+        << QStringLiteral("1 line of the statement was not imported:\n\u2013 1 stating a balance (opening, "
+                          "closing, brought or carried forward), not a transaction\n\n")
+               + kept;
+    QTest::newRow("ticked, a repeated ofx line")
+        << true << false
+        << QByteArray("<OFX><STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<FITID>A1<NAME>COFFEE SHOP</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<FITID>A1<NAME>COFFEE SHOP</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240604<TRNAMT>1200.00<FITID>A2<NAME>PAYROLL</STMTTRN></OFX>")
+        << 2 << false
+        << QStringLiteral("1 line of the statement was not imported:\n\u2013 1 repeating an earlier line of "
+                          "the file: the same bank id, date, amount and payee\n\n")
+               + kept;
+    QTest::newRow("not ticked, a line without a date")
+        << false << false << QByteArray(csvStatement + "soon,BAKERY,-2.00\n") << 2 << false
+        << QStringLiteral("1 line of the statement was not imported:\n\u2013 1 without a date that could be "
+                          "read");
 }
 
+// "Delete File After Import" removes the statement only when every line of it came in; the
+// closing box says when and why it was kept.
 void TestImportDriver::deletion()
 {
     QFETCH(bool, ticked);
     QFETCH(bool, throughLink);
+    QFETCH(QByteArray, statement);
+    QFETCH(int, booked);
     QFETCH(bool, removed);
-    const QString statement = write("june.csv", csvStatement);
-    QString path = statement;
+    QFETCH(QString, told);
+    const QString name =
+        statement.startsWith("<OFX>") ? QStringLiteral("june.ofx") : QStringLiteral("june.csv");
+    const QString written = write(name, statement);
+    QString path = written;
     if (throughLink) {
         path = files->filePath("link.csv");
-        QVERIFY(QFile::link(statement, path));
+        QVERIFY(QFile::link(written, path));
     }
+    QStringList shown;
     {
         Answerer answers(chooseAccount(ticked));
         importFile(path);
+        shown = answers.seen();
     }
-    QCOMPARE(transactions().size(), 2);
+    QCOMPARE(transactions().size(), booked);
     QCOMPARE(QFileInfo::exists(path) || QFileInfo(path).isSymLink(), !removed);
-    QVERIFY(QFile::exists(statement) || removed);
+    QVERIFY(QFile::exists(written) || removed);
+    if (!told.isEmpty())
+        QCOMPARE(shown.mid(shown.size() - 2), (QStringList{"Importing File", told}));
+    else
+        QVERIFY2(!shown.contains(QStringLiteral("Importing File")), qPrintable(shown.join(" / ")));
+}
+
+void TestImportDriver::swapOfOnlyPayments_data()
+{
+    QTest::addColumn<QByteArray>("statement");
+    // Imported earlier into the account: "date|bank payee|amount".
+    QTest::addColumn<QStringList>("history");
+    QTest::addColumn<QString>("answer"); // the button pressed when asked
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<QStringList>("booked");
+
+    const QByteArray purchases =
+        "Date,Description,Amount\n06/03/24,AMAZON,-23.99\n06/05/24,GROCER,-40.00\n06/09/24,FUEL,-55.10\n";
+    const QStringList asWritten{"2024-06-03|AMAZON|-2399", "2024-06-05|GROCER|-4000",
+                                "2024-06-09|FUEL|-5510"};
+    const QStringList swapped{"2024-06-03|AMAZON|2399", "2024-06-05|GROCER|4000", "2024-06-09|FUEL|5510"};
+    QTest::newRow("only purchases, booked as written")
+        << purchases << QStringList() << "Book as Payments" << true << asWritten;
+    QTest::newRow("only purchases, swapped when the user says so")
+        << purchases << QStringList() << "Swap into Deposits" << true << swapped;
+    QTest::newRow("only purchases, cancelled")
+        << purchases << QStringList() << "Cancel" << true << QStringList();
+    // The account's earlier imports decide, and the closing box says so.
+    QTest::newRow("only purchases, the account booked them as payments before")
+        << purchases << QStringList{"2024-05-03|AMAZON|-1000", "2024-05-09|FUEL|-3000"} << QString() << false
+        << (QStringList{"2024-05-03|AMAZON|-1000", "2024-05-09|FUEL|-3000"} + asWritten);
+    QTest::newRow("only purchases, the account booked one as a deposit before")
+        << purchases << QStringList{"2024-05-03|AMAZON|-1000", "2024-05-09|FUEL|3000"} << "Book as Payments"
+        << true << (QStringList{"2024-05-03|AMAZON|-1000", "2024-05-09|FUEL|3000"} + asWritten);
+    // What the option is for: a bank that writes payments positive and deposits negative.
+    QTest::newRow("the account booked these payees as deposits before")
+        << QByteArray("Date,Description,Amount\n06/03/24,INTEREST,-1.25\n")
+        << QStringList{"2024-05-03|INTEREST|110"} << QString() << false
+        << QStringList{"2024-05-03|INTEREST|110", "2024-06-03|INTEREST|125"};
+    QTest::newRow("a card that writes its purchases positive")
+        << QByteArray("Date,Description,Amount\n06/03/24,AMAZON,23.99\n06/05/24,GROCER,40.00\n")
+        << QStringList() << QString() << false
+        << QStringList{"2024-06-03|AMAZON|-2399", "2024-06-05|GROCER|-4000"};
+    QTest::newRow("payments and deposits, the account booked them as written before")
+        << QByteArray(csvStatement) << QStringList{"2024-05-02|COFFEE SHOP|-300", "2024-05-04|PAYROLL|110000"}
+        << QString() << false
+        << QStringList{"2024-05-02|COFFEE SHOP|-300", "2024-05-04|PAYROLL|110000",
+                       "2024-06-03|COFFEE SHOP|-450", "2024-06-04|PAYROLL|120000"};
+    QTest::newRow("a card that writes its purchases positive, swapped before")
+        << QByteArray("Date,Description,Amount\n06/03/24,AMAZON,23.99\n06/05/24,GROCER,40.00\n")
+        << QStringList{"2024-05-03|AMAZON|-1000"} << QString() << false
+        << QStringList{"2024-05-03|AMAZON|-1000", "2024-06-03|AMAZON|-2399", "2024-06-05|GROCER|-4000"};
+    QTest::newRow("payments and deposits both")
+        << QByteArray(csvStatement) << QStringList() << QString() << false
+        << QStringList{"2024-06-03|COFFEE SHOP|450", "2024-06-04|PAYROLL|-120000"};
+}
+
+// "Swap Payment and Deposit" left ticked on a month of nothing but payments would book
+// every line as a deposit: the user is asked, naming the lines, unless the account's own
+// earlier imports settle it.
+void TestImportDriver::swapOfOnlyPayments()
+{
+    QFETCH(QByteArray, statement);
+    QFETCH(QStringList, history);
+    QFETCH(QString, answer);
+    QFETCH(bool, asked);
+    QFETCH(QStringList, booked);
+    for (const QString& entry : history) {
+        const QStringList f = entry.split(QLatin1Char('|'));
+        XTemplate t;
+        t.type = Simple;
+        t.account = account;
+        t.date = QDate::fromString(f.at(0), Qt::ISODate);
+        t.pyto = f.at(1);
+        t.amount = f.at(2).toLongLong();
+        t.actCleared = Cleared;
+        XItem* item = window->document.manager.createItem(t);
+        item->setBankDate(t.date);
+        item->setBankPyto(f.at(1));
+    }
+    const QString path = write("card.csv", statement);
+    QStringList shown;
+    {
+        Answerer answers([](XImportDialog* dialog) {
+            chooseAccount(true)(dialog);
+            dialog->checkboxSwapPaymentDeposit->setChecked(true);
+        });
+        answers.answerQuestionsWith(answer);
+        importFile(path);
+        shown = answers.seen();
+    }
+    const int question = int(shown.indexOf(QStringLiteral("Swap Payment and Deposit")));
+    QCOMPARE(question >= 0, asked);
+    if (asked) {
+        const QString text = shown.value(question + 1);
+        QVERIFY2(text.contains(QStringLiteral("2024-06-09 for \"FUEL\" (-55.10)")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("2024-06-03 for \"AMAZON\" (-23.99)")), qPrintable(text));
+    }
+    QCOMPARE(transactions(), booked);
+    const QByteArray tag = QTest::currentDataTag();
+    const bool byHistory = tag.contains("as payments before") || tag.contains("as written before");
+    QCOMPARE(shown.join(QLatin1Char('|'))
+                 .contains(QStringLiteral("\"Swap Payment and Deposit\" is ticked, but the lines of this "
+                                          "statement were booked as it writes them: the earlier imports of "
+                                          "\"Checking\" book the same payees on the same side as the "
+                                          "statement, not the other way round.")),
+             byHistory);
+    // Cancelled, nothing is imported and the file stays.
+    QCOMPARE(QFile::exists(path), answer == QLatin1String("Cancel"));
 }
 
 void TestImportDriver::dayFirstReadsCsvAndQif_data()
@@ -497,7 +669,7 @@ void TestImportDriver::hugeAmountsLeaveTheBudgetUnchanged()
         importFile(path);
         QCOMPARE(answers.seen().value(1), QStringLiteral("Problem Importing File"));
         if (!message.isEmpty())
-            QCOMPARE(answers.seen().value(2), message);
+            QCOMPARE(answers.seen().value(2), message + keptBecause("of the problem above."));
         QCOMPARE(answers.seen().size(), 3);
     }
     // Only the accepted options were stored; no transaction, no balance.
@@ -590,7 +762,8 @@ void TestImportDriver::dateOrderIsSettledFirst()
         {
             Answerer answers(chooseAccount(true, dayFirst));
             importFile(path);
-            QCOMPARE(answers.seen(), (QStringList{"Options", "Problem Importing File", refusal}));
+            QCOMPARE(answers.seen(), (QStringList{"Options", "Problem Importing File",
+                                                  refusal + keptBecause("nothing of it was imported.")}));
         }
         QCOMPARE(window->document.manager.slotCount(), 0);
         QVERIFY(window->testTabs()->accountViews.isEmpty());
@@ -604,7 +777,8 @@ void TestImportDriver::dateOrderIsSettledFirst()
         shown = answers.seen();
     }
     if (added.isEmpty())
-        QCOMPARE(shown, (QStringList{"Options", "Problem Importing File", refusal}));
+        QCOMPARE(shown, (QStringList{"Options", "Problem Importing File",
+                                     refusal + keptBecause("nothing of it was imported.")}));
     else
         QCOMPARE(shown.value(1), QStringLiteral("Import Checkpoint"));
     QCOMPARE(transactions(), added);
@@ -744,7 +918,8 @@ void TestImportDriver::severalAccountsAreRefused()
     if (refusal.isEmpty()) {
         QCOMPARE(shown.value(1), QStringLiteral("Import Checkpoint"));
     } else {
-        QCOMPARE(shown, (QStringList{"Options", "Problem Importing File", refusal}));
+        QCOMPARE(shown, (QStringList{"Options", "Problem Importing File",
+                                     refusal + keptBecause("nothing of it was imported.")}));
         QCOMPARE(window->document.manager.slotCount(), 0);
         QVERIFY(window->testTabs()->accountViews.isEmpty());
     }

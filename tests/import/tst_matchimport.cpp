@@ -135,6 +135,8 @@ private slots:
     void similarity();
     void scores_data();
     void scores();
+    void movedLineScores_data();
+    void movedLineScores();
     void pairing_data();
     void pairing();
     void pairedRecordsKeepOrTakeTheStatement();
@@ -396,6 +398,40 @@ void TestMatchImport::scores()
     QCOMPARE(functor(XIndexItem(xid), imported), score);
 }
 
+void TestMatchImport::movedLineScores_data()
+{
+    QTest::addColumn<Rec>("existing");
+    QTest::addColumn<XImportItem>("imported");
+    QTest::addColumn<int>("score");
+
+    const Rec booked = rec(0).withState(Pending).withBank(0, "SHOP");
+    QTest::newRow("a day later") << booked << imp(1) << 98;
+    QTest::newRow("written anew, the same day") << booked << imp(0, -1000, "SHOP #12 SEATTLE") << 94;
+    QTest::newRow("at the day limit") << booked << imp(-5, -1000, "CAFE") << 89;
+    QTest::newRow("beyond the day limit") << booked << imp(6) << 0;
+    QTest::newRow("another amount") << booked << imp(1, -1200) << 0;
+    QTest::newRow("the nearer of its own date and its bank date")
+        << rec(-6).withState(Pending).withBank(0, "SHOP") << imp(2, -1000, "CAFE") << 92;
+    QTest::newRow("its check number decides") << booked.withCode("123") << imp(1, -1000, "SHOP", "124") << 0;
+    QTest::newRow("the same check number") << booked.withCode("123") << imp(20, -1000, "SHOP", "123") << 100;
+}
+
+// A booked record of the statement's days that no line repeats, against a line that may be
+// its bank line moved or written anew: scored by dates as one never imported.
+void TestMatchImport::movedLineScores()
+{
+    QFETCH(Rec, existing);
+    QFETCH(XImportItem, imported);
+    QFETCH(int, score);
+    const qint32 xid = add(existing);
+    auto dialog = options();
+    const ScoreFunctor functor(*dialog, 5, 0);
+    QCOMPARE(functor.movedLineScore(XIndexItem(xid), imported), score);
+    // Scored as usual, it stands for its own bank line alone.
+    if (imported.date != base || imported.pyto != QLatin1String("SHOP"))
+        QCOMPARE(functor(XIndexItem(xid), imported), 0);
+}
+
 void TestMatchImport::pairing_data()
 {
     QTest::addColumn<QList<Rec>>("existing");
@@ -538,9 +574,6 @@ void TestMatchImport::newRecords_data()
     QTest::newRow("swapped deposit becomes a payment")
         << item(1234, "SHOP", "", "", true) << QVariantMap{{"checkboxSwapPaymentDeposit", true}}
         << "debit|SHOP||-1234|2|2|SHOP";
-    QTest::newRow("swapped payment becomes a deposit")
-        << item(-5, "SHOP", "", "", true) << QVariantMap{{"checkboxSwapPaymentDeposit", true}}
-        << "credit|SHOP||5|2|2|SHOP";
     QTest::newRow("not cleared by the bank")
         << item(-100, "SHOP", "", "", false) << none << "debit|SHOP||-100|1|2|SHOP";
     QTest::newRow("payee filter takes group 1")

@@ -70,6 +70,9 @@ private slots:
     void csvReadAsWritten();
     void taggedStatementsAsWritten_data();
     void taggedStatementsAsWritten();
+    void changedBetweenDownloads_data();
+    void changedBetweenDownloads();
+    void aYearOfOverlappingStatements();
 
 private:
     static void addStatementColumns();
@@ -80,6 +83,8 @@ private:
     // not cleared and 2 for pending and cleared alike, which the data file does not tell apart.
     QStringList rows(const XManager& manager) const;
     QStringList reopenedRows();
+    // Saves the budget and opens it again in the window, as the user would between imports.
+    void saveAndReopen();
     // One import of the file; what it showed after the options.
     QStringList import(const QString& path, bool dayFirst);
 
@@ -128,6 +133,13 @@ QStringList TestStatementBooking::reopenedRows()
     VelmoraData reopened;
     reopened.load(saved);
     return rows(reopened.manager);
+}
+
+void TestStatementBooking::saveAndReopen()
+{
+    const QString saved = files->filePath(QStringLiteral("saved.vmq"));
+    window->document.save(saved);
+    window->document.load(saved);
 }
 
 QStringList TestStatementBooking::import(const QString& path, bool dayFirst)
@@ -754,6 +766,188 @@ void TestStatementBooking::taggedStatementsAsWritten_data()
 void TestStatementBooking::taggedStatementsAsWritten()
 {
     book(false);
+}
+
+// A mid-month download, then the month's statement, where the bank has moved a line by a
+// day or written its text anew: the line is booked once, and the days before the
+// statement still keep their own lines.
+void TestStatementBooking::changedBetweenDownloads_data()
+{
+    addStatementColumns();
+    const QDate march(2024, 3, 10);
+    const QByteArray header = "Date,Description,Amount";
+
+    QTest::newRow("a line posted a day after it was downloaded")
+        << march << QStringList() << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/04/2024,AMAZON,-23.99"})
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/05/2024,AMAZON,-23.99",
+                  "02/10/2024,GROCER,-40.00", "02/20/2024,RENT,-500.00"})
+        << QString() << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-04|AMAZON|-2399|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-04|AMAZON|-2399|debit|2",
+                       "2024-02-10|GROCER|-4000|debit|2", "2024-02-20|RENT|-50000|debit|2"};
+    QTest::newRow("a line whose text the bank wrote anew")
+        << march << QStringList() << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/06/2024,POS PURCHASE STARBUCKS 1234,-4.75"})
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/06/2024,STARBUCKS #1234 SEATTLE WA,-4.75",
+                  "02/20/2024,RENT,-500.00"})
+        << QString()
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2",
+                       "2024-02-06|POS PURCHASE STARBUCKS 1234|-475|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2",
+                       "2024-02-06|POS PURCHASE STARBUCKS 1234|-475|debit|2",
+                       "2024-02-20|RENT|-50000|debit|2"};
+    QTest::newRow("ofx: moved, written anew and under another bank id")
+        << march << QStringList() << "ofx"
+        << ofx("<DTSTART>20240201<DTEND>20240212\n"
+               + ofxLine("CREDIT", "20240201", "1500.00", "PAYROLL", "<FITID>P1")
+               + ofxLine("DEBIT", "20240211", "-23.99", "AMZN MKTP US*2K4", "<FITID>T77"))
+        << ofx("<DTSTART>20240201<DTEND>20240229\n"
+               + ofxLine("CREDIT", "20240201", "1500.00", "PAYROLL", "<FITID>P1")
+               + ofxLine("DEBIT", "20240212", "-23.99", "AMAZON.COM SEATTLE", "<FITID>9001")
+               + ofxLine("DEBIT", "20240220", "-500.00", "RENT", "<FITID>9002"))
+        << QString()
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-11|AMZN MKTP US*2K4|-2399|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-11|AMZN MKTP US*2K4|-2399|debit|2",
+                       "2024-02-20|RENT|-50000|debit|2"};
+    QTest::newRow("entered by hand, downloaded, then posted later")
+        << march << QStringList{"2024-02-03|Amazon|-2399|"} << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/04/2024,AMAZON,-23.99"})
+        << lines(
+               {header, "02/01/2024,PAYROLL,1500.00", "02/07/2024,AMAZON,-23.99", "02/20/2024,RENT,-500.00"})
+        << QString() << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-03|Amazon|-2399||2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-03|Amazon|-2399||2",
+                       "2024-02-20|RENT|-50000|debit|2"};
+    // The moved coffee takes one of the two of its new day; every other coffee is booked.
+    QTest::newRow("a daily coffee moved onto the next day's")
+        << march << QStringList() << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/11/2024,COFFEE,-3.50",
+                  "02/12/2024,COFFEE,-3.50"})
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/11/2024,COFFEE,-3.50",
+                  "02/13/2024,COFFEE,-3.50", "02/13/2024,COFFEE,-3.50", "02/14/2024,COFFEE,-3.50"})
+        << QString()
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-10|COFFEE|-350|debit|2",
+                       "2024-02-11|COFFEE|-350|debit|2", "2024-02-12|COFFEE|-350|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-10|COFFEE|-350|debit|2",
+                       "2024-02-11|COFFEE|-350|debit|2",     "2024-02-12|COFFEE|-350|debit|2",
+                       "2024-02-13|COFFEE|-350|debit|2",     "2024-02-14|COFFEE|-350|debit|2"};
+    // Before the statement's days a booked line stands for itself alone.
+    QTest::newRow("the month before keeps its coffee")
+        << march << QStringList() << "csv"
+        << lines({header, "01/29/2024,COFFEE,-3.50", "01/30/2024,COFFEE,-3.50", "01/31/2024,COFFEE,-3.50"})
+        << lines({header, "02/01/2024,COFFEE,-3.50", "02/02/2024,COFFEE,-3.50", "02/03/2024,COFFEE,-3.50"})
+        << QString()
+        << QStringList{"2024-01-29|COFFEE|-350|debit|2", "2024-01-30|COFFEE|-350|debit|2",
+                       "2024-01-31|COFFEE|-350|debit|2"}
+        << QStringList{"2024-01-29|COFFEE|-350|debit|2", "2024-01-30|COFFEE|-350|debit|2",
+                       "2024-01-31|COFFEE|-350|debit|2", "2024-02-01|COFFEE|-350|debit|2",
+                       "2024-02-02|COFFEE|-350|debit|2", "2024-02-03|COFFEE|-350|debit|2"};
+    QTest::newRow("two of one day, one of them moved")
+        << march << QStringList() << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/10/2024,COFFEE,-3.50"})
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/11/2024,COFFEE,-3.50",
+                  "02/20/2024,RENT,-500.00"})
+        << QString()
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-10|COFFEE|-350|debit|2",
+                       "2024-02-10|COFFEE|-350|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-10|COFFEE|-350|debit|2",
+                       "2024-02-10|COFFEE|-350|debit|2", "2024-02-20|RENT|-50000|debit|2"};
+    // Beyond the day limit, another amount or in two parts, it is another line: the earlier
+    // one loses its mark, and the box says so.
+    QTest::newRow("a line moved beyond the day limit")
+        << march << QStringList() << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/04/2024,AMAZON,-23.99"})
+        << lines(
+               {header, "02/01/2024,PAYROLL,1500.00", "02/12/2024,AMAZON,-23.99", "02/20/2024,RENT,-500.00"})
+        << QString() << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-04|AMAZON|-2399|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-04|AMAZON|-2399|debit|1",
+                       "2024-02-12|AMAZON|-2399|debit|2", "2024-02-20|RENT|-50000|debit|2"};
+    QTest::newRow("a tip added to the amount")
+        << march << QStringList() << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/04/2024,RESTAURANT,-40.00"})
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/05/2024,RESTAURANT,-48.00",
+                  "02/20/2024,RENT,-500.00"})
+        << QString()
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-04|RESTAURANT|-4000|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-04|RESTAURANT|-4000|debit|1",
+                       "2024-02-05|RESTAURANT|-4800|debit|2", "2024-02-20|RENT|-50000|debit|2"};
+    QTest::newRow("a line split in two")
+        << march << QStringList() << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/04/2024,STORE,-30.00"})
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/05/2024,STORE,-20.00", "02/05/2024,STORE,-10.00",
+                  "02/20/2024,RENT,-500.00"})
+        << QString() << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-04|STORE|-3000|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-04|STORE|-3000|debit|1",
+                       "2024-02-05|STORE|-1000|debit|2", "2024-02-05|STORE|-2000|debit|2",
+                       "2024-02-20|RENT|-50000|debit|2"};
+}
+
+void TestStatementBooking::changedBetweenDownloads()
+{
+    bookedAsTheBankMeant();
+}
+
+// Twelve monthly statements, each reaching a week back into the month before, imported in
+// turn with the budget saved and opened again after each: every line once, the sum right.
+void TestStatementBooking::aYearOfOverlappingStatements()
+{
+    clock = std::make_unique<testsupport::FixedClock>(QDate(2025, 1, 15));
+    files = std::make_unique<QTemporaryDir>();
+    window = std::make_unique<TestShell>();
+    window->document.settings.appSettings.clear();
+    account = BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
+
+    // The bank's lines of the year: a coffee on most days, books, groceries, salary and rent.
+    struct Line
+    {
+        QDate date;
+        QString payee;
+        qint64 amount;
+    };
+    std::vector<Line> year;
+    for (QDate day(2024, 1, 1); day.year() == 2024; day = day.addDays(1)) {
+        if (day.dayOfWeek() <= 5 && day.day() % 5 != 0)
+            year.push_back({day, QStringLiteral("COFFEE"), -350});
+        if (day.day() == 1)
+            year.push_back({day, QStringLiteral("RENT"), -95000});
+        if (day.day() == 25)
+            year.push_back({day, QStringLiteral("SALARY"), 250000});
+        if (day.dayOfWeek() == 6)
+            year.push_back({day, QStringLiteral("GROCER"), -6000 - day.day() * 10});
+        if ((day.day() == 10 || day.day() == 20) && day.month() < 12)
+            year.push_back({day, QStringLiteral("BOOKS"), -1299});
+    }
+    QCOMPARE(qsizetype(year.size()), qsizetype(308));
+    qint64 sum = 0;
+    for (const Line& line : year)
+        sum += line.amount;
+
+    for (int month = 1; month <= 12; ++month) {
+        const QDate end = QDate(2024, month, 1).addMonths(1).addDays(-1);
+        const QDate start = QDate(2024, month, 1).addDays(month == 1 ? 0 : -7);
+        QByteArray csv = "Date,Description,Amount\n";
+        for (const Line& line : year) {
+            if (line.date >= start && line.date <= end)
+                csv += line.date.toString(QStringLiteral("MM/dd/yyyy")).toLatin1() + ','
+                       + line.payee.toLatin1() + ',' + QByteArray::number(double(line.amount) / 100, 'f', 2)
+                       + '\n';
+        }
+        import(write(QStringLiteral("month%1.csv").arg(month), csv), false);
+        saveAndReopen();
+    }
+
+    const XManager& manager = window->document.manager;
+    qint64 booked = 0;
+    qint64 count = 0;
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+        const XData& record = manager.data(xid);
+        if (!record.isFree() && record.account == account) {
+            ++count;
+            booked += record.amount;
+            QVERIFY2(record.actCleared != NotCleared, qPrintable(record.date.toString(Qt::ISODate)));
+        }
+    }
+    QCOMPARE(count, qint64(308));
+    QCOMPARE(booked, sum);
 }
 
 QTEST_MAIN(TestStatementBooking)
