@@ -5,6 +5,7 @@
 // runs through the real editor over a ledger, and the budget is saved and read again.
 #include "ledger/xitemdialog.h"
 
+#include "foundation/ovdatefield.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xtemplatemultmodel.h"
@@ -235,6 +236,8 @@ private slots:
     void autoFillAsksBeforeOtherRecords();
     void kindChangeAsksBeforeLines_data();
     void kindChangeAsksBeforeLines();
+    void typedChangesOfMarkedRecords_data();
+    void typedChangesOfMarkedRecords();
     void discardAsks_data();
     void discardAsks();
     void splitCellThenEscape();
@@ -469,6 +472,66 @@ void TestXItemDialogGuards::kindChangeAsksBeforeLines()
         QCOMPARE(stored.amount, storedAmount);
         QCOMPARE(b.doc.accounts.accountById(b.checking)->balance(), storedAmount);
     }
+}
+
+void TestXItemDialogGuards::typedChangesOfMarkedRecords_data()
+{
+    QTest::addColumn<bool>("cleared");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("asked"); // the record's line of the question, empty: none
+    QTest::addColumn<int>("state");
+
+    QTest::newRow("cleared, memo") << true << "memo"
+                                   << "note" << QString() << int(Cleared);
+    QTest::newRow("cleared, amount") << true << "payment"
+                                     << "25"
+                                     << "Checking: the cleared simple transaction of -20.00 becomes a simple "
+                                        "transaction of -25.00. It is no longer cleared."
+                                     << int(NotCleared);
+    QTest::newRow("cleared, date")
+        << true << "date" << writeDateField(QDate(2024, 6, 7))
+        << QStringLiteral(
+               "Checking: the cleared simple transaction of -20.00 becomes a simple transaction of "
+               "-20.00, dated %1. It is no longer cleared.")
+               .arg(writeDateField(QDate(2024, 6, 7)))
+        << int(NotCleared);
+    QTest::newRow("not cleared, amount") << false << "payment"
+                                         << "25" << QString() << int(NotCleared);
+}
+
+// What the user types into a cleared transaction is asked about as well when it changes the
+// amount or the date, since the mark then goes; a memo keeps it without a question.
+void TestXItemDialogGuards::typedChangesOfMarkedRecords()
+{
+    QFETCH(bool, cleared);
+    QFETCH(QString, field);
+    QFETCH(QString, text);
+    QFETCH(QString, asked);
+    QFETCH(int, state);
+
+    LedgerBudget b;
+    const qint32 xid = shopping(b);
+    if (cleared) {
+        XTemplate t(*b.item(xid));
+        t.actCleared = Cleared;
+        b.doc.manager.updateFromTemplate(t);
+    }
+    Ledger ledger(0, b.checking);
+    XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    type(d.findChild<QLineEdit*>(field), text);
+    auto seen = std::make_shared<Boxes>();
+    answerBoxes(seen, {QMessageBox::Yes}, asked.isEmpty() ? 5 : 1000);
+    d.buttonBox->button(QDialogButtonBox::Close)->click();
+    drainEvents();
+    QCOMPARE(seen->texts, asked.isEmpty() ? QStringList() : QStringList{askFirst.arg(asked)});
+    QVERIFY(!d.isVisible());
+    saveAndReopen(b);
+    QCOMPARE(b.data(xid).actCleared, qint32(state));
+    QCOMPARE(b.doc.accounts.accountById(b.checking)->clearedBalance(),
+             state == Cleared ? b.data(xid).amount : qint64(0));
 }
 
 void TestXItemDialogGuards::discardAsks_data()
