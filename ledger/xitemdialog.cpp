@@ -8,6 +8,7 @@
 #include "ledger/autofilldialog.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xcompleter.h"
+#include "ledger/xitemsavecheck.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xtemplatemultview.h"
@@ -139,6 +140,7 @@ XItemDialog::XItemDialog(const XTemplate& tmpl, QWidget* parent)
     itemTemplate.count = 1;
     itemTemplate.period = 1;
     itemTemplate.span = SpanMonth;
+    rememberShownForm();
 }
 
 XItemDialog::~XItemDialog()
@@ -244,11 +246,50 @@ void XItemDialog::selectInLedger(qint32 rowXid)
 
 void XItemDialog::reloadTemplate()
 {
-    unclearOnStore = false;
     itemTemplate = baseTemplate;
     if (xid != -1)
         itemTemplate.setFromItem(*document().manager.item(xid));
     loadTemplate(itemTemplate);
+    rememberShownForm();
+}
+
+void XItemDialog::rememberShownForm()
+{
+    filledFromElsewhere = false;
+    shownForm.reset();
+    try {
+        shownForm = toTemplate();
+    } catch (const QString&) {
+        // A form that cannot be read counts as changed when it is left.
+    }
+}
+
+bool XItemDialog::formChanged()
+{
+    try {
+        return !shownForm || !toTemplate().equals(*shownForm);
+    } catch (const QString&) {
+        return true;
+    }
+}
+
+void XItemDialog::reject()
+{
+    if (!formChanged()) {
+        QDialog::reject();
+        return;
+    }
+    QMessageBox box(QMessageBox::Warning, tr("Transaction Changed"),
+                    tr("Transaction has changed. Would you like to save it?"),
+                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    box.exec();
+    const QMessageBox::StandardButton answer = box.standardButton(box.clickedButton());
+    if (answer == QMessageBox::Yes)
+        onClose();
+    else if (answer == QMessageBox::No)
+        QDialog::reject();
 }
 
 void XItemDialog::loadTemplate(XTemplate& t)
@@ -447,13 +488,6 @@ bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
             for (XTemplate& line : *lines)
                 line.actCleared = line.envCleared = line.actCleared2 = line.envCleared2 = NotCleared;
     }
-    if (unclearOnStore) {
-        // The user was told the new amount unclears the transaction on the account side.
-        candidate.actCleared = candidate.actCleared2 = NotCleared;
-        for (XTemplate& line : candidate.actKidList)
-            if (line.type == ActMultKidXfer)
-                line.actCleared = line.actCleared2 = NotCleared;
-    }
 
     VelmoraData& doc = document();
     const XTemplateValidity validity = candidate.validate(doc.accounts, doc.envelopes);
@@ -490,6 +524,12 @@ bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
                      "or choose another kind of transaction."));
         return false;
     }
+    qint32 ledgerAccount = -1;
+    if (const XModel* model = ledgerModel(); model && model->config->getSide() == LedgerSide::Account)
+        ledgerAccount = model->config->getId();
+    if (!XItemSaveCheck::confirm(this, candidate, itemTemplate.type, actKidList, envKidList, ledgerAccount,
+                                 filledFromElsewhere))
+        return false;
 
     try {
         if (xid == -1)
@@ -501,7 +541,7 @@ bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
         return false;
     }
     itemTemplate = candidate;
-    unclearOnStore = false;
+    rememberShownForm();
     return true;
 }
 
@@ -574,9 +614,9 @@ void XItemDialog::startNew()
     const qint32 shown = xid;
     xid = -1;
     selectInLedger(shown);
-    unclearOnStore = false;
     itemTemplate = baseTemplate;
     loadTemplate(itemTemplate);
+    rememberShownForm();
 }
 
 bool XItemDialog::isOfFormTransaction(qint32 record) const
@@ -684,8 +724,8 @@ void XItemDialog::onClone()
     itemTemplate = baseTemplate;
     if (xid != -1)
         itemTemplate.setFromItem(*document().manager.item(xid));
-    unclearOnStore = false;
     loadTemplate(itemTemplate);
+    rememberShownForm();
     selectInLedger(xid);
 }
 
@@ -745,6 +785,7 @@ void XItemDialog::onTemplateMenuAction(QAction* action)
     moveToForm(t, form);
     fieldHint = XDataField::Code;
     loadTemplate(t);
+    filledFromElsewhere = true;
 }
 
 void XItemDialog::onCompleterSelected(int from)
@@ -772,23 +813,15 @@ void XItemDialog::onCompleterSelected(int from)
     }
     picked.clearInstance();
     moveToForm(picked, form);
-    qint64 shownAmount = form.amount;
-    if (choice == AutoFillChoice::ScaleAmounts) {
+    // With nothing to scale to, the picked amounts are taken as they are.
+    if (choice == AutoFillChoice::ScaleAmounts)
         scaleTemplateToAmount(picked, form.amount);
-        // Nothing to scale to: the picked amount is taken as it is.
-        if (form.amount == 0)
-            shownAmount = picked.amount;
-    }
-    if (picked.amount != shownAmount && (form.actCleared != NotCleared || form.actCleared2 != NotCleared)) {
-        QMessageBox::warning(this, tr("Transaction Cleared."),
-                             tr("You are changing the amount. This will unclear the transaction and any "
-                                "related transactions."),
-                             QMessageBox::Close);
-        unclearOnStore = true;
-    }
+    // Only the form changes; what the store would do to other accounts and to cleared
+    // records is asked when the user saves.
     fieldHint = XDataField::Payment;
     loadTemplate(picked);
     fieldHint = XDataField::Code;
+    filledFromElsewhere = true;
 }
 
 void XItemDialog::onOk()
@@ -806,6 +839,7 @@ void XItemDialog::onOk()
     selectInLedger(stored);
     itemTemplate = baseTemplate;
     loadTemplate(itemTemplate);
+    rememberShownForm();
 }
 
 void XItemDialog::onClose()
@@ -823,8 +857,8 @@ void XItemDialog::onHelpRequested()
 
 void XItemDialog::onReset()
 {
-    unclearOnStore = false;
     loadTemplate(itemTemplate);
+    rememberShownForm();
 }
 
 QString XItemDialog::kindTitle(XTemplateForm::Kind kind) const

@@ -5,6 +5,7 @@
 #include <QList>
 
 #include <memory>
+#include <optional>
 
 #include "foundation/ovmoney.h"
 #include "ledger/xtemplateform.h"
@@ -36,6 +37,9 @@ public:
     XItemDialog(qint32 itemXid, const XTemplate& tmpl, XTableView* ledgerView, XDataField hint,
                 QWidget* parent = nullptr);
     ~XItemDialog() override;
+
+    // Escape, Cancel and the close box: typed changes are offered for storing first.
+    void reject() override;
 
     QList<XTemplate> actKidList;
     QList<XTemplate> envKidList;
@@ -124,10 +128,18 @@ private:
     // amount hint falls back to Code.
     void focusByHint(QLineEdit* accountField, QLineEdit* envelopeField, bool amounts);
 
+    // The form now shows itemTemplate: what leaving it later compares with.
+    void rememberShownForm();
+    // Whether the form differs from what it showed when it was last loaded or stored.
+    bool formChanged();
+
     std::unique_ptr<XTemplateForm> sharedForm;
-    // Set once the user was told that a changed amount unclears the transaction: the next
-    // store writes the account sides as not cleared.
-    bool unclearOnStore = false;
+    // The form as it was read right after it was loaded or stored; empty when it could not
+    // be read then.
+    std::optional<XTemplate> shownForm;
+    // Set while the form holds what auto-fill or a template put there: a store then names
+    // what it does to other accounts, which the user did not type.
+    bool filledFromElsewhere = false;
     // Whether a new transaction's other side still follows the first date, and the text it
     // was last given; not once the user dated the other side, nor when it was loaded with a
     // day of its own.

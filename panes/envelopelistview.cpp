@@ -1,6 +1,7 @@
 #include "panes/envelopelistview.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovdatefield.h"
 #include "foundation/ovmoney.h"
 #include "model/settingskeys.h"
 #include "model/xfilter.h"
@@ -318,6 +319,14 @@ bool EnvelopeListView::prepareZeroOut(XTemplate* zeroOut)
         line.pyto = tr("Zero Out Envelope");
         zeroOut->amount += entry.sum;
         zeroOut->envKidList.append(line);
+    }
+    // An editor with no line could store nothing; the user is told why nothing opens.
+    if (zeroOut->envKidList.isEmpty()) {
+        QMessageBox::information(this, tr("Zero Out"),
+                                 tr("The selected envelopes already hold 0.00 as of %1. There is nothing "
+                                    "to move.")
+                                     .arg(writeDateField(asOf)));
+        return false;
     }
     return true;
 }

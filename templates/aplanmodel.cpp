@@ -480,6 +480,9 @@ void APlanModel::removeAllTemplates()
 {
     beginUpdate();
     templates.clear();
+    // All means the plan's templates that found no column too, or the next plan would show
+    // one of them again.
+    unshownTemplates.clear();
     for (APlanRow& row : rows)
         row.amounts.fill(0);
     endUpdate();

@@ -32,6 +32,35 @@ qint64 storableTotal(OvMoney total)
     return total.raw();
 }
 
+// The form gives back texts of its own and its table's order of the lines even where the
+// values are the template's. A value that stays takes the template's own form again, so a
+// change undone by a later OK gives the template's bytes back.
+void keepUnchangedForm(XTemplate& built, const XTemplate& old)
+{
+    for (QString XTemplate::*text :
+         {&XTemplate::name, &XTemplate::code, &XTemplate::memo, &XTemplate::pyto, &XTemplate::bankPyto,
+          &XTemplate::code2, &XTemplate::memo2, &XTemplate::pyto2, &XTemplate::bankPyto2}) {
+        // An emptied text is stored as a blank template holds it.
+        if (built.*text == old.*text)
+            built.*text = old.*text;
+        else if ((built.*text).isEmpty())
+            built.*text = QString();
+    }
+    for (QList<XTemplate> XTemplate::*list : {&XTemplate::actKidList, &XTemplate::envKidList}) {
+        QList<XTemplate> unmatched = old.*list;
+        for (XTemplate& line : built.*list) {
+            for (qsizetype i = 0; i < unmatched.size(); ++i) {
+                if (unmatched.at(i).equals(line)) {
+                    line = unmatched.takeAt(i);
+                    break;
+                }
+            }
+        }
+        if (unmatched.isEmpty() && (built.*list).size() == (old.*list).size())
+            built.*list = old.*list;
+    }
+}
+
 } // namespace
 
 XTemplateDialog::XTemplateDialog(XTemplate* tmpl, QWidget* parent)
@@ -120,6 +149,7 @@ void XTemplateDialog::accept()
     // would give it sorted lines and empty texts where it had none, and mark the budget
     // modified for nothing.
     if (!built.equals(*tmpl)) {
+        keepUnchangedForm(built, *tmpl);
         *tmpl = built;
         changed = true;
         doc.setModified(true);

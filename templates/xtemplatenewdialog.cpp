@@ -37,6 +37,7 @@ XTemplateNewDialog::XTemplateNewDialog(const QStringList* existingNames, bool sh
     editPeriod->setText(QStringLiteral("1"));
     cbSpan->setCurrentIndex(SpanMonth);
     updateFrequency();
+    fillAccounts();
     new OvMoneyValidator(editAmount, 1);
     if (!showAmount) {
         labelAmount->hide();
@@ -83,9 +84,9 @@ void XTemplateNewDialog::accept()
     tmpl.count = fieldNumber(editCount);
     tmpl.period = fieldNumber(editPeriod);
     tmpl.span = cbSpan->currentIndex();
-    // The income is booked to the first account, a group being unable to hold it. A budget
-    // without any account leaves the template without one rather than failing the dialog.
-    tmpl.account = document().accounts.firstAccountId();
+    // The income is booked to the account the dialog shows. A budget without any account
+    // leaves the template without one rather than failing the dialog.
+    tmpl.account = cbAccount->count() > 0 ? cbAccount->currentData().toInt() : -1;
     // An envelope transfer gives its lines out of the envelope it names, the root until the
     // user picks another; its amount is what that envelope gives, the income negated.
     if (tmpl.type == EnvMult) {
@@ -94,6 +95,22 @@ void XTemplateNewDialog::accept()
     }
 
     QDialog::accept();
+}
+
+void XTemplateNewDialog::fillAccounts()
+{
+    // Every account that can hold a transaction, in the tree's order; the one added first is
+    // chosen, as it has the lowest id: each new account goes to the top of its group, so
+    // the tree's first account is the one added last.
+    AccountList& accounts = document().accounts;
+    qint32 first = -1;
+    for (const QString& accountName : accounts.names(false, false)) {
+        const qint32 id = accounts.accountByName(accountName)->id;
+        cbAccount->addItem(accountName, id);
+        if (first == -1 || id < first)
+            first = id;
+    }
+    cbAccount->setCurrentIndex(cbAccount->findData(first));
 }
 
 void XTemplateNewDialog::onHelpRequested()

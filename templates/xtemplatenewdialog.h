@@ -26,4 +26,8 @@ public:
 public slots:
     void onHelpRequested();
     void updateFrequency();
+
+private:
+    // Lists the accounts an income can be paid into and chooses the one added first.
+    void fillAccounts();
 };

@@ -452,6 +452,9 @@ void TestEndToEnd::firstStartWizard()
                     typeInto(part<QLineEdit>(dialog, "editCount"), QStringLiteral("1"));
                     typeInto(part<QLineEdit>(dialog, "editPeriod"), QStringLiteral("1"));
                     part<QComboBox>(dialog, "cbSpan")->setCurrentIndex(span);
+                    // Savings was added first and is offered; the pay goes into Checking.
+                    auto* account = part<QComboBox>(dialog, "cbAccount");
+                    account->setCurrentIndex(account->findText(QStringLiteral("Checking")));
                     typeInto(part<QLineEdit>(dialog, "editAmount"), amount);
                     QTest::mouseClick(
                         part<QDialogButtonBox>(dialog, "buttonBox")->button(QDialogButtonBox::Ok),

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -104,6 +105,8 @@ private slots:
     void quit_data();
     void quit();
     void addIncomeCancelled();
+    void incomeAccountChosen_data();
+    void incomeAccountChosen();
     void help();
     void enterThroughEveryPage();
 
@@ -435,6 +438,81 @@ void TestStartWizardDialog::addIncomeCancelled()
     wizard.btnAddIncome->click();
     QCOMPARE(seenNames, QStringList{"The Template must have a unique name."});
     QCOMPARE(doc().templates.names(false), QStringList{"Pay"});
+}
+
+void TestStartWizardDialog::incomeAccountChosen_data()
+{
+    QTest::addColumn<QStringList>("added");
+    QTest::addColumn<QString>("chosen"); // empty: the dialog's own choice
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("booked");
+    const QStringList three{"Checking", "Card", "Cash"};
+    QTest::newRow("first added by default") << three << QString() << "Checking"
+                                            << "Checking";
+    QTest::newRow("the last added, chosen") << three << "Cash"
+                                            << "Checking"
+                                            << "Cash";
+    QTest::newRow("one in between, chosen") << three << "Card"
+                                            << "Checking"
+                                            << "Card";
+    QTest::newRow("one account") << QStringList{"Wallet"} << QString() << "Wallet"
+                                 << "Wallet";
+}
+
+// The income dialog shows the account the income is paid into, the account added first
+// unless the user picks another; the template keeps it, saved and read again too.
+void TestStartWizardDialog::incomeAccountChosen()
+{
+    QFETCH(QStringList, added);
+    QFETCH(QString, chosen);
+    QFETCH(QString, shown);
+    QFETCH(QString, booked);
+    StartWizardDialog wizard(mainWindow.get());
+    wizard.btnNext->click();
+    for (const QString& name : added) {
+        whenModal<AccountPropertiesDialog>([name](AccountPropertiesDialog* dialog) {
+            dialog->name->setText(name);
+            dialog->buttonBox->button(QDialogButtonBox::Ok)->click();
+        });
+        wizard.btnAddAccount->click();
+    }
+    QCOMPARE(doc().accounts.names(true, false).size(), added.size());
+    wizard.btnNext->click();
+    QCOMPARE(wizard.page, int(StartWizardDialog::IncomePage));
+    QString seen;
+    whenModal<QDialog>([&](QDialog* income) {
+        auto* account = income->findChild<QComboBox*>(QStringLiteral("cbAccount"));
+        if (!account) {
+            income->reject();
+            return;
+        }
+        QVERIFY(account->isVisibleTo(income));
+        seen = account->currentText();
+        QStringList listed;
+        for (int i = 0; i < account->count(); ++i)
+            listed << account->itemText(i);
+        QStringList sorted = listed;
+        sorted.sort();
+        QStringList want = added;
+        want.sort();
+        QCOMPARE(sorted, want);
+        if (!chosen.isEmpty())
+            account->setCurrentIndex(account->findText(chosen));
+        income->findChild<QLineEdit*>(QStringLiteral("name"))->setText(QStringLiteral("Paycheck"));
+        income->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    wizard.btnAddIncome->click();
+    QCOMPARE(seen, shown);
+    QCOMPARE(doc().templates.names(false), QStringList{"Paycheck"});
+    const qint32 want = doc().accounts.accountByName(booked)->id;
+    QCOMPARE(doc().templates.get(QStringLiteral("Paycheck")).account, want);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("wizard.vmq"));
+    doc().save(path);
+    doc().load(path);
+    QCOMPARE(doc().templates.get(QStringLiteral("Paycheck")).account, want);
+    QCOMPARE(doc().accounts.accountById(want)->name, booked);
 }
 
 void TestStartWizardDialog::help()

@@ -165,7 +165,14 @@ void TestXItemDialog::escapeStoresNothing()
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     type(d.memo, QStringLiteral("changed"));
     const qint32 before = b.doc.manager.slotCount();
+    // The typed change is offered for storing first; No drops it.
+    QString asked;
+    testsupport::whenModal<QMessageBox>([&asked](QMessageBox* box) {
+        asked = box->text();
+        box->button(QMessageBox::No)->click();
+    });
     QTest::keyClick(&d, Qt::Key_Escape);
+    QCOMPARE(asked, QStringLiteral("Transaction has changed. Would you like to save it?"));
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QVERIFY(!d.isVisible());
     QCOMPARE(b.doc.manager.slotCount(), before);
@@ -762,7 +769,13 @@ void TestXItemDialog::closeButtonRejects()
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     type(d.memo, QStringLiteral("changed"));
     const qint32 before = b.doc.manager.slotCount();
+    QString asked;
+    testsupport::whenModal<QMessageBox>([&asked](QMessageBox* box) {
+        asked = box->text();
+        box->button(QMessageBox::No)->click();
+    });
     QVERIFY(d.close());
+    QCOMPARE(asked, QStringLiteral("Transaction has changed. Would you like to save it?"));
     QCOMPARE(d.result(), int(QDialog::Rejected));
     QCOMPARE(b.doc.manager.slotCount(), before);
 }

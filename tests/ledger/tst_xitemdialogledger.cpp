@@ -477,8 +477,14 @@ void TestXItemDialogLedger::splitCellReturn()
     QVERIFY(d.isVisible());
     QCOMPARE(payment.data().toString(), QStringLiteral("45.00"));
     QCOMPARE(stored(b, xid).amount, qint64(-6000));
+    // A cleared split that changes its amount loses its mark, and the store says so first.
+    auto seen = std::make_shared<Boxes>();
+    answerBoxes(seen, {QMessageBox::Yes});
     d.buttonBox->button(QDialogButtonBox::Ok)->click();
+    drainEvents();
+    QCOMPARE(seen->titles, QStringList{QStringLiteral("Transaction Cleared.")});
     QCOMPARE(stored(b, xid).amount, qint64(-8500));
+    QCOMPARE(stored(b, xid).actCleared, qint32(NotCleared));
 }
 
 // The clone takes the edits, with lines not cleared; the original keeps what was stored.
@@ -890,7 +896,16 @@ void TestXItemDialogLedger::applyTemplate()
     // Still the transaction on display, now edited.
     QCOMPARE(d.xid, xid);
     QCOMPARE(d.labelTitle->text(), QStringLiteral("Edit Simple"));
+    // The template's account takes the payment out of Checking: the store asks first.
+    auto seen = std::make_shared<Boxes>();
+    answerBoxes(seen, {QMessageBox::Yes});
     d.onClose();
+    drainEvents();
+    QCOMPARE(seen->titles, QStringList{QStringLiteral("Other Accounts Change")});
+    QCOMPARE(seen->texts.value(0),
+             QStringLiteral(
+                 "Saving this transaction changes these records:\n\nChecking: the simple transaction of "
+                 "-5.00 becomes a simple transaction of -900.00 in Savings.\n\nSave it anyway?"));
     const XTemplate t = stored(b, xid);
     QCOMPARE(t.pyto, QStringLiteral("Landlord"));
     QCOMPARE(t.envelope, b.groceries);
@@ -1076,13 +1091,14 @@ void TestXItemDialogLedger::amountWarningUnclears_data()
     QTest::addColumn<qint64>("amount");
     QTest::addColumn<int>("state");
     const QStringList warned{QStringLiteral("Transaction Cleared.")};
-    QTest::newRow("cleared, stored after the warning") << true << false << warned << qint64(-3500) << 1;
-    QTest::newRow("cleared, reverted after the warning") << true << true << warned << qint64(-2000) << 3;
-    QTest::newRow("not cleared, no warning") << false << false << QStringList() << qint64(-3500) << 1;
+    QTest::newRow("cleared, stored after the question") << true << false << warned << qint64(-3500) << 1;
+    QTest::newRow("cleared, reverted, no question") << true << true << QStringList() << qint64(-2000) << 3;
+    QTest::newRow("not cleared, no question") << false << false << QStringList() << qint64(-3500) << 1;
 }
 
-// Copying a past transaction of another amount onto a cleared one warns that it will be
-// uncleared; the store then writes it uncleared. Revert forgets the warning.
+// Copying a past transaction of another amount onto a cleared one only fills the form; the
+// store asks first, saying the transaction loses its mark, and then writes it uncleared.
+// Revert takes the copy back, and nothing is asked.
 void TestXItemDialogLedger::amountWarningUnclears()
 {
     QFETCH(bool, cleared);
@@ -1105,20 +1121,25 @@ void TestXItemDialogLedger::amountWarningUnclears()
     Ledger ledger(0, b.checking);
     XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
     auto seen = std::make_shared<Boxes>();
-    answerBoxes(seen, {QMessageBox::Close}, boxes.isEmpty() ? 5 : 1000);
+    answerBoxes(seen, {}, 5);
     d.onCompleterSelected(past);
     drainEvents();
-    QCOMPARE(seen->titles, boxes);
-    if (!boxes.isEmpty())
-        QCOMPARE(seen->texts.first(),
-                 QStringLiteral("You are changing the amount. This will unclear the transaction and any "
-                                "related transactions."));
+    QCOMPARE(seen->titles, QStringList());
     QCOMPARE(d.payment->text(), QStringLiteral("35.00"));
     if (revert) {
         d.onReset();
         type(d.memo, QStringLiteral("only the memo"));
     }
+    answerBoxes(seen, {QMessageBox::Yes}, boxes.isEmpty() ? 5 : 1000);
     d.onClose();
+    drainEvents();
+    QCOMPARE(seen->titles, boxes);
+    if (!boxes.isEmpty())
+        QCOMPARE(
+            seen->texts.first(),
+            QStringLiteral("Saving this transaction changes these records:\n\nChecking: the cleared simple "
+                           "transaction of -20.00 becomes a simple transaction of -35.00. It is no longer "
+                           "cleared.\n\nSave it anyway?"));
     QCOMPARE(d.result(), int(QDialog::Accepted));
     const XTemplate t = stored(b, xid);
     QCOMPARE(t.amount, amount);

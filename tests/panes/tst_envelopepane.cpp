@@ -136,6 +136,8 @@ private slots:
     void zeroOutThroughEditor();
     void zeroOutRefused_data();
     void zeroOutRefused();
+    void zeroOutNothingToMove_data();
+    void zeroOutNothingToMove();
 
 private:
     void select(const QStringList& names);
@@ -729,6 +731,45 @@ void TestEnvelopePane::zeroOutRefused()
     QVERIFY(!view->prepareZeroOut(&t));
     QCOMPARE(title, QStringLiteral("Zero Out Error"));
     QCOMPARE(text, QStringLiteral("You cannot Zero Out an Envelope against itself or a Descendant."));
+}
+
+void TestEnvelopePane::zeroOutNothingToMove_data()
+{
+    QTest::addColumn<QStringList>("records"); // "<envelope> <hundredths> <yyyy-MM-dd>"
+    QTest::newRow("no records") << QStringList();
+    QTest::newRow("records that cancel") << QStringList{"Fuel 2500 2024-02-01", "Fuel -2500 2024-02-20"};
+    QTest::newRow("only records after the date")
+        << QStringList{"Fuel -700 2024-03-01", "Food 100 2024-03-05"};
+}
+
+// With nothing to move the command says so and opens no editor; nothing is stored.
+void TestEnvelopePane::zeroOutNothingToMove()
+{
+    QFETCH(QStringList, records);
+    addEnvelope(QString(), "Fuel");
+    addEnvelope(QString(), "Food");
+    addEnvelope(QString(), "Savings");
+    for (const QString& record : records) {
+        const QStringList parts = record.split(QLatin1Char(' '));
+        book(parts.at(0), parts.at(1).toLongLong(), QDate::fromString(parts.at(2), Qt::ISODate));
+    }
+    const qint32 slotsBefore = doc().manager.slotCount();
+    select({"Fuel", "Food"});
+    QStringList seen;
+    answerZeroOut(QStringLiteral("Savings"), nullptr, [&seen]() {
+        whenModal<QMessageBox>([&seen](QMessageBox* box) {
+            seen << box->windowTitle() << box->text();
+            box->accept();
+        });
+    });
+    pane->buttonZeroEnvelopes->click();
+    drain();
+    QCOMPARE(seen, (QStringList{QStringLiteral("Zero Out"),
+                                QStringLiteral("The selected envelopes already hold 0.00 as of %1. There "
+                                               "is nothing to move.")
+                                    .arg(writeDateField(QDate(2024, 2, 29)))}));
+    QCOMPARE(shell->transactionsEdited.size(), 0);
+    QCOMPARE(doc().manager.slotCount(), slotsBefore);
 }
 
 QTEST_MAIN(TestEnvelopePane)

@@ -205,6 +205,8 @@ private slots:
     void addGoesStraightToNewTemplate();
     void removeMenu_data();
     void removeMenu();
+    void removeAllTakesUnshown_data();
+    void removeAllTakesUnshown();
     void restoreOrder();
 
     void tabMovesWithoutEditor_data();
@@ -1068,6 +1070,55 @@ void TestAPlanDialog::removeMenu()
     dialog.btnRemove->click();
     QCOMPARE(seen.entries, entries);
     QCOMPARE(planNames(modelOf(dialog)), plan);
+}
+
+void TestAPlanDialog::removeAllTakesUnshown_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::newRow("eight, all shown") << 8;
+    QTest::newRow("nine, one without a column") << 9;
+    QTest::newRow("eleven, three without a column") << 11;
+}
+
+// Remove All Templates empties the plan of every template, also of those the plan had no
+// column for; saved and read again, the next plan shows none, and each template keeps
+// its lines.
+void TestAPlanDialog::removeAllTakesUnshown()
+{
+    QFETCH(int, count);
+    const qint32 food = addEnvelope(QStringLiteral("Food"));
+    const qint32 checking = testsupport::BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
+    for (int i = 0; i < count; ++i) {
+        XTemplate t = planTemplate(QStringLiteral("Income %1").arg(i), ActMult, true);
+        t.account = checking;
+        addLine(t, food, 1000 + i);
+        document().templates.add(t);
+    }
+    {
+        APlanDialog dialog(nullptr);
+        QCOMPARE(planNames(modelOf(dialog)).size(), 8);
+        MenuSeen seen;
+        whenMenu(seen, QStringLiteral("Remove All Templates"));
+        dialog.btnRemove->click();
+        QVERIFY(seen.shown);
+        QVERIFY(planNames(modelOf(dialog)).isEmpty());
+        dialog.buttonBox->button(QDialogButtonBox::Ok)->click();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    }
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("plan.vmq"));
+    document().save(path);
+    document().load(path);
+    const XTemplateList& store = document().templates;
+    QCOMPARE(store.names(true), QStringList());
+    QCOMPARE(store.names(false).size(), count);
+    for (int i = 0; i < count; ++i) {
+        const XTemplate t = store.get(QStringLiteral("Income %1").arg(i));
+        QCOMPARE(t.amount, qint64(1000 + i));
+        QCOMPARE(t.actKidList.size(), 1);
+    }
+    APlanDialog next(nullptr);
+    QCOMPARE(planNames(modelOf(next)), QStringList());
 }
 
 void TestAPlanDialog::restoreOrder()

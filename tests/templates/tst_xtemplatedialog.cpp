@@ -10,9 +10,11 @@
 #include "ledger/xcompleter.h"
 #include "ledger/xtemplatemultview.h"
 #include "model/xitem.h"
+#include "model/xtemplatelist.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDataStream>
 #include <QDialogButtonBox>
 #include <QFrame>
 #include <QLabel>
@@ -20,6 +22,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolButton>
 
@@ -270,6 +273,8 @@ private slots:
     void names_data();
     void names();
     void cancelKeepsTemplate();
+    void changedBackKeepsBytes_data();
+    void changedBackKeepsBytes();
     void help();
 
 private:
@@ -1088,6 +1093,93 @@ void TestXTemplateDialog::cancelKeepsTemplate()
     QCOMPARE(dialog.result(), int(QDialog::Rejected));
     QCOMPARE(describeTemplate(edited), before);
     QVERIFY(!document().modified);
+}
+
+void TestXTemplateDialog::changedBackKeepsBytes_data()
+{
+    QTest::addColumn<XTemplate>("in");
+    QTest::addColumn<Edits>("edits");
+    QTest::addColumn<bool>("oneByOne"); // each edit in an editor of its own, stored by OK
+
+    XTemplate monthly = accountMultiple();
+    monthly.count = 1;
+    monthly.period = 1;
+    monthly.span = SpanMonth;
+    const QList<QPair<QString, XTemplate>> templates{{"monthly split", monthly},
+                                                     {"weekly split", accountMultiple()},
+                                                     {"envelope multiple", envelopeMultiple()},
+                                                     {"simple", simple(Act::Checking, Env::Food, -1234)},
+                                                     {"transfer", transfer()}};
+    // Each change sets a field to another value, then back to the template's own.
+    const QStringList changes{"span", "count", "payee", "memo"};
+    for (const auto& [what, t] : templates) {
+        for (const QString& change : changes) {
+            Edits edits;
+            if (change == QLatin1String("span"))
+                edits = {{"cbSpan", t.span == SpanWeek ? "2" : "1"}, {"cbSpan", QString::number(t.span)}};
+            else if (change == QLatin1String("count"))
+                edits = {{"editCount", t.count == 2 ? "3" : "2"}, {"editCount", QString::number(t.count)}};
+            else if (change == QLatin1String("payee"))
+                edits = {{"pyto", "Other"}, {"pyto", t.pyto}};
+            else
+                edits = {{"memo", "note"}, {"memo", t.memo}};
+            for (const bool oneByOne : {false, true})
+                QTest::addRow("%s, %s and back%s", qPrintable(what), qPrintable(change),
+                              oneByOne ? ", one by one" : "")
+                    << t << edits << oneByOne;
+        }
+    }
+    QTest::newRow("kind and back") << monthly << Edits{{"xType", "0"}, {"xType", "2"}} << false;
+    QTest::newRow("plan off and on, one by one")
+        << monthly << Edits{{"cbAllocationPlan", "unticked"}, {"cbAllocationPlan", "ticked"}} << true;
+}
+
+// A field changed and changed back leaves the stored template byte for byte as it was, also
+// when each change was stored by an OK of its own, and saved and read again.
+void TestXTemplateDialog::changedBackKeepsBytes()
+{
+    QFETCH(XTemplate, in);
+    QFETCH(Edits, edits);
+    QFETCH(bool, oneByOne);
+    XTemplateList& store = document().templates;
+    const QString name = store.add(in);
+    document().setModified(false);
+    auto bytesOf = [&store, &name]() {
+        QByteArray bytes;
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out << store.get(name);
+        return bytes;
+    };
+    const QByteArray before = bytesOf();
+
+    const QList<Edits> sessions =
+        oneByOne ? QList<Edits>{{edits.first()}, {edits.last()}} : QList<Edits>{edits};
+    for (const Edits& session : sessions) {
+        XTemplate edited = store.get(name);
+        XTemplateDialog dialog(&edited, shell.get());
+        dialog.show();
+        for (const auto& edit : session) {
+            applyEdits(dialog, {edit});
+            if (auto* field = qobject_cast<QLineEdit*>(part(dialog, edit.first))) {
+                field->setModified(true);
+                emit field->editingFinished();
+            }
+        }
+        const Box box = pressOk(dialog);
+        QVERIFY2(!box.shown, qPrintable(box.text));
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
+        if (dialog.changedTemplate())
+            store.replace(name, edited);
+    }
+    QCOMPARE(bytesOf(), before);
+    if (!oneByOne)
+        QVERIFY(!document().modified);
+
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("templates.vmq"));
+    document().save(path);
+    document().load(path);
+    QCOMPARE(bytesOf(), before);
 }
 
 void TestXTemplateDialog::help()
