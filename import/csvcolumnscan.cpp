@@ -482,7 +482,7 @@ void CsvColumnScan::scoreFields(const QStringList& fields)
             column.firstValue = field;
         else if (!column.varies && field != column.firstValue)
             column.varies = true;
-        const int direction = dateValue == 0 ? directionWordSign(field) : 0;
+        const int direction = dateValue == 0 && field.size() < 16 ? csvDirectionWord(field) : 0;
         if (direction == 0 && column.otherWord.isEmpty())
             column.otherWord = field;
         if (amount) {

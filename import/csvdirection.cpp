@@ -26,9 +26,15 @@ int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const
 
 int csvDirectionWord(const QString& word)
 {
-    const QString w = word.trimmed().toUpper();
-    if (w == QLatin1String("PAYMENT") || w == QLatin1String("PAYMENTS"))
+    const QStringView w = QStringView(word).trimmed();
+    const auto is = [&w](const char16_t* text) {
+        return w.compare(QStringView(text), Qt::CaseInsensitive) == 0;
+    };
+    if (is(u"PAYMENT") || is(u"PAYMENTS"))
         return 2;
+    // A sale is a purchase by card, money out of a bank account and onto a card alike.
+    if (is(u"SALE") || is(u"SALES"))
+        return -1;
     return directionWordSign(w);
 }
 

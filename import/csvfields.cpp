@@ -150,12 +150,12 @@ bool looksLikeNamedMonthDate(const QString& field)
 
 namespace {
 
-// The date part of a date with its time of day ("2024-01-05 08:14:02", "2024-01-05T08:14"):
-// a space or "T", then hours, minutes and perhaps seconds and their fraction. The text
+// The date part of a date with its time of day ("2024-01-05 08:14:02", "2024-01-05T08:14Z",
+// "5 Jan 2024 08:14"): a space or "T", then hours, minutes and perhaps seconds. The text
 // itself when it has no such time.
 QString withoutTime(const QString& field)
 {
-    qsizetype at = field.indexOf(QLatin1Char(' '));
+    qsizetype at = field.lastIndexOf(QLatin1Char(' '));
     if (at < 0)
         at = field.indexOf(QLatin1Char('T'));
     if (at <= 0)
@@ -164,8 +164,9 @@ QString withoutTime(const QString& field)
     const qsizetype colon = time.indexOf(u':');
     if (colon < 1 || colon > 2 || time.size() < colon + 3)
         return field;
+    // Seconds, their fraction and a zone ("Z", "+01:00") may follow.
     for (const QChar c : time) {
-        if (!(c.isDigit() || c == u':' || c == u'.'))
+        if (!(c.isDigit() || c == u':' || c == u'.' || c == u'+' || c == u'-' || c == u'Z'))
             return field;
     }
     return field.first(at);

@@ -176,12 +176,10 @@ struct LineAmounts
 };
 
 // A line that states a balance and nothing else: its whole payee, or its whole memo when it
-// has no payee, is a balance phrase, and nothing else names a counterparty.
+// has no payee, is a balance phrase, so that no counterparty is named.
 bool statesBalance(const XImportItem& item)
 {
-    if (!item.pyto.isEmpty())
-        return namesBalance(item.pyto) && (item.memo.isEmpty() || namesBalance(item.memo));
-    return namesBalance(item.memo);
+    return namesBalance(item.pyto.isEmpty() ? item.memo : item.pyto);
 }
 
 } // namespace

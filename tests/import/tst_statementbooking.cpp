@@ -590,6 +590,30 @@ void TestStatementBooking::csvReadAsWritten_data()
                {"Date,Description,Amount", "05/03/2024,HOTEL AUTHORISATION,0.00", "05/06/2024,HOTEL,-120.00"})
         << QByteArray() << QStringLiteral("1 line of the statement was not imported:\n\u2013 1 of 0.00")
         << QStringList{"2024-05-06|HOTEL|-12000|debit|2"} << QStringList() << false << QStringList();
+    // Shapes of other banks.
+    QTest::newRow("a card month of sales only")
+        << june << QStringList() << "csv"
+        << lines({"Transaction Date,Description,Type,Amount", "06/03/2024,GROCER,Sale,12.00",
+                  "06/04/2024,CAFE,Sale,4.00"})
+        << QByteArray() << QString()
+        << QStringList{"2024-06-03|GROCER|-1200|debit|2", "2024-06-04|CAFE|-400|debit|2"} << QStringList()
+        << false << QStringList();
+    QTest::newRow("a german export with value dates, kinds and currency")
+        << june << QStringList() << "csv"
+        << lines({"Buchungstag,Valuta,Auftraggeber/Empfänger,Buchungstext,Verwendungszweck,Betrag,Währung",
+                  "05.03.2024,06.03.2024,REWE MARKT,KARTENZAHLUNG,\"Einkauf, Karte 1234\",\"-12,50\",EUR",
+                  "07.03.2024,07.03.2024,ARBEITGEBER GMBH,GUTSCHRIFT,Gehalt März,\"1.500,00\",EUR"})
+        << QByteArray() << QString()
+        << QStringList{"2024-03-05|REWE MARKT|-1250|debit|2", "2024-03-07|ARBEITGEBER GMBH|150000|credit|2"}
+        << QStringList() << false << QStringList{"2024-03-05|Einkauf, Karte 1234", "2024-03-07|Gehalt März"};
+    QTest::newRow("spanish charges and credits")
+        << june << QStringList() << "csv"
+        << lines({"Fecha Operación,Fecha Valor,Concepto,Cargo,Abono,Saldo",
+                  "04/03/2024,04/03/2024,MERCADONA,\"23,40\",,\"976,60\"",
+                  "05/03/2024,05/03/2024,NOMINA,,\"1.200,00\",\"2.176,60\""})
+        << QByteArray() << QString()
+        << QStringList{"2024-03-04|MERCADONA|-2340|debit|2", "2024-03-05|NOMINA|120000|credit|2"}
+        << QStringList() << true << QStringList();
     QTest::newRow("cheques named in the payee or memo")
         << june << QStringList{"2024-05-01|Plumber|-8000|1042", "2024-05-02|Window|-500|1043"} << "csv"
         << lines({"Date,Description,Amount,Memo", "05/03/2024,CHECK 1042,-80.00,",
