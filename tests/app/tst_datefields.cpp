@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/app/fieldentry.h"
 #include "tests/app/freshmainwindow.h"
 #include "tests/ledger/celledit.h"
 #include "tests/support/budgetfixture.h"
@@ -43,6 +44,11 @@
 using testsupport::BudgetFixture;
 using testsupport::part;
 using testsupport::whenModal;
+
+using apptest::clickButton;
+using apptest::rowOf;
+using apptest::runDialog;
+using apptest::typeInto;
 
 namespace {
 
@@ -79,48 +85,6 @@ const PlaceInfo places[] = {
      "To is empty. Type the last day of the range, as in 6/15/2024.", true},
     {WizardAccount, "wizard account", "Bad Starting Balance", nullptr, true},
 };
-
-void typeInto(QLineEdit* field, const QString& text)
-{
-    field->setFocus(Qt::OtherFocusReason);
-    field->selectAll();
-    QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-}
-
-void clickButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
-{
-    QTest::mouseClick(part<QDialogButtonBox>(dialog, "buttonBox")->button(which), Qt::LeftButton);
-}
-
-int rowOf(const XModel* model, qint32 xid)
-{
-    for (int row = 0; row < model->rows.size(); ++row)
-        if (model->rows.at(row).xid == xid)
-            return row;
-    return -1;
-}
-
-// Runs command, which opens a modal dialog of class T, in which act types and commits;
-// answers whether the dialog was still open afterwards, and closes it.
-template <typename T>
-bool runDialog(const std::function<void()>& command, const std::function<void(T*)>& act)
-{
-    bool active = false;
-    bool stayedOpen = false;
-    whenModal<T>([&](T* dialog) {
-        active = QTest::qWaitForWindowActive(dialog);
-        if (active)
-            act(dialog);
-        stayedOpen = dialog->isVisible();
-        if (stayedOpen)
-            dialog->reject();
-    });
-    command();
-    if (!active)
-        QTest::qFail("the dialog did not open and become active", __FILE__, __LINE__);
-    return stayedOpen;
-}
 
 } // namespace
 

@@ -38,6 +38,7 @@
 #include <functional>
 #include <memory>
 
+#include "tests/app/fieldentry.h"
 #include "tests/app/freshmainwindow.h"
 #include "tests/ledger/celledit.h"
 #include "tests/support/budgetfixture.h"
@@ -49,6 +50,11 @@
 using testsupport::BudgetFixture;
 using testsupport::part;
 using testsupport::whenModal;
+
+using apptest::clickButton;
+using apptest::rowOf;
+using apptest::runDialog;
+using apptest::typeInto;
 
 namespace {
 
@@ -100,22 +106,6 @@ const PlaceInfo places[] = {
     {LedgerFilter, "ledger filter", "Bad Amount", 0, 1, nullptr},
 };
 
-// An empty text is typed as a user empties a field: all selected, then Backspace.
-void typeInto(QLineEdit* field, const QString& text)
-{
-    field->setFocus(Qt::OtherFocusReason);
-    field->selectAll();
-    if (text.isEmpty())
-        QTest::keyClick(field, Qt::Key_Backspace);
-    QTest::keyClicks(field, text);
-}
-
-// A click on a button of the dialog's box, which takes the focus from the field as it does.
-void clickButton(QWidget* dialog, QDialogButtonBox::StandardButton which)
-{
-    QTest::mouseClick(part<QDialogButtonBox>(dialog, "buttonBox")->button(which), Qt::LeftButton);
-}
-
 // Opens the editor of a table's cell, as a double-click does, types the text over what it
 // holds and leaves it by Return. An empty text erases what it holds.
 void typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QString& text)
@@ -129,38 +119,6 @@ void typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QStrin
     QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClicks(editor, text);
     celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
-}
-
-// The row of a ledger's model that shows the record.
-int rowOf(const XModel* model, qint32 xid)
-{
-    for (int row = 0; row < model->rows.size(); ++row)
-        if (model->rows.at(row).xid == xid)
-            return row;
-    return -1;
-}
-
-// Runs command, which opens a modal dialog of class T, in which act types and commits.
-// Answers whether the dialog was still open afterwards; it is closed then, also after a
-// failed check inside act.
-template <typename T>
-bool runDialog(const std::function<void()>& command, const std::function<void(T*)>& act)
-{
-    bool active = false;
-    bool stayedOpen = false;
-    whenModal<T>([&](T* dialog) {
-        // Keys and focus reach a window once it is active.
-        active = QTest::qWaitForWindowActive(dialog);
-        if (active)
-            act(dialog);
-        stayedOpen = dialog->isVisible();
-        if (stayedOpen)
-            dialog->reject();
-    });
-    command();
-    if (!active)
-        QTest::qFail("the dialog did not open and become active", __FILE__, __LINE__);
-    return stayedOpen;
 }
 
 } // namespace
