@@ -64,13 +64,13 @@ QString leftOutText(const StatementSkips& skips)
                "%1 stating a balance (opening, closing, brought or carried forward), not a transaction"));
     reason(skips.otherDateOrder,
            QObject::tr("%1 whose date reads only with day and month the other way round"));
-    reason(skips.repeatedIds, QObject::tr("%1 repeating an earlier line of the file: the same bank id, date, "
-                                          "amount and payee"));
+    reason(skips.repeatedIds, QObject::tr("%1 repeating a line of an earlier statement in the file: the same "
+                                          "bank id, date, amount and payee"));
     reason(skips.fieldCount,
            QObject::tr(
                "%1 with more or fewer fields than the header names, whose columns cannot be told apart"));
     reason(skips.movesNoMoney,
-           QObject::tr("%1 that move no money: 0.00 (such as a card's authorisation) or funds on hold"));
+           QObject::tr("%1 of 0.00 or on hold, which moves no money (such as a card's authorisation)"));
     return text;
 }
 

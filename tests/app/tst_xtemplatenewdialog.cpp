@@ -283,7 +283,7 @@ void TestXTemplateNewDialog::builtTemplate_data()
                                              << "=max(10,20)"
                                              << "20.00" << 1 << 3 << qint64(2000);
     QTest::newRow("rounded half away") << 0 << "Tips"
-                                       << "0.125"
+                                       << "=0.25/2"
                                        << "0.13" << 0 << 3 << qint64(13);
     QTest::newRow("thousands") << 0 << "Salary"
                                << "$2,500"

@@ -256,8 +256,9 @@ void TestMoney::storableMoneyOfValues_data()
 
     QTest::newRow("cleaned text") << QVariant(QStringLiteral("=$1,234.50")) << true << 123450LL;
     QTest::newRow("formula") << QVariant(QStringLiteral("=10/4")) << true << 250LL;
-    QTest::newRow("rounding") << QVariant(QStringLiteral("12.345")) << true << 1235LL;
-    QTest::newRow("negative") << QVariant(QStringLiteral("-0.005")) << true << -1LL;
+    QTest::newRow("a third decimal") << QVariant(QStringLiteral("12.345")) << false << 0LL;
+    QTest::newRow("a third decimal, negative") << QVariant(QStringLiteral("-0.005")) << false << 0LL;
+    QTest::newRow("a formula's result rounds") << QVariant(QStringLiteral("=-0.01/2")) << true << -1LL;
     QTest::newRow("commas separate arguments") << QVariant(QStringLiteral("max(1,2)")) << true << 200LL;
     QTest::newRow("double variant") << QVariant(19.99) << true << 1999LL;
     QTest::newRow("int variant") << QVariant(42) << true << 4200LL;

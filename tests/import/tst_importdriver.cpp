@@ -233,7 +233,9 @@ void TestImportDriver::nothingToImport_data()
                "read");
     // Nothing the reader could count: the box says what it looks for.
     QTest::newRow("an ofx file without a transaction")
-        << "signon.ofx" << QByteArray("<OFX><SIGNONMSGSRSV1><SONRS></SONRS></SIGNONMSGSRSV1></OFX>\n")
+        << "empty.ofx"
+        << QByteArray("<OFX><BANKMSGSRSV1><STMTTRNRS><STMTRS><BANKTRANLIST></BANKTRANLIST></STMTRS>"
+                      "</STMTTRNRS></BANKMSGSRSV1></OFX>\n")
         << false
         << QStringLiteral("\n\nVelmora found no transaction in it: no <STMTTRN> block with a date (DTPOSTED) "
                           "and an amount (TRNAMT).");
@@ -439,12 +441,16 @@ void TestImportDriver::deletion_data()
                + kept;
     QTest::newRow("ticked, a repeated ofx line")
         << true << false
-        << QByteArray("<OFX><STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<FITID>A1<NAME>COFFEE SHOP</STMTTRN>"
+        << QByteArray("<OFX><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST>"
                       "<STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<FITID>A1<NAME>COFFEE SHOP</STMTTRN>"
-                      "<STMTTRN><DTPOSTED>20240604<TRNAMT>1200.00<FITID>A2<NAME>PAYROLL</STMTTRN></OFX>")
+                      "</BANKTRANLIST></STMTRS><STMTRS><BANKACCTFROM><ACCTID>1</BANKACCTFROM><BANKTRANLIST>"
+                      "<STMTTRN><DTPOSTED>20240603<TRNAMT>-4.50<FITID>A1<NAME>COFFEE SHOP</STMTTRN>"
+                      "<STMTTRN><DTPOSTED>20240604<TRNAMT>1200.00<FITID>A2<NAME>PAYROLL</STMTTRN>"
+                      "</BANKTRANLIST></STMTRS></OFX>")
         << 2 << false
-        << QStringLiteral("1 line of the statement was not imported:\n\u2013 1 repeating an earlier line of "
-                          "the file: the same bank id, date, amount and payee\n\n")
+        << QStringLiteral(
+               "1 line of the statement was not imported:\n\u2013 1 repeating a line of an earlier "
+               "statement in the file: the same bank id, date, amount and payee\n\n")
                + kept;
     QTest::newRow("not ticked, a line without a date")
         << false << false << QByteArray(csvStatement + "soon,BAKERY,-2.00\n") << 2 << false

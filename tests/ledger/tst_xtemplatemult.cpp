@@ -352,7 +352,7 @@ void TestXTemplateMult::moneyEntries_data()
         << qint64(0) << 4 << "1,234.56" << qint64(123456) << true << QString();
     QTest::newRow("deposit with = and $") << qint64(0) << 4 << "=$10/4" << qint64(250) << true << QString();
     QTest::newRow("half a cent rounds away from zero")
-        << qint64(0) << 3 << "0.005" << qint64(-1) << true << QString();
+        << qint64(0) << 3 << "=0.01/2" << qint64(-1) << true << QString();
     QTest::newRow("zero deposit on a payment line")
         << qint64(-2500) << 4 << "0" << qint64(0) << true << QString();
     QTest::newRow("payment cell of a deposit line committed as shown")

@@ -248,8 +248,8 @@ private slots:
         QCOMPARE(shown.anyImport, false);
     }
 
-    // OK writes every field from what the widgets hold: formulas evaluated, a date or an
-    // amount that does not read as null or 0, the other side looked up though not chosen.
+    // OK writes every field from what the widgets hold: formulas evaluated, an emptied date
+    // as none and an emptied amount as 0, the other side looked up though not chosen.
     void acceptWritesTheWidgets_data()
     {
         QTest::addColumn<int>("side");
@@ -268,7 +268,7 @@ private slots:
         QCOMPARE(dialog.editAmount->text(), QStringLiteral("36.00"));
         dialog.editAmountFrom->setText(QStringLiteral("=1,000+$5"));
         dialog.editAmountTo->setText(QString());
-        dialog.editDay->setText(QStringLiteral("not a date"));
+        dialog.editDay->setText(QString());
         dialog.editDateFrom->setText(QStringLiteral("3/14/2024"));
         dialog.editMemoText->setText(QStringLiteral("rent"));
         dialog.cbMemoExact->setChecked(true);

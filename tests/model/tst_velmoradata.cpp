@@ -318,11 +318,14 @@ void TestVelmoraData::integrityCheck()
     QVERIFY(doc.checkIntegrity());
 
     // A stored template that no longer validates is the user's to mend, as the program can
-    // leave one behind; one holding what no editor stores is damage.
+    // leave one behind (its account deleted since); one naming an account the budget never
+    // had, or holding what no editor stores, is damage.
     XTemplate t = simple(b.checking, b.food, -5);
     t.name = QStringLiteral("Broken");
-    t.account = 4711;
+    t.account = doc.accounts.nextId;
     doc.templates.templates.insert(t.name, t);
+    QVERIFY(!doc.checkIntegrity());
+    doc.accounts.nextId += 1;
     QVERIFY(doc.checkIntegrity());
     t.envCleared = 33;
     doc.templates.templates.insert(t.name, t);
@@ -331,14 +334,14 @@ void TestVelmoraData::integrityCheck()
 
 void TestVelmoraData::templatesOnLoad()
 {
-    // A template that names an unknown account is kept and the file loads; of two records
-    // with the same name the later one wins.
+    // A template that names an account deleted since is kept and the file loads; of two
+    // records with the same name the later one wins.
     BudgetWriter w;
     BudgetWriter::Account checking;
     checking.id = 1;
     checking.name = QStringLiteral("Checking");
     w.accountRoot.children << checking;
-    w.accountNextId = 2;
+    w.accountNextId = 10;
     BudgetWriter::Template good;
     good.name = QStringLiteral("Rent");
     good.type = 2;

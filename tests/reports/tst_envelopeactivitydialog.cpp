@@ -12,6 +12,7 @@
 
 #include <memory>
 
+#include "tests/support/messageboxlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
@@ -191,28 +192,29 @@ void TestEnvelopeActivityDialog::averagesRoundEachColumn()
 
 void TestEnvelopeActivityDialog::nullDatesAndReversedRange()
 {
+    // A range that is not the one on screen shows no figure: an empty end or a reversed
+    // range is refused with one box before anything is copied.
     EnvelopeActivityDialog dialog(model.get(), shell.get());
-    dialog.cbXfersIn->setChecked(false);
-    dialog.cbXfersOut->setChecked(false);
-    dialog.cbAllIn->setChecked(false);
-    dialog.cbAllOut->setChecked(false);
-    // No From: no lower bound, and with an average chosen the sums are not multiplied by
-    // a made-up length.
-    choose(dialog, {food}, QDate(), QDate(2024, 3, 31), 3);
-    QCOMPARE(copied(dialog),
-             QStringLiteral("Envelope\tAlloc\tExpense\tStart\tEnd\nFood\t105.00\t30.00\t0.00\t55.00\n"));
-    OvFormWeaver::RectInfo title;
-    title.rectIndex = 1;
-    dialog.getRectInfo(title);
-    QCOMPARE(title.text, QStringLiteral("Envelope Activity -  to 3/31/24"));
-    // No To: no activity at all, End equals Start.
-    choose(dialog, {food}, QDate(2024, 3, 1), QDate(), 3);
-    QCOMPARE(copied(dialog),
-             QStringLiteral("Envelope\tAlloc\tExpense\tStart\tEnd\nFood\t0.00\t0.00\t5.00\t5.00\n"));
-    // To before From: nothing in the range, and the scaled columns show 0.00.
-    choose(dialog, {food}, QDate(2024, 3, 31), QDate(2024, 3, 1), 1);
-    QCOMPARE(copied(dialog),
-             QStringLiteral("Envelope\tAlloc\tExpense\tStart\tEnd\nFood\t0.00\t0.00\t55.00\t55.00\n"));
+    const struct
+    {
+        QDate from;
+        QDate to;
+        QString told;
+    } cases[] = {
+        {QDate(), QDate(2024, 3, 31), QStringLiteral("Envelope Activity: From is empty.")},
+        {QDate(2024, 3, 1), QDate(), QStringLiteral("Envelope Activity: To is empty.")},
+        {QDate(2024, 3, 31), QDate(2024, 3, 1),
+         QStringLiteral("Envelope Activity: The range ends before it starts")},
+    };
+    for (const auto& c : cases) {
+        const QString sentinel = QStringLiteral("nothing copied");
+        QApplication::clipboard()->setText(sentinel);
+        testsupport::MessageBoxLog log;
+        choose(dialog, {food}, c.from, c.to, 3);
+        QCOMPARE(copied(dialog), sentinel);
+        QCOMPARE(log.boxes().size(), 1);
+        QVERIFY2(log.boxes().first().startsWith(c.told), qPrintable(log.boxes().first()));
+    }
 }
 
 void TestEnvelopeActivityDialog::ranges_data()
