@@ -309,6 +309,10 @@ bool EnvelopeListView::prepareZeroOut(XTemplate* zeroOut)
     zeroOut->date = asOf;
     zeroOut->envelope = counter;
     zeroOut->pyto = tr("Zero Out Envelopes");
+    // An envelope can have held more as of the date than it holds now, and the envelopes
+    // together more than one transaction can move; the editor would only refuse the amount
+    // at Save, naming nothing the user typed.
+    OvExactSum total;
     for (const Entry& entry : work) {
         if (entry.sum == 0)
             continue;
@@ -317,9 +321,18 @@ bool EnvelopeListView::prepareZeroOut(XTemplate* zeroOut)
         line.amount = entry.sum;
         line.envelope = entry.id;
         line.pyto = tr("Zero Out Envelope");
-        zeroOut->amount += entry.sum;
+        total.add(entry.sum);
+        if (!isStorableHundredths(entry.sum) || !total.storable()) {
+            QMessageBox::warning(this, tr("Zero Out"),
+                                 tr("As of %1 the selected envelopes hold more than %2 either way, more than "
+                                    "one transaction can move. Zero Out fewer envelopes at a time, or as of "
+                                    "another date.")
+                                     .arg(writeDateField(asOf), boundText()));
+            return false;
+        }
         zeroOut->envKidList.append(line);
     }
+    zeroOut->amount = total.result();
     // An editor with no line could store nothing; the user is told why nothing opens.
     if (zeroOut->envKidList.isEmpty()) {
         QMessageBox::information(this, tr("Zero Out"),
