@@ -814,8 +814,15 @@ void XItemDialog::onCompleterSelected(int from)
     picked.clearInstance();
     moveToForm(picked, form);
     // With nothing to scale to, the picked amounts are taken as they are.
-    if (choice == AutoFillChoice::ScaleAmounts)
-        scaleTemplateToAmount(picked, form.amount);
+    if (choice == AutoFillChoice::ScaleAmounts) {
+        try {
+            scaleTemplateToAmount(picked, form.amount);
+        } catch (const QString& message) {
+            QMessageBox::warning(this, tr("Transaction Error"), message);
+            focusField(form.amount > 0 ? deposit : payment);
+            return;
+        }
+    }
     // Only the form changes; what the store would do to other accounts and to cleared
     // records is asked when the user saves.
     fieldHint = XDataField::Payment;

@@ -9,19 +9,40 @@ void scaleTemplateToAmount(XTemplate& tmpl, qint64 amount)
         return;
     }
     const double factor = tmpl.amount == 0 ? 0.0 : double(amount) / double(tmpl.amount);
-    tmpl.amount = amount;
+    // Worked out on a copy: a line that cannot be stored leaves the template untouched.
+    XTemplate scaled = tmpl;
+    scaled.amount = amount;
 
-    qint64 sum = 0;
-    for (QList<XTemplate>* lines : {&tmpl.actKidList, &tmpl.envKidList}) {
+    OvExactSum sum;
+    for (QList<XTemplate>* lines : {&scaled.actKidList, &scaled.envKidList}) {
         for (XTemplate& line : *lines) {
-            line.amount = toMoney(double(line.amount) / 100.0 * factor).raw();
-            sum += line.amount;
+            // A line beyond the bound, or beyond what a double can round to hundredths, is
+            // no line a record may hold; rounding it to 0 would give its share to another.
+            const std::optional<OvMoney> share = toStorableMoney(double(line.amount) / 100.0 * factor);
+            if (!share)
+                throw scaledPastTheBoundMessage(amount);
+            line.amount = share->raw();
+            sum.add(line.amount);
         }
     }
-    for (QList<XTemplate>* lines : {&tmpl.actKidList, &tmpl.envKidList}) {
+    for (QList<XTemplate>* lines : {&scaled.actKidList, &scaled.envKidList}) {
         if (!lines->isEmpty()) {
-            lines->first().amount += amount - sum;
-            return;
+            OvExactSum first;
+            first.add(lines->first().amount);
+            first.add(amount);
+            first.subtract(sum.result());
+            if (!sum.fits() || !first.storable())
+                throw scaledPastTheBoundMessage(amount);
+            lines->first().amount = first.result();
+            break;
         }
     }
+    tmpl = scaled;
+}
+
+QString scaledPastTheBoundMessage(qint64 amount)
+{
+    return QString("The lines of the picked transaction cannot be scaled to %1: a line would hold more than %2 "
+                   "either way, the most Velmora can hold. Nothing was filled in.")
+        .arg(OvMoney::fromRaw(qint64(magnitudeOf(amount))).formatMoney(Separators), boundText());
 }

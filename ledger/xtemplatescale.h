@@ -1,6 +1,7 @@
 #ifndef XTEMPLATESCALE_H
 #define XTEMPLATESCALE_H
 
+#include <QString>
 #include <QtGlobal>
 
 class XTemplate;
@@ -12,6 +13,11 @@ class XTemplate;
 // the rounding leaves over goes to the first line, so the lines still add up to the amount.
 // A template built from a stored transaction has lines in one list only; should both hold
 // lines, the sum runs over both and the first non-empty list takes the remainder.
+// Where a line scaled so would go beyond what a record may hold, the template is left as it
+// was and scaledPastTheBoundMessage(amount) is thrown.
 void scaleTemplateToAmount(XTemplate& tmpl, qint64 amount);
+
+// The refusal of a fill whose scaled lines could not be stored.
+QString scaledPastTheBoundMessage(qint64 amount);
 
 #endif // XTEMPLATESCALE_H

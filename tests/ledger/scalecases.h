@@ -16,6 +16,9 @@ struct ScaleCase
     QList<qint64> lines;
     qint64 wantAmount;
     QList<qint64> wantLines;
+    // Scaled, a line would go beyond what a record may hold: the fill is refused and the
+    // picked amounts and the current row or form stay as they were.
+    bool refused = false;
 };
 
 inline QList<ScaleCase> scaleCases()
@@ -31,11 +34,16 @@ inline QList<ScaleCase> scaleCases()
         {"deposit", 5000, 2000, {1500, 500}, 5000, {3750, 1250}},
         {"current amount zero keeps the picked amounts", 0, -6000, {-4000, -2000}, -6000, {-4000, -2000}},
         {"picked amount zero puts all on the first line", -5000, 0, {1000, -1000}, -5000, {-5000, 0}},
+        // A deposit at the bound over a split of -6.00 and 5.00: the lines would be sixty and
+        // fifty thousand billion.
+        {"scaled past the bound", 999'999'999'999'999LL, -100, {-600, 500}, -100, {-600, 500}, true},
+        // Over a split of -1,000.00 and 999.99 they would leave the 64-bit range itself.
+        {"scaled past the 64-bit range", 999'999'999'999'999LL, -1, {-100000, 99999}, -1, {-100000, 99999}, true},
     };
 }
 
-// The table of a data-driven test over the cases: current, picked, lines, wantAmount and
-// wantLines.
+// The table of a data-driven test over the cases: current, picked, lines, wantAmount,
+// wantLines and refused.
 inline void addScaleRows()
 {
     QTest::addColumn<qint64>("current");
@@ -43,8 +51,9 @@ inline void addScaleRows()
     QTest::addColumn<QList<qint64>>("lines");
     QTest::addColumn<qint64>("wantAmount");
     QTest::addColumn<QList<qint64>>("wantLines");
+    QTest::addColumn<bool>("refused");
     for (const ScaleCase& c : scaleCases())
-        QTest::newRow(c.name) << c.current << c.picked << c.lines << c.wantAmount << c.wantLines;
+        QTest::newRow(c.name) << c.current << c.picked << c.lines << c.wantAmount << c.wantLines << c.refused;
 }
 
 #endif // SCALECASES_H

@@ -2,6 +2,7 @@
 // with Prev and Next and the save question on the way, Save & New, Revert after a store,
 // Clone, Delete, the template menu with Save as Template, and auto-fill from a picked payee.
 #include "ledger/xitemdialog.h"
+#include "ledger/xtemplatescale.h"
 
 #include "foundation/ovdatefield.h"
 #include "ledger/xmodel.h"
@@ -1047,6 +1048,7 @@ void TestXItemDialogLedger::autoFillScales()
     QFETCH(QList<qint64>, lines);
     QFETCH(qint64, wantAmount);
     QFETCH(QList<qint64>, wantLines);
+    QFETCH(bool, refused);
     LedgerBudget b;
     setAutoFill(b, 1);
     QList<LedgerBudget::Line> split;
@@ -1065,6 +1067,15 @@ void TestXItemDialogLedger::autoFillScales()
     answerBoxes(boxes, {}, 5);
     d.onCompleterSelected(past);
     drainEvents();
+    if (refused) {
+        // The form stays the simple one typed, with its amount.
+        QCOMPARE(boxes->titles, QStringList{"Transaction Error"});
+        QCOMPARE(boxes->texts, QStringList{scaledPastTheBoundMessage(current)});
+        QCOMPARE(d.xType->currentIndex(), 0);
+        QCOMPARE(d.toTemplate().amount, current);
+        QVERIFY(d.actKidList.isEmpty());
+        return;
+    }
     QCOMPARE(boxes->titles, QStringList());
 
     QCOMPARE(d.xType->currentIndex(), 2);

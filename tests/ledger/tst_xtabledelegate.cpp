@@ -5,6 +5,7 @@
 #include "ledger/xcompleter.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
+#include "ledger/xtemplatescale.h"
 #include "ledger/xviewconfig.h"
 #include "model/xmanager.h"
 
@@ -263,6 +264,7 @@ private slots:
         QFETCH(QList<qint64>, lines);
         QFETCH(qint64, wantAmount);
         QFETCH(QList<qint64>, wantLines);
+        QFETCH(bool, refused);
         LedgerBudget& b = *budget;
         const QList<qint32> envelopes{b.food, b.groceries, b.produce, b.rent};
         QVERIFY(lines.size() <= envelopes.size());
@@ -279,6 +281,14 @@ private slots:
         ModalAnswers boxes;
         view->onXCompleterSelected(past);
 
+        if (refused) {
+            // The row stays the simple one it was.
+            QCOMPARE(boxes.list(), QStringList{"Transaction Error|" + scaledPastTheBoundMessage(current)});
+            QCOMPARE(b.data(row).type, qint32(Simple));
+            QCOMPARE(b.data(row).amount, current);
+            QCOMPARE(b.data(past).amount, picked);
+            return;
+        }
         QCOMPARE(b.data(row).type, qint32(ActMult));
         QCOMPARE(b.data(row).amount, wantAmount);
         QMap<qint32, qint64> want;

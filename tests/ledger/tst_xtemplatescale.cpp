@@ -29,6 +29,7 @@ void TestXTemplateScale::scales()
     QFETCH(QList<qint64>, lines);
     QFETCH(qint64, wantAmount);
     QFETCH(QList<qint64>, wantLines);
+    QFETCH(bool, refused);
 
     XTemplate tmpl;
     tmpl.type = 3;
@@ -39,7 +40,13 @@ void TestXTemplateScale::scales()
         tmpl.actKidList.append(line);
     }
 
-    scaleTemplateToAmount(tmpl, current);
+    QString refusal;
+    try {
+        scaleTemplateToAmount(tmpl, current);
+    } catch (const QString& message) {
+        refusal = message;
+    }
+    QCOMPARE(refusal, refused ? scaledPastTheBoundMessage(current) : QString());
 
     QCOMPARE(tmpl.amount, wantAmount);
     QList<qint64> got;
