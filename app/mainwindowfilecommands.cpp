@@ -245,8 +245,8 @@ bool MainWindow::writeFile(bool withBackup)
     bool result = false;
     bool backupPlaced = true;
     try {
-        // Before the backups turn: a budget that would not open again leaves them all as they are.
-        document.checkSavable(session.currentPath());
+        // The backup is only a copy until the save has written: a save refused because the
+        // budget would not open again leaves every generation as it was.
         const FileSession::BackupResult backup =
             withBackup ? session.prepareBackup() : FileSession::BackupResult::Done;
         switch (backup) {

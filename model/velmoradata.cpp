@@ -615,11 +615,6 @@ QString VelmoraData::problemSavingMessage(const QString& path)
         .arg(shownPath(path));
 }
 
-void VelmoraData::checkSavable(const QString& path)
-{
-    checkWritable(path, false);
-}
-
 void VelmoraData::checkWritable(const QString& path, bool snapshot)
 {
     const QString problem = integrityProblem();

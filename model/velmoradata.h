@@ -45,10 +45,6 @@ public:
     // for which this is not empty, and every save refuses to write such a budget.
     QString integrityProblem();
 
-    // Throws the message of a refused save, naming the path and the problem, when the budget
-    // could not be opened again; writes nothing. Every save runs it before it writes.
-    void checkSavable(const QString& path);
-
     // Deleting the envelopes of ids hands their transactions and template references to
     // newId. Answers the first of them that holds a transaction or template which passes
     // validation now and would fail it then (a transfer or a split line with newId at both
