@@ -295,6 +295,7 @@ CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& he
         StatementDecimalMarks marks = scores.at(c.debit).marks;
         marks.add(scores.at(c.credit).marks);
         c.commaFile = marks.commaFile() || (commaLanguage && marks.points == 0);
+        c.pointsUnclear = !c.commaFile && marks.pointsUnclear();
     } else {
         if (!amountNamed) {
             QStringList candidates;
@@ -310,6 +311,7 @@ CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& he
         if (c.amount >= 0) {
             const StatementDecimalMarks& marks = scores.at(c.amount).marks;
             c.commaFile = marks.commaFile() || (commaLanguage && marks.points == 0);
+            c.pointsUnclear = !c.commaFile && marks.pointsUnclear();
         }
     }
     c.unsignedAmounts = c.amount >= 0 && scores.at(c.amount).negativeAmounts == 0 && datedLines > 0;

@@ -100,6 +100,9 @@ struct CsvColumns
     // No amount of the amount column is negative: the amounts may carry no sign.
     bool unsignedAmounts = false;
     bool commaFile = false;
+    // A file of decimal points by default whose amounts write "1.500" and none shows which
+    // mark stands for the decimals: such an amount is refused, not read as 1.50 or 1,500.
+    bool pointsUnclear = false;
     // The date column is headed as one, so dates of eight digits (yyyymmdd) are read in it.
     bool compactDates = false;
     // The columns of money of a header in a language of the decimal comma, where an amount

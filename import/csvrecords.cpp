@@ -145,6 +145,10 @@ struct LineAmounts
         const std::optional<StatementAmount> amount = readStatementAmount(text, true, columns.commaFile);
         if (amount && !isStorableHundredths(amount->hundredths))
             throw amountTooLargeMessage(line, text);
+        if (amount && amount->pointMayGroup && columns.pointsUnclear)
+            throw unclearDecimalPointMessage(line, text);
+        if (amount && amount->pastTheCent)
+            throw amountPastTheCentMessage(line, text);
         return amount ? std::optional<qint64>(amount->hundredths) : std::nullopt;
     }
 

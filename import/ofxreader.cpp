@@ -545,10 +545,13 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
 
         const QString written = values[AmountTag].trimmed();
         const std::optional<StatementAmount> amount = readStatementAmount(written, true, commaFile);
+        const qint64 amountLine = lineNumberAt(all, bodyAt + at[AmountTag]);
         if (marks)
-            marks->note(amount, written);
+            marks->note(amount, written, amountLine);
         if (amount && !isStorableHundredths(amount->hundredths))
-            throw amountTooLargeMessage(lineNumberAt(all, bodyAt + at[AmountTag]), written);
+            throw amountTooLargeMessage(amountLine, written);
+        if (amount && amount->pastTheCent && !marks)
+            throw amountPastTheCentMessage(amountLine, written);
         signs.anyNegative = signs.anyNegative || (amount && amount->hundredths < 0);
         std::optional<XImportItem> item = readRecord(values, amount, place, repeats, filter, skips);
         if (!item)

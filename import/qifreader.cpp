@@ -265,10 +265,12 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
                 if (!seenAmount) {
                     const std::optional<StatementAmount> read = qifAmount(line, commaFile);
                     if (marks)
-                        marks->note(read, qifNumber(line));
+                        marks->note(read, qifNumber(line), lines.lineNumber());
                     amount = read ? std::optional<qint64>(read->hundredths) : std::nullopt;
                     if (amount && !isStorableHundredths(*amount))
                         throw amountTooLargeMessage(lines.lineNumber(), line.mid(1));
+                    if (read && read->pastTheCent && !marks)
+                        throw amountPastTheCentMessage(lines.lineNumber(), line.mid(1));
                 }
                 seenAmount = true;
             } else if (letter == u'P') {

@@ -4,6 +4,7 @@
 
 #include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -18,7 +19,7 @@ bool isAsciiDigit(char16_t c)
 // decimals behind a point (left alone without one); false when the text has any other
 // shape or does not fit.
 bool readMagnitude(const char16_t* s, qsizetype n, char16_t point, char16_t group, qint64* hundredths,
-                   int* decimalsWritten)
+                   int* decimalsWritten, bool* pastTheCent)
 {
     qsizetype pointAt = -1;
     for (qsizetype i = 0; i < n; ++i) {
@@ -58,6 +59,8 @@ bool readMagnitude(const char16_t* s, qsizetype n, char16_t point, char16_t grou
                 cents = cents * 10 + (c - u'0');
             else if (decimals == 2 && c >= u'5')
                 ++cents; // half away from zero: the magnitude rounds up
+            if (decimals >= 2 && c != u'0')
+                *pastTheCent = true;
             ++decimals;
             ++digits;
         }
@@ -161,10 +164,12 @@ std::optional<StatementAmount> readStatementAmount(QStringView text, bool decima
         group = u'.';
     }
     StatementAmount amount;
-    if (!readMagnitude(digits, n, point, group, &amount.hundredths, &amount.decimals))
+    if (!readMagnitude(digits, n, point, group, &amount.hundredths, &amount.decimals, &amount.pastTheCent))
         return std::nullopt;
     if (amount.decimals == 1 || amount.decimals == 2)
         amount.mark = point == u',' ? StatementAmount::Comma : StatementAmount::Point;
+    amount.pointMayGroup =
+        point == u'.' && amount.decimals == 3 && std::find(digits, digits + n, group) == digits + n;
     if (negative)
         amount.hundredths = -amount.hundredths;
     return amount;
@@ -177,6 +182,35 @@ QString amountTooLargeMessage(qint64 line, const QString& written)
                "keep (%3 either way). Nothing was imported.")
         .arg(line)
         .arg(written.trimmed(), boundText());
+}
+
+void StatementDecimalMarks::refuseUnwritten() const
+{
+    if (pointsUnclear())
+        throw unclearDecimalPointMessage(threeDigitLine, threeDigitWritten);
+    if (pastTheCentLine > 0)
+        throw amountPastTheCentMessage(pastTheCentLine, pastTheCentWritten);
+}
+
+QString amountPastTheCentMessage(qint64 line, const QString& written)
+{
+    return QStringLiteral(
+               "Line %1 of the statement holds the amount %2, with more decimals than the cents Velmora "
+               "keeps: booked, it would be another amount than the bank's. Nothing was imported. Export the "
+               "statement with amounts in cents, or enter this transaction by hand.")
+        .arg(line)
+        .arg(written.trimmed());
+}
+
+QString unclearDecimalPointMessage(qint64 line, const QString& written)
+{
+    return QStringLiteral(
+               "The amounts of this statement write a point before three digits, as line %1 does (%2), and "
+               "none of them shows whether the point marks the decimals or the thousands, so Velmora cannot "
+               "tell the amounts. Nothing was imported. Export the statement with two decimals in every "
+               "amount, and import it again.")
+        .arg(line)
+        .arg(written.trimmed());
 }
 
 int directionWordSign(QStringView word)

@@ -18,6 +18,12 @@ struct StatementAmount
     qint64 hundredths = 0;
     int decimals = 0;
     Mark mark = NoMark;
+    // Digits past the cent that are not all zeros: hundredths is then rounded, and no line
+    // may be booked with it.
+    bool pastTheCent = false;
+    // A point before exactly three digits and no other mark ("1.500"): the decimals, or
+    // thousands as a file of decimal commas writes them.
+    bool pointMayGroup = false;
 };
 
 // The decimal marks of a file's amounts, counted amount by amount: a file writes the
@@ -29,16 +35,33 @@ struct StatementDecimalMarks
     // An amount was read, or could not be, that a file of decimal commas reads otherwise
     // ("1.234", "1.234.567").
     bool pointsMayGroup = false;
+    // Amounts such as "1.500", and the first of them, and the first amount with digits past
+    // the cent, as read with decimal points: their line and how they were written.
+    qint64 pointsBeforeThree = 0;
+    qint64 threeDigitLine = 0;
+    QString threeDigitWritten;
+    qint64 pastTheCentLine = 0;
+    QString pastTheCentWritten;
 
     void note(const StatementAmount& amount)
     {
         points += amount.mark == StatementAmount::Point;
         commas += amount.mark == StatementAmount::Comma;
+        pointsBeforeThree += amount.pointMayGroup;
     }
-    void note(const std::optional<StatementAmount>& amount, QStringView written)
+    void note(const std::optional<StatementAmount>& amount, QStringView written, qint64 line = 0)
     {
-        if (amount)
+        if (amount) {
             note(*amount);
+            if (amount->pointMayGroup && threeDigitLine == 0) {
+                threeDigitLine = line;
+                threeDigitWritten = written.toString();
+            }
+            if (amount->pastTheCent && pastTheCentLine == 0) {
+                pastTheCentLine = line;
+                pastTheCentWritten = written.toString();
+            }
+        }
         if ((!amount || amount->mark == StatementAmount::NoMark) && written.contains(u'.'))
             pointsMayGroup = true;
     }
@@ -47,14 +70,22 @@ struct StatementDecimalMarks
         points += other.points;
         commas += other.commas;
         pointsMayGroup = pointsMayGroup || other.pointsMayGroup;
+        pointsBeforeThree += other.pointsBeforeThree;
     }
     bool commaFile() const { return commas > 0 && points == 0; }
+    // Some amounts read "1.500" and none shows which mark the file writes for decimals.
+    bool pointsUnclear() const { return pointsBeforeThree > 0 && points == 0 && commas == 0; }
+    // Throws why a file read with decimal points cannot be booked as written: a point no
+    // amount explains, or digits past the cent.
+    void refuseUnwritten() const;
 };
 
 // The records of a reader that reads a whole file with read(commaFile, skips, marks): first
 // with its amounts as a file of decimal points has them, counting their marks; only once
 // every amount is read is it known whether the file writes the decimal comma, and the few
-// files where that changes an amount are read once more as such.
+// files where that changes an amount are read once more as such. A reader given marks
+// notes an amount with digits past the cent there, to be refused only if the file keeps
+// its decimal points; read without marks, it refuses the amount itself.
 template <typename Read>
 XImportList readWithDecimalMarks(StatementSkips* skips, Read read)
 {
@@ -62,6 +93,7 @@ XImportList readWithDecimalMarks(StatementSkips* skips, Read read)
     StatementSkips asPoints;
     XImportList items = read(false, &asPoints, &marks);
     if (!marks.pointsMayGroup || !marks.commaFile()) {
+        marks.refuseUnwritten();
         if (skips)
             *skips = asPoints;
         return items;
@@ -83,7 +115,8 @@ XImportList readWithDecimalMarks(StatementSkips* skips, Read read)
 // separates digit groups of the integer part and "." starts the decimals. With
 // decimalComma, a last "," followed by one or two digits and nothing else is the decimal
 // point instead, and "." then separates the groups ("-19,78" is -19.78, "1.234,5" is
-// 1234.50). Decimals beyond the second round half away from zero (-12.345 gives -12.35).
+// 1234.50). Decimals beyond the second round half away from zero (-12.345 gives -12.35)
+// and mark the amount pastTheCent unless they are zeros; a reader refuses such a line.
 // Anything else, the empty text and a value outside the 64-bit range of hundredths
 // included, is no amount: the reader that asked leaves its line out. With commaFile (the
 // amount is one of a file that writes the decimal comma), a "." followed by exactly three
@@ -106,5 +139,13 @@ QString unknownDirectionMessage(const QString& column, const QString& value);
 // maxStorableHundredths either way): the line's number in the file and the amount as it
 // was written.
 QString amountTooLargeMessage(qint64 line, const QString& written);
+
+// The message a reader throws for a line whose amount has digits past the cent that are
+// not all zeros: booked, it would be another amount than the bank's.
+QString amountPastTheCentMessage(qint64 line, const QString& written);
+
+// The message a reader throws for a statement whose amounts write a point before three
+// digits ("1.500") while none of them shows whether the point marks decimals or thousands.
+QString unclearDecimalPointMessage(qint64 line, const QString& written);
 
 #endif // STATEMENTAMOUNT_H

@@ -42,7 +42,8 @@ void scaleTemplateToAmount(XTemplate& tmpl, qint64 amount)
 
 QString scaledPastTheBoundMessage(qint64 amount)
 {
-    return QString("The lines of the picked transaction cannot be scaled to %1: a line would hold more than %2 "
-                   "either way, the most Velmora can hold. Nothing was filled in.")
+    return QString(
+               "The lines of the picked transaction cannot be scaled to %1: a line would hold more than %2 "
+               "either way, the most Velmora can hold. Nothing was filled in.")
         .arg(OvMoney::fromRaw(qint64(magnitudeOf(amount))).formatMoney(Separators), boundText());
 }

@@ -277,7 +277,8 @@ void TestBoundedWrites::prepare(Place place, Shape shape, qint64 amount)
         // with the shape InTotal Food holds it too, taken from Extra. With OnBalance Spare
         // held a dollar more by then, spent since, so that it holds the amount today.
         if (shape == OnBalance)
-            BudgetFixture::addSimple(doc(), checking, spare, QDate(2024, 6, 10), -100, QStringLiteral("Later"));
+            BudgetFixture::addSimple(doc(), checking, spare, QDate(2024, 6, 10), -100,
+                                     QStringLiteral("Later"));
         BudgetFixture::addSimple(doc(), checking, spare, QDate(2024, 5, 2), amount, QStringLiteral("Pay"));
         if (shape == OnBalance)
             BudgetFixture::addSimple(doc(), checking, spare, QDate(2024, 5, 3), 100, QStringLiteral("Gift"));
@@ -487,7 +488,8 @@ void TestBoundedWrites::withinTheBoundOrRefused_data()
         return QStringList{QString::fromLatin1(title) + QStringLiteral(": ") + text};
     };
 
-    QTest::newRow("template editor: the bound") << int(TemplateEditor) << int(Alone) << bound << QStringList();
+    QTest::newRow("template editor: the bound")
+        << int(TemplateEditor) << int(Alone) << bound << QStringList();
     QTest::newRow("template editor: a cent past the bound")
         << int(TemplateEditor) << int(Alone) << bound + 1 << box("Template Error", beyond);
     QTest::newRow("template editor: a line at the bound beside another")
@@ -495,8 +497,8 @@ void TestBoundedWrites::withinTheBoundOrRefused_data()
     QTest::newRow("template editor: lines adding up to the bound")
         << int(TemplateEditor) << int(InTotal) << bound - 1250 << QStringList();
 
-    QTest::newRow("start wizard: an income at the bound") << int(StartWizard) << int(Alone) << bound
-                                                          << QStringList();
+    QTest::newRow("start wizard: an income at the bound")
+        << int(StartWizard) << int(Alone) << bound << QStringList();
     QTest::newRow("start wizard: an income a cent past the bound")
         << int(StartWizard) << int(Alone) << bound + 1 << box("Template Error", beyond);
     QTest::newRow("start wizard: an income at the bound shared by the plan")
@@ -518,21 +520,24 @@ void TestBoundedWrites::withinTheBoundOrRefused_data()
     QTest::newRow("import: a line a cent past the bound")
         << int(Import) << int(Alone) << bound + 1
         << box("Problem Importing File",
-               QStringLiteral("Line 2 of the statement holds the amount 10,000,000,000,000.00, beyond the largest "
-                              "amount Velmora can keep (9,999,999,999,999.99 either way). Nothing was imported."));
+               QStringLiteral(
+                   "Line 2 of the statement holds the amount 10,000,000,000,000.00, beyond the largest "
+                   "amount Velmora can keep (9,999,999,999,999.99 either way). Nothing was imported."));
     QTest::newRow("import: two lines at the bound")
         << int(Import) << int(OnBalance) << bound
         << box("Problem Importing File",
-               QStringLiteral("The statement cannot be imported: its record of 2024-06-04 for \"SECOND WIRE\" "
-                              "(9,999,999,999,999.99) would take the balance of \"Checking\" beyond "
-                              "9,999,999,999,999.99 either way, the most Velmora can hold."));
+               QStringLiteral(
+                   "The statement cannot be imported: its record of 2024-06-04 for \"SECOND WIRE\" "
+                   "(9,999,999,999,999.99) would take the balance of \"Checking\" beyond "
+                   "9,999,999,999,999.99 either way, the most Velmora can hold."));
 
     // Zero Out refuses before its editor opens, where nothing the user typed is to blame.
-    const QString zeroOutTooLarge =
-        QStringLiteral("As of 31 May 2024 the selected envelopes hold more than 9,999,999,999,999.99 either way, "
-                       "more than one transaction can move. Zero Out fewer envelopes at a time, or as of "
-                       "another date.");
-    QTest::newRow("zero out: an envelope at the bound") << int(ZeroOut) << int(Alone) << bound << QStringList();
+    const QString zeroOutTooLarge = QStringLiteral(
+        "As of 31 May 2024 the selected envelopes hold more than 9,999,999,999,999.99 either way, "
+        "more than one transaction can move. Zero Out fewer envelopes at a time, or as of "
+        "another date.");
+    QTest::newRow("zero out: an envelope at the bound")
+        << int(ZeroOut) << int(Alone) << bound << QStringList();
     QTest::newRow("zero out: two envelopes at the bound together")
         << int(ZeroOut) << int(InTotal) << bound << box("Zero Out", zeroOutTooLarge);
     QTest::newRow("zero out: an envelope past the bound as of the date")

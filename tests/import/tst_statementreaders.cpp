@@ -170,6 +170,8 @@ private slots:
     void amounts();
     void commaFileAmounts_data();
     void commaFileAmounts();
+    void decimalsAsWritten_data();
+    void decimalsAsWritten();
     void entities_data();
     void entities();
     void decoding_data();
@@ -341,6 +343,76 @@ void TestStatementReaders::commaFileAmounts()
     QCOMPARE(alone ? qlonglong(alone->hundredths) : kUnreadable, hundredths);
     const std::optional<StatementAmount> amongCommas = readStatementAmount(text, true, true);
     QCOMPARE(amongCommas ? qlonglong(amongCommas->hundredths) : kUnreadable, inCommaFile);
+}
+
+// A line is booked with the amount the bank wrote or not at all: digits past the cent are
+// refused unless they are zeros, and a point before three digits that no amount of the file
+// shows to be a decimal point or a thousands separator is refused too.
+void TestStatementReaders::decimalsAsWritten_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("records");
+    const auto throws = [](const QString& message) {
+        return QStringList{QStringLiteral("throws: ") + message};
+    };
+    const auto ofx = [](const QByteArray& amount, const QByteArray& other) {
+        return "<STMTTRN><DTPOSTED>20240105<TRNAMT>" + amount
+               + "<NAME>A</STMTTRN><STMTTRN><DTPOSTED>20240106<TRNAMT>" + other + "<NAME>B</STMTTRN>";
+    };
+    const auto qif = [](const QByteArray& amount, const QByteArray& other) {
+        return "!Type:Bank\nD01/05/24\nT" + amount + "\nPA\n^\nD01/06/24\nT" + other + "\nPB\n^\n";
+    };
+
+    QTest::newRow("csv: a third decimal")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,-1.234\n01/06/24,B,-12.50\n")
+        << throws(amountPastTheCentMessage(2, "-1.234"));
+    QTest::newRow("csv: decimals past the cent that are zeros")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,-12.3400\n01/06/24,B,-1.50\n")
+        << QStringList{"2024-01-05|||A|-1234", "2024-01-06|||B|-150"};
+    QTest::newRow("csv: every amount a point before three digits")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,1.500\n01/06/24,B,-2.250\n")
+        << throws(unclearDecimalPointMessage(2, "1.500"));
+    QTest::newRow("csv: a point before three digits beside two decimals")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,1.500\n01/06/24,B,-12.34\n")
+        << QStringList{"2024-01-05|||A|150", "2024-01-06|||B|-1234"};
+    QTest::newRow("csv: groups before three decimals")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,\"1,234.500\"\n")
+        << QStringList{"2024-01-05|||A|123450"};
+    QTest::newRow("csv: thousands of a German statement")
+        << "csv" << QByteArray("Datum,Empf\xc3\xa4nger,Betrag\n05.03.2024,A,1.500\n")
+        << QStringList{"2024-03-05|||A|150000"};
+
+    QTest::newRow("ofx: a third decimal")
+        << "ofx" << ofx("-12.345", "-1.50") << throws(amountPastTheCentMessage(1, "-12.345"));
+    QTest::newRow("ofx: four decimals of zeros")
+        << "ofx" << ofx("-50.0000", "1.5") << QStringList{"2024-01-05|||A|-5000", "2024-01-06|||B|150"};
+    QTest::newRow("ofx: every amount a point before three digits")
+        << "ofx" << ofx("1.500", "-2.000") << throws(unclearDecimalPointMessage(1, "1.500"));
+    QTest::newRow("ofx: a point before three digits beside a decimal comma")
+        << "ofx" << ofx("1.500", "-12,50") << QStringList{"2024-01-05|||A|150000", "2024-01-06|||B|-1250"};
+
+    QTest::newRow("qif: a third decimal")
+        << "qif" << qif("-12.345", "-1.50") << throws(amountPastTheCentMessage(3, "-12.345"));
+    QTest::newRow("qif: a point before three digits beside two decimals")
+        << "qif" << qif("1.500", "-12.34") << QStringList{"2024-01-05|||A|150", "2024-01-06|||B|-1234"};
+    QTest::newRow("qif: every amount a point before three digits")
+        << "qif" << qif("1.500", "-2.000") << throws(unclearDecimalPointMessage(3, "1.500"));
+}
+
+void TestStatementReaders::decimalsAsWritten()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, records);
+    QCOMPARE(outcome([&](StatementSkips* skips, StatementOutline* outline) {
+                 if (kind == u"csv")
+                     return readCsvData(bytes, false, skips);
+                 if (kind == u"ofx")
+                     return readOfxData(bytes, skips, outline);
+                 return readQifData(bytes, false, skips, outline);
+             }),
+             records);
 }
 
 void TestStatementReaders::entities_data()
@@ -654,10 +726,6 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("an unsigned card file reads as written")
         << QByteArray("Date,Description,Amount\n05/03/24,PETROL STATION,45.00\n05/12/24,AIRLINE,1570.22\n")
         << false << QStringList{"2024-05-03|||PETROL STATION|4500", "2024-05-12|||AIRLINE|157022"};
-    // A file that writes a decimal point keeps it, three decimals too.
-    QTest::newRow("a decimal point with three decimals in a point file")
-        << QByteArray("Date,Payee,Amount\n01/05/24,A,-1.234\n01/06/24,B,-12.50\n") << false
-        << QStringList{"2024-01-05|||A|-123", "2024-01-06|||B|-1250"};
     QTest::newRow("small amounts are no dates")
         << QByteArray("01/05/24,1.05,SHOP\n01/06/24,3.10,CAFE\n") << false
         << QStringList{"2024-01-05|||SHOP|105", "2024-01-06|||CAFE|310"};
@@ -1165,9 +1233,9 @@ void TestStatementReaders::ofxBlocks_data()
     QTest::newRow("strict amounts") << QByteArray(
         "<STMTTRN><DTPOSTED>20240105<TRNAMT>2*3<NAME>A</STMTTRN><STMTTRN><DTPOSTED>20240105<TRNAMT>$120"
         "<NAME>B</STMTTRN><STMTTRN><DTPOSTED>20240105<TRNAMT>(5.00)<NAME>C</STMTTRN><STMTTRN>"
-        "<DTPOSTED>20240105<TRNAMT>-12.345<NAME>D</STMTTRN>")
+        "<DTPOSTED>20240105<TRNAMT>-12.3400<NAME>D</STMTTRN>")
                                     << QStringList{"2024-01-05|||B|12000", "2024-01-05|||C|-500",
-                                                   "2024-01-05|||D|-1235", leftOut(0, 0, 1)};
+                                                   "2024-01-05|||D|-1234", leftOut(0, 0, 1)};
     QTest::newRow("dateless records are left out and counted")
         << QByteArray("<STMTTRN><DTPOSTED><TRNAMT>1<NAME>A</STMTTRN><STMTTRN><DTPOSTED>20120231<TRNAMT>2"
                       "<NAME>B</STMTTRN>")
@@ -1615,8 +1683,10 @@ void TestStatementReaders::qifSamples_data()
                        "2018-12-19|||RestaurantExample|-4060"};
     QTest::newRow("actual-qif-account")
         << "qif/actual-qif-account.qif" << false << QStringList{"2018-12-19|||COUNTY WASTE|-2500"};
+    // The bank wrote a third decimal, and no other amount tells a decimal point from the
+    // thousands of a decimal comma: the line is not booked as either amount.
     QTest::newRow("actual-data-3dp") << "qif/actual-data-3dp.qif" << false
-                                     << QStringList{"2026-09-26|||Three decimal transaction|-1235"};
+                                     << QStringList{"throws: " + unclearDecimalPointMessage(4, "-12.345")};
     QTest::newRow("gnucash-ambiguous_dates_sample")
         << "qif/gnucash-ambiguous_dates_sample.qif" << false
         << QStringList{"2026-10-11|||Pension|123770", "2026-09-11|||Gym membership|-5900",
@@ -1883,7 +1953,13 @@ void TestStatementReaders::everyTruncation()
                 QVERIFY(records.size() <= whole.count("<STMTTRN>"));
             }
         } catch (const QString& message) {
-            QVERIFY2(!isQif, "the QIF reader throws nothing");
+            // The QIF reader throws only where an amount cannot be booked as written.
+            const bool unwritten = message.startsWith(unclearDecimalPointMessage(0, QString()).left(40))
+                                   || message.endsWith(amountPastTheCentMessage(0, QString()).right(60));
+            if (isQif) {
+                QVERIFY2(unwritten, qPrintable(message));
+                continue;
+            }
             // A prefix too short to hold a statement says so; a longer one is malformed.
             const bool own = message == malformedOfxMessage()
                              || message.startsWith(notOfxMessage(QString()).left(30))

@@ -38,7 +38,13 @@ inline QList<ScaleCase> scaleCases()
         // fifty thousand billion.
         {"scaled past the bound", 999'999'999'999'999LL, -100, {-600, 500}, -100, {-600, 500}, true},
         // Over a split of -1,000.00 and 999.99 they would leave the 64-bit range itself.
-        {"scaled past the 64-bit range", 999'999'999'999'999LL, -1, {-100000, 99999}, -1, {-100000, 99999}, true},
+        {"scaled past the 64-bit range",
+         999'999'999'999'999LL,
+         -1,
+         {-100000, 99999},
+         -1,
+         {-100000, 99999},
+         true},
     };
 }
 
