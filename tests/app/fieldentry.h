@@ -9,6 +9,7 @@
 
 #include "ledger/xmodel.h"
 
+#include "tests/ledger/celledit.h"
 #include "tests/support/part.h"
 #include "tests/support/whenmodal.h"
 
@@ -21,6 +22,21 @@ inline void typeInto(QLineEdit* field, const QString& text)
     field->selectAll();
     QTest::keyClick(field, Qt::Key_Backspace);
     QTest::keyClicks(field, text);
+}
+
+// Opens the editor of a table's cell, as a double-click does, types the text over what it
+// holds and leaves it by Return. An empty text erases what it holds.
+inline void typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QString& text)
+{
+    view->setFocus(Qt::OtherFocusReason);
+    view->setCurrentIndex(cell);
+    view->edit(cell);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClick(editor, Qt::Key_Backspace);
+    QTest::keyClicks(editor, text);
+    celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
 }
 
 // A click on a button of the dialog's box, which takes the focus from the field as it does.

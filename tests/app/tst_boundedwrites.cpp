@@ -17,6 +17,8 @@
 #include "panes/envelopelistview.h"
 #include "panes/envelopelistwidget.h"
 #include "templates/aplandialog.h"
+#include "templates/aplanmodel.h"
+#include "templates/aplanview.h"
 #include "templates/xtemplatedialog.h"
 #include "templates/xtemplatelistview.h"
 #include "templates/xtemplatelistwidget.h"
@@ -36,7 +38,6 @@
 #include "tests/app/fieldentry.h"
 #include "tests/app/freshmainwindow.h"
 #include "tests/import/importanswerer.h"
-#include "tests/ledger/celledit.h"
 #include "tests/panes/zeroouthelpers.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
@@ -51,6 +52,7 @@ using testsupport::whenModal;
 using apptest::clickButton;
 using apptest::runDialog;
 using apptest::typeInto;
+using apptest::typeIntoCell;
 
 namespace {
 
@@ -62,6 +64,7 @@ enum Place {
     Import,            // a statement imported into an account
     ZeroOut,           // Zero Out of envelopes, saved in the editor it opens
     SearchReplace,     // search and replace over a ledger of records at the bound
+    Plan,              // a share typed into the allocation plan, Return, then the plan's OK
 };
 
 enum Shape {
@@ -75,21 +78,6 @@ const qint64 bound = maxStorableHundredths;
 QString amountText(qint64 hundredths)
 {
     return OvMoney::fromRaw(hundredths).formatMoney(Separators);
-}
-
-// Opens the editor of a table's cell, as a double-click does, types the text over what it
-// holds and leaves it by Return.
-void typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QString& text)
-{
-    view->setFocus(Qt::OtherFocusReason);
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, text);
-    celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
 }
 
 // Every record of the budget and every template, as what they hold, one line each: what an
@@ -214,6 +202,19 @@ void TestBoundedWrites::makeBudget(Place place)
         groceries.amount += amount;
     }
     doc().templates.add(groceries);
+
+    if (place != Plan)
+        return;
+    // The income "Pay" in the plan, with a share of 400.00 for Food beside the typed one.
+    for (const qint32 envelope : {food, rent})
+        doc().envelopes.envelopeById(envelope)->setData(EnvelopeColumn::InPlan, true);
+    XTemplate pay;
+    pay.type = ActMult;
+    pay.name = QStringLiteral("Pay");
+    pay.pyto = QStringLiteral("Pay");
+    pay.account = checking;
+    pay.inPlan = true;
+    doc().templates.add(pay);
 }
 
 XTableView* TestBoundedWrites::ledgerOf(qint32 account)
@@ -284,6 +285,19 @@ void TestBoundedWrites::prepare(Place place, Shape shape, qint64 amount)
             BudgetFixture::addSimple(doc(), checking, spare, QDate(2024, 5, 3), 100, QStringLiteral("Gift"));
         if (shape == InTotal)
             envelopeTransfer(extra, food, amount);
+        break;
+    case Plan:
+        if (shape == InTotal) {
+            XTemplate pay = doc().templates.get(QStringLiteral("Pay"));
+            XTemplate share;
+            share.type = ActMultKid;
+            share.pyto = QStringLiteral("Allocation");
+            share.envelope = food;
+            share.amount = 40000;
+            pay.actKidList.append(share);
+            pay.amount = share.amount;
+            doc().templates.replace(QStringLiteral("Pay"), pay);
+        }
         break;
     case SearchReplace:
         // A payment at the bound, and a split whose lines are at the bound either way.
@@ -398,6 +412,22 @@ void TestBoundedWrites::write(Place place, Shape shape, qint64 amount)
         Q_UNUSED(opened);
         break;
     }
+    case Plan: {
+        XTemplateListView* list = window->templateListWidget()->view;
+        const QString envelope = shape == InTotal ? QStringLiteral("Rent") : QStringLiteral("Food");
+        auto act = [&](APlanDialog* plan) {
+            APlanModel* model = plan->findChild<APlanModel*>();
+            int row = 0;
+            while (row < model->rows.size() && model->rows.at(row).name != envelope)
+                ++row;
+            QVERIFY(row < model->rows.size());
+            // Section 2 is the first template's column, "Pay".
+            typeIntoCell(plan->findChild<APlanView*>(), model->index(row, 2), typed);
+            clickButton(plan, QDialogButtonBox::Ok);
+        };
+        runDialog<APlanDialog>([&]() { list->onEditAPlan(); }, act);
+        break;
+    }
     case SearchReplace: {
         XTableView* ledger = ledgerOf(checking);
         QVERIFY(ledger);
@@ -463,6 +493,13 @@ void TestBoundedWrites::checkStored(Place place, Shape shape, qint64 amount)
         QCOMPARE(doc().envelopes.envelopeById(spare)->balance(), qint64(0));
         QCOMPARE(doc().envelopes.envelopeById(extra)->balance(), amount);
         break;
+    case Plan: {
+        const XTemplate pay = doc().templates.get(QStringLiteral("Pay"));
+        QCOMPARE(pay.amount, amount);
+        QCOMPARE(pay.actKidList.size(), 1);
+        QCOMPARE(pay.actKidList.at(0).envelope, food);
+        break;
+    }
     case SearchReplace:
         for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
             const XData& record = manager.data(xid);
@@ -542,6 +579,15 @@ void TestBoundedWrites::withinTheBoundOrRefused_data()
         << int(ZeroOut) << int(InTotal) << bound << box("Zero Out", zeroOutTooLarge);
     QTest::newRow("zero out: an envelope past the bound as of the date")
         << int(ZeroOut) << int(OnBalance) << bound << box("Zero Out", zeroOutTooLarge);
+
+    QTest::newRow("plan: a share at the bound") << int(Plan) << int(Alone) << bound << QStringList();
+    QTest::newRow("plan: a share at the bound beside another")
+        << int(Plan) << int(InTotal) << bound
+        << box("Allocation Plan",
+               QStringLiteral(
+                   "The shares of the template \"Pay\" add up to more than %1 either way, the most a "
+                   "template can hold. Lower a share, then press OK again.")
+                   .arg(boundText()));
 
     QTest::newRow("search and replace: records at the bound renamed")
         << int(SearchReplace) << int(Alone) << bound

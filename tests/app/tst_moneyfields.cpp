@@ -40,7 +40,6 @@
 
 #include "tests/app/fieldentry.h"
 #include "tests/app/freshmainwindow.h"
-#include "tests/ledger/celledit.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/messageboxlog.h"
@@ -55,6 +54,7 @@ using apptest::clickButton;
 using apptest::rowOf;
 using apptest::runDialog;
 using apptest::typeInto;
+using apptest::typeIntoCell;
 
 namespace {
 
@@ -105,21 +105,6 @@ const PlaceInfo places[] = {
     {EditorNextCheck, "editor next check", "Transaction Error", 0, -1, nullptr},
     {LedgerFilter, "ledger filter", "Bad Amount", 0, 1, nullptr},
 };
-
-// Opens the editor of a table's cell, as a double-click does, types the text over what it
-// holds and leaves it by Return. An empty text erases what it holds.
-void typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QString& text)
-{
-    view->setFocus(Qt::OtherFocusReason);
-    view->setCurrentIndex(cell);
-    view->edit(cell);
-    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
-    QVERIFY(editor);
-    editor->selectAll();
-    QTest::keyClick(editor, Qt::Key_Backspace);
-    QTest::keyClicks(editor, text);
-    celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
-}
 
 } // namespace
 
