@@ -79,7 +79,12 @@ MainWindow::MainWindow(QWidget* parent)
     document.setModified(false);
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    // A window still shown would be hidden only by the widget's own destructor, once the
+    // budget is gone, and its panes and ledgers read the budget as they hide.
+    hide();
+}
 
 MainTabView* MainWindow::mainTabView() const
 {

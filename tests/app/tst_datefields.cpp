@@ -175,9 +175,6 @@ void TestDateFields::init()
 
 void TestDateFields::cleanup()
 {
-    // Hidden while its budget still lives: a shown window is hidden by its own destructor,
-    // after the budget has gone, and its trees would read the budget while they hide.
-    window->hide();
     window.reset();
     clock.reset();
 }

@@ -1,10 +1,13 @@
 #include "app/maintabview.h"
 #include "app/mainwindow.h"
 #include "app/version.h"
+#include "panes/accountlistmodel.h"
 #include "panes/accountlistwidget.h"
 #include "panes/envelopelistwidget.h"
 #include "shell/siteaddress.h"
 #include "templates/xtemplatelistwidget.h"
+#include "tests/app/freshmainwindow.h"
+#include "tests/support/budgetfixture.h"
 #include "tests/support/offscreenscreen.h"
 #include "tests/support/part.h"
 #include "tests/support/urlrecorder.h"
@@ -401,6 +404,26 @@ private slots:
                  version);
         QCOMPARE(buildDate(), dateOfText(QString::fromLatin1(velmoraBuildDateText)));
         QVERIFY(buildDate().isValid());
+    }
+
+    // A window still shown when it goes, as at the end of a run that did not close it, hides
+    // its panes and ledgers while its budget still lives: they read the budget as they hide.
+    void shownWindowGoesBeforeItsBudget()
+    {
+        std::unique_ptr<MainWindow> window = apptest::freshMainWindow();
+        VelmoraData& doc = window->document;
+        const qint32 checking = testsupport::BudgetFixture::addAccount(doc, QStringLiteral("Checking"));
+        const qint32 food = testsupport::BudgetFixture::addEnvelope(doc, QStringLiteral("Food"));
+        testsupport::BudgetFixture::addSimple(doc, checking, food, QDate(2024, 6, 1), -1000,
+                                              QStringLiteral("Market"));
+        window->accountListWidget()->listModel->onReloaded();
+        window->mainTabView()->openAccountView(checking, XViewFilterMode::ViewAll);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+        // An account added just before, whose row the pane has not laid out yet.
+        testsupport::BudgetFixture::addAccount(doc, QStringLiteral("Savings"));
+        window->accountListWidget()->listModel->onReloaded();
+        window.reset();
     }
 
     void buildDateText_data()
