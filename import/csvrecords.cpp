@@ -147,6 +147,8 @@ struct LineAmounts
             throw amountTooLargeMessage(line, text);
         if (amount && amount->pointMayGroup && columns.pointsUnclear)
             throw unclearDecimalPointMessage(line, text);
+        if (amount && amount->commaMayMark && columns.commaFile)
+            throw unclearDecimalCommaMessage(line, text);
         if (amount && amount->pastTheCent)
             throw amountPastTheCentMessage(line, text);
         return amount ? std::optional<qint64>(amount->hundredths) : std::nullopt;

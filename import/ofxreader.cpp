@@ -547,14 +547,15 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
         const std::optional<StatementAmount> amount = readStatementAmount(written, true, commaFile);
         // Counted from the start of the file, so only for the first amount that may be named.
         const bool named = amount
-                           && (marks ? (amount->pointMayGroup && marks->threeDigitLine == 0)
-                                           || (amount->pastTheCent && marks->pastTheCentLine == 0)
-                                     : amount->pastTheCent);
+                           && (marks ? marks->wantsLine(*amount)
+                                     : amount->pastTheCent || (commaFile && amount->commaMayMark));
         const qint64 amountLine = named ? lineNumberAt(all, bodyAt + at[AmountTag]) : 0;
         if (marks)
             marks->note(amount, written, amountLine);
         if (amount && !isStorableHundredths(amount->hundredths))
             throw amountTooLargeMessage(lineNumberAt(all, bodyAt + at[AmountTag]), written);
+        if (amount && amount->commaMayMark && commaFile && !marks)
+            throw unclearDecimalCommaMessage(amountLine, written);
         if (amount && amount->pastTheCent && !marks)
             throw amountPastTheCentMessage(amountLine, written);
         signs.anyNegative = signs.anyNegative || (amount && amount->hundredths < 0);

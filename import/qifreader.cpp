@@ -269,6 +269,8 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
                     amount = read ? std::optional<qint64>(read->hundredths) : std::nullopt;
                     if (amount && !isStorableHundredths(*amount))
                         throw amountTooLargeMessage(lines.lineNumber(), line.mid(1));
+                    if (read && read->commaMayMark && commaFile && !marks)
+                        throw unclearDecimalCommaMessage(lines.lineNumber(), qifNumber(line).toString());
                     if (read && read->pastTheCent && !marks)
                         throw amountPastTheCentMessage(lines.lineNumber(), line.mid(1));
                 }

@@ -170,6 +170,9 @@ std::optional<StatementAmount> readStatementAmount(QStringView text, bool decima
         amount.mark = point == u',' ? StatementAmount::Comma : StatementAmount::Point;
     amount.pointMayGroup =
         point == u'.' && amount.decimals == 3 && std::find(digits, digits + n, group) == digits + n;
+    amount.commaMayMark = point == u'.' && n >= 5 && digits[n - 4] == u','
+                          && std::count(digits, digits + n, u',') == 1
+                          && std::find(digits, digits + n, u'.') == digits + n;
     if (negative)
         amount.hundredths = -amount.hundredths;
     return amount;
@@ -188,6 +191,8 @@ void StatementDecimalMarks::refuseUnwritten() const
 {
     if (pointsUnclear())
         throw unclearDecimalPointMessage(threeDigitLine, threeDigitWritten);
+    if (commaFile() && commasBeforeThree > 0)
+        throw unclearDecimalCommaMessage(commaLine, commaWritten);
     if (pastTheCentLine > 0)
         throw amountPastTheCentMessage(pastTheCentLine, pastTheCentWritten);
 }
@@ -209,6 +214,17 @@ QString unclearDecimalPointMessage(qint64 line, const QString& written)
                "none of them shows whether the point marks the decimals or the thousands, so Velmora cannot "
                "tell the amounts. Nothing was imported. Export the statement with two decimals in every "
                "amount, and import it again.")
+        .arg(line)
+        .arg(written.trimmed());
+}
+
+QString unclearDecimalCommaMessage(qint64 line, const QString& written)
+{
+    return QStringLiteral(
+               "This statement writes its decimals after a comma, and line %1 writes a comma before three "
+               "digits (%2), which may mark three decimals or the thousands, so Velmora cannot tell the "
+               "amount. Nothing was imported. Export the statement with two decimals in every amount, and "
+               "import it again.")
         .arg(line)
         .arg(written.trimmed());
 }

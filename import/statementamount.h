@@ -24,6 +24,9 @@ struct StatementAmount
     // A point before exactly three digits and no other mark ("1.500"): the decimals, or
     // thousands as a file of decimal commas writes them.
     bool pointMayGroup = false;
+    // Read with a decimal point, one comma before exactly three digits and no other mark
+    // ("1,234"): thousands, or three decimals as a file of decimal commas writes them.
+    bool commaMayMark = false;
 };
 
 // The decimal marks of a file's amounts, counted amount by amount: a file writes the
@@ -42,12 +45,16 @@ struct StatementDecimalMarks
     QString threeDigitWritten;
     qint64 pastTheCentLine = 0;
     QString pastTheCentWritten;
+    qint64 commasBeforeThree = 0;
+    qint64 commaLine = 0;
+    QString commaWritten;
 
     void note(const StatementAmount& amount)
     {
         points += amount.mark == StatementAmount::Point;
         commas += amount.mark == StatementAmount::Comma;
         pointsBeforeThree += amount.pointMayGroup;
+        commasBeforeThree += amount.commaMayMark;
     }
     void note(const std::optional<StatementAmount>& amount, QStringView written, qint64 line = 0)
     {
@@ -61,6 +68,10 @@ struct StatementDecimalMarks
                 pastTheCentLine = line;
                 pastTheCentWritten = written.toString();
             }
+            if (amount->commaMayMark && commaLine == 0) {
+                commaLine = line;
+                commaWritten = written.toString();
+            }
         }
         if ((!amount || amount->mark == StatementAmount::NoMark) && written.contains(u'.'))
             pointsMayGroup = true;
@@ -71,12 +82,20 @@ struct StatementDecimalMarks
         commas += other.commas;
         pointsMayGroup = pointsMayGroup || other.pointsMayGroup;
         pointsBeforeThree += other.pointsBeforeThree;
+        commasBeforeThree += other.commasBeforeThree;
     }
     bool commaFile() const { return commas > 0 && points == 0; }
     // Some amounts read "1.500" and none shows which mark the file writes for decimals.
     bool pointsUnclear() const { return pointsBeforeThree > 0 && points == 0 && commas == 0; }
-    // Throws why a file read with decimal points cannot be booked as written: a point no
-    // amount explains, or digits past the cent.
+    // Whether the amount's line is still to be noted, the first of its kind.
+    bool wantsLine(const StatementAmount& amount) const
+    {
+        return (amount.pointMayGroup && threeDigitLine == 0) || (amount.commaMayMark && commaLine == 0)
+               || (amount.pastTheCent && pastTheCentLine == 0);
+    }
+    // Throws why a file read without its points grouping thousands cannot be booked as
+    // written: a point no amount explains, a comma before three digits in a file of decimal
+    // commas, or digits past the cent.
     void refuseUnwritten() const;
 };
 
@@ -147,5 +166,10 @@ QString amountPastTheCentMessage(qint64 line, const QString& written);
 // The message a reader throws for a statement whose amounts write a point before three
 // digits ("1.500") while none of them shows whether the point marks decimals or thousands.
 QString unclearDecimalPointMessage(qint64 line, const QString& written);
+
+// The message a reader throws for a statement that writes the decimal comma where one
+// amount writes a comma before three digits and nothing else ("1,234"): decimals the cents
+// cannot hold, or thousands.
+QString unclearDecimalCommaMessage(qint64 line, const QString& written);
 
 #endif // STATEMENTAMOUNT_H

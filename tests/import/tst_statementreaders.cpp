@@ -383,6 +383,16 @@ void TestStatementReaders::decimalsAsWritten_data()
         << "csv" << QByteArray("Datum,Empf\xc3\xa4nger,Betrag\n05.03.2024,A,1.500\n")
         << QStringList{"2024-03-05|||A|150000"};
 
+    QTest::newRow("csv: a comma before three digits among decimal commas")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,\"-12,50\"\n01/06/24,B,\"1,234\"\n")
+        << throws(unclearDecimalCommaMessage(3, "1,234"));
+    QTest::newRow("csv: a comma before three digits in a German statement")
+        << "csv" << QByteArray("Datum,Empf\xc3\xa4nger,Betrag\n05.03.2024,A,\"1,234\"\n")
+        << throws(unclearDecimalCommaMessage(2, "1,234"));
+    QTest::newRow("csv: thousands beside a decimal point")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,\"1,234\"\n01/06/24,B,-12.50\n")
+        << QStringList{"2024-01-05|||A|123400", "2024-01-06|||B|-1250"};
+
     QTest::newRow("ofx: a third decimal")
         << "ofx" << ofx("-12.345", "-1.50") << throws(amountPastTheCentMessage(1, "-12.345"));
     QTest::newRow("ofx: four decimals of zeros")
@@ -392,6 +402,13 @@ void TestStatementReaders::decimalsAsWritten_data()
     QTest::newRow("ofx: a point before three digits beside a decimal comma")
         << "ofx" << ofx("1.500", "-12,50") << QStringList{"2024-01-05|||A|150000", "2024-01-06|||B|-1250"};
 
+    QTest::newRow("ofx: a comma before three digits among decimal commas")
+        << "ofx" << ofx("-12,50", "1,234") << throws(unclearDecimalCommaMessage(1, "1,234"));
+    QTest::newRow("ofx: thousands beside a decimal point")
+        << "ofx" << ofx("-12.50", "1,234") << QStringList{"2024-01-05|||A|-1250", "2024-01-06|||B|123400"};
+
+    QTest::newRow("qif: a comma before three digits among decimal commas")
+        << "qif" << qif("-12,50", "1,234") << throws(unclearDecimalCommaMessage(7, "1,234"));
     QTest::newRow("qif: a third decimal")
         << "qif" << qif("-12.345", "-1.50") << throws(amountPastTheCentMessage(3, "-12.345"));
     QTest::newRow("qif: a point before three digits beside two decimals")
