@@ -1972,6 +1972,7 @@ void TestStatementReaders::everyTruncation()
         } catch (const QString& message) {
             // The QIF reader throws only where an amount cannot be booked as written.
             const bool unwritten = message.startsWith(unclearDecimalPointMessage(0, QString()).left(40))
+                                   || message.startsWith(unclearDecimalCommaMessage(0, QString()).left(40))
                                    || message.endsWith(amountPastTheCentMessage(0, QString()).right(60));
             if (isQif) {
                 QVERIFY2(unwritten, qPrintable(message));
