@@ -145,12 +145,8 @@ struct LineAmounts
         const std::optional<StatementAmount> amount = readStatementAmount(text, true, columns.commaFile);
         if (amount && !isStorableHundredths(amount->hundredths))
             throw amountTooLargeMessage(line, text);
-        if (amount && amount->pointMayGroup && columns.pointsUnclear)
-            throw unclearDecimalPointMessage(line, text);
-        if (amount && amount->commaMayMark && columns.commaFile)
-            throw unclearDecimalCommaMessage(line, text);
-        if (amount && amount->pastTheCent)
-            throw amountPastTheCentMessage(line, text);
+        if (amount)
+            refuseUnwrittenAmount(*amount, columns.commaFile, columns.pointsUnclear, line, text);
         return amount ? std::optional<qint64>(amount->hundredths) : std::nullopt;
     }
 

@@ -546,18 +546,16 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
         const QString written = values[AmountTag].trimmed();
         const std::optional<StatementAmount> amount = readStatementAmount(written, true, commaFile);
         // Counted from the start of the file, so only for the first amount that may be named.
-        const bool named = amount
-                           && (marks ? marks->wantsLine(*amount)
-                                     : amount->pastTheCent || (commaFile && amount->commaMayMark));
+        const bool named =
+            amount && (marks ? marks->wantsLine(*amount) : isUnwrittenAmount(*amount, commaFile, false));
         const qint64 amountLine = named ? lineNumberAt(all, bodyAt + at[AmountTag]) : 0;
         if (marks)
             marks->note(amount, written, amountLine);
         if (amount && !isStorableHundredths(amount->hundredths))
             throw amountTooLargeMessage(lineNumberAt(all, bodyAt + at[AmountTag]), written);
-        if (amount && amount->commaMayMark && commaFile && !marks)
-            throw unclearDecimalCommaMessage(amountLine, written);
-        if (amount && amount->pastTheCent && !marks)
-            throw amountPastTheCentMessage(amountLine, written);
+        // Read without marks, the file's decimal mark is known: its amounts are judged here.
+        if (amount && !marks)
+            refuseUnwrittenAmount(*amount, commaFile, false, amountLine, written);
         signs.anyNegative = signs.anyNegative || (amount && amount->hundredths < 0);
         std::optional<XImportItem> item = readRecord(values, amount, place, repeats, filter, skips);
         if (!item)

@@ -264,15 +264,15 @@ XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, S
             } else if (letter == u'T') {
                 if (!seenAmount) {
                     const std::optional<StatementAmount> read = qifAmount(line, commaFile);
+                    const QString written = line.mid(1);
                     if (marks)
-                        marks->note(read, qifNumber(line), lines.lineNumber());
+                        marks->note(read, written, lines.lineNumber());
                     amount = read ? std::optional<qint64>(read->hundredths) : std::nullopt;
                     if (amount && !isStorableHundredths(*amount))
-                        throw amountTooLargeMessage(lines.lineNumber(), line.mid(1));
-                    if (read && read->commaMayMark && commaFile && !marks)
-                        throw unclearDecimalCommaMessage(lines.lineNumber(), qifNumber(line).toString());
-                    if (read && read->pastTheCent && !marks)
-                        throw amountPastTheCentMessage(lines.lineNumber(), line.mid(1));
+                        throw amountTooLargeMessage(lines.lineNumber(), written);
+                    // Read without marks, the file's decimal mark is known: the amount is judged here.
+                    if (read && !marks)
+                        refuseUnwrittenAmount(*read, commaFile, false, lines.lineNumber(), written);
                 }
                 seenAmount = true;
             } else if (letter == u'P') {

@@ -190,11 +190,28 @@ QString amountTooLargeMessage(qint64 line, const QString& written)
 void StatementDecimalMarks::refuseUnwritten() const
 {
     if (pointsUnclear())
-        throw unclearDecimalPointMessage(threeDigitLine, threeDigitWritten);
-    if (commaFile() && commasBeforeThree > 0)
-        throw unclearDecimalCommaMessage(commaLine, commaWritten);
-    if (pastTheCentLine > 0)
-        throw amountPastTheCentMessage(pastTheCentLine, pastTheCentWritten);
+        throw unclearDecimalPointMessage(pointsBeforeThree.line, pointsBeforeThree.written);
+    if (commaFile() && commasBeforeThree.count > 0)
+        throw unclearDecimalCommaMessage(commasBeforeThree.line, commasBeforeThree.written);
+    if (pastTheCent.count > 0)
+        throw amountPastTheCentMessage(pastTheCent.line, pastTheCent.written);
+}
+
+bool isUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear)
+{
+    return (amount.pointMayGroup && pointsUnclear) || (amount.commaMayMark && commaFile)
+           || amount.pastTheCent;
+}
+
+void refuseUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear, qint64 line,
+                           const QString& written)
+{
+    if (amount.pointMayGroup && pointsUnclear)
+        throw unclearDecimalPointMessage(line, written);
+    if (amount.commaMayMark && commaFile)
+        throw unclearDecimalCommaMessage(line, written);
+    if (amount.pastTheCent)
+        throw amountPastTheCentMessage(line, written);
 }
 
 QString amountPastTheCentMessage(qint64 line, const QString& written)

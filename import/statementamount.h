@@ -38,41 +38,41 @@ struct StatementDecimalMarks
     // An amount was read, or could not be, that a file of decimal commas reads otherwise
     // ("1.234", "1.234.567").
     bool pointsMayGroup = false;
-    // Amounts such as "1.500", and the first of them, and the first amount with digits past
-    // the cent, as read with decimal points: their line and how they were written.
-    qint64 pointsBeforeThree = 0;
-    qint64 threeDigitLine = 0;
-    QString threeDigitWritten;
-    qint64 pastTheCentLine = 0;
-    QString pastTheCentWritten;
-    qint64 commasBeforeThree = 0;
-    qint64 commaLine = 0;
-    QString commaWritten;
+    // Amounts of one kind that a reader may have to refuse: how many, and the first of them
+    // with its line and as it was written.
+    struct Kind
+    {
+        qint64 count = 0;
+        qint64 line = 0;
+        QString written;
 
-    void note(const StatementAmount& amount)
+        void note(bool of, qint64 at, QStringView text)
+        {
+            if (!of)
+                return;
+            if (count++ == 0) {
+                line = at;
+                written = text.toString();
+            }
+        }
+    };
+    // As read with decimal points: "1.500", "1,234", and digits past the cent.
+    Kind pointsBeforeThree;
+    Kind commasBeforeThree;
+    Kind pastTheCent;
+
+    void note(const StatementAmount& amount, qint64 line = 0, QStringView written = {})
     {
         points += amount.mark == StatementAmount::Point;
         commas += amount.mark == StatementAmount::Comma;
-        pointsBeforeThree += amount.pointMayGroup;
-        commasBeforeThree += amount.commaMayMark;
+        pointsBeforeThree.note(amount.pointMayGroup, line, written);
+        commasBeforeThree.note(amount.commaMayMark, line, written);
+        pastTheCent.note(amount.pastTheCent, line, written);
     }
     void note(const std::optional<StatementAmount>& amount, QStringView written, qint64 line = 0)
     {
-        if (amount) {
-            note(*amount);
-            if (amount->pointMayGroup && threeDigitLine == 0) {
-                threeDigitLine = line;
-                threeDigitWritten = written.toString();
-            }
-            if (amount->pastTheCent && pastTheCentLine == 0) {
-                pastTheCentLine = line;
-                pastTheCentWritten = written.toString();
-            }
-            if (amount->commaMayMark && commaLine == 0) {
-                commaLine = line;
-                commaWritten = written.toString();
-            }
-        }
+        if (amount)
+            note(*amount, line, written);
         if ((!amount || amount->mark == StatementAmount::NoMark) && written.contains(u'.'))
             pointsMayGroup = true;
     }
@@ -81,17 +81,19 @@ struct StatementDecimalMarks
         points += other.points;
         commas += other.commas;
         pointsMayGroup = pointsMayGroup || other.pointsMayGroup;
-        pointsBeforeThree += other.pointsBeforeThree;
-        commasBeforeThree += other.commasBeforeThree;
+        pointsBeforeThree.count += other.pointsBeforeThree.count;
+        commasBeforeThree.count += other.commasBeforeThree.count;
+        pastTheCent.count += other.pastTheCent.count;
     }
     bool commaFile() const { return commas > 0 && points == 0; }
     // Some amounts read "1.500" and none shows which mark the file writes for decimals.
-    bool pointsUnclear() const { return pointsBeforeThree > 0 && points == 0 && commas == 0; }
-    // Whether the amount's line is still to be noted, the first of its kind.
+    bool pointsUnclear() const { return pointsBeforeThree.count > 0 && points == 0 && commas == 0; }
+    // Whether the amount's line is to be noted: it is the first of its kind.
     bool wantsLine(const StatementAmount& amount) const
     {
-        return (amount.pointMayGroup && threeDigitLine == 0) || (amount.commaMayMark && commaLine == 0)
-               || (amount.pastTheCent && pastTheCentLine == 0);
+        return (amount.pointMayGroup && pointsBeforeThree.count == 0)
+               || (amount.commaMayMark && commasBeforeThree.count == 0)
+               || (amount.pastTheCent && pastTheCent.count == 0);
     }
     // Throws why a file read without its points grouping thousands cannot be booked as
     // written: a point no amount explains, a comma before three digits in a file of decimal
@@ -158,6 +160,14 @@ QString unknownDirectionMessage(const QString& column, const QString& value);
 // maxStorableHundredths either way): the line's number in the file and the amount as it
 // was written.
 QString amountTooLargeMessage(qint64 line, const QString& written);
+
+// Whether the amount of a line cannot be booked as written in a file whose decimal mark is
+// the comma (commaFile) or, with pointsUnclear, shown by none of its amounts: "1.500" in
+// the file that does not show it, "1,234" in a file of decimal commas, digits past the cent
+// anywhere. refuseUnwrittenAmount throws the message that names the line then.
+bool isUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear);
+void refuseUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear, qint64 line,
+                           const QString& written);
 
 // The message a reader throws for a line whose amount has digits past the cent that are
 // not all zeros: booked, it would be another amount than the bank's.

@@ -5,7 +5,9 @@
 
 #include <memory>
 
+#include "app/maintabview.h"
 #include "app/mainwindow.h"
+#include "ledger/xaccountview.h"
 
 namespace apptest {
 
@@ -20,6 +22,14 @@ inline std::unique_ptr<MainWindow> freshMainWindow(const QVariantMap& stored = Q
         settings.setValue(SettingsScope::Application, it.key(), it.value());
     window->init();
     return window;
+}
+
+// The account's ledger page in the window, opened as View > Open Account Ledger opens it.
+inline XAccountView* accountPage(MainWindow& window, qint32 account)
+{
+    MainTabView* tabs = window.mainTabView();
+    tabs->openAccountView(account, XViewFilterMode::ViewAll);
+    return qobject_cast<XAccountView*>(tabs->currentWidget());
 }
 
 } // namespace apptest

@@ -142,7 +142,6 @@ private:
     void makeBudget(Place place);
     void prepare(Place place, Shape shape, qint64 amount);
     XTableView* ledgerOf(qint32 account);
-    qint32 split(qint32 account, const QString& payee, const QList<std::pair<qint32, qint64>>& lines);
     qint32 envelopeTransfer(qint32 counter, qint32 envelope, qint64 amount);
     void write(Place place, Shape shape, qint64 amount);
     // What the case's place holds after it wrote, for the amount it was given.
@@ -205,7 +204,7 @@ void TestBoundedWrites::makeBudget(Place place)
 
     if (place != Plan)
         return;
-    // The income "Pay" in the plan, with a share of 400.00 for Food beside the typed one.
+    // The income "Pay" in the plan; with the shape InTotal it holds a share for Food already.
     for (const qint32 envelope : {food, rent})
         doc().envelopes.envelopeById(envelope)->setData(EnvelopeColumn::InPlan, true);
     XTemplate pay;
@@ -219,31 +218,8 @@ void TestBoundedWrites::makeBudget(Place place)
 
 XTableView* TestBoundedWrites::ledgerOf(qint32 account)
 {
-    MainTabView* tabs = window->mainTabView();
-    tabs->openAccountView(account, XViewFilterMode::ViewAll);
-    auto* page = qobject_cast<XAccountView*>(tabs->currentWidget());
+    XAccountView* page = apptest::accountPage(*window, account);
     return page ? page->tableView : nullptr;
-}
-
-qint32 TestBoundedWrites::split(qint32 account, const QString& payee,
-                                const QList<std::pair<qint32, qint64>>& lines)
-{
-    XTemplate t;
-    t.type = ActMult;
-    t.account = account;
-    t.date = QDate(2024, 6, 2);
-    t.pyto = payee;
-    for (const auto& [envelope, amount] : lines) {
-        XTemplate line;
-        line.type = ActMultKid;
-        line.envelope = envelope;
-        line.amount = amount;
-        line.date = t.date;
-        line.pyto = payee;
-        t.actKidList.append(line);
-        t.amount += amount;
-    }
-    return doc().manager.createItem(t)->xid();
 }
 
 // Moves the amount into the envelope out of the counter envelope, no account involved.
@@ -269,7 +245,8 @@ void TestBoundedWrites::prepare(Place place, Shape shape, qint64 amount)
     switch (place) {
     case TransactionEditor:
         if (shape == InTotal)
-            splitXid = split(checking, QStringLiteral("Store"), {{food, -3000}, {rent, -1250}});
+            splitXid = BudgetFixture::addSplit(doc(), checking, QDate(2024, 6, 2), QStringLiteral("Store"),
+                                               {{food, -3000}, {rent, -1250}});
         else if (shape == OnBalance)
             BudgetFixture::addSimple(doc(), savings, spare, day, 5000, QStringLiteral("Refund"));
         break;
@@ -302,7 +279,8 @@ void TestBoundedWrites::prepare(Place place, Shape shape, qint64 amount)
     case SearchReplace:
         // A payment at the bound, and a split whose lines are at the bound either way.
         BudgetFixture::addSimple(doc(), checking, food, day, -amount, QStringLiteral("Shop"));
-        splitXid = split(checking, QStringLiteral("Shop"), {{spare, amount}, {extra, -amount}});
+        splitXid = BudgetFixture::addSplit(doc(), checking, QDate(2024, 6, 2), QStringLiteral("Shop"),
+                                           {{spare, amount}, {extra, -amount}});
         break;
     default:
         break;

@@ -106,12 +106,7 @@ private:
 
     VelmoraData& doc() { return window->document; }
 
-    XAccountView* checkingPage()
-    {
-        MainTabView* tabs = window->mainTabView();
-        tabs->openAccountView(checking, XViewFilterMode::ViewAll);
-        return qobject_cast<XAccountView*>(tabs->currentWidget());
-    }
+    XAccountView* checkingPage() { return apptest::accountPage(*window, checking); }
 
     QModelIndex dateCell(XAccountView* page, qint32 xid)
     {
@@ -156,19 +151,8 @@ void TestDateFields::init()
     simple.amount = -1000;
     simpleXid = doc().manager.createItem(simple)->xid();
 
-    XTemplate split;
-    split.type = ActMult;
-    split.account = checking;
-    split.date = QDate(2024, 6, 2);
-    split.pyto = QStringLiteral("Store");
-    XTemplate line;
-    line.type = ActMultKid;
-    line.envelope = food;
-    line.amount = -3000;
-    line.date = split.date;
-    split.actKidList.append(line);
-    split.amount = line.amount;
-    splitXid = doc().manager.createItem(split)->xid();
+    splitXid =
+        BudgetFixture::addSplit(doc(), checking, QDate(2024, 6, 2), QStringLiteral("Store"), {{food, -3000}});
     window->show();
     QVERIFY(QTest::qWaitForWindowActive(window.get()));
 }

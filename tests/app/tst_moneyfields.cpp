@@ -135,12 +135,7 @@ private:
 
     VelmoraData& doc() { return window->document; }
 
-    XAccountView* checkingPage()
-    {
-        MainTabView* tabs = window->mainTabView();
-        tabs->openAccountView(checking, XViewFilterMode::ViewAll);
-        return qobject_cast<XAccountView*>(tabs->currentWidget());
-    }
+    XAccountView* checkingPage() { return apptest::accountPage(*window, checking); }
 
     XTableView* checkingLedger()
     {
@@ -236,21 +231,8 @@ void TestMoneyFields::init()
     transfer.amount = -2000;
     transferXid = doc().manager.createItem(transfer)->xid();
 
-    XTemplate split;
-    split.type = ActMult;
-    split.account = checking;
-    split.date = QDate(2024, 6, 2);
-    split.pyto = QStringLiteral("Store");
-    for (const auto& [envelope, amount] : {std::pair<qint32, qint64>{food, -3000}, {rent, -1250}}) {
-        XTemplate line;
-        line.type = ActMultKid;
-        line.envelope = envelope;
-        line.amount = amount;
-        line.date = split.date;
-        split.actKidList.append(line);
-        split.amount += amount;
-    }
-    splitXid = doc().manager.createItem(split)->xid();
+    splitXid = BudgetFixture::addSplit(doc(), checking, QDate(2024, 6, 2), QStringLiteral("Store"),
+                                       {{food, -3000}, {rent, -1250}});
 
     XTemplate lunch;
     lunch.type = Simple;

@@ -38,6 +38,26 @@ qint32 BudgetFixture::addSimple(VelmoraData& document, qint32 account, qint32 en
     return document.manager.createItem(t)->xid();
 }
 
+qint32 BudgetFixture::addSplit(VelmoraData& document, qint32 account, const QDate& date, const QString& pyto,
+                               const QList<QPair<qint32, qint64>>& lines)
+{
+    XTemplate t;
+    t.type = ActMult;
+    t.account = account;
+    t.date = date;
+    t.pyto = pyto;
+    for (const auto& [envelope, amount] : lines) {
+        XTemplate line;
+        line.type = ActMultKid;
+        line.envelope = envelope;
+        line.amount = amount;
+        line.date = date;
+        t.actKidList.append(line);
+        t.amount += amount;
+    }
+    return document.manager.createItem(t)->xid();
+}
+
 QString BudgetFixture::writeFile(const QString& path, const QStringList& accountNames)
 {
     VelmoraData document;

@@ -2,6 +2,8 @@
 #define BUDGETFIXTURE_H
 
 #include <QDate>
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 
@@ -22,6 +24,10 @@ public:
     // A simple transaction of the account and envelope, answered by its XID.
     static qint32 addSimple(VelmoraData& document, qint32 account, qint32 envelope, const QDate& date,
                             qint64 amount, const QString& pyto);
+    // A split of the account, one line per envelope and amount, each line dated as the split,
+    // answered by its XID.
+    static qint32 addSplit(VelmoraData& document, qint32 account, const QDate& date, const QString& pyto,
+                           const QList<QPair<qint32, qint64>>& lines);
 
     // Writes a data file holding one account per name and answers its path. A document of
     // its own writes it, so no main window is needed or disturbed.
