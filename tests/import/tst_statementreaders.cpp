@@ -376,6 +376,9 @@ void TestStatementReaders::decimalsAsWritten_data()
     QTest::newRow("csv: a point before three digits beside two decimals")
         << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,1.500\n01/06/24,B,-12.34\n")
         << QStringList{"2024-01-05|||A|150", "2024-01-06|||B|-1234"};
+    QTest::newRow("csv: columns of money out and in, each a point before three digits")
+        << "csv" << QByteArray("Date,Payee,Debit,Credit\n01/05/24,A,1.500,\n01/06/24,B,,2.250\n")
+        << throws(unclearDecimalPointMessage(2, "1.500"));
     QTest::newRow("csv: groups before three decimals")
         << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,\"1,234.500\"\n")
         << QStringList{"2024-01-05|||A|123450"};
@@ -409,6 +412,8 @@ void TestStatementReaders::decimalsAsWritten_data()
 
     QTest::newRow("qif: a comma before three digits among decimal commas")
         << "qif" << qif("-12,50", "1,234") << throws(unclearDecimalCommaMessage(7, "1,234"));
+    QTest::newRow("qif: a point and a comma before three digits, no decimals shown")
+        << "qif" << qif("1.500", "1,234") << throws(unclearDecimalPointMessage(3, "1.500"));
     QTest::newRow("qif: a third decimal")
         << "qif" << qif("-12.345", "-1.50") << throws(amountPastTheCentMessage(3, "-12.345"));
     QTest::newRow("qif: a point before three digits beside two decimals")
