@@ -1,0 +1,333 @@
+#include "foundation/ovsafefile.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The failure the test seam asks for: the step and its errno, 0 for none.
+OvWriteStep gFailStep = OvWriteStep::Open;
+int gFailError = 0;
+
+// Whether the seam fails this step now; errno is then set as a failing call would set it.
+bool injected(OvWriteStep step)
+{
+    if (gFailError == 0 || gFailStep != step)
+        return false;
+    errno = gFailError;
+    return true;
+}
+
+QString translated(const char* text)
+{
+    return QCoreApplication::translate("OvSafeFile", text);
+}
+
+// The file a write to the path lands in: a link is followed to its end, as far as it goes,
+// so that the link stays and the file it names gets the new contents.
+QString finalPathOf(const QString& target)
+{
+    QFileInfo info(target);
+    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
+        info.setFile(info.symLinkTarget());
+    return info.isSymLink() ? target : info.filePath();
+}
+
+// A name beside the target that stays short, whatever the target's own length: a name near
+// the file system's limit must still be savable.
+QString temporaryNameIn(const QString& folder)
+{
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    QString name = folder + QLatin1String("/.velmora-");
+    for (int i = 0; i < 8; ++i)
+        name += QLatin1Char(letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))]);
+    return name + QLatin1String(".part");
+}
+
+} // namespace
+
+// What is written goes to the temporary file's descriptor through a buffer of its own, so
+// that every system call is checked and its errno kept for the reason.
+class OvSafeFile::Private : public QIODevice
+{
+public:
+    explicit Private(const QString& target)
+        : target(target)
+    {}
+
+    ~Private() override { discard(); }
+
+    bool create();
+    bool finish();
+    void discard();
+    bool fail(int error)
+    {
+        if (failure == 0)
+            failure = error == 0 ? EIO : error;
+        discard();
+        return false;
+    }
+
+    QString target;
+    QString finalPath;
+    QString temporary;
+    int fd = -1;
+    bool ownerOnly = false;
+    bool committed = false;
+    int failure = 0;
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* data, qint64 size) override
+    {
+        if (fd < 0 || failure != 0)
+            return -1;
+        pending.append(data, qsizetype(size));
+        if (pending.size() >= flushBytes && !writePending())
+            return -1;
+        return size;
+    }
+
+private:
+    static constexpr qsizetype flushBytes = 1 << 20;
+
+    bool writePending();
+    bool syncFile();
+
+    QByteArray pending;
+};
+
+bool OvSafeFile::Private::writePending()
+{
+    const char* data = pending.constData();
+    qsizetype left = pending.size();
+    while (left > 0) {
+        const ssize_t n = injected(OvWriteStep::Write) ? -1 : ::write(fd, data, size_t(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            failure = n < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += n;
+        left -= qsizetype(n);
+    }
+    pending.clear();
+    return true;
+}
+
+bool OvSafeFile::Private::syncFile()
+{
+    int result = 0;
+    do {
+        result = injected(OvWriteStep::Sync) ? -1 : ::fdatasync(fd);
+    } while (result != 0 && errno == EINTR);
+    // A file system that has nothing to sync (EINVAL) keeps what it was given.
+    if (result != 0 && errno != EINVAL) {
+        failure = errno;
+        return false;
+    }
+    // A printer may have written a file of its own under the temporary name: that one is
+    // what goes in place, so that one is synced too.
+    struct stat own = {};
+    struct stat named = {};
+    if (::fstat(fd, &own) == 0 && ::stat(QFile::encodeName(temporary).constData(), &named) == 0
+        && (own.st_ino != named.st_ino || own.st_dev != named.st_dev)) {
+        const int other = ::open(QFile::encodeName(temporary).constData(), O_RDONLY | O_CLOEXEC);
+        if (other < 0) {
+            failure = errno;
+            return false;
+        }
+        const bool synced = ::fdatasync(other) == 0 || errno == EINVAL;
+        const int error = errno;
+        ::close(other);
+        if (!synced) {
+            failure = error;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool OvSafeFile::Private::create()
+{
+    failure = 0;
+    if (target.isEmpty())
+        return fail(ENOENT);
+    finalPath = finalPathOf(target);
+    const QByteArray finalName = QFile::encodeName(finalPath);
+    struct stat existing = {};
+    const bool exists = ::stat(finalName.constData(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode))
+        return fail(EISDIR);
+    // A write-protected file is the user's word that it must not change, though its folder
+    // would let a new file take its name.
+    if (exists && ::access(finalName.constData(), W_OK) != 0)
+        return fail(errno);
+
+    const QString folder = QFileInfo(finalPath).absolutePath();
+    // The mode the file will have: the old file's, or what the umask leaves of a new file's.
+    const mode_t mode = ownerOnly || exists ? mode_t(S_IRUSR | S_IWUSR) : mode_t(0666);
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        temporary = temporaryNameIn(folder);
+        if (injected(OvWriteStep::Open))
+            break;
+        fd = ::open(QFile::encodeName(temporary).constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NOCTTY | O_CLOEXEC, mode);
+        if (fd >= 0 || errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        const int error = errno;
+        temporary.clear();
+        return fail(error);
+    }
+    if (exists && !ownerOnly && ::fchmod(fd, existing.st_mode & 07777) != 0)
+        return fail(errno);
+    QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
+    return true;
+}
+
+bool OvSafeFile::Private::finish()
+{
+    if (fd < 0 || committed)
+        return fail(failure != 0 ? failure : EBADF);
+    if (failure != 0 || !writePending() || !syncFile())
+        return fail(failure);
+    const int closing = fd;
+    fd = -1;
+    QIODevice::close();
+    // The descriptor is gone whatever close says; an error there means bytes may be lost.
+    const bool closed = ::close(closing) == 0 || errno == EINTR;
+    if (injected(OvWriteStep::Close) || !closed)
+        return fail(errno);
+    if (injected(OvWriteStep::Rename)
+        || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(finalPath).constData()) != 0)
+        return fail(errno);
+    committed = true;
+    temporary.clear();
+    // The folder's entry for the new file reaches the disk too. When it cannot be synced the
+    // file is in place all the same, and the system writes the entry out in its own time.
+    const int dir = ::open(QFile::encodeName(QFileInfo(finalPath).absolutePath()).constData(),
+                           O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        while (::fsync(dir) != 0 && errno == EINTR) {}
+        ::close(dir);
+    }
+    return true;
+}
+
+void OvSafeFile::Private::discard()
+{
+    if (isOpen())
+        QIODevice::close();
+    pending.clear();
+    if (fd >= 0) {
+        ::close(fd);
+        fd = -1;
+    }
+    if (!temporary.isEmpty()) {
+        ::unlink(QFile::encodeName(temporary).constData());
+        temporary.clear();
+    }
+}
+
+OvSafeFile::OvSafeFile(const QString& target)
+    : d(std::make_unique<Private>(target))
+{}
+
+OvSafeFile::~OvSafeFile() = default;
+
+bool OvSafeFile::open()
+{
+    d->discard();
+    d->committed = false;
+    return d->create();
+}
+
+void OvSafeFile::setOwnerOnly(bool ownerOnly)
+{
+    d->ownerOnly = ownerOnly;
+}
+
+QIODevice& OvSafeFile::device()
+{
+    return *d;
+}
+
+QString OvSafeFile::temporaryPath() const
+{
+    return d->temporary;
+}
+
+bool OvSafeFile::commit()
+{
+    return d->finish();
+}
+
+void OvSafeFile::cancel()
+{
+    d->discard();
+}
+
+QString OvSafeFile::errorReason() const
+{
+    switch (d->failure) {
+    case 0:
+        return QString();
+    case ENOSPC:
+        return translated("The disk is full.");
+    case EDQUOT:
+        return translated("Your disk quota is used up.");
+    case EFBIG:
+        return translated("The file would be larger than the system allows here.");
+    case EROFS:
+        return translated("The disk is read-only.");
+    case EACCES:
+    case EPERM:
+        return translated(
+            "Velmora is not allowed to write there: the file or its folder is write protected.");
+    case ENAMETOOLONG:
+        return translated("The file name is too long for the disk it is on.");
+    case ENOENT:
+    case ENOTDIR:
+        return translated("The folder does not exist.");
+    case EISDIR:
+        return translated("A folder stands at that name.");
+    case EIO:
+        return translated("The disk reported an input/output error: it may be failing or have been "
+                          "disconnected.");
+    default:
+        return translated("The system reported: %1.").arg(QString::fromLocal8Bit(std::strerror(d->failure)));
+    }
+}
+
+QString OvSafeFile::target() const
+{
+    return d->target;
+}
+
+bool ovWriteFileSafely(const QString& target, const QByteArray& bytes, QString* reason)
+{
+    OvSafeFile file(target);
+    const bool written = file.open() && file.device().write(bytes) == bytes.size() && file.commit();
+    if (!written && reason)
+        *reason = file.errorReason();
+    return written;
+}
+
+void ovFailSafeWritesAt(OvWriteStep step, int errorNumber)
+{
+    gFailStep = step;
+    gFailError = errorNumber;
+}
