@@ -2,6 +2,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovregularfile.h"
+#include "foundation/ovsafefile.h"
 #include "model/settingskeys.h"
 #include "model/velmoradata.h"
 
@@ -9,13 +10,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <QVariantMap>
 
-#ifdef Q_OS_UNIX
-#include <cerrno>
-#include <unistd.h>
-#endif
+#include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -25,30 +23,11 @@ bool isLink(const QString& path)
     return !path.isEmpty() && QFileInfo(path).isSymLink();
 }
 
-// Copies the whole source into the new file and brings it to the disk; what failed is told
-// apart, as the user is told which side to look at.
-FileSession::BackupResult copyInto(QFile& source, QFile& copy)
+// Whether anything, a dangling link too, stands at the path.
+bool standsThere(const QString& path)
 {
-    switch (ovCopyAll(source, copy)) {
-    case OvCopyResult::ReadFailed:
-        return FileSession::BackupResult::FileUnreadable;
-    case OvCopyResult::WriteFailed:
-        return FileSession::BackupResult::FolderUnwritable;
-    case OvCopyResult::Done:
-        break;
-    }
-    if (!copy.flush())
-        return FileSession::BackupResult::FolderUnwritable;
-#ifdef Q_OS_UNIX
-    // A full disk may show itself only when the bytes are put on it.
-    int synced = 0;
-    do {
-        synced = ::fsync(copy.handle());
-    } while (synced != 0 && errno == EINTR);
-    if (synced != 0 && errno != EINVAL && errno != EROFS)
-        return FileSession::BackupResult::FolderUnwritable;
-#endif
-    return FileSession::BackupResult::Done;
+    struct stat status = {};
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
 } // namespace
@@ -157,6 +136,18 @@ void FileSession::revert()
     document.setModified(true);
 }
 
+QString FileSession::copyOfCleanFile(const QString& into, QString* reason)
+{
+    // Only a budget that holds no change since this session last read or wrote its file,
+    // while that file is still the one it read or wrote, is what the file holds.
+    if (document.modified || path.isEmpty() || pathChange() != PathChange::None)
+        return QString();
+    QFile file;
+    if (ovOpenRegularFile(path, file) != OvRegularFile::Opened || !(OvFileStamp::of(file) == pathStamp))
+        return QString();
+    return VelmoraData::saveSnapshotOf(file, into, reason);
+}
+
 void FileSession::createCheckpoint()
 {
     const bool modified = document.modified;
@@ -164,16 +155,37 @@ void FileSession::createCheckpoint()
     try {
         const QString into = folder.path();
         // The snapshot's own failure would speak of saving a file the user never named.
-        const QString refused =
-            QCoreApplication::translate("FileSession", "No checkpoint can be taken: Velmora cannot write in "
-                                                       "the temporary folder. Make sure it exists and has "
-                                                       "room, then try again.");
+        const auto refused = [](const QString& reason) {
+            const QString text = QCoreApplication::translate(
+                "FileSession", "No checkpoint can be taken: Velmora cannot write in the temporary folder.");
+            const QString advice = QCoreApplication::translate(
+                "FileSession", "Make sure it exists and has room, then try again.");
+            return reason.isEmpty() ? text + QLatin1Char(' ') + advice
+                                    : text + QLatin1Char(' ') + reason + QLatin1Char(' ') + advice;
+        };
         if (into.isEmpty())
-            throw refused;
+            throw refused(QString());
+        QString reason;
+        QString taken;
         try {
-            checkpoint = keepSnapshot(document.saveSnapshot(into));
+            // A budget with no unsaved change is its file: a copy of it costs less than writing
+            // the whole budget again.
+            taken = copyOfCleanFile(into, &reason);
+            checkpointCount = document.sessionCount;
+            checkpointCopied = !taken.isEmpty();
+            if (taken.isEmpty())
+                taken = document.saveSnapshot(into, &reason);
         } catch (const QString&) {
-            throw refused;
+            throw refused(reason);
+        }
+        // A checkpoint that cannot be read back could not be restored: it is not taken.
+        checkpoint = keepSnapshot(taken);
+        if (digestOf(checkpoint).isEmpty()) {
+            QFile::remove(checkpoint);
+            throw QCoreApplication::translate(
+                "FileSession", "No checkpoint can be taken: the copy Velmora wrote in the temporary folder "
+                               "could not be read back. Make sure the temporary folder is on a working disk, "
+                               "then try again.");
         }
         checkpointMarks = document.manager.unstoredMarks();
         checkpointMoment = ovNow();
@@ -197,6 +209,10 @@ void FileSession::restoreCheckpoint()
     }
     if (!path.isEmpty())
         claimFileId(path);
+    // A copy of the file holds the count of the file's last writing; the document as it was
+    // then counted one more opening, and a restore counts one more again.
+    if (checkpointCopied)
+        document.sessionCount = checkpointCount + 1;
     document.manager.restoreMarks(checkpointMarks);
     document.setModified(checkpointMoment < clean || checkpointWasModified);
 }
@@ -207,6 +223,7 @@ void FileSession::forgetCheckpoint()
     checkpointMarks.clear();
     checkpointMoment = QDateTime();
     checkpointWasModified = false;
+    checkpointCopied = false;
 }
 
 QString FileSession::backupFolder() const
@@ -218,10 +235,14 @@ QString FileSession::backupFolder() const
 
 QString FileSession::backupName(int generation) const
 {
-    // Put together piece by piece: a name may itself hold "%1" and the like.
+    // Put together piece by piece: a name may itself hold "%1" and the like. Generation 0 is
+    // the copy made before a save, -1 the oldest while the others move on.
+    const QString number = generation == 0  ? QStringLiteral("new")
+                           : generation < 0 ? QStringLiteral("old")
+                                            : QString::number(generation);
     return backupFolder() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QLatin1Char('.')
-           + QString::number(document.settings.fileId) + QLatin1String(".backup-")
-           + QString::number(generation) + QLatin1String(".vmq");
+           + QString::number(document.settings.fileId) + QLatin1String(".backup-") + number
+           + QLatin1String(".vmq");
 }
 
 FileSession::BackupResult FileSession::prepareBackup()
@@ -229,51 +250,87 @@ FileSession::BackupResult FileSession::prepareBackup()
     const VelmoraSettings& settings = document.settings;
     const bool on = SettingsKeys::value(settings, SettingsKeys::BackupOn).toBool();
 
-    pendingBackup.reset();
+    dropBackup();
+    backupReason.clear();
+    keptCopy.clear();
     if (!on || backupsMade || path.isEmpty())
         return BackupResult::Done;
     // An empty folder would mean the working folder, wherever that is: not a backup.
-    const QString folder = backupFolder();
-    if (folder.isEmpty())
+    if (backupFolder().isEmpty())
         return BackupResult::NoFolder;
 
     QFile source;
     if (ovOpenRegularFile(path, source) != OvRegularFile::Opened)
         return BackupResult::FileUnreadable;
-    // The copy is complete before any generation moves, and none moves before the save has
-    // written: a copy or a save that fails half-way leaves every backup as it was.
-    auto copy =
-        std::make_unique<QTemporaryFile>(folder + QLatin1Char('/') + QFileInfo(path).completeBaseName()
-                                         + QLatin1String(".backup-XXXXXX.part"));
-    if (!copy->open())
+    // The copy is complete on disk, under a name of its own in the backup folder, before any
+    // generation moves, and none moves before the save has written: a copy or a save that
+    // fails half-way leaves every backup as it was.
+    const QString staged = backupName(0);
+    OvSafeFile copy(staged);
+    if (!copy.open()) {
+        backupReason = copy.errorReason();
         return BackupResult::FolderUnwritable;
-    const BackupResult copied = copyInto(source, *copy);
-    if (copied != BackupResult::Done)
-        return copied;
-    pendingBackup = std::move(copy);
+    }
+    switch (ovCopyAll(source, copy.device())) {
+    case OvCopyResult::ReadFailed:
+        return BackupResult::FileUnreadable;
+    case OvCopyResult::WriteFailed:
+        backupReason = copy.errorReason();
+        return BackupResult::FolderUnwritable;
+    case OvCopyResult::Done:
+        break;
+    }
+    if (!copy.commit()) {
+        backupReason = copy.errorReason();
+        return BackupResult::FolderUnwritable;
+    }
+    stagedBackup = staged;
     return BackupResult::Done;
 }
 
 bool FileSession::commitBackup()
 {
-    if (!pendingBackup)
+    if (stagedBackup.isEmpty())
         return true;
-    const int depth = SettingsKeys::backupDepth(document.settings);
-    QFile::remove(backupName(depth));
-    for (int i = depth; i >= 2; --i)
-        QFile::rename(backupName(i - 1), backupName(i));
-    const bool placed = pendingBackup->rename(backupName(1));
-    if (placed)
-        pendingBackup->setAutoRemove(false);
-    pendingBackup.reset();
     // The file on disk is the new one now: another try would keep it as the older budget.
     backupsMade = true;
-    return placed;
+    const int depth = SettingsKeys::backupDepth(document.settings);
+    const QString aside = backupName(-1);
+    // Each generation moves on by a rename within the folder, the oldest aside first; a
+    // rename that fails takes back those done, so every generation is as it was and the
+    // copy of the budget before this save stays under its own name.
+    std::vector<std::pair<QByteArray, QByteArray>> moved;
+    const auto move = [&moved](const QString& from, const QString& to) {
+        const QByteArray a = QFile::encodeName(from);
+        const QByteArray b = QFile::encodeName(to);
+        if (!standsThere(from))
+            return true;
+        if (std::rename(a.constData(), b.constData()) != 0)
+            return false;
+        moved.emplace_back(a, b);
+        return true;
+    };
+    bool placed = move(backupName(depth), aside);
+    for (int i = depth; placed && i >= 2; --i)
+        placed = move(backupName(i - 1), backupName(i));
+    placed = placed && move(stagedBackup, backupName(1));
+    if (placed) {
+        QFile::remove(aside);
+        stagedBackup.clear();
+        return true;
+    }
+    for (auto it = moved.rbegin(); it != moved.rend(); ++it)
+        std::rename(it->second.constData(), it->first.constData());
+    keptCopy = stagedBackup;
+    stagedBackup.clear();
+    return false;
 }
 
 void FileSession::dropBackup()
 {
-    pendingBackup.reset();
+    if (!stagedBackup.isEmpty())
+        QFile::remove(stagedBackup);
+    stagedBackup.clear();
 }
 
 void FileSession::claimFileId(const QString& filePath)

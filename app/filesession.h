@@ -14,7 +14,6 @@
 #include "foundation/ovfilestamp.h"
 #include "model/xmanager.h"
 
-class QTemporaryFile;
 class VelmoraData;
 
 // The session of the data file open in the main window: its path, the snapshot Revert goes
@@ -124,13 +123,18 @@ public:
     // generation changes here; commitBackup puts the copy in place once the save has
     // written the new budget, and dropBackup throws it away when the save failed.
     BackupResult prepareBackup();
+    // Why the copy could not be written into the backup folder, in the user's words.
+    const QString& backupProblem() const { return backupReason; }
     // Moves the older generations on and puts the prepared copy in as the newest; nothing
-    // when no copy was prepared. False when the copy could not be put in place.
+    // when no copy was prepared. False when the copy could not be put in place: then every
+    // generation is as it was, and keptBackup() names the copy of the budget as it was
+    // before the save.
     bool commitBackup();
+    const QString& keptBackup() const { return keptCopy; }
     void dropBackup();
     // The name of a backup generation of the open file (1 the newest): the file's base name,
     // the budget's own id, so that budgets of one name never share generations, and the
-    // generation.
+    // generation; 0 names the copy made before a save.
     QString backupName(int generation) const;
     // The backup folder as the rotation uses it.
     QString backupFolder() const;
@@ -168,6 +172,9 @@ public:
 
 private:
     QString keepSnapshot(const QString& snapshot);
+    // A checkpoint copied from the file when the document is what its file holds; empty
+    // when it is not. Throws the snapshot's message.
+    QString copyOfCleanFile(const QString& into, QString* reason);
     QByteArray digestOf(const QString& snapshot) const { return digests.value(snapshot); }
     // Makes the document's file id this path's own: a budget copied to another path, while
     // the budget it was copied from is still where it was, gets an id of its own, so that
@@ -185,8 +192,13 @@ private:
     std::vector<XRecordMarks> checkpointMarks;
     QDateTime checkpointMoment;
     bool checkpointWasModified = false;
+    // Whether the checkpoint is a copy of the file, and the document's opening count then.
+    bool checkpointCopied = false;
+    qint32 checkpointCount = 0;
     bool backupsMade = false;
-    std::unique_ptr<QTemporaryFile> pendingBackup;
+    QString stagedBackup;
+    QString backupReason;
+    QString keptCopy;
     QDateTime lastClean;
     bool saving = false;
     SnapshotFolder folder;

@@ -269,10 +269,10 @@ bool MainWindow::writeFile(bool withBackup)
             break;
         case FileSession::BackupResult::FolderUnwritable:
             error = tr("Velmora could not make a backup of your file: no copy could be written into the "
-                       "backup folder \"%1\". Check that the folder exists, that it can be written and "
-                       "that its disk has room. Your changes have not been saved, and no backup has been "
-                       "changed.")
-                        .arg(session.backupFolder());
+                       "backup folder \"%1\". %2 Your changes have not been saved, and no backup has been "
+                       "changed. Make room there or choose another backup folder in the settings, then save "
+                       "again.")
+                        .arg(session.backupFolder(), session.backupProblem());
             break;
         }
     } catch (const QString& message) {
@@ -281,12 +281,14 @@ bool MainWindow::writeFile(bool withBackup)
     session.dropBackup();
 
     if (!backupPlaced) {
-        QMessageBox::warning(this, tr("Error"),
-                             tr("Your budget has been saved, but its backup could not be put in place in the "
-                                "backup folder \"%1\". Check that the folder can still be written; the next "
-                                "opening of the file makes a new backup.")
-                                 .arg(session.backupFolder()),
-                             QMessageBox::Ok);
+        QMessageBox::warning(
+            this, tr("Error"),
+            tr("Your budget has been saved, but its backup could not be put in place in the "
+               "backup folder \"%1\", so the older backups there are as they were. The "
+               "budget as it was before this save is kept there as \"%2\". Check that the "
+               "folder can still be written; the next opening of the file makes a new backup.")
+                .arg(session.backupFolder(), QFileInfo(session.keptBackup()).fileName()),
+            QMessageBox::Ok);
     }
     if (!result) {
         QMessageBox::warning(this, tr("Error"), error, QMessageBox::Ok);
@@ -390,6 +392,9 @@ void MainWindow::doFileCreateCheckpoint()
 {
     if (!XCellDelegate::finishEditing(this))
         return;
+    // As long as a save of the whole budget can take; the box is shown under it, as a
+    // save's is.
+    WaitCursor cursor;
     try {
         session.createCheckpoint();
     } catch (const QString& message) {
@@ -432,6 +437,7 @@ bool MainWindow::takeCheckpointForImport()
 {
     if (!SettingsKeys::value(document.settings, SettingsKeys::ImportCheckpoint).toBool())
         return true;
+    WaitCursor cursor;
     try {
         session.createCheckpoint();
         return true;

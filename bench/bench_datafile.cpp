@@ -3,7 +3,8 @@
 // or load can beat; saving also at 1M slots, beside a bare deflate, write and sync of the
 // same payload (BM_SaveFloor); opening a budget as the File menu opens it, beside a bare
 // load (BM_FileOpen); Revert and Restore Checkpoint beside an open at 1M slots
-// (BM_RevertBesideOpen). The memory benchmarks report the peak resident growth during one load
+// (BM_RevertBesideOpen); the checkpoint of a budget with no unsaved change beside a plain
+// copy of its file at 100k and 1M slots (BM_CleanCheckpoint). The memory benchmarks report the peak resident growth during one load
 // (peakMB) beside what the loaded budget keeps (residentMB, heapMB).
 
 #include <benchmark/benchmark.h>
@@ -396,6 +397,54 @@ void BM_RevertBesideOpen(benchmark::State& state)
     state.counters["restorePerOpenPeak"] = peak[0] > 0 ? peak[2] / peak[0] : 0;
 }
 
+// File > Import's checkpoint of a budget with no unsaved change, beside a plain copy of its
+// file into the same folder (copyMs) and the same copy brought to the disk (syncedCopyMs):
+// time in milliseconds and the ratio to each; the checkpoint should cost at most 1.5 times
+// the plain copy.
+void BM_CleanCheckpoint(benchmark::State& state)
+{
+    const Fixture& f = fixture(int(state.range(0)));
+    VelmoraData doc;
+    FileSession session(doc);
+    const QString copy = QDir::tempPath() + QStringLiteral("/bench-plain-copy.vmq");
+    double checkpointMs = 0;
+    double copyMs = 0;
+    double syncedMs = 0;
+    try {
+        session.open(f.path);
+        for (auto _ : state) {
+            checkpointMs += millisecondsOf([&] { session.createCheckpoint(); });
+            state.PauseTiming();
+            QFile::remove(session.checkpointPath());
+            QFile::remove(copy);
+            copyMs += millisecondsOf([&] {
+                if (!QFile::copy(f.path, copy))
+                    throw QStringLiteral("cannot copy the budget");
+            });
+            QFile::remove(copy);
+            syncedMs += millisecondsOf([&] {
+                QFile from(f.path);
+                QFile to(copy);
+                if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly)
+                    || to.write(from.readAll()) != from.size() || !to.flush()
+                    || ::fdatasync(to.handle()) != 0)
+                    throw QStringLiteral("cannot copy the budget");
+            });
+            QFile::remove(copy);
+            state.ResumeTiming();
+        }
+    } catch (const QString& message) {
+        state.SkipWithError(qPrintable(message));
+        return;
+    }
+    const double n = double(state.iterations());
+    state.counters["checkpointMs"] = checkpointMs / n;
+    state.counters["copyMs"] = copyMs / n;
+    state.counters["syncedCopyMs"] = syncedMs / n;
+    state.counters["checkpointPerCopy"] = copyMs > 0 ? checkpointMs / copyMs : 0;
+    state.counters["checkpointPerSyncedCopy"] = syncedMs > 0 ? checkpointMs / syncedMs : 0;
+}
+
 } // namespace
 
 BENCHMARK(BM_LoadedMemory)->Arg(100000)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -411,6 +460,8 @@ BENCHMARK(BM_Save)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveFloor)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FileOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RevertBesideOpen)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanCheckpoint)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanCheckpoint)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -6,26 +6,19 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
-#include <QSaveFile>
 #include <QSet>
 #include <QUuid>
 #include <QtEndian>
 
 #include <zlib.h>
 
-#include <cerrno>
 #include <cstring>
 #include <vector>
-
-#ifdef Q_OS_UNIX
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
 #include "foundation/ovregularfile.h"
+#include "foundation/ovsafefile.h"
 #include "model/xfilter.h"
 
 namespace {
@@ -276,30 +269,6 @@ private:
     bool initialised = false;
     bool broken = false;
 };
-
-// After a save has replaced the file, the folder's entry for it must reach the disk too, or
-// a power loss right after "saved" can bring back the old file or none. A folder that
-// cannot be opened for reading, or a file system that cannot sync folders, leaves this to
-// the system; a failing write is reported.
-bool syncFolderOf(const QString& path)
-{
-#ifdef Q_OS_UNIX
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return true;
-    int result = 0;
-    do {
-        result = ::fsync(fd);
-    } while (result != 0 && errno == EINTR);
-    const bool unsupported = result != 0 && (errno == EINVAL || errno == EROFS || errno == ENOTSUP);
-    ::close(fd);
-    return result == 0 || unsupported;
-#else
-    Q_UNUSED(path);
-    return true;
-#endif
-}
 
 QString shownPath(const QString& path)
 {
@@ -607,8 +576,14 @@ void VelmoraData::save(const QString& path)
     modified = false;
 }
 
-QString VelmoraData::problemSavingMessage(const QString& path)
+QString VelmoraData::problemSavingMessage(const QString& path, const QString& reason)
 {
+    // A reason the writer knows replaces the guesses of the general message.
+    if (!reason.isEmpty())
+        return tr("Problem saving \"%1\". %2 The file there is as it was before this save. You can also "
+                  "use the Save As option to save it someplace else.")
+            .arg(shownPath(path), reason);
+
     return tr("Problem saving \"%1\". Make sure it is not write protected, or that "
               "the disk is not full. You can also use the Save As option to save it "
               "someplace else.")
@@ -629,57 +604,41 @@ void VelmoraData::checkWritable(const QString& path, bool snapshot)
         .arg(shownPath(path), problem);
 }
 
-void VelmoraData::writeFile(const QString& path, bool ownerOnly)
+void VelmoraData::writeFile(const QString& path, bool ownerOnly, QString* reason)
 {
     // The last guard: what would not open again is never written, whatever let it in.
     checkWritable(path, ownerOnly);
-    const QString problem = problemSavingMessage(path);
 
     QByteArray compressed;
     {
         PayloadDeflater deflater(compressed);
         deflater.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         if (!writeSections(deflater) || !deflater.finish())
-            throw problem;
-    }
-
-    const auto writeHeaderAndPayload = [&](QFileDevice& file) {
-        QDataStream out(&file);
-        out.setVersion(payloadStreamVersion);
-        out.setByteOrder(QDataStream::BigEndian);
-        out << magicNumber << payloadStreamVersion << fileVersion << headerVersion << sessionCount << created
-            << compressed;
-        // The stream can report success while the last buffered bytes never reached the
-        // disk: flush and check before the file counts as written.
-        return out.status() == QDataStream::Ok && file.error() == QFileDevice::NoError && file.flush();
-    };
-
-    if (ownerOnly) {
-        // A snapshot goes to a new name in a shared or temporary folder: made for the owner
-        // alone from its first byte, and removed again when it cannot be completed.
-        QFile file;
-        if (!ovCreateOwnerOnlyFile(path, file))
-            throw problem;
-        const bool written = writeHeaderAndPayload(file);
-        file.close();
-        if (!written || file.error() != QFileDevice::NoError) {
-            QFile::remove(path);
-            throw problem;
-        }
-        return;
+            throw problemSavingMessage(path);
     }
 
     // The old file stays in place until the new one is complete on disk, so a failure at
-    // any point below leaves the user's last good copy untouched.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw problem;
-    if (!writeHeaderAndPayload(file)) {
-        file.cancelWriting();
-        throw problem;
+    // any point below leaves the user's last good copy untouched. A snapshot goes to a new
+    // name in a folder of this run, for the owner alone from its first byte.
+    OvSafeFile file(path);
+    file.setOwnerOnly(ownerOnly);
+    if (!file.open()) {
+        if (reason)
+            *reason = file.errorReason();
+        throw problemSavingMessage(path, file.errorReason());
     }
-    if (!file.commit() || !syncFolderOf(path))
-        throw problem;
+    QDataStream out(&file.device());
+    out.setVersion(payloadStreamVersion);
+    out.setByteOrder(QDataStream::BigEndian);
+    out << magicNumber << payloadStreamVersion << fileVersion << headerVersion << sessionCount << created
+        << compressed;
+    if (out.status() != QDataStream::Ok || !file.commit()) {
+        const QString why = file.errorReason();
+        file.cancel();
+        if (reason)
+            *reason = why;
+        throw problemSavingMessage(path, why);
+    }
 }
 
 QString VelmoraData::newSnapshotPath(const QString& folder)
@@ -698,28 +657,28 @@ QString VelmoraData::saveSnapshot()
     return saveSnapshot(QDir::tempPath());
 }
 
-QString VelmoraData::saveSnapshot(const QString& folder)
+QString VelmoraData::saveSnapshot(const QString& folder, QString* reason)
 {
     const QString path = newSnapshotPath(folder);
-    writeFile(path, true);
+    writeFile(path, true, reason);
     modified = false;
     return path;
 }
 
-QString VelmoraData::saveSnapshotOf(QIODevice& dataFile, const QString& folder)
+QString VelmoraData::saveSnapshotOf(QIODevice& dataFile, const QString& folder, QString* reason)
 {
     const QString path = newSnapshotPath(folder);
-    QFile snapshot;
-    // For the owner alone before a byte is in it. A snapshot serves this run only, so it is
-    // not forced to the disk as a save is.
-    const bool made = ovCreateOwnerOnlyFile(path, snapshot);
-    bool written = made && dataFile.seek(0) && ovCopyAll(dataFile, snapshot) == OvCopyResult::Done;
-    written = written && snapshot.flush();
-    snapshot.close();
-    if (!written || snapshot.error() != QFileDevice::NoError) {
-        if (made)
-            QFile::remove(path);
-        throw problemSavingMessage(path);
+    OvSafeFile snapshot(path);
+    // For the owner alone before a byte is in it.
+    snapshot.setOwnerOnly(true);
+    const bool written = snapshot.open() && dataFile.seek(0)
+                         && ovCopyAll(dataFile, snapshot.device()) == OvCopyResult::Done && snapshot.commit();
+    if (!written) {
+        const QString why = snapshot.errorReason();
+        snapshot.cancel();
+        if (reason)
+            *reason = why;
+        throw problemSavingMessage(path, why);
     }
     return path;
 }

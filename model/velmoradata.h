@@ -79,16 +79,18 @@ public:
     QString saveSnapshot();
     // Saves a full copy under a new name in the folder, readable by the owner alone from
     // its creation, and returns its path; throws the "Problem saving" message on any failure,
-    // also when the folder is empty or no folder.
-    QString saveSnapshot(const QString& folder);
+    // also when the folder is empty or no folder, and puts the writer's reason, when it
+    // knows one, into *reason.
+    QString saveSnapshot(const QString& folder, QString* reason = nullptr);
 
     // Copies a data file, read from its start, into a new snapshot in the folder, as
     // saveSnapshot does, and returns its path; throws the "Problem saving" message on any
-    // failure.
-    static QString saveSnapshotOf(QIODevice& dataFile, const QString& folder);
+    // failure, with the writer's reason in *reason as saveSnapshot gives it.
+    static QString saveSnapshotOf(QIODevice& dataFile, const QString& folder, QString* reason = nullptr);
 
-    // The message of a save that could not write the path.
-    static QString problemSavingMessage(const QString& path);
+    // The message of a save that could not write the path, with the writer's reason when
+    // it knows one.
+    static QString problemSavingMessage(const QString& path, const QString& reason = QString());
 
     // The payload of a data file: the five sections, uncompressed.
     QByteArray payload() const;
@@ -113,7 +115,7 @@ private:
     bool readSections(QIODevice& payload, int streamVersion);
     // Writes the five sections onto the payload; false when the device refused bytes.
     bool writeSections(QIODevice& payload) const;
-    void writeFile(const QString& path, bool ownerOnly);
+    void writeFile(const QString& path, bool ownerOnly, QString* reason = nullptr);
     // A new name for a snapshot in the folder; throws when there is no such folder.
     static QString newSnapshotPath(const QString& folder);
     static QString notDataMessage(const QString& path);

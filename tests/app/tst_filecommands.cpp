@@ -47,8 +47,9 @@ const QString unreadableFileText = QStringLiteral(
     "Use Save As to save this budget under another name.");
 const QString backupFolderText = QStringLiteral(
     "Velmora could not make a backup of your file: no copy could be written into the backup folder "
-    "\"%1\". Check that the folder exists, that it can be written and that its disk has room. Your "
-    "changes have not been saved, and no backup has been changed.");
+    "\"%1\". %2 Your changes have not been saved, and no backup has been changed. Make room there or "
+    "choose another backup folder in the settings, then save again.");
+const QString noFolderReason = QStringLiteral("The folder does not exist.");
 const QString linkQuestion = QStringLiteral(
     "\"%1\" has been replaced by a link since this window opened or last saved it. Overwrite puts "
     "this budget in place of the link and leaves the file it points to as it is. Do you want to "
@@ -738,7 +739,8 @@ private slots:
         QTest::addColumn<QVariant>("depth");
         QTest::addColumn<QString>("message");
         QTest::newRow("empty folder") << "" << QVariant(3) << noBackupFolderText;
-        QTest::newRow("missing folder") << "nowhere/deeper" << QVariant(3) << backupFolderText;
+        QTest::newRow("missing folder")
+            << "nowhere/deeper" << QVariant(3) << backupFolderText.arg(QStringLiteral("%1"), noFolderReason);
     }
 
     void backupFailureRefusesSave()
@@ -862,7 +864,7 @@ private slots:
         } else {
             if (failure.startsWith(QLatin1String("a file")))
                 writeBytes(usedFolder, "not a folder");
-            expected = backupFolderText.arg(usedFolder);
+            expected = backupFolderText.arg(usedFolder, noFolderReason);
         }
         addAccount(*window, QStringLiteral("New"));
         for (int attempt = 0; attempt < depth + 2; ++attempt) {

@@ -445,8 +445,8 @@ private slots:
         QVERIFY2(lines.contains(QStringLiteral("save=0")), qPrintable(all));
         QVERIFY2(!lines.filter(QStringLiteral("Error|Problem saving")).isEmpty(), qPrintable(all));
         const QString noCheckpoint = QStringLiteral(
-            "No checkpoint can be taken: Velmora cannot write in the temporary folder. Make sure it exists "
-            "and has room, then try again.");
+            "No checkpoint can be taken: Velmora cannot write in the temporary folder. The file would be "
+            "larger than the system allows here. Make sure it exists and has room, then try again.");
         QVERIFY2(lines.contains(QStringLiteral("Create Checkpoint|%1|OK").arg(noCheckpoint)),
                  qPrintable(all));
         QVERIFY2(lines.contains(QStringLiteral("Create Checkpoint|%1 The statement has not been imported.|OK")

@@ -69,6 +69,14 @@ QString problem()
         "Problem saving \"%1\". Make sure it is not write protected, or that the disk is not "
         "full. You can also use the Save As option to save it someplace else.");
 }
+// The message of a save whose writer knows why it failed.
+QString problemWith(const QString& reason)
+{
+    return QStringLiteral("Problem saving \"%1\". ") + reason
+           + QStringLiteral(
+               " The file there is as it was before this save. You can also use the Save As option "
+               "to save it someplace else.");
+}
 
 // Loads bytes as if they were a file; returns the message thrown, or an empty string.
 QString loadBytes(VelmoraData& doc, const QByteArray& bytes, const QString& path = QLatin1String(displayPath))
@@ -1237,7 +1245,7 @@ void TestDataFile::saveIntoMissingFolder()
         doc.save(path);
         QFAIL("a save into a missing folder reported success");
     } catch (const QString& message) {
-        QCOMPARE(message, problem().arg(path));
+        QCOMPARE(message, problemWith(QStringLiteral("The folder does not exist.")).arg(path));
     }
     QVERIFY(!QFile::exists(path));
     QVERIFY(doc.modified);
@@ -1277,7 +1285,12 @@ void TestDataFile::saveFailingHalfWay()
             try {
                 doc.save(path);
             } catch (const QString& message) {
-                code = message == problem().arg(path) ? 0 : 2;
+                code = message
+                               == problemWith(
+                                      QStringLiteral("The file would be larger than the system allows here."))
+                                      .arg(path)
+                           ? 0
+                           : 2;
             }
             _exit(code);
         }
@@ -1413,7 +1426,9 @@ void TestDataFile::saveSyncsFolder_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("reported");
     QTest::newRow("folder synced") << 0 << false;
-    QTest::newRow("folder sync fails") << int(EIO) << true;
+    // The new file is in place: the budget is saved, and the system writes the folder out
+    // in its own time.
+    QTest::newRow("folder sync fails") << int(EIO) << false;
     QTest::newRow("file system cannot sync folders") << int(EINVAL) << false;
 }
 

@@ -1,0 +1,370 @@
+// Every writer of the budget through the real window, with a failure injected at each step of
+// its write in turn: the budget's save, Save As over another budget, the backup made before a
+// save, and a checkpoint of a clean and of a changed budget. Beside the table: a folder that
+// cannot be synced after the new file is in place, a backup that cannot be put in place, a
+// name near the file system's limit, and what a clean budget's checkpoint costs.
+
+#include "app/filesession.h"
+#include "app/mainwindow.h"
+#include "model/settingskeys.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/safewritetable.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <cerrno>
+#include <memory>
+
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+using testsupport::BudgetFixture;
+using testsupport::SafeWriteOutcome;
+
+namespace {
+
+int gFolderSyncError = 0; // the errno a folder's fsync fails with; 0 lets it succeed
+// The next rename onto a name that ends so fails with EIO; empty lets every rename through.
+QByteArray gFailedRenameTo;
+
+QByteArray contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        qFatal("cannot write a test file");
+}
+
+QStringList accountsIn(const QString& path)
+{
+    VelmoraData document;
+    try {
+        document.load(path);
+    } catch (const QString& message) {
+        return {QStringLiteral("unreadable: ") + message};
+    }
+    return BudgetFixture::accountNames(document);
+}
+
+// Answers the window's modal windows while it lives: a file dialog picks the path, a box is
+// answered Yes where it asks, else OK, and kept as "title|text", with whether a wait cursor
+// was up when it came.
+class Answerer : public QObject
+{
+public:
+    explicit Answerer(const QString& chosen = QString())
+        : chosen(chosen)
+    {
+        connect(&timer, &QTimer::timeout, this, &Answerer::poll);
+        timer.start(0);
+    }
+
+    QStringList boxes;
+    QList<bool> underWaitCursor;
+    // Other dialogs, rejected: an import's own dialog.
+    QStringList dialogs;
+
+private:
+    void poll()
+    {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w == last)
+            return;
+        last = w;
+        if (auto* dialog = qobject_cast<QFileDialog*>(w)) {
+            // Accepting asks about a file already there in a box of its own, which this
+            // poll must be free to answer.
+            QTimer::singleShot(0, dialog, [dialog, path = chosen] {
+                dialog->selectFile(path);
+                static_cast<QDialog*>(dialog)->accept();
+            });
+            return;
+        }
+        auto* box = qobject_cast<QMessageBox*>(w);
+        if (!box) {
+            dialogs << w->windowTitle();
+            qobject_cast<QDialog*>(w)->reject();
+            return;
+        }
+        boxes << box->windowTitle() + QLatin1Char('|') + box->text();
+        const QCursor* cursor = QApplication::overrideCursor();
+        underWaitCursor << (cursor && cursor->shape() == Qt::WaitCursor);
+        QAbstractButton* yes = box->button(QMessageBox::Yes);
+        (yes ? yes : box->button(QMessageBox::Ok))->click();
+    }
+
+    QString chosen;
+    QTimer timer;
+    QPointer<QWidget> last;
+};
+
+} // namespace
+
+// Folder syncs of the process come here; a file's own sync does not.
+extern "C" int fsync(int fd)
+{
+    struct stat s = {};
+    if (gFolderSyncError != 0 && ::fstat(fd, &s) == 0 && S_ISDIR(s.st_mode)) {
+        errno = gFolderSyncError;
+        return -1;
+    }
+    return int(syscall(SYS_fsync, fd));
+}
+
+extern "C" int rename(const char* from, const char* to)
+{
+    if (!gFailedRenameTo.isEmpty() && QByteArray(to).endsWith(gFailedRenameTo)) {
+        // Once: the rename that takes the move back goes through.
+        gFailedRenameTo.clear();
+        errno = EIO;
+        return -1;
+    }
+    return int(syscall(SYS_rename, from, to));
+}
+
+class TestSafeWrites : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> dir;
+
+    QString folder(const QString& name)
+    {
+        const QString path = dir->filePath(name);
+        QDir().mkpath(path);
+        return path;
+    }
+
+    // The backups of the open budget: generations 1 to depth, each with bytes of its own.
+    static QStringList writeGenerations(MainWindow& window, const QString& into, int depth)
+    {
+        using namespace SettingsKeys;
+        VelmoraSettings& s = window.document.settings;
+        setValue(s, BackupOn, true);
+        setValue(s, BackupDepth, depth);
+        setValue(s, BackupDirectory, into);
+        QStringList names;
+        for (int g = 1; g <= depth; ++g) {
+            names << window.fileSession().backupName(g);
+            writeBytes(names.last(), "generation " + QByteArray::number(g));
+        }
+        return names;
+    }
+
+private slots:
+    void init() { dir = std::make_unique<QTemporaryDir>(); }
+    void cleanup() { dir.reset(); }
+
+    void everyWriterUnderEveryFailure_data()
+    {
+        testsupport::addSafeWriteColumns();
+        for (const char* writer :
+             {"budget save", "Save As", "backup rotation", "checkpoint of a clean budget",
+              "checkpoint of a changed budget", "checkpoint before an import"})
+            testsupport::addSafeWriteRows(QString::fromLatin1(writer));
+    }
+
+    // Old contents intact, nothing left behind, the user told why, no success claimed.
+    void everyWriterUnderEveryFailure()
+    {
+        QFETCH(QString, writer);
+        const QString budgets = folder(QStringLiteral("budgets"));
+        const QString backups = folder(QStringLiteral("backups"));
+        const QString path = BudgetFixture::writeFile(budgets + QStringLiteral("/home.vmq"), {"Cash"});
+        const QString other = BudgetFixture::writeFile(budgets + QStringLiteral("/other.vmq"), {"Other"});
+        auto window = std::make_unique<MainWindow>();
+        window->openFile(path);
+        QVERIFY(!window->fileSession().currentPath().isEmpty());
+        if (writer == QLatin1String("backup rotation"))
+            writeGenerations(*window, backups, 3);
+        if (writer != QLatin1String("checkpoint of a clean budget"))
+            BudgetFixture::addAccount(window->document, QStringLiteral("Unsaved"));
+        const bool modifiedBefore = window->document.modified;
+        const QString snapshots = QFileInfo(window->fileSession().revertSnapshotPath()).absolutePath();
+        QVERIFY(!window->fileSession().revertSnapshotPath().isEmpty());
+
+        if (writer.startsWith(QLatin1String("checkpoint"))) {
+            const bool import = writer.endsWith(QLatin1String("import"));
+            const QString statement = dir->filePath(QStringLiteral("bank.csv"));
+            writeBytes(statement, "Date,Amount,Payee\n2025-01-02,-5.00,Shop\n");
+            SettingsKeys::setValue(window->document.settings, SettingsKeys::ImportCheckpoint, true);
+            testsupport::expectFailedSafeWrite({snapshots, budgets}, [&] {
+                Answerer answers;
+                if (import)
+                    window->importFileByPath(statement);
+                else
+                    window->doFileCreateCheckpoint();
+                // The import the checkpoint was to guard goes no further.
+                if (!answers.dialogs.isEmpty())
+                    return SafeWriteOutcome{true, answers.boxes << answers.dialogs};
+                // The box came while the wait cursor was still up.
+                if (answers.underWaitCursor != QList<bool>{true})
+                    return SafeWriteOutcome{true, answers.boxes << QStringLiteral("(no wait cursor)")};
+                return SafeWriteOutcome{!window->fileSession().checkpointPath().isEmpty()
+                                            || window->document.modified != modifiedBefore,
+                                        answers.boxes};
+            });
+            return;
+        }
+        testsupport::expectFailedSafeWrite({budgets, backups}, [&] {
+            Answerer answers(other);
+            const bool saved =
+                writer == QLatin1String("Save As") ? window->saveFileAs() : window->saveFile(true);
+            return SafeWriteOutcome{saved || !window->document.modified, answers.boxes};
+        });
+        if (QTest::currentTestFailed())
+            return;
+        // The window still names the file it had, and a later save without the failure
+        // goes through.
+        QCOMPARE(window->fileSession().currentPath(), path);
+        Answerer answers;
+        QVERIFY(window->saveFile(true));
+        QCOMPARE(answers.boxes, QStringList());
+        QCOMPARE(accountsIn(path), (QStringList{"Cash", "Unsaved"}));
+    }
+
+    // Once the new budget has its name, a folder that cannot be synced is no failed save: no
+    // box, no question about a file changed elsewhere at the next save, and the state before
+    // the save is in the newest backup.
+    void folderSyncFailureAfterTheSave()
+    {
+        const QString budgets = folder(QStringLiteral("budgets"));
+        const QString backups = folder(QStringLiteral("backups"));
+        const QString path = BudgetFixture::writeFile(budgets + QStringLiteral("/home.vmq"), {"Cash"});
+        auto window = std::make_unique<MainWindow>();
+        window->openFile(path);
+        writeGenerations(*window, backups, 2);
+        BudgetFixture::addAccount(window->document, QStringLiteral("First"));
+        Answerer answers;
+        gFolderSyncError = EIO;
+        const bool saved = window->saveFile(true);
+        gFolderSyncError = 0;
+        QVERIFY(saved);
+        QVERIFY(!window->document.modified);
+        QCOMPARE(answers.boxes, QStringList());
+        QCOMPARE(accountsIn(path), (QStringList{"Cash", "First"}));
+        QCOMPARE(accountsIn(window->fileSession().backupName(1)), QStringList{"Cash"});
+        QCOMPARE(contentsOf(window->fileSession().backupName(2)), QByteArray("generation 1"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Second"));
+        QVERIFY(window->saveFile(true));
+        QCOMPARE(answers.boxes, QStringList());
+        QCOMPARE(accountsIn(path), (QStringList{"Cash", "First", "Second"}));
+    }
+
+    // The new backup cannot take its place after the save: every generation stays as it was,
+    // and the budget before the save is kept under a name the box gives.
+    void backupThatCannotBePlaced()
+    {
+        const QString budgets = folder(QStringLiteral("budgets"));
+        const QString backups = folder(QStringLiteral("backups"));
+        const QString path = BudgetFixture::writeFile(budgets + QStringLiteral("/home.vmq"), {"Cash"});
+        auto window = std::make_unique<MainWindow>();
+        window->openFile(path);
+        const QStringList names = writeGenerations(*window, backups, 3);
+        BudgetFixture::addAccount(window->document, QStringLiteral("New"));
+        Answerer answers;
+        // The older generations have moved on when the copy is to take the first one's name.
+        gFailedRenameTo = ".backup-1.vmq";
+        const bool saved = window->saveFile(true);
+        gFailedRenameTo.clear();
+        QVERIFY(saved);
+        QCOMPARE(accountsIn(path), (QStringList{"Cash", "New"}));
+        QCOMPARE(contentsOf(names.at(0)), QByteArray("generation 1"));
+        QCOMPARE(contentsOf(names.at(1)), QByteArray("generation 2"));
+        QCOMPARE(contentsOf(names.at(2)), QByteArray("generation 3"));
+        const QString kept = window->fileSession().keptBackup();
+        QCOMPARE(accountsIn(kept), QStringList{"Cash"});
+        QStringList present =
+            QDir(backups).entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+        QStringList wanted = {QFileInfo(names.at(0)).fileName(), QFileInfo(names.at(1)).fileName(),
+                              QFileInfo(names.at(2)).fileName(), QFileInfo(kept).fileName()};
+        present.sort();
+        wanted.sort();
+        QCOMPARE(present, wanted);
+        QCOMPARE(answers.boxes.size(), 1);
+        QVERIFY2(answers.boxes.first().startsWith(
+                     QStringLiteral("Error|Your budget has been saved, but its backup")),
+                 qPrintable(answers.boxes.first()));
+        QVERIFY2(answers.boxes.first().contains(QFileInfo(kept).fileName()),
+                 qPrintable(answers.boxes.first()));
+    }
+
+    void longNames_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::newRow("249 bytes") << 249;
+        QTest::newRow("255 bytes") << 255;
+    }
+
+    // A budget whose name is near the file system's limit saves in place.
+    void longNames()
+    {
+        QFETCH(int, length);
+        const QString name = QString(length - 4, QLatin1Char('b')) + QStringLiteral(".vmq");
+        const QString path = BudgetFixture::writeFile(dir->filePath(name), {"Cash"});
+        auto window = std::make_unique<MainWindow>();
+        window->openFile(path);
+        BudgetFixture::addAccount(window->document, QStringLiteral("New"));
+        Answerer answers;
+        QVERIFY(window->saveFile(true));
+        QCOMPARE(answers.boxes, QStringList());
+        QCOMPARE(accountsIn(path), (QStringList{"Cash", "New"}));
+        QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    // A clean budget's checkpoint is a copy of its file, taken under the wait cursor, and
+    // restores as a written one does: the same budget, counted as one more opening.
+    void cleanCheckpointIsACopyOfTheFile()
+    {
+        const QString path = BudgetFixture::writeFile(dir->filePath(QStringLiteral("home.vmq")), {"Cash"});
+        auto window = std::make_unique<MainWindow>();
+        window->openFile(path);
+        const qint32 opened = window->document.sessionCount;
+        window->doFileCreateCheckpoint();
+        const QString checkpoint = window->fileSession().checkpointPath();
+        QVERIFY(!checkpoint.isEmpty());
+        QCOMPARE(contentsOf(checkpoint), contentsOf(path));
+        QCOMPARE(QFile::permissions(checkpoint) & (QFile::ReadGroup | QFile::ReadOther),
+                 QFileDevice::Permissions());
+        BudgetFixture::addAccount(window->document, QStringLiteral("Imported"));
+        {
+            Answerer answers;
+            window->doFileRestoreCheckpoint();
+            QCOMPARE(answers.boxes.size(), 1);
+        }
+        QCOMPARE(BudgetFixture::accountNames(window->document), QStringList{"Cash"});
+        QVERIFY(!window->document.modified);
+        QCOMPARE(window->document.sessionCount, opened + 1);
+
+        // A changed budget is written out whole.
+        BudgetFixture::addAccount(window->document, QStringLiteral("Changed"));
+        window->doFileCreateCheckpoint();
+        QVERIFY(contentsOf(window->fileSession().checkpointPath()) != contentsOf(path));
+        QVERIFY(window->document.modified);
+        window->document.setModified(false);
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    TestSafeWrites test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_safewrites.moc"
