@@ -4,13 +4,16 @@
 // are already in the account. The 10k statement must take under 1 s with the account's
 // ledger closed and under 2 s with it open, and at most 12 times the time of the 1k one.
 // Each run starts from the same budget, read back from a data file while the clock is
-// stopped.
+// stopped. BM_ImportBesideOtherAccounts imports 100 lines into an account of 10,000 records
+// alone in its budget and beside 1,000,000 records of other accounts: at most 3 times apart.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 
+#include <algorithm>
+#include <iterator>
 #include <memory>
 #include <random>
 
@@ -325,6 +328,121 @@ void BM_FirstImportFromCsv(benchmark::State& state)
         double(lineCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
 
+// A statement of 100 lines into an account of 10,000 records, alone in its budget and
+// beside other accounts that hold 1,000,000: the import reads the account's records alone,
+// so the two must lie at most 3 times apart. Half the lines repeat records the account
+// holds (cleared, as an earlier import left them), half are new; between the runs the new
+// transactions are deleted and every mark the import took is given back, off the clock.
+struct SharedBudget
+{
+    std::unique_ptr<BenchShell> shell;
+    qint32 account = 0;
+    qint32 others = 0;
+    XImportList lines;
+};
+
+std::unique_ptr<SharedBudget> gShared;
+
+void buildSharedBudget(int others)
+{
+    gShared.reset();
+    auto budget = std::make_unique<SharedBudget>();
+    budget->shell = std::make_unique<BenchShell>();
+    budget->others = others;
+    VelmoraData& document = budget->shell->document;
+    QList<qint32> accounts;
+    for (int i = 0; i < 4; ++i) {
+        const qint32 id = document.accounts.insertAccount(0, 0, i);
+        document.accounts.accountById(id)->setData(0, QStringLiteral("Account %1").arg(i));
+        accounts << id;
+    }
+    budget->account = accounts.first();
+    std::mt19937 random(41);
+    std::vector<XImportItem> recent;
+    const int total = 10000 + others;
+    for (int i = 0; i < total; ++i) {
+        // The account's records spread over the store, as years of entries leave them.
+        const bool inAccount = others == 0 || i % (total / 10000) == 0;
+        const int payee = int(random() % payeeCount);
+        XTemplate t;
+        t.type = Simple;
+        t.account = inAccount ? budget->account : accounts[1 + int(random() % 3)];
+        t.envelope = 0;
+        t.date = today.addDays(-int(random() % 730));
+        t.amount = -qint64(100 + random() % 200000);
+        t.pyto = payeeName(payee);
+        t.actCleared = Cleared;
+        XItem* item = document.manager.createItem(t);
+        item->setBankDate(t.date);
+        item->setBankPyto(t.pyto);
+        if (inAccount && t.date.daysTo(today) < 30) {
+            XImportItem seen;
+            seen.date = t.date;
+            seen.amount = t.amount;
+            seen.pyto = t.pyto;
+            recent.push_back(seen);
+        }
+    }
+    std::shuffle(recent.begin(), recent.end(), random);
+    for (int i = 0; i < 100; ++i) {
+        XImportItem item;
+        if (i % 2 == 0) {
+            item = recent[size_t(i / 2) % recent.size()];
+        } else {
+            item.date = today.addDays(-int(random() % 30));
+            item.amount = -qint64(100 + random() % 200000);
+            item.pyto = payeeName(int(random() % payeeCount));
+        }
+        budget->lines << item;
+    }
+    gShared = std::move(budget);
+}
+
+void BM_ImportBesideOtherAccounts(benchmark::State& state)
+{
+    setOvToday(today);
+    if (!gShared || gShared->others != int(state.range(0)))
+        buildSharedBudget(int(state.range(0)));
+    VelmoraData& document = gShared->shell->document;
+    XManager& manager = document.manager;
+    auto dialog = std::make_unique<XImportDialog>(gShared->shell.get());
+    dialog->comboAct->setCurrentText(document.accounts.accountById(gShared->account)->name);
+    std::vector<qint32> before;
+    manager.accountRecordsInto(before, gShared->account);
+    std::vector<qint32> cleared;
+    for (const qint32 xid : before) {
+        if (manager.data(xid).actCleared != NotCleared)
+            cleared.push_back(xid);
+    }
+    qint64 created = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        XImportList items = gShared->lines;
+        items.detach();
+        state.ResumeTiming();
+
+        processImport(items, *dialog);
+
+        state.PauseTiming();
+        std::vector<qint32> after;
+        manager.accountRecordsInto(after, gShared->account);
+        std::vector<qint32> added;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                            std::back_inserter(added));
+        created = qint64(added.size());
+        for (const qint32 xid : added)
+            manager.deleteItem(manager.item(xid));
+        for (const qint32 xid : cleared) {
+            if (manager.data(xid).actCleared == NotCleared)
+                manager.item(xid)->setField(XDataField::ActClr, qint32(Cleared));
+        }
+        state.ResumeTiming();
+    }
+    state.counters["others"] = double(state.range(0));
+    state.counters["created"] = double(created);
+}
+
+BENCHMARK(BM_ImportBesideOtherAccounts)->Arg(0)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_ProcessImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProcessImportLedgerOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstImportGuessing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -344,6 +462,7 @@ int main(int argc, char** argv)
         return 1;
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    gShared.reset();
     delete gBudget;
     return 0;
 }

@@ -97,6 +97,7 @@ struct CsvColumns
     int code = -1;
     int memo = -1;
     int balance = -1; // a running balance, which gives unsigned amounts their sign
+    int status = -1;  // a line's state, which marks the lines the bank has not cleared yet
     // No amount of the amount column is negative: the amounts may carry no sign.
     bool unsignedAmounts = false;
     bool commaFile = false;

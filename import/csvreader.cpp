@@ -139,6 +139,7 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
 
     CsvColumns columns = chooseColumns(scan.scores, scan.header, scan.datedLines, scan.commaLanguage);
     columns.decimalSplits = scan.decimalSplits;
+    columns.status = statusColumn(scan.header);
     XImportList items;
     if (columns.date < 0)
         return items;

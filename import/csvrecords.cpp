@@ -130,6 +130,24 @@ void refuseUnknownDateForm(CsvRecordReader& reader, const QList<CsvRecordReader:
         throw unknownDateFormMessage(columnName(header, column), example);
 }
 
+int statusColumn(const QStringList& header)
+{
+    static const QStringList names = {QStringLiteral("STATUS"), QStringLiteral("STATUT"),
+                                      QStringLiteral("ESTADO"), QStringLiteral("TRANSACTION STATUS")};
+    for (int column = 0; column < header.size(); ++column) {
+        if (names.contains(header.at(column).simplified().toUpper()))
+            return column;
+    }
+    return -1;
+}
+
+bool namesPending(const QString& status)
+{
+    static const QStringList words = {QStringLiteral("PENDING"), QStringLiteral("VORGEMERKT"),
+                                      QStringLiteral("EN ATTENTE"), QStringLiteral("PENDIENTE")};
+    return words.contains(status.simplified().toUpper());
+}
+
 namespace {
 
 // One line's amount as the columns give it: from the amount column, or as money in minus
@@ -244,6 +262,8 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
         }
         item.date = date.asked;
         item.amount = *amount;
+        if (columns.status >= 0)
+            item.cleared = !namesPending(csvText(fieldAt(fields, columns.status)));
         if (columns.code >= 0)
             item.code = extractCheckNumber(csvText(fieldAt(fields, columns.code)));
         if (item.code.isEmpty() && mentionsCheck(item.pyto))

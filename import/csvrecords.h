@@ -28,6 +28,12 @@ void refuseOtherSeparators(const QString& text);
 void refuseUnknownDateForm(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept, int column,
                            const QStringList& header);
 
+// The column the header names as a line's state ("Status", "Statut", "Estado"), -1 for none;
+// a line whose state there is pending ("Pending", "Vorgemerkt", "En attente", "Pendiente")
+// is one the bank has not cleared yet.
+int statusColumn(const QStringList& header);
+bool namesPending(const QString& status);
+
 // The records of the kept lines, in the columns chosen. Lines whose date field holds no
 // digit are no transactions (headers, totals, notes), but one of them that holds an amount
 // is a line the bank has not dated yet (pending) and is counted among the left-out lines;

@@ -161,6 +161,52 @@ QString unclearedText(const ImportSummary& summary, const QString& account)
     return text;
 }
 
+// Transactions as a box names them: the first few, and how many more.
+QString namedInWords(const QStringList& named)
+{
+    constexpr qsizetype namedMax = 8;
+    QStringList shown = named.mid(0, namedMax);
+    if (named.size() > namedMax)
+        shown << QObject::tr("%1 more").arg(named.size() - namedMax);
+    return listInWords(shown);
+}
+
+// The uncleared transactions of earlier statements that this one lacks, named, so that the
+// user deletes those the bank booked with another amount or dropped; empty when none.
+QString openEarlierText(const ImportSummary& summary, const QString& account)
+{
+    const qsizetype count = summary.openEarlier.size();
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return QObject::tr("1 uncleared transaction of \"%1\" from an earlier statement is not in this one: "
+                           "%2. If the bank booked it with another amount or dropped it, delete it.")
+            .arg(account, namedInWords(summary.openEarlier));
+    return QObject::tr("%1 uncleared transactions of \"%2\" from earlier statements are not in this one: %3. "
+                       "If the bank booked them with other amounts or dropped them, delete them.")
+        .arg(QString::number(count), account, namedInWords(summary.openEarlier));
+}
+
+// The cleared transactions of the statement's first day that it lacks: they keep their mark,
+// since the statement may begin after them on that day; empty when none.
+QString keptOnFirstDayText(const ImportSummary& summary, const QString& account)
+{
+    const qsizetype count = summary.keptOnFirstDay.size();
+    if (count == 0)
+        return QString();
+    const QString day = summary.firstDay.toString(Qt::ISODate);
+    if (count == 1)
+        return QObject::tr(
+                   "1 cleared transaction of \"%1\" of %2, the first day of the statement, is not in "
+                   "it: %3. It keeps its mark, as the statement may begin after it on that day; if the "
+                   "bank dropped it, take its mark away or delete it.")
+            .arg(account, day, namedInWords(summary.keptOnFirstDay));
+    return QObject::tr("%1 cleared transactions of \"%2\" of %3, the first day of the statement, are not in "
+                       "it: %4. They keep their mark, as the statement may begin after them on that day; if "
+                       "the bank dropped them, take their mark away or delete them.")
+        .arg(QString::number(count), account, day, namedInWords(summary.keptOnFirstDay));
+}
+
 // Why the statement file stays although the user asked for it to be removed.
 enum class KeptBecause { NothingImported, LinesLeftOut, Problem };
 
@@ -283,7 +329,9 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         if (summary.cancelled)
             return;
         const bool everyLine = skips.total() == 0;
-        QStringList closing = {summary.signsNote, unclearedText(summary, dialog.comboAct->currentText()),
+        const QString account = dialog.comboAct->currentText();
+        QStringList closing = {summary.signsNote, unclearedText(summary, account),
+                               keptOnFirstDayText(summary, account), openEarlierText(summary, account),
                                leftOut};
         if (deleteFile && !everyLine)
             closing << keptFileText(KeptBecause::LinesLeftOut);

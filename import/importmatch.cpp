@@ -106,24 +106,34 @@ private:
     EnvelopeList::Room envelopes;
 };
 
-// The days whose cleared transactions of the account the statement accounts for: a cleared
-// transaction dated within them that no line pairs loses its mark. The lines' dates, in
-// order, are cut into runs wherever two neighbours lie more than runGapDays apart, and
-// the run with the most lines (the later of equal runs) stands for the statement, so that
-// a chargeback dated years back or a line far ahead does not stretch the days. Without a
-// period they run from the day after the run's first date to its last; the first day of a
-// statement may hold lines of the one before. A period (DTSTART to DTEND) moves the start
-// to the day after its own, yet no earlier than runGapDays before the run, so that a
-// period reaching back over years is not believed, and ends them at its end when that
-// comes before the run's last date. Both null when no day is left.
-StatementPeriod unclearingDays(const XImportList& items, const StatementPeriod& period)
+// The days a statement accounts for. The lines' dates, in order, are cut into runs
+// wherever two neighbours lie more than runGapDays apart, and the run with the most lines
+// (the later of equal runs) stands for the statement, so that a chargeback dated years back
+// or a line far ahead does not stretch the days. They run from the run's first date to its
+// last; a period (DTSTART to DTEND) starts them at its own start, yet no earlier than
+// runGapDays before the run, so that a period reaching back over years is not believed, and
+// ends them at its end when that comes before the run's last date.
+struct StatementDays
+{
+    // Every day the statement covers, its first day included: an earlier record of these
+    // days that no line repeats may pair with a line the bank moved or wrote anew.
+    StatementPeriod matching;
+    // The days whose cleared records lose their mark when no line pairs them: the same
+    // without the statement's own first day (the first line's, or DTSTART's), which may
+    // hold lines of the statement before.
+    StatementPeriod unclearing;
+    // That first day is left out of the un-clearing days.
+    bool firstDayLeftOut = false;
+};
+
+StatementDays statementDays(const XImportList& items, const StatementPeriod& period)
 {
     std::vector<QDate> dates;
     dates.reserve(size_t(items.size()));
     for (const XImportItem& item : items)
         dates.push_back(item.date);
     if (dates.empty())
-        return StatementPeriod();
+        return StatementDays();
     std::sort(dates.begin(), dates.end());
     size_t bestStart = 0;
     size_t bestEnd = 0;
@@ -139,13 +149,22 @@ StatementPeriod unclearingDays(const XImportList& items, const StatementPeriod& 
     }
     const QDate first = dates[bestStart];
     const QDate last = dates[bestEnd];
-    StatementPeriod days{first.addDays(1), last};
+    StatementDays days;
+    days.matching = {first, last};
+    days.firstDayLeftOut = true;
     if (period.start.isValid() && period.end.isValid() && period.start <= period.end) {
-        days.start = std::max(period.start.addDays(1), first.addDays(-runGapDays));
-        days.end = std::min(period.end, last);
+        days.matching.start = std::max(period.start, first.addDays(-runGapDays));
+        days.matching.end = std::min(period.end, last);
+        // A start held to the lines is no day of the statement's own beginning.
+        days.firstDayLeftOut = days.matching.start == period.start;
     }
-    if (days.start > days.end)
-        return StatementPeriod();
+    if (days.matching.start > days.matching.end)
+        return StatementDays();
+    days.unclearing = days.matching;
+    if (days.firstDayLeftOut)
+        days.unclearing.start = days.unclearing.start.addDays(1);
+    if (days.unclearing.start > days.unclearing.end)
+        days.unclearing = StatementPeriod();
     return days;
 }
 
@@ -235,10 +254,11 @@ History earlierBookings(const XManager& manager, const XImportList& items, qint3
     QHash<QString, Sides> sides;
     for (const XImportItem& item : items)
         sides.insert(keptText(item.pyto).toString(), Sides());
-    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+    std::vector<qint32> accountRecords;
+    manager.accountRecordsInto(accountRecords, accountId);
+    for (const qint32 xid : accountRecords) {
         const XData& record = manager.data(xid);
-        if (record.isFree() || record.account != accountId || !record.bankDate.isValid()
-            || record.amount == 0)
+        if (!record.bankDate.isValid() || record.amount == 0)
             continue;
         const auto found = sides.find(recordText(record.bankPyto).toString());
         if (found != sides.end())
@@ -355,10 +375,11 @@ struct ImportPairing
 };
 
 // A line that the bank moved by a few days or wrote anew since an earlier import booked it
-// is still that line: a record of the statement's days that an import booked or paired,
-// and that no line of the statement repeats, may pair with a line of its amount within
-// the day limit that pairs with nothing else. Before those days a booked record stands for
-// its own line alone, so that the next statement's daily coffee is booked.
+// is still that line: a record of the statement's days (its first day included) that an
+// import booked or paired, and that no line of the statement repeats, may pair with a line
+// of its amount within the day limit that pairs with nothing else. Before those days a
+// booked record stands for its own line alone, so that the next statement's daily coffee is
+// booked.
 void pairMovedLines(ImportPairing& pairing, std::vector<bool>& paired, const XManager& manager,
                     const XImportList& items, const ScoreFunctor& score, const StatementPeriod& days)
 {
@@ -391,20 +412,73 @@ void pairMovedLines(ImportPairing& pairing, std::vector<bool>& paired, const XMa
     }
 }
 
-// Pairs the records with the account's transactions and, with un-clearing asked for, finds
-// the cleared ones over the statement's days that no record pairs.
+// The date a statement line of the record would carry: its bank date once an import has
+// stamped it, else its own.
+QDate statementDate(const XData& record)
+{
+    return record.bankDate.isValid() ? record.bankDate : record.date;
+}
+
+// A statement record as the closing box names an earlier record: with the bank's date and
+// payee where an import stamped it.
+QString namedEarlier(const XData& record)
+{
+    XImportItem line;
+    line.date = statementDate(record);
+    line.pyto = XData::text(record.bankDate.isValid() ? record.bankPyto : record.pyto);
+    line.amount = record.amount;
+    return namedRecord(line);
+}
+
+// The records of the statement's days that no line pairs. The cleared ones over the days to
+// unclear lose their mark (when asked for); those of the statement's first day keep it, as
+// the statement may hold only the later part of that day, and are named, so that the user
+// deals with a line the bank dropped. The uncleared ones an earlier import booked or paired
+// (a line the bank marked pending, a record un-cleared before) are named too.
+void findUnpaired(ImportPairing& pairing, ImportSummary& summary, const XManager& manager,
+                  const std::vector<bool>& paired, const StatementDays& days, bool unclear)
+{
+    const XIndex& existing = pairing.existing;
+    const auto within = [](const QDate& date, const StatementPeriod& period) {
+        return period.start.isValid() && date >= period.start && date <= period.end;
+    };
+    for (qint64 e = 0; e < existing.size(); ++e) {
+        if (paired[size_t(e)])
+            continue;
+        const XData& record = manager.data(existing[e].xid);
+        // Only what this statement covers: a transaction after its last day belongs to a
+        // later statement.
+        const QDate date = statementDate(record);
+        if (record.actCleared == NotCleared) {
+            if (record.bankDate.isValid() && within(date, days.matching))
+                summary.openEarlier << namedEarlier(record);
+        } else if (unclear && within(date, days.unclearing)) {
+            pairing.unclearing.push_back(existing[e].xid);
+        } else if (unclear && days.firstDayLeftOut && date == days.matching.start) {
+            summary.keptOnFirstDay << namedEarlier(record);
+        }
+    }
+    summary.firstDay = days.matching.start;
+    if (unclear && days.unclearing.start.isValid()) {
+        summary.uncleared = qint64(pairing.unclearing.size());
+        summary.unclearedFrom = days.unclearing.start;
+        summary.unclearedTo = days.unclearing.end;
+    }
+}
+
+// Pairs the records with the account's transactions and finds those of the statement's
+// days that no record pairs.
 void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XManager& manager,
                      const XImportList& items, XImportDialog& dialog, const StatementPeriod& period,
                      qint32 accountId, qint64 maxCheck, const QDate& first)
 {
-    const bool unclear = dialog.checkboxUnclear->isChecked();
-    const StatementPeriod days = unclearingDays(items, period);
+    const StatementDays days = statementDays(items, period);
     QDate from = first.addDays(-matchWindowDays);
-    if (unclear && days.start.isValid())
-        from = std::min(from, days.start);
-    XImportFilter recent(accountId, from);
-    manager.queryInto(pairing.existing, XTotalKind::NoTotal, recent,
-                      XSortSpec(XDataField::Date, Qt::AscendingOrder), XNameMaps());
+    if (days.matching.start.isValid())
+        from = std::min(from, days.matching.start);
+    pairing.existing = importableRecords(manager, accountId, from);
+    manager.sortIndex(pairing.existing, XTotalKind::NoTotal, XSortSpec(XDataField::Date, Qt::AscendingOrder),
+                      XNameMaps());
     const qint32 dayLimit = dialog.editThreshold->text().toInt();
     const ScoreFunctor score(dialog, dayLimit, maxCheck);
 
@@ -414,24 +488,10 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
         pairing.partnerOf[size_t(pair.imported)] = pair.existing;
         paired[size_t(pair.existing)] = true;
     }
-    if (days.start.isValid())
-        pairMovedLines(pairing, paired, manager, items, score, days);
-
-    if (!unclear || !days.start.isValid())
+    if (!days.matching.start.isValid())
         return;
-    // Only what this statement covers: a cleared transaction after its last day
-    // belongs to a later statement and keeps its mark.
-    for (qint64 e = 0; e < existing.size(); ++e) {
-        if (paired[size_t(e)])
-            continue;
-        const XData& record = manager.data(existing[e].xid);
-        const QDate date = record.bankDate.isValid() ? record.bankDate : record.date;
-        if (record.actCleared != NotCleared && date >= days.start && date <= days.end)
-            pairing.unclearing.push_back(existing[e].xid);
-    }
-    summary.uncleared = qint64(pairing.unclearing.size());
-    summary.unclearedFrom = days.start;
-    summary.unclearedTo = days.end;
+    pairMovedLines(pairing, paired, manager, items, score, days.matching);
+    findUnpaired(pairing, summary, manager, paired, days, dialog.checkboxUnclear->isChecked());
 }
 
 // The new transaction of a statement record, with the dialog's filters, swaps and codes.
@@ -507,21 +567,44 @@ std::vector<qint32> settleEnvelopes(const XManager& manager, std::optional<Impor
     return envelopeOf;
 }
 
+// A partner that was not cleared takes the bank's mark from a cleared line; from a line the
+// bank marks as pending it takes only the bank's date and payee, once, so that it stands
+// for that line and is cleared when the bank posts it.
+bool marksPartner(const XData& partner, const XImportItem& item)
+{
+    return partner.actCleared == NotCleared && (item.cleared || !partner.bankDate.isValid());
+}
+
+// The new transactions of the records that pair with nothing, in the order of the records:
+// the one description that the room check measures and the import books.
+std::vector<XTemplate> newTransactions(const XImportList& items, const ImportPairing& pairing,
+                                       const std::vector<qint32>& envelopeOf,
+                                       const NewTransactionMaker& maker)
+{
+    std::vector<XTemplate> made;
+    for (qint64 i = 0; i < items.size(); ++i) {
+        if (pairing.partnerOf[size_t(i)] < 0)
+            made.push_back(maker.make(items[i], envelopeOf[size_t(i)]));
+    }
+    return made;
+}
+
 // Measures the whole statement against what the budget may hold, and refuses it at the
 // first record that goes beyond.
 void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, const ImportPairing& pairing,
-                      const std::vector<qint32>& envelopeOf, qint32 accountId)
+                      const std::vector<XTemplate>& made)
 {
     const XManager& manager = document.manager;
     ImportRoom room(document);
-    const qint32 newEnvelopeCleared = XTemplate().envCleared;
     for (const qint32 xid : pairing.unclearing) {
         XData after = manager.data(xid);
         after.actCleared = NotCleared;
         room.change(manager.data(xid), after);
     }
+    size_t next = 0;
     for (qint64 i = 0; i < items.size(); ++i) {
         const XImportItem& item = items[i];
+        // Refused here with the record named, before the store would refuse it unnamed.
         if (!isStorableHundredths(item.amount))
             throw QString(
                 "The statement cannot be imported: its record of %1 is larger than Velmora can hold, at "
@@ -529,20 +612,14 @@ void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, con
                 .arg(namedRecord(item), boundText());
         if (pairing.partnerOf[size_t(i)] >= 0) {
             const XData& partner = manager.data(pairing.existing[pairing.partnerOf[size_t(i)]].xid);
-            if (partner.actCleared == NotCleared) {
+            if (partner.actCleared == NotCleared && item.cleared) {
                 XData after = partner;
                 after.actCleared = Pending;
                 room.change(partner, after);
             }
         } else {
-            XData record;
-            record.type = Simple;
-            record.account = accountId;
-            record.envelope = envelopeOf[size_t(i)];
-            record.actCleared = item.cleared ? Pending : NotCleared;
-            record.envCleared = newEnvelopeCleared;
-            record.amount = item.amount;
-            room.change(XData(), record);
+            for (const XData& record : manager.plannedRecords(made[next++], false))
+                room.change(XData(), record);
         }
         room.refuseBeyond(item);
     }
@@ -551,7 +628,7 @@ void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, con
 // Un-clears, marks pending and creates what was settled, and gives how many changes the
 // user would see.
 int applyImport(XManager& manager, const XImportList& items, const ImportPairing& pairing,
-                const std::vector<qint32>& envelopeOf, const NewTransactionMaker& maker)
+                const std::vector<XTemplate>& made)
 {
     int changes = 0;
     // Each record paired, un-cleared or created is announced on its own, and an open
@@ -562,12 +639,14 @@ int applyImport(XManager& manager, const XImportList& items, const ImportPairing
         manager.item(xid)->setField(XDataField::ActClr, qint32(NotCleared));
         ++changes;
     }
+    size_t next = 0;
     for (qint64 i = 0; i < items.size(); ++i) {
         const XImportItem& item = items[i];
         if (pairing.partnerOf[size_t(i)] >= 0) {
             XItem* partner = manager.item(pairing.existing[pairing.partnerOf[size_t(i)]].xid);
-            if (partner->data().actCleared == NotCleared) {
-                partner->setField(XDataField::ActClr, qint32(Pending));
+            if (marksPartner(partner->data(), item)) {
+                if (item.cleared)
+                    partner->setField(XDataField::ActClr, qint32(Pending));
                 partner->setBankDate(item.date);
                 partner->setBankPyto(item.pyto);
                 ++changes;
@@ -575,7 +654,7 @@ int applyImport(XManager& manager, const XImportList& items, const ImportPairing
             partner->markImported();
             continue;
         }
-        XItem* created = manager.createItem(maker.make(item, envelopeOf[size_t(i)]));
+        XItem* created = manager.createItem(made[next++]);
         created->markImported();
         created->setBankDate(item.date);
         created->setBankPyto(item.pyto);
@@ -643,9 +722,10 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
     }
     const NewTransactionMaker maker(dialog, accountId, maxCheck);
     const std::vector<qint32> envelopeOf = settleEnvelopes(manager, payees, items, pairing, defaultEnvelope);
+    const std::vector<XTemplate> made = newTransactions(items, pairing, envelopeOf, maker);
 
-    refuseBeyondRoom(document, items, pairing, envelopeOf, accountId);
-    const int changes = applyImport(manager, items, pairing, envelopeOf, maker);
+    refuseBeyondRoom(document, items, pairing, made);
+    const int changes = applyImport(manager, items, pairing, made);
 
     if (MainTabViewFace* tabs = window->tabView())
         tabs->openAccountView(accountId, XViewFilterMode::ViewPending);

@@ -4,6 +4,7 @@
 #include <QDate>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -25,15 +26,6 @@ struct ImportCandidate
 // The score of an existing record (a row of the account's records) against an imported one.
 using ImportScore = std::function<int(const XIndexItem&, const XImportItem&)>;
 
-// Brings the account chosen in the accepted dialog up to date with the imported records:
-// pairs them with its transactions (Smart Import), marks confirmed ones pending, takes the
-// mark from cleared ones the statement lacks over the days it covers (its period, where
-// the statement gives one, held to its lines), creates the rest with guessed envelopes,
-// opens the account's ledger and tells the user. Records without a date are left out, and
-// with payment and deposit swapped the amounts in the list change sign, unless a statement
-// of nothing but payments would become one of deposits: then the user is asked (Cancel
-// changes nothing). Messages thrown by
-// the document pass through; what was done until then stays.
 // What an import did that the user is to be told: how many cleared transactions lost their
 // mark, over which days (null when it looked at none), and whether a checkpoint of the
 // budget from before the import exists.
@@ -48,8 +40,31 @@ struct ImportSummary
     // Why the lines were not signed as the options say, when the account's earlier imports
     // decided it; empty otherwise.
     QString signsNote;
+    // The transactions no line pairs that the user is to see, each as "date for \"payee\"
+    // (amount)" with the bank's date and payee where an import stamped them: the uncleared
+    // ones of the statement's days that an earlier import booked or paired (a line the bank
+    // marked pending and posted with another amount, or dropped), and, with un-clearing
+    // asked for, the cleared ones of its first day, which keep their mark.
+    QStringList openEarlier;
+    QStringList keptOnFirstDay;
+    QDate firstDay;
 };
 
+// Brings the account chosen in the accepted dialog up to date with the imported records:
+// pairs them with its transactions (Smart Import), marks confirmed ones pending, takes the
+// mark from cleared ones the statement lacks over the days it covers (its period, where
+// the statement gives one, held to its lines; not its first day, whose cleared records it
+// lacks are named instead), names the uncleared ones of earlier statements it lacks, creates
+// the rest with guessed envelopes, opens the account's ledger and tells the user. A record an
+// import booked or paired stands for that bank line alone: it pairs again only with the
+// same line, or over the statement's days with one the bank moved or wrote anew. A line the
+// bank marks as pending is booked, or leaves its partner, uncleared. Records without a date
+// are left out. With payment and deposit swapped the amounts in the list change sign,
+// unless the account's earlier imports of the same payees book them as written; a statement
+// of nothing but payments that would become one of deposits is asked about (Cancel changes
+// nothing). The whole statement is measured against what the budget may hold before
+// anything changes. Messages thrown by the document pass through; what was done until then
+// stays.
 ImportSummary processImport(XImportList& items, XImportDialog& dialog,
                             const StatementPeriod& period = StatementPeriod());
 

@@ -79,9 +79,7 @@ ImportPayeeIndex::ImportPayeeIndex(const XManager& manager, qint32 accountId, co
         if (decidesAlone(placeSet, threshold))
             placeSets.push_back(placeSet);
     }
-    XImportFilter filter(accountId, cutoff);
-    const XIndex rows = manager.query(XTotalKind::NoTotal, filter, XSortSpec(), XNameMaps());
-    listings.resize(size_t(manager.slotCount()));
+    const XIndex rows = importableRecords(manager, accountId, cutoff);
     reserve(rows.size());
     for (const XIndexItem& row : rows)
         noteRecord(row.xid);
@@ -176,7 +174,7 @@ void ImportPayeeIndex::keysOf(const Numbers& numbers, std::vector<Key>& keys) co
 
 void ImportPayeeIndex::list(qint32 id, const Numbers& numbers, qint32 envelope)
 {
-    listings[size_t(id)] = Listing{numbers.whole, envelope};
+    listings.insert(id, Listing{numbers.whole, envelope});
     enter(textLists[size_t(numbers.whole)], envelope);
     keysOf(numbers, scratch);
     for (const Key& key : scratch)
@@ -196,10 +194,9 @@ void ImportPayeeIndex::note(qint32 id, QStringView bankPyto, qint32 envelope, co
     if (id < 0 || date < cutoff)
         return;
     const QStringView text = keptText(bankPyto);
-    if (size_t(id) >= listings.size())
-        listings.resize(size_t(id) + 1);
-    if (listings[size_t(id)].text >= 0) {
-        const Listing old = listings[size_t(id)];
+    const auto listed = listings.constFind(id);
+    if (listed != listings.cend() && listed->text >= 0) {
+        const Listing old = *listed;
         const QStringView oldText = textNumbers.key(old.text);
         if (oldText == text)
             return;
@@ -307,8 +304,7 @@ qint32 ImportPayeeIndex::settle(qint32 id, const QString& payee, const QDate& da
     // The one lookup serves both only where the record is listed under the payee as it is
     // (not cut short, not listed before) and the lists decide the guess.
     const bool shared = threshold >= 0 && threshold < 100 && id >= 0 && date >= cutoff
-                        && keptText(payee).size() == payee.size()
-                        && (size_t(id) >= listings.size() || listings[size_t(id)].text < 0);
+                        && keptText(payee).size() == payee.size() && listings.value(id).text < 0;
     if (!shared) {
         const qint32 envelope = guess(payee, defaultEnvelope);
         note(id, payee, envelope, date);
@@ -330,8 +326,6 @@ qint32 ImportPayeeIndex::settle(qint32 id, const QString& payee, const QDate& da
         if (numbers.word[size_t(place)] < 0)
             numbers.word[size_t(place)] = numberOf(wordNumbers, numbers.words.words[size_t(place)], true);
     }
-    if (size_t(id) >= listings.size())
-        listings.resize(size_t(id) + 1);
     enter(everyRecord, envelope);
     list(id, numbers, envelope);
     return envelope;

@@ -118,7 +118,9 @@ private:
     DenseNumbering<Key> keyNumbers;
     std::vector<List> keyLists; // by the number of the key
     List everyRecord;           // the list a negative threshold reads
-    std::vector<Listing> listings;
+    // By record id: the account's records and the import's new ones, whatever the size of
+    // the store.
+    QHash<qint32, Listing> listings;
     std::vector<Key> scratch;
 };
 

@@ -11,12 +11,14 @@
 // the matching. A new record has a null date, empty texts, amount 0 and is cleared.
 struct XImportItem
 {
-    QDate date;          // the posting date; null when the reader found none
-    QString code;        // the check number or other code; empty when none
-    QString memo;        // the memo text; empty when none
-    QString pyto;        // the payee text; empty when none
-    qint64 amount = 0;   // hundredths; negative for a payment, positive for a deposit
-    bool cleared = true; // the bank reports the record as cleared (always true)
+    QDate date;        // the posting date; null when the reader found none
+    QString code;      // the check number or other code; empty when none
+    QString memo;      // the memo text; empty when none
+    QString pyto;      // the payee text; empty when none
+    qint64 amount = 0; // hundredths; negative for a payment, positive for a deposit
+    // The bank reports the record as cleared; false for a line the statement marks as
+    // pending (a CSV status column), which the import books uncleared.
+    bool cleared = true;
 };
 Q_DECLARE_TYPEINFO(XImportItem, Q_RELOCATABLE_TYPE);
 

@@ -126,10 +126,15 @@ XData& XManager::appendRecord(const XData& record)
 {
     XData& stored = records.insertAt(records.size(), record);
     listedUnder.push_back(-1);
+    listedInAccount.push_back(unlistedAccount);
     touchedFlags.push_back(0);
     if (isLineType(stored.type) && stored.mom >= 0) {
         kidLists[stored.mom].push_back(stored.xid);
         listedUnder.back() = stored.mom;
+    }
+    if (!stored.isFree()) {
+        accountLists[stored.account].push_back(stored.xid);
+        listedInAccount.back() = stored.account;
     }
     return stored;
 }
@@ -216,6 +221,8 @@ void XManager::clear()
     records.clear();
     kidLists.clear();
     listedUnder.clear();
+    accountLists.clear();
+    listedInAccount.clear();
     touchedXids.clear();
     touchedFlags.clear();
     sortScratch.reset();
@@ -235,9 +242,9 @@ bool XManager::isAccountGroup(qint32 accountId) const
 }
 
 // ---------------------------------------------------------------------------------------
-// The index of multiples' lines
+// The index of multiples' lines and the index by account
 
-void XManager::refreshLineIndex() const
+void XManager::refreshIndexes() const
 {
     for (const qint32 xid : touchedXids) {
         if (xid >= slotCount())
@@ -248,13 +255,51 @@ void XManager::refreshLineIndex() const
             kidLists[record.mom].push_back(xid);
             listedUnder[size_t(xid)] = record.mom;
         }
+        if (!record.isFree() && listedInAccount[size_t(xid)] != record.account) {
+            accountLists[record.account].push_back(xid);
+            listedInAccount[size_t(xid)] = record.account;
+        }
     }
     touchedXids.clear();
 }
 
+void XManager::accountRecordsInto(std::vector<qint32>& xids, qint32 accountId) const
+{
+    xids.clear();
+    refreshIndexes();
+    const auto found = accountLists.find(accountId);
+    if (found == accountLists.end())
+        return;
+    std::vector<qint32>& listed = found.value();
+    const qint32 count = slotCount();
+    // Drop the entries of slots that no longer name this account; such a slot is listed
+    // again when it names it once more.
+    listed.erase(std::remove_if(listed.begin(), listed.end(),
+                                [&](qint32 xid) {
+                                    if (xid < 0 || xid >= count)
+                                        return true;
+                                    const XData& record = records[size_t(xid)];
+                                    if (!record.isFree() && record.account == accountId)
+                                        return false;
+                                    if (listedInAccount[size_t(xid)] == accountId)
+                                        listedInAccount[size_t(xid)] = unlistedAccount;
+                                    return true;
+                                }),
+                 listed.end());
+    std::sort(listed.begin(), listed.end());
+    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
+    xids.reserve(listed.size());
+    for (const qint32 xid : listed) {
+        if (!records[size_t(xid)].deleting)
+            xids.push_back(xid);
+    }
+    if (listed.empty())
+        accountLists.erase(found);
+}
+
 void XManager::kidsInto(XIndex& index, qint32 momXid) const
 {
-    refreshLineIndex();
+    refreshIndexes();
     const auto found = kidLists.find(momXid);
     if (found == kidLists.end())
         return;

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -120,6 +121,17 @@ public:
     // count a pending side as cleared, so no balance moves and nothing is announced.
     void restoreMarks(const std::vector<XRecordMarks>& marks);
 
+    // The live records that name the account (simple transactions, either side of a
+    // transfer, an account multiple and its transfer lines), in xid order, from the index by
+    // account: a command about one account looks at its records alone, however many the
+    // other accounts hold.
+    void accountRecordsInto(std::vector<qint32>& xids, qint32 accountId) const;
+
+    // The records a template becomes, as far as the trees book them, with each multiple's
+    // total as its lines make it; throws when an amount lies beyond the bound. What the
+    // commands check before they book, and what a caller that books many checks first.
+    std::vector<XData> plannedRecords(const XTemplate& t, bool updating) const;
+
     // The document tells the store how to recognise account groups (and the root), in which
     // no transaction may be booked. Without a check no account is a group.
     void setAccountGroupCheck(std::function<bool(qint32)> isGroup);
@@ -218,7 +230,8 @@ private:
     XData& appendRecord(const XData& record);
     // The live lines of a multiple in xid order, from the line index.
     void kidsInto(XIndex& index, qint32 momXid) const;
-    void refreshLineIndex() const;
+    // Brings the line index and the index by account up to the slots written since.
+    void refreshIndexes() const;
 
     // Whether a sort key orders the rows: the fields a record holds, from its type to its
     // payee, and the other side; not None, the balance or any other number.
@@ -243,9 +256,6 @@ private:
     void eraseForTypeChange(qint32 xid, qint32 newType);
     // The rewrite shared by both kinds of multiple.
     XItem* updateMult(const XTemplate& t);
-    // The records a template becomes, as far as the trees book them, with each multiple's
-    // total as its lines make it; throws when an amount lies beyond the bound.
-    std::vector<XData> plannedRecords(const XTemplate& t, bool updating) const;
     // What taking a transaction's records away does: the record, its other side or lines,
     // and for a line the multiple's total before (removed) and after (added).
     void plannedRemoval(qint32 xid, std::vector<XData>& removed, std::vector<XData>& added) const;
@@ -268,6 +278,11 @@ private:
     mutable std::vector<qint32> listedUnder;
     mutable std::vector<qint32> touchedXids;
     mutable std::vector<quint8> touchedFlags;
+    // The index by account, kept the same way: the slots listed under each account id, and
+    // the account each slot is listed under (unlistedAccount for none).
+    static constexpr qint32 unlistedAccount = std::numeric_limits<qint32>::min();
+    mutable QHash<qint32, std::vector<qint32>> accountLists;
+    mutable std::vector<qint32> listedInAccount;
 
     // The work arrays of the orderings, kept from one sort to the next: the ledgers sort and
     // refresh the same rows again and again, and arrays of this size would otherwise come

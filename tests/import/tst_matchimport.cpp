@@ -146,6 +146,8 @@ private slots:
     void unclearing();
     void statementWindow_data();
     void statementWindow();
+    void firstDay_data();
+    void firstDay();
     void guess_data();
     void guess();
     void settleAgreesWithTheQuery_data();
@@ -733,6 +735,74 @@ void TestMatchImport::statementWindow()
                  ? dayText(summary.unclearedFrom) + QLatin1Char('|') + dayText(summary.unclearedTo)
                  : QStringLiteral("-"),
              days);
+}
+
+// The statement's first day, the first line's or DTSTART's: an earlier record of it pairs
+// as on every other day; a cleared one that no line pairs keeps its mark, as the statement
+// may begin after it on that day, and is named.
+void TestMatchImport::firstDay_data()
+{
+    QTest::addColumn<QList<Rec>>("existing");
+    QTest::addColumn<QList<XImportItem>>("lines");
+    QTest::addColumn<QList<int>>("period"); // first and last day, or none
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<int>("created");
+    QTest::addColumn<QStringList>("named"); // the cleared records of the first day kept
+
+    using L = QList<int>;
+    const QVariantMap none;
+    const Rec rent = rec(0, -140000).withState(Cleared).withBank(0, "ONLINE PMT OAK ST APTS");
+    const Rec hotel = rec(0, -10000).withState(Cleared).withBank(0, "HOTEL PREAUTH");
+    const XImportItem rentAnew = imp(0, -140000, "OAK STREET APARTMENTS WEB PMT 0301");
+    const XImportItem later = imp(5, -6000, "GROCER");
+    const QStringList hotelNamed{"2024-06-01 for \"HOTEL PREAUTH\" (-100.00)"};
+    QTest::newRow("a line of the first day written anew")
+        << QList<Rec>{rent} << QList<XImportItem>{rentAnew, later} << L{} << none << 1 << QStringList();
+    QTest::newRow("a line of the DTSTART day written anew")
+        << QList<Rec>{rent} << QList<XImportItem>{rentAnew, later} << L{0, 10} << none << 1 << QStringList();
+    QTest::newRow("a line of the DTSTART day moved a day on")
+        << QList<Rec>{rent} << QList<XImportItem>{imp(1, -140000, "OAK ST APTS"), later} << L{0, 10} << none
+        << 1 << QStringList();
+    QTest::newRow("dropped beside a line of that day written anew")
+        << QList<Rec>{rent, hotel} << QList<XImportItem>{rentAnew, later} << L{} << none << 1 << hotelNamed;
+    QTest::newRow("dropped from the DTSTART day")
+        << QList<Rec>{rent, hotel} << QList<XImportItem>{imp(0, -140000, "ONLINE PMT OAK ST APTS"), later}
+        << L{0, 10} << none << 1 << hotelNamed;
+    QTest::newRow("un-clearing off: nothing named")
+        << QList<Rec>{rent, hotel} << QList<XImportItem>{rentAnew, later} << L{}
+        << QVariantMap{{"checkboxUnclear", false}} << 1 << QStringList();
+    // Held to a month before the lines, a period's start is no first day of its own.
+    QTest::newRow("a period held to the lines")
+        << QList<Rec>{rec(-28, -10000).withState(Cleared).withBank(-28, "HOTEL PREAUTH")}
+        << QList<XImportItem>{imp(3, -1200, "LUNCH"), later} << L{-3650, 10} << none << 2 << QStringList();
+}
+
+void TestMatchImport::firstDay()
+{
+    QFETCH(QList<Rec>, existing);
+    QFETCH(QList<XImportItem>, lines);
+    QFETCH(QList<int>, period);
+    QFETCH(QVariantMap, changes);
+    QFETCH(int, created);
+    QFETCH(QStringList, named);
+    QList<qint32> xids;
+    for (const Rec& r : existing)
+        xids << add(r);
+    StatementPeriod statement;
+    if (!period.isEmpty())
+        statement = {base.addDays(period.at(0)), base.addDays(period.at(1))};
+    const qint32 firstNew = window->document.manager.slotCount();
+    auto dialog = options(changes);
+    ImportSummary summary;
+    run(lines, *dialog, statement, &summary);
+    QCOMPARE(createdSince(firstNew).size(), created);
+    for (const qint32 xid : xids) {
+        const XData& record = window->document.manager.data(xid);
+        const bool held = record.date == base.addDays(-28);
+        QCOMPARE(record.actCleared, qint32(held ? NotCleared : Cleared));
+    }
+    QCOMPARE(summary.keptOnFirstDay, named);
+    QCOMPARE(summary.uncleared, qint64(existing.first().day == -28 ? 1 : 0));
 }
 
 void TestMatchImport::guess_data()

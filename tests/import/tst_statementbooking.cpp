@@ -72,6 +72,8 @@ private slots:
     void taggedStatementsAsWritten();
     void changedBetweenDownloads_data();
     void changedBetweenDownloads();
+    void firstDayOfTheNextStatement_data();
+    void firstDayOfTheNextStatement();
     void aYearOfOverlappingStatements();
 
 private:
@@ -908,6 +910,149 @@ void TestStatementBooking::changedBetweenDownloads_data()
 void TestStatementBooking::changedBetweenDownloads()
 {
     bookedAsTheBankMeant();
+}
+
+// A download taken on the first of March, then the month's statement from that day: the
+// bank writes a line of that day anew or drops it, or posts a pending line with a tip. The
+// first day pairs as every other; a cleared record of it that the statement lacks keeps its
+// mark, as the statement may begin after it on that day, and the box names it.
+void TestStatementBooking::firstDayOfTheNextStatement_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("next");
+    QTest::addColumn<QStringList>("afterFirst");
+    QTest::addColumn<QStringList>("afterNext");
+    // What the box after the next import says; empty: no box at all.
+    QTest::addColumn<QString>("told");
+
+    const QByteArray header = "Date,Description,Amount";
+    const QString payroll = QStringLiteral("2024-02-20|PAYROLL|200000|credit|2");
+    const QString rent = QStringLiteral("2024-03-01|ONLINE PMT OAK ST APTS|-140000|debit|2");
+    const QString grocer = QStringLiteral("2024-03-05|GROCER|-6000|debit|2");
+    const QString marchPay = QStringLiteral("2024-03-15|PAYROLL|200000|credit|2");
+    const QString hotelKept = QStringLiteral(
+        "1 cleared transaction of \"Checking\" of 2024-03-01, the first day of the statement, is not in it: "
+        "2024-03-01 for \"HOTEL PREAUTH\" (-100.00). It keeps its mark, as the statement may begin after it "
+        "on "
+        "that day; if the bank dropped it, take its mark away or delete it.");
+
+    QTest::newRow("csv: the first day's rent written anew")
+        << "csv"
+        << lines({header, "02/20/2024,PAYROLL,2000.00", "03/01/2024,ONLINE PMT OAK ST APTS,-1400.00"})
+        << lines({header, "03/01/2024,OAK STREET APARTMENTS WEB PMT 0301,-1400.00",
+                  "03/05/2024,GROCER,-60.00", "03/15/2024,PAYROLL,2000.00"})
+        << QStringList{payroll, rent} << QStringList{payroll, rent, grocer, marchPay} << QString();
+    const QByteArray febPeriod = "<DTSTART>20240215<DTEND>20240301\n";
+    const QByteArray marchPeriod = "<DTSTART>20240301<DTEND>20240331\n";
+    QTest::newRow("ofx: the DTSTART day's rent written anew under its bank id")
+        << "ofx"
+        << ofx(febPeriod + ofxLine("CREDIT", "20240220", "2000.00", "PAYROLL", "<FITID>P1")
+               + ofxLine("DEBIT", "20240301", "-1400.00", "ONLINE PMT OAK ST APTS", "<FITID>R1"))
+        << ofx(marchPeriod
+               + ofxLine("DEBIT", "20240301", "-1400.00", "OAK STREET APARTMENTS WEB PMT 0301", "<FITID>R1")
+               + ofxLine("DEBIT", "20240305", "-60.00", "GROCER", "<FITID>G1")
+               + ofxLine("CREDIT", "20240315", "2000.00", "PAYROLL", "<FITID>P2"))
+        << QStringList{payroll, rent} << QStringList{payroll, rent, grocer, marchPay} << QString();
+    QTest::newRow("ofx: the DTSTART day's rent written anew under a new bank id")
+        << "ofx"
+        << ofx(febPeriod + ofxLine("CREDIT", "20240220", "2000.00", "PAYROLL", "<FITID>P1")
+               + ofxLine("DEBIT", "20240301", "-1400.00", "ONLINE PMT OAK ST APTS", "<FITID>R1"))
+        << ofx(marchPeriod
+               + ofxLine("DEBIT", "20240301", "-1400.00", "OAK STREET APARTMENTS WEB PMT 0301",
+                         "<FITID>90301")
+               + ofxLine("DEBIT", "20240305", "-60.00", "GROCER", "<FITID>G1")
+               + ofxLine("CREDIT", "20240315", "2000.00", "PAYROLL", "<FITID>P2"))
+        << QStringList{payroll, rent} << QStringList{payroll, rent, grocer, marchPay} << QString();
+
+    const QString hotel = QStringLiteral("2024-03-01|HOTEL PREAUTH|-10000|debit|2");
+    QTest::newRow("csv: a pre-authorisation of the first day dropped")
+        << "csv"
+        << lines({header, "02/20/2024,PAYROLL,2000.00", "03/01/2024,HOTEL PREAUTH,-100.00",
+                  "03/01/2024,ONLINE PMT OAK ST APTS,-1400.00"})
+        << lines({header, "03/01/2024,OAK STREET APARTMENTS WEB PMT 0301,-1400.00",
+                  "03/05/2024,GROCER,-60.00", "03/15/2024,PAYROLL,2000.00"})
+        << QStringList{payroll, hotel, rent} << QStringList{payroll, hotel, rent, grocer, marchPay}
+        << hotelKept;
+    QTest::newRow("ofx: a pre-authorisation of the DTSTART day dropped, the rent under its bank id")
+        << "ofx"
+        << ofx(febPeriod + ofxLine("CREDIT", "20240220", "2000.00", "PAYROLL", "<FITID>P1")
+               + ofxLine("DEBIT", "20240301", "-100.00", "HOTEL PREAUTH", "<FITID>H1")
+               + ofxLine("DEBIT", "20240301", "-1400.00", "ONLINE PMT OAK ST APTS", "<FITID>R1"))
+        << ofx(marchPeriod + ofxLine("DEBIT", "20240301", "-1400.00", "ONLINE PMT OAK ST APTS", "<FITID>R1")
+               + ofxLine("DEBIT", "20240305", "-60.00", "GROCER", "<FITID>G1")
+               + ofxLine("CREDIT", "20240315", "2000.00", "PAYROLL", "<FITID>P2"))
+        << QStringList{payroll, hotel, rent} << QStringList{payroll, hotel, rent, grocer, marchPay}
+        << hotelKept;
+    // A line the bank marks as pending is no cleared line: booked without the mark, it
+    // takes the mark when the bank posts it as it was, and when it posts another amount
+    // the box names the pending one.
+    const QByteArray withStatus = "Date,Description,Amount,Status";
+    QTest::newRow("csv: pending, then posted with a tip")
+        << "csv"
+        << lines({withStatus, "02/20/2024,PAYROLL,2000.00,Posted", "03/01/2024,RESTAURANT,-20.00,Pending"})
+        << lines({withStatus, "03/01/2024,RESTAURANT,-24.00,Posted", "03/05/2024,GROCER,-60.00,Posted",
+                  "03/15/2024,PAYROLL,2000.00,Posted"})
+        << QStringList{payroll, "2024-03-01|RESTAURANT|-2000|debit|1"}
+        << QStringList{payroll, "2024-03-01|RESTAURANT|-2000|debit|1", "2024-03-01|RESTAURANT|-2400|debit|2",
+                       grocer, marchPay}
+        << QStringLiteral("1 uncleared transaction of \"Checking\" from an earlier statement is not in this "
+                          "one: 2024-03-01 for \"RESTAURANT\" (-20.00). If the bank booked it with another "
+                          "amount or dropped it, delete it.");
+    QTest::newRow("csv: pending, then posted as it was")
+        << "csv"
+        << lines({withStatus, "02/20/2024,PAYROLL,2000.00,Posted", "03/01/2024,RESTAURANT,-20.00,Pending"})
+        << lines({withStatus, "03/01/2024,RESTAURANT,-20.00,Posted", "03/05/2024,GROCER,-60.00,Posted",
+                  "03/15/2024,PAYROLL,2000.00,Posted"})
+        << QStringList{payroll, "2024-03-01|RESTAURANT|-2000|debit|1"}
+        << QStringList{payroll, "2024-03-01|RESTAURANT|-2000|debit|2", grocer, marchPay} << QString();
+    QTest::newRow("csv: pending in the other languages")
+        << "csv"
+        << lines({"Buchungstag,Verwendungszweck,Betrag,Status", "20.02.2024,GEHALT,\"2000,00\",Gebucht",
+                  "01.03.2024,RESTAURANT,\"-20,00\",Vorgemerkt"})
+        << QByteArray()
+        << QStringList{"2024-02-20|GEHALT|200000|credit|2", "2024-03-01|RESTAURANT|-2000|debit|1"}
+        << QStringList() << QString();
+}
+
+void TestStatementBooking::firstDayOfTheNextStatement()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, next);
+    QFETCH(QStringList, afterFirst);
+    QFETCH(QStringList, afterNext);
+    QFETCH(QString, told);
+
+    clock = std::make_unique<testsupport::FixedClock>(QDate(2024, 3, 20));
+    files = std::make_unique<QTemporaryDir>();
+    window = std::make_unique<TestShell>();
+    window->document.settings.appSettings.clear();
+    account = BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
+
+    const QString firstPath = write("first." + suffix, first);
+    const bool dayFirst = false;
+    import(firstPath, dayFirst);
+    QCOMPARE(rows(window->document.manager), afterFirst);
+    QCOMPARE(import(firstPath, dayFirst),
+             (QStringList{"Importing", "There are no new transactions to import."}));
+    QCOMPARE(rows(window->document.manager), afterFirst);
+    saveAndReopen();
+    QCOMPARE(rows(window->document.manager), afterFirst);
+    if (next.isEmpty())
+        return;
+
+    const QString nextPath = write("next." + suffix, next);
+    const QStringList shown = import(nextPath, dayFirst);
+    QCOMPARE(rows(window->document.manager), afterNext);
+    const QStringList closing = shown.mid(shown.indexOf(QStringLiteral("Importing File")) + 1);
+    if (told.isEmpty())
+        QVERIFY2(!shown.contains(QStringLiteral("Importing File")), qPrintable(shown.join(" / ")));
+    else
+        QVERIFY2(closing.value(0).contains(told), qPrintable(shown.join(" / ")));
+    saveAndReopen();
+    import(nextPath, dayFirst);
+    QCOMPARE(rows(window->document.manager), afterNext);
 }
 
 // Twelve monthly statements, each reaching a week back into the month before, imported in

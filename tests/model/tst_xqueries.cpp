@@ -1,6 +1,7 @@
 // Sums, selections, the ten orderings with running totals, the next check number, the
-// line index of multiples and the validity test of the store.
+// line index of multiples, the index by account and the validity test of the store.
 
+#include <QDataStream>
 #include <QtTest>
 
 #include <algorithm>
@@ -275,6 +276,7 @@ private slots:
     void nextCheckNumber();
     void indexFind();
     void lineIndexMatchesScan();
+    void accountIndexMatchesScan();
     void validateAll();
 };
 
@@ -914,6 +916,84 @@ void TstXQueries::lineIndexMatchesScan()
     store.mutableData(XItem::dataKey(), k).mom = m1;
     QCOMPARE(xids(store.query(XTotalKind::NoTotal, first, XSortSpec(), XNameMaps())), QList<qint32>{k});
     QVERIFY(store.query(XTotalKind::NoTotal, second, XSortSpec(), XNameMaps()).isEmpty());
+}
+
+// The index by account gives what a scan of every slot gives: the live records that name
+// the account, in xid order, through new records, rewritten accounts, emptied and reused
+// slots, records being deleted, and a store read back from its section.
+void TstXQueries::accountIndexMatchesScan()
+{
+    XManager store;
+    std::mt19937 random(11);
+    const auto scanned = [&store](qint32 account) {
+        std::vector<qint32> found;
+        for (qint32 xid = 0; xid < store.slotCount(); ++xid) {
+            const XData& d = store.data(xid);
+            if (!d.isFree() && !d.deleting && d.account == account)
+                found.push_back(xid);
+        }
+        return found;
+    };
+    const auto agrees = [&](const XManager& of) {
+        for (qint32 account = -1; account <= 4; ++account) {
+            std::vector<qint32> indexed;
+            of.accountRecordsInto(indexed, account);
+            if (indexed != scanned(account))
+                return false;
+        }
+        return true;
+    };
+    for (int round = 0; round < 40; ++round) {
+        for (int i = 0; i < 20; ++i) {
+            Rec r;
+            r.account = qint32(random() % 5) - 1;
+            addRecord(store, r);
+        }
+        for (int i = 0; i < 15; ++i) {
+            const qint32 xid = qint32(random() % quint32(store.slotCount()));
+            XData& d = store.mutableData(XItem::dataKey(), xid);
+            switch (random() % 4) {
+            case 0:
+                d.account = qint32(random() % 5) - 1;
+                break;
+            case 1:
+                d.type = Simple;
+                break;
+            case 2:
+                d = XData(xid);
+                break;
+            default:
+                d.deleting = !d.deleting;
+                break;
+            }
+        }
+        QVERIFY2(agrees(store), qPrintable(QString::number(round)));
+    }
+    // A record moved away and back is listed once.
+    Rec r;
+    r.account = 2;
+    const qint32 moved = addRecord(store, r);
+    store.mutableData(XItem::dataKey(), moved).account = 3;
+    QVERIFY(agrees(store));
+    store.mutableData(XItem::dataKey(), moved).account = 2;
+    QVERIFY(agrees(store));
+
+    QByteArray bytes;
+    {
+        QDataStream out(&bytes, QIODevice::WriteOnly);
+        out.setVersion(12);
+        for (qint32 xid = 0; xid < store.slotCount(); ++xid)
+            store.mutableData(XItem::dataKey(), xid).deleting = false;
+        out << store;
+    }
+    XManager back;
+    QDataStream in(bytes);
+    in.setVersion(12);
+    in >> back;
+    QCOMPARE(in.status(), QDataStream::Ok);
+    QVERIFY(agrees(back));
+    store.clear();
+    QVERIFY(agrees(store));
 }
 
 void TstXQueries::validateAll()
