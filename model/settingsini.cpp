@@ -150,7 +150,7 @@ bool unescape(const QByteArray& text, QByteArray& out)
     return !quoted;
 }
 
-// The group's name as it heads its part of the file, and a key's own text.
+// A line without its line end and the blanks around it.
 QByteArray trimmedLine(const QByteArray& line)
 {
     QByteArray t = line;

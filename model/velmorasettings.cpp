@@ -13,6 +13,7 @@
 #include <limits>
 
 #include "foundation/ovdate.h"
+#include "foundation/ovregularfile.h"
 #include "foundation/ovsafefile.h"
 
 const QString VelmoraSettings::applicationName = QStringLiteral("Velmora");
@@ -294,14 +295,16 @@ QString VelmoraSettings::noteOfLastEnd() const
 
 void VelmoraSettings::tellLastEnd()
 {
-    QFile note(noteOfLastEnd());
-    if (!note.exists())
+    const QString notePath = noteOfLastEnd();
+    if (!QFileInfo::exists(notePath) && !QFileInfo(notePath).isSymLink())
         return;
     QString reason;
-    if (note.open(QIODevice::ReadOnly))
-        reason = QString::fromUtf8(note.read(1024)).trimmed();
-    note.close();
-    note.remove();
+    {
+        QFile note;
+        if (ovOpenRegularFile(notePath, note) == OvRegularFile::Opened)
+            reason = QString::fromUtf8(note.read(1024)).trimmed();
+    }
+    QFile::remove(notePath);
     const QString told =
         tr("When Velmora last closed, it could not save its settings to \"%1\": %2 The file there is as it "
            "was, so the changes made to the settings in that run are lost, among them the backup options of "
@@ -426,8 +429,8 @@ void VelmoraSettings::checkStore(QSettings& store)
 
 bool VelmoraSettings::readsInFull(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    QFile file;
+    if (ovOpenRegularFile(path, file) != OvRegularFile::Opened)
         return true;
     const QByteArray bytes = file.readAll();
     if (bytes.trimmed().isEmpty())
