@@ -17,6 +17,14 @@
 
 namespace {
 
+// Where a budget file is, as the ids of budgets remember it: links and dots resolved where
+// the file is there.
+QString placeOf(const QString& filePath)
+{
+    const QFileInfo info(filePath);
+    return info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+}
+
 // Whether the path itself is a link, also one that leads nowhere.
 bool isLink(const QString& path)
 {
@@ -337,9 +345,7 @@ void FileSession::claimFileId(const QString& filePath)
 {
     using namespace SettingsKeys;
     VelmoraSettings& settings = document.settings;
-    const QFileInfo info(filePath);
-    const QString here =
-        info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
+    const QString here = placeOf(filePath);
     const QString owner = value(settings, BudgetPath).toString();
     // A budget seen for the first time, or moved away from a place that holds nothing now,
     // keeps its id and its options.
@@ -347,7 +353,11 @@ void FileSession::claimFileId(const QString& filePath)
         setValue(settings, BudgetPath, here);
         return;
     }
-    // A copy: the id it was given when it was first opened here, or a new one.
+    // A copy: the id it was given when it was first opened here, or a new one that starts
+    // with the backup options of the budget it was copied from, which the user set for it.
+    const QVariantList options = {value(settings, BackupOn), value(settings, BackupDepth),
+                                  value(settings, BackupDirectory)};
+    const bool ownOptions = value(settings, NewBackup).toBool();
     QVariantMap ids = value(settings, BudgetIds).toMap();
     bool known = false;
     const qint64 given = ids.value(here).toLongLong(&known);
@@ -357,11 +367,23 @@ void FileSession::claimFileId(const QString& filePath)
         setValue(settings, BudgetPath, here);
         ids.insert(here, settings.fileId);
         setValue(settings, BudgetIds, ids);
+        if (ownOptions) {
+            setValue(settings, BackupOn, options.at(0));
+            setValue(settings, BackupDepth, options.at(1));
+            setValue(settings, BackupDirectory, options.at(2));
+            setValue(settings, NewBackup, true);
+        }
     }
 }
 
+void FileSession::claimSavedPath()
+{
+    SettingsKeys::setValue(document.settings, SettingsKeys::BudgetPath, placeOf(path));
+}
+
 // The backup options were once application-wide; a file opened for the first time takes
-// them over as its own, after which each file keeps its own.
+// them over as its own, after which each file keeps its own. Options the user has set for
+// the budget since it was made are its own already.
 void FileSession::migrateBackupOptions()
 {
     using namespace SettingsKeys;

@@ -140,6 +140,9 @@ public:
     QString backupFolder() const;
     // Copies the application-wide backup options to a file that has none of its own yet.
     void migrateBackupOptions();
+    // After Save As: the budget's id, and with it its options and backups, go with the
+    // budget to the path it was saved at; the file left where it was counts as the copy.
+    void claimSavedPath();
 
     // The last moment the document was known to match its file; null before any.
     const QDateTime& lastCleanTime() const { return lastClean; }

@@ -326,6 +326,7 @@ bool MainWindow::saveFileAs()
     session.setCurrentPath(path);
     updateTitle();
     if (writeFile(false)) {
+        session.claimSavedPath();
         // The file first opened is no longer this window's: Revert goes back to this one.
         session.revertToSaved();
         return true;
@@ -500,6 +501,10 @@ void MainWindow::closeEvent(QCloseEvent* event)
 
     saveWindowState();
     templatePane->view->saveSettings();
+    // Written while the window can still say that they could not be.
+    VelmoraSettings& settings = document.settings;
+    if (!settings.writeAppSettings() && !settings.writeProblem().isEmpty())
+        QMessageBox::warning(this, tr("Settings"), settings.writeProblem(), QMessageBox::Ok);
     QMainWindow::closeEvent(event);
     session.removeSnapshots();
 }

@@ -1,5 +1,6 @@
 #include "model/velmorasettings.h"
 
+#include "model/settingsini.h"
 #include "model/userregistry.h"
 
 #include <QDir>
@@ -12,6 +13,8 @@
 #include <limits>
 
 #include "foundation/ovdate.h"
+#include "foundation/ovregularfile.h"
+#include "foundation/ovsafefile.h"
 
 const QString VelmoraSettings::applicationName = QStringLiteral("Velmora");
 const QString VelmoraSettings::organisationName = QStringLiteral("Velmora");
@@ -211,11 +214,13 @@ VelmoraSettings::VelmoraSettings(Store store)
         // Looked at before the migration, which may write there.
         {
             QSettings checked(organisationName, applicationName);
+            storePath = checked.fileName();
             checkStore(checked);
         }
         if (writeBack)
             migrateAppSettings();
         loadAppSettings();
+        tellLastEnd();
     }
     fileSettings.clear();
     fileId = newFileId();
@@ -225,13 +230,88 @@ VelmoraSettings::~VelmoraSettings()
 {
     if (backing != Store::PerUser || !writeBack)
         return;
-    QSettings perUser(organisationName, applicationName);
-    perUser.beginGroup(group);
-    perUser.setValue(versionKey, settingsVersion);
-    perUser.setValue(bitsKey, QVariant(appSettings));
-    perUser.sync();
-    if (perUser.status() != QSettings::NoError)
-        qWarning("The settings could not be written to %s", qUtf8Printable(perUser.fileName()));
+    // Written already, or its failure already told while a window could still show it.
+    if (attempted && appSettings == lastAttempt)
+        return;
+    if (writeAppSettings() || writeFailure.isEmpty())
+        return;
+    // No window is left to say it: the next start does.
+    qWarning("%s", qUtf8Printable(writeFailure));
+    QFile note(noteOfLastEnd());
+    if (note.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        note.write(lastReason.toUtf8());
+}
+
+bool VelmoraSettings::writeAppSettings()
+{
+    if (backing != Store::PerUser || !writeBack)
+        return true;
+    attempted = true;
+    lastAttempt = appSettings;
+    writeFailure.clear();
+    lastReason.clear();
+    if (writeStore(appSettings, &lastReason))
+        return true;
+    // A store the start has already named as one that cannot be written is not named again.
+    if (!unwritableTold)
+        writeFailure =
+            tr("Velmora could not save its settings to \"%1\": %2 The file there is as it was, so "
+               "the changes made to the settings while Velmora ran are lost, among them the backup "
+               "options of any budget. Make room on the disk, or make the file and its folder "
+               "writable, then set them again.")
+                .arg(QDir::toNativeSeparators(storePath), lastReason);
+    return false;
+}
+
+bool VelmoraSettings::writeStore(const QVariantMap& bits, QString* reason) const
+{
+    QFileInfo info(storePath);
+    // A store kept behind a link is written where the link leads, and the link stays.
+    const QString target =
+        info.isSymLink() && !info.canonicalFilePath().isEmpty() ? info.canonicalFilePath() : storePath;
+    info = QFileInfo(target);
+    QDir().mkpath(info.absolutePath());
+    const QByteArray bytes =
+        SettingsIni::compose(group, {{bitsKey, QVariant(bits)}, {versionKey, settingsVersion}});
+    OvSafeFile file(target);
+    // A store its owner keeps to themselves stays so.
+    const QFile::Permissions others =
+        QFile::ReadGroup | QFile::WriteGroup | QFile::ReadOther | QFile::WriteOther;
+    file.setOwnerOnly(info.exists() && !(info.permissions() & others));
+    if (file.open()) {
+        // A failed write is kept by the device and named by the commit.
+        file.device().write(bytes);
+        if (file.commit())
+            return true;
+    }
+    *reason = file.errorReason();
+    return false;
+}
+
+QString VelmoraSettings::noteOfLastEnd() const
+{
+    return storePath + QStringLiteral(".unsaved");
+}
+
+void VelmoraSettings::tellLastEnd()
+{
+    const QString notePath = noteOfLastEnd();
+    if (!QFileInfo::exists(notePath) && !QFileInfo(notePath).isSymLink())
+        return;
+    QString reason;
+    {
+        QFile note;
+        if (ovOpenRegularFile(notePath, note) == OvRegularFile::Opened)
+            reason = QString::fromUtf8(note.read(1024)).trimmed();
+    }
+    QFile::remove(notePath);
+    const QString told =
+        tr("When Velmora last closed, it could not save its settings to \"%1\": %2 The file there is as it "
+           "was, so the changes made to the settings in that run are lost, among them the backup options of "
+           "any budget. Make room on the disk, or make the file and its folder writable, then set them "
+           "again.")
+            .arg(QDir::toNativeSeparators(storePath), reason);
+    problem = problem.isEmpty() ? told : problem + QStringLiteral("\n\n") + told;
 }
 
 // Milliseconds since the epoch, by the program's clock. Two ids handed out within the same
@@ -314,12 +394,20 @@ void VelmoraSettings::checkStore(QSettings& store)
         else if (number >= 1 && number <= settingsVersion && bits.isValid()
                  && bits.typeId() != QMetaType::QVariantMap)
             damaged = true;
+        // What the settings class made of the file may be a value cut short or the file's
+        // first half; its own reading says nothing of either.
+        else if (number <= settingsVersion && !readsInFull(path))
+            damaged = true;
         store.endGroup();
     }
     if (damaged) {
         // Kept as it is, under a name of its own, for whoever wants to look at it.
-        const QString aside =
+        const QString stamp =
             path + QStringLiteral(".damaged-") + ovNow().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+        // One kept within the same second keeps its name too.
+        QString aside = stamp;
+        for (int n = 2; QFileInfo::exists(aside) || QFileInfo(aside).isSymLink(); ++n)
+            aside = stamp + QLatin1Char('-') + QString::number(n);
         if (!QFile::rename(path, aside)) {
             writeBack = false;
             problem = unreadable;
@@ -331,11 +419,31 @@ void VelmoraSettings::checkStore(QSettings& store)
                       .arg(shown, QDir::toNativeSeparators(aside));
         return;
     }
-    if (!store.isWritable())
+    unwritableTold = !store.isWritable();
+    if (unwritableTold)
         problem = tr("Velmora cannot keep its settings: \"%1\" cannot be written. Changes to the settings "
                      "made now, among them each budget's backup and automatic save options, are lost when "
                      "Velmora closes. Make the file and its folder writable, then start Velmora again.")
                       .arg(shown);
+}
+
+bool VelmoraSettings::readsInFull(const QString& path)
+{
+    QFile file;
+    if (ovOpenRegularFile(path, file) != OvRegularFile::Opened)
+        return true;
+    const QByteArray bytes = file.readAll();
+    if (bytes.trimmed().isEmpty())
+        return true;
+    // Every file the store writes holds both values, the version after the map: a file cut
+    // short loses the version first.
+    QVariant version;
+    QVariant bits;
+    if (SettingsIni::read(bytes, group, versionKey, version) != SettingsIni::Stored::Read)
+        return false;
+    const SettingsIni::Stored map = SettingsIni::read(bytes, group, bitsKey, bits);
+    return map == SettingsIni::Stored::Absent
+           || (map == SettingsIni::Stored::Read && bits.typeId() == QMetaType::QVariantMap);
 }
 
 void VelmoraSettings::loadAppSettings()
@@ -351,7 +459,7 @@ void VelmoraSettings::loadAppSettings()
     if (version != 0 && !(version > settingsVersion))
         appSettings = store.value(bitsKey, 0).toMap();
     else
-        appSettings.clear();
+        appSettings = migratedBits;
 }
 
 void VelmoraSettings::migrateAppSettings()
@@ -361,21 +469,30 @@ void VelmoraSettings::migrateAppSettings()
         current.beginGroup(group);
         if (current.value(versionKey, 0).toInt() != 0)
             return;
-
-        for (const QString& older : olderOrganisationNames) {
-            QSettings old(older, applicationName);
-            old.beginGroup(group);
-            if (old.value(versionKey, 0).toInt() == 0)
-                continue;
-            const QVariant bits = old.value(bitsKey, 0);
-            current.setValue(versionKey, settingsVersion);
-            current.setValue(bitsKey, bits);
-            old.endGroup();
-            old.clear();
+    }
+    QStringList found;
+    QVariant bits;
+    for (const QString& older : olderOrganisationNames) {
+        QSettings old(older, applicationName);
+        old.beginGroup(group);
+        if (old.value(versionKey, 0).toInt() == 0)
+            continue;
+        bits = old.value(bitsKey, 0);
+        found << older;
+    }
+    if (!found.isEmpty()) {
+        // The older locations are cleared only once their settings are in the current one;
+        // until then this run keeps them, and the next start tries again.
+        QString reason;
+        if (writeStore(bits.toMap(), &reason)) {
+            for (const QString& older : found)
+                QSettings(older, applicationName).clear();
+        } else {
+            migratedBits = bits.toMap();
+            qWarning("The settings of an older version could not be taken over into %s: %s",
+                     qUtf8Printable(storePath), qUtf8Printable(reason));
         }
     }
-    // The current location is written back when its object goes above, before the load
-    // opens it again.
     for (const QString& older : olderOrganisationNames)
         deleteUserRegistryTree(QStringLiteral("Software\\") + older + QStringLiteral("\\Velmora"));
 }

@@ -46,6 +46,14 @@ public:
     void loadAppSettings();
     void migrateAppSettings();
 
+    // Writes the application map to the per-user store now, as the destructor does at the
+    // end: through the safe writer, so that on any failure the file there stays as it was.
+    // False when it could not be written; writeProblem() then says so in words for the user.
+    // The destructor writes again only what changed after this call, and leaves a failure of
+    // its own to be told at the next start.
+    bool writeAppSettings();
+    const QString& writeProblem() const { return writeFailure; }
+
     // What keeps the per-user store from being read or written, in words for the user and
     // with what it means for the options; empty when it works. A damaged store is moved
     // aside before anything is written there, and one that can be neither read nor moved
@@ -70,11 +78,27 @@ signals:
 private:
     Store backing;
     bool writeBack = true;
+    // The start has already said that changes to the settings are lost at the end.
+    bool unwritableTold = false;
     QString problem;
+    QString storePath;
+    // What the last write took, whether or not it could be written, and why it could not.
+    bool attempted = false;
+    QVariantMap lastAttempt;
+    QString writeFailure;
+    QString lastReason;
+    // Settings taken over from an older location, should they not reach the current one.
+    QVariantMap migratedBits;
 
     // Looks at the store before it is read: whether it can be read and written, and
     // whether what it holds is settings at all.
     void checkStore(QSettings& store);
+    // Whether the file's stored values read in full; an empty or missing file does.
+    static bool readsInFull(const QString& path);
+    // The file in the current location's place holding these values, written safely.
+    bool writeStore(const QVariantMap& bits, QString* reason) const;
+    QString noteOfLastEnd() const;
+    void tellLastEnd();
 
     QString scopedKey(int scope, const QString& key) const;
     static qint64 newFileId();

@@ -370,9 +370,10 @@ private slots:
             for (const QString& path : {a, b}) {
                 auto window = std::make_unique<MainWindow>();
                 window->openFile(path);
-                // The copy does not take over the backups the budget at the first path has.
+                // The copy starts with the backup options the user set for the budget it was
+                // copied from; its generations stay its own (below).
                 if (path == b && round == 1)
-                    QVERIFY(!SettingsKeys::value(window->document.settings, SettingsKeys::BackupOn).toBool());
+                    QVERIFY(SettingsKeys::value(window->document.settings, SettingsKeys::BackupOn).toBool());
                 setBackups(*window, 2, backupFolder);
                 BudgetFixture::addAccount(window->document,
                                           QStringLiteral("%1 %2").arg(path == a ? "A" : "B").arg(round));
@@ -513,6 +514,40 @@ private slots:
                                          << "is damaged and could not be read";
         QTest::newRow("damaged: version") << "version"
                                           << "is damaged and could not be read";
+        QTest::newRow("damaged: a value cut short") << "cut"
+                                                    << "is damaged and could not be read";
+        QTest::newRow("damaged: flipped bytes") << "flipped"
+                                                << "is damaged and could not be read";
+        QTest::newRow("damaged: truncated at half its length") << "truncated"
+                                                               << "is damaged and could not be read";
+    }
+
+    // A sound settings file as the program writes it, then damaged as named: a stretch of its
+    // map's value gone, bytes in it changed, or the file cut at half its length.
+    QByteArray damagedStore(const QString& damage)
+    {
+        const QString path = dir->filePath(QStringLiteral("sound.conf"));
+        {
+            QSettings store(path, QSettings::IniFormat);
+            store.beginGroup(QStringLiteral("Settings"));
+            store.setValue(QStringLiteral("Version"), 2);
+            store.setValue(QStringLiteral("Bits"),
+                           QVariantMap{{QStringLiteral("1700000000123.AppSettings.backupOn"), true},
+                                       {QStringLiteral("1700000000123.AppSettings.backupDirectory"),
+                                        QStringLiteral("/home/ana/backups")},
+                                       {QStringLiteral("MainWindow.state"), QByteArray(300, '\x7f')}});
+        }
+        QByteArray bytes = contentsOf(path);
+        const qsizetype from = bytes.indexOf("Bits=");
+        const qsizetype length = bytes.indexOf('\n', from) - from;
+        if (damage == QLatin1String("cut"))
+            bytes.remove(from + length / 2, 20);
+        else if (damage == QLatin1String("flipped"))
+            for (qsizetype at = from + length / 3; at < from + length / 3 + 8; ++at)
+                bytes[at] = char(bytes.at(at) ^ 0x81);
+        else
+            bytes.truncate(bytes.size() / 2);
+        return bytes;
     }
 
     // Named once at the start; a damaged file is kept aside, a store that cannot be written
@@ -536,7 +571,8 @@ private slots:
         } else if (damage != QLatin1String("read-only folder")) {
             before = damage == QLatin1String("no map")    ? QByteArray("[Settings]\nVersion=2\nBits=hello\n")
                      : damage == QLatin1String("version") ? QByteArray("[Settings]\nVersion=two\n")
-                                                          : QByteArray("[Settings]\nVersion=2\n");
+                     : readOnly                           ? QByteArray("[Settings]\nVersion=2\n")
+                                                          : damagedStore(damage);
             writeBytes(file, before);
             ::chown(QFile::encodeName(file).constData(), unprivileged, unprivileged);
         }

@@ -1,6 +1,7 @@
 #include "model/velmorasettings.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovsafefile.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cerrno>
 #include <memory>
 
 // Every QSettings location of this test lives in a fresh folder of its own, so that
@@ -33,6 +35,12 @@ private slots:
     void loadVersion();
     void migration_data();
     void migration();
+    void writtenAsTheSettingsClassWrites_data();
+    void writtenAsTheSettingsClassWrites();
+    void damagedStore_data();
+    void damagedStore();
+    void failedWriteKeepsTheStore_data();
+    void failedWriteKeepsTheStore();
 
     void streamRoundTrip();
     void streamLayout();
@@ -46,6 +54,12 @@ private slots:
 
 private:
     static void plant(const QString& organisation, const QVariant& version, const QVariant& bits);
+    static QString storePath();
+    static QByteArray contentsOf(const QString& path);
+    static void writeBytes(const QString& path, const QByteArray& bytes);
+    // Options of every kind the store keeps, as the settings class writes them.
+    static QVariantMap richMap();
+    static QByteArray soundStore();
     static QByteArray section(const VelmoraSettings& settings);
 
     QString configDir;
@@ -84,6 +98,48 @@ void TestVelmoraSettings::plant(const QString& organisation, const QVariant& ver
         store.setValue(QStringLiteral("Version"), version);
     if (bits.isValid())
         store.setValue(QStringLiteral("Bits"), bits);
+}
+
+QString TestVelmoraSettings::storePath()
+{
+    return QSettings(VelmoraSettings::organisationName, VelmoraSettings::applicationName).fileName();
+}
+
+QByteArray TestVelmoraSettings::contentsOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestVelmoraSettings::writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QVariantMap TestVelmoraSettings::richMap()
+{
+    QByteArray everyByte;
+    for (int b = 0; b < 256; ++b)
+        everyByte.append(char(b));
+    return {{QStringLiteral("MainWindow.state"), everyByte},
+            {QStringLiteral("MainWindow.tabMode"), true},
+            {QStringLiteral("AppSettings.autoSaveMins"), QStringLiteral("5")},
+            {QStringLiteral("1700000000123.AppSettings.backupDirectory"),
+             QStringLiteral(" /home/ana/Back ups; \"old\", a=b\\c ")},
+            {QStringLiteral("ReportFont"), QStringLiteral("Ærø Ǆ 日本 \t\n")},
+            {QStringLiteral("AppSettings.budgetIds"),
+             QVariantMap{{QStringLiteral("/b/c.vmq"), qlonglong(1700000000999LL)}}},
+            {QStringLiteral("AppSettings.autoUpdateLastCheck"), QDate(2026, 12, 16)},
+            {QStringLiteral("Import.list"), QStringList{QStringLiteral("a,b"), QString()}},
+            {QStringLiteral("Report.ratio"), 0.25}};
+}
+
+QByteArray TestVelmoraSettings::soundStore()
+{
+    plant(VelmoraSettings::organisationName, 2, richMap());
+    return contentsOf(storePath());
 }
 
 QByteArray TestVelmoraSettings::section(const VelmoraSettings& settings)
@@ -298,6 +354,169 @@ void TestVelmoraSettings::migration()
     plant(QStringLiteral("Brenvale"), 1, mapOf(QStringLiteral("late")));
     VelmoraSettings again;
     QCOMPARE(again.appSettings, result.isEmpty() ? QVariantMap() : mapOf(result));
+}
+
+void TestVelmoraSettings::writtenAsTheSettingsClassWrites_data()
+{
+    QTest::addColumn<QVariantMap>("bits");
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("nothing") << QVariantMap() << "C";
+    QTest::newRow("every kind of option") << richMap() << "C";
+    QTest::newRow("every kind of option, German") << richMap() << "de_DE";
+    QTest::newRow("a text of spaces, quotes and escapes")
+        << QVariantMap{{QStringLiteral(" "), QStringLiteral("\\x41\"\\0 ")}} << "C";
+}
+
+// The store's own writer makes the bytes the settings class makes, so that files of either
+// read the same, and they read back through both.
+void TestVelmoraSettings::writtenAsTheSettingsClassWrites()
+{
+    QFETCH(QVariantMap, bits);
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    const QString path = storePath();
+    QFile::remove(path);
+    plant(VelmoraSettings::organisationName, 2, bits);
+    const QByteArray written = contentsOf(path);
+    {
+        VelmoraSettings settings;
+        QCOMPARE(settings.appSettings, bits);
+        QVERIFY(settings.writeAppSettings());
+    }
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(contentsOf(path), written);
+    QSettings store(path, QSettings::IniFormat);
+    QCOMPARE(store.value(QStringLiteral("Settings/Bits")).toMap(), bits);
+    QCOMPARE(store.value(QStringLiteral("Settings/Version")).toInt(), 2);
+}
+
+void TestVelmoraSettings::damagedStore_data()
+{
+    QTest::addColumn<QByteArray>("contents");
+    QTest::addColumn<bool>("damaged");
+
+    const QByteArray sound = soundStore();
+    QVERIFY(sound.contains("Version=2"));
+    const qsizetype bitsAt = sound.indexOf("Bits=");
+    const qsizetype bitsEnd = sound.indexOf('\n', bitsAt);
+    QVERIFY(bitsAt > 0 && bitsEnd > bitsAt + 200);
+
+    QTest::newRow("sound") << sound << false;
+    QTest::newRow("empty") << QByteArray() << false;
+    QTest::newRow("blank lines") << QByteArray("\n\n") << false;
+    QTest::newRow("a newer version") << QByteArray(sound).replace("Version=2", "Version=3") << false;
+    QTest::newRow("version not a number") << QByteArray("[Settings]\nVersion=two\n") << true;
+    QTest::newRow("the map not a map") << QByteArray("[Settings]\nVersion=2\nBits=hello\n") << true;
+    // The map's stored value loses bytes before its end, which is still there.
+    QByteArray cut = sound;
+    cut.remove(bitsAt + (bitsEnd - bitsAt) / 2, 40);
+    QTest::newRow("a value cut short") << cut << true;
+    // Bytes in the middle of the map's value changed, as a failing disk changes them.
+    QByteArray flipped = sound;
+    for (qsizetype at = bitsAt + (bitsEnd - bitsAt) / 3; at < bitsAt + (bitsEnd - bitsAt) / 3 + 8; ++at)
+        flipped[at] = char(flipped.at(at) ^ 0x81);
+    QTest::newRow("flipped bytes") << flipped << true;
+    QTest::newRow("truncated at half its length") << sound.left(sound.size() / 2) << true;
+    QTest::newRow("truncated after the map") << sound.left(bitsEnd + 1) << true;
+}
+
+// A damaged store is kept aside as it was, named once at the start, and the defaults are
+// used; what the run sets is then written afresh.
+void TestVelmoraSettings::damagedStore()
+{
+    QFETCH(QByteArray, contents);
+    QFETCH(bool, damaged);
+    const QString path = storePath();
+    const QDir folder = QFileInfo(path).dir();
+    for (const QString& old : folder.entryList({QStringLiteral("Velmora.conf.*")}, QDir::Files))
+        QVERIFY(QFile::remove(folder.filePath(old)));
+    writeBytes(path, contents);
+
+    {
+        VelmoraSettings settings;
+        const QStringList aside = folder.entryList({QStringLiteral("Velmora.conf.damaged-*")}, QDir::Files);
+        if (damaged) {
+            QVERIFY2(settings.storeProblem().contains(QStringLiteral("is damaged and could not be read")),
+                     qPrintable(settings.storeProblem()));
+            QCOMPARE(aside.size(), 1);
+            QVERIFY(settings.storeProblem().contains(aside.first()));
+            QCOMPARE(contentsOf(folder.filePath(aside.first())), contents);
+            QCOMPARE(settings.appSettings, QVariantMap());
+        } else {
+            QCOMPARE(settings.storeProblem(), QString());
+            QCOMPARE(aside, QStringList());
+            const bool loaded = contents.contains("Version=2");
+            QCOMPARE(settings.appSettings, loaded ? richMap() : QVariantMap());
+        }
+        settings.setValue(0, QStringLiteral("Run.marker"), true);
+    }
+    QSettings store(VelmoraSettings::organisationName, VelmoraSettings::applicationName);
+    store.beginGroup(QStringLiteral("Settings"));
+    QCOMPARE(store.value(QStringLiteral("Version")).toInt(), 2);
+    QCOMPARE(store.value(QStringLiteral("Bits")).toMap().value(QStringLiteral("Run.marker")), QVariant(true));
+    // Told once: the next start finds nothing wrong.
+    VelmoraSettings again;
+    QCOMPARE(again.storeProblem(), QString());
+}
+
+void TestVelmoraSettings::failedWriteKeepsTheStore_data()
+{
+    QTest::addColumn<int>("step");
+    QTest::addColumn<int>("error");
+    QTest::newRow("open: no room") << int(OvWriteStep::Open) << ENOSPC;
+    QTest::newRow("open: no permission") << int(OvWriteStep::Open) << EACCES;
+    QTest::newRow("write: disk full") << int(OvWriteStep::Write) << ENOSPC;
+    QTest::newRow("write: quota") << int(OvWriteStep::Write) << EDQUOT;
+    QTest::newRow("sync: disk full") << int(OvWriteStep::Sync) << ENOSPC;
+    QTest::newRow("sync: input/output") << int(OvWriteStep::Sync) << EIO;
+    QTest::newRow("close: input/output") << int(OvWriteStep::Close) << EIO;
+    QTest::newRow("rename: no permission") << int(OvWriteStep::Rename) << EACCES;
+}
+
+// The write at the end fails at one step: the file stays as it was, nothing is left beside
+// it but the note, and the next start says what was lost.
+void TestVelmoraSettings::failedWriteKeepsTheStore()
+{
+    QFETCH(int, step);
+    QFETCH(int, error);
+    const QString path = storePath();
+    const QDir folder = QFileInfo(path).dir();
+    for (const QString& old : folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot))
+        QVERIFY(QFile::remove(folder.filePath(old)));
+    const QByteArray before = soundStore();
+
+    {
+        VelmoraSettings settings;
+        QCOMPARE(settings.storeProblem(), QString());
+        settings.setValue(0, QStringLiteral("Run.marker"), true);
+        ovFailSafeWritesAt(OvWriteStep(step), error);
+        // At the window's close: no success claimed, the words for its box, nothing changed.
+        QVERIFY(!settings.writeAppSettings());
+        const QString problem = settings.writeProblem();
+        QVERIFY2(problem.startsWith(QStringLiteral("Velmora could not save its settings to \"%1\": ")
+                                        .arg(QDir::toNativeSeparators(path))),
+                 qPrintable(problem));
+        QVERIFY2(problem.contains(QStringLiteral("the backup options of any budget")), qPrintable(problem));
+        QCOMPARE(contentsOf(path), before);
+        QCOMPARE(folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Velmora.conf")});
+        // A change after it is written, or tried, at the very end, when no window is left.
+        settings.setValue(0, QStringLiteral("Run.later"), true);
+    }
+    ovFailSafeWritesAt(OvWriteStep::Open, 0);
+    QCOMPARE(contentsOf(path), before);
+    const QStringList left = folder.entryList(QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot);
+    QCOMPARE(left, (QStringList{QStringLiteral("Velmora.conf"), QStringLiteral("Velmora.conf.unsaved")}));
+
+    VelmoraSettings next;
+    const QString told = next.storeProblem();
+    QVERIFY2(
+        told.startsWith(QStringLiteral("When Velmora last closed, it could not save its settings to \"%1\": ")
+                            .arg(QDir::toNativeSeparators(path))),
+        qPrintable(told));
+    QVERIFY2(told.contains(QStringLiteral("the backup options of any budget")), qPrintable(told));
+    QCOMPARE(next.appSettings, richMap());
+    QVERIFY(!QFile::exists(path + QStringLiteral(".unsaved")));
 }
 
 void TestVelmoraSettings::fileIdFromProgramClock()
