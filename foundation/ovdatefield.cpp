@@ -201,6 +201,17 @@ bool hasYearOutOfRange(const QString& text)
     return false;
 }
 
+namespace {
+
+// The date of a text read with day and month the other way round from the locale's order.
+QDate otherWayDate(const QString& text)
+{
+    return parseDate(text, ovLocaleDateOrder() == DateOrder::DayFirst ? DateOrder::MonthFirst
+                                                                      : DateOrder::DayFirst);
+}
+
+} // namespace
+
 QString quoted(const QString& text)
 {
     return QStringLiteral("\"%1\"").arg(text);
@@ -228,9 +239,7 @@ std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
     if (refusal) {
         // Read the other way round, the text may be a date: it is refused all the same,
         // naming the order this field reads, since which one the user meant is not known.
-        const DateOrder order = ovLocaleDateOrder();
-        const DateOrder other = order == DateOrder::DayFirst ? DateOrder::MonthFirst : DateOrder::DayFirst;
-        const QDate otherWay = parseDate(trimmed, other);
+        const QDate otherWay = otherWayDate(trimmed);
         if (otherWay.isValid())
             *refusal = dateOrderMessage(text, otherWay);
         else if (hasOddYear(trimmed))
@@ -241,6 +250,12 @@ std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
             *refusal = notADateMessage(text);
     }
     return std::nullopt;
+}
+
+bool readsOnlyTheOtherWay(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return !readDateField(trimmed).isValid() && otherWayDate(trimmed).isValid();
 }
 
 QString dateOrderText()

@@ -25,6 +25,10 @@ QDate readDateField(const QString& text);
 // gives nothing, with refusal set to the message.
 std::optional<QDate> readStorableDate(const QString& text, QString* refusal = nullptr);
 
+// Whether the text reads as a date only with day and month the other way round from the
+// locale's order, which readStorableDate refuses with dateOrderMessage.
+bool readsOnlyTheOtherWay(const QString& text);
+
 // The refusals of readStorableDate.
 QString notADateMessage(const QString& text);
 QString dateYearDigitsMessage(const QString& text);
