@@ -2,7 +2,6 @@
 
 #include <QAtomicInteger>
 #include <QLocale>
-#include <QRegularExpression>
 #include <QTime>
 
 #include <limits>
@@ -14,66 +13,97 @@ namespace {
 constexpr qint64 systemClock = std::numeric_limits<qint64>::min();
 QAtomicInteger<qint64> gFixedNow(systemClock);
 
-// Reads "M/d", "M/d/yy" or "M/d/yyyy" as Qt's numeric sections do (one or two digits
-// for month and day, nothing around them), but leaves the year to the caller: Qt's
-// own reading checks the day against a placeholder year and refuses short years.
-bool splitNumeric(const QString& text, int yearDigitsMin, int yearDigitsMax, int* month, int* day, int* year,
-                  int* yearDigits)
+// The numbers of a numeric date: two or three runs of digits with "/", "-" or "." between
+// them. Two numbers joined by "." must end with one more ("1.5."), as a day and month are
+// written where the point separates them: "1.05" alone is an amount.
+struct NumericDate
 {
-    static const QRegularExpression monthDay(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})$"));
-    static const QRegularExpression monthDayYear(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]+)$"));
-    QRegularExpressionMatch m;
-    if (yearDigitsMax == 0) {
-        m = monthDay.match(text);
-        if (!m.hasMatch())
+    QStringView part[3];
+    int count = 0;
+};
+
+bool splitNumeric(QStringView text, NumericDate* numbers)
+{
+    const auto isSeparator = [](QChar c) { return c == u'/' || c == u'-' || c == u'.'; };
+    qsizetype start = 0;
+    bool dots = false;
+    for (qsizetype i = 0; i <= text.size(); ++i) {
+        const bool end = i == text.size();
+        if (!end && text.at(i).unicode() >= u'0' && text.at(i).unicode() <= u'9')
+            continue;
+        if (!end && !isSeparator(text.at(i)))
             return false;
-        *year = 0;
-        *yearDigits = 0;
-    } else {
-        m = monthDayYear.match(text);
-        if (!m.hasMatch())
+        if (i == start) {
+            // Only a point may close the text, after a day and a month.
+            if (end && numbers->count == 2 && dots && text.endsWith(u'.'))
+                return true;
             return false;
-        const QString y = m.captured(3);
-        if (y.size() < yearDigitsMin || y.size() > yearDigitsMax)
+        }
+        if (numbers->count == 3)
             return false;
-        *year = y.toInt();
-        *yearDigits = int(y.size());
+        numbers->part[numbers->count++] = text.sliced(start, i - start);
+        dots = dots || (!end && text.at(i) == u'.');
+        start = i + 1;
     }
-    *month = m.captured(1).toInt();
-    *day = m.captured(2).toInt();
-    return *month >= 1 && *month <= 12 && *day >= 1 && *day <= 31;
+    return numbers->count == 3 || (numbers->count == 2 && !dots);
 }
 
-QDate monthDayInferred(const QString& numeric, const QDate& today)
+// A year as typed: one digit is 2000 to 2009, two digits 2000 to 2049 below 50 and 1950 to
+// 1999 from 50, four digits as written; 0 for any other width, which is a slip, not a year.
+int typedYear(QStringView digits)
 {
-    int month, day, year, digits;
-    if (!splitNumeric(numeric, 0, 0, &month, &day, &year, &digits))
-        return QDate();
-    year = today.year();
+    const int year = digits.toInt();
+    switch (digits.size()) {
+    case 1:
+        return 2000 + year;
+    case 2:
+        return year < 50 ? 2000 + year : 1900 + year;
+    case 4:
+        return year;
+    default:
+        return 0;
+    }
+}
+
+// A month and day without a year take the year from today: a month of October to
+// December typed before April is last year's, one of January to March typed after
+// September next year's. A day the inferred year lacks (29 February) is taken in this
+// year when this year has it.
+QDate inferredYear(int month, int day, const QDate& today)
+{
+    int year = today.year();
     if (today.month() < 4 && month > 9)
         --year;
     else if (today.month() > 9 && month < 4)
         ++year;
-    return QDate(year, month, day);
+    const QDate date(year, month, day);
+    return date.isValid() ? date : QDate(today.year(), month, day);
 }
 
-QDate monthDayShortYear(const QString& numeric)
+QDate numericDate(const QString& text, DateOrder order, const QDate& today)
 {
-    int month, day, year, digits;
-    if (!splitNumeric(numeric, 2, 2, &month, &day, &year, &digits))
+    NumericDate numbers;
+    if (!splitNumeric(text, &numbers))
         return QDate();
-    // Two digits: 00 to 49 are 2000 to 2049, 50 to 99 are 1950 to 1999.
-    year += year < 50 ? 2000 : 1900;
-    return QDate(year, month, day);
-}
-
-// A typed year has two digits or four: "1/5/202" is a slip, not the year 202.
-QDate monthDayLongYear(const QString& numeric)
-{
-    int month, day, year, digits;
-    if (!splitNumeric(numeric, 4, 4, &month, &day, &year, &digits))
+    const QStringView a = numbers.part[0];
+    const QStringView b = numbers.part[1];
+    if (numbers.count == 3 && a.size() == 4) {
+        // The year first, as ISO writes it, in every locale.
+        const QStringView c = numbers.part[2];
+        if (b.size() > 2 || c.size() > 2)
+            return QDate();
+        return QDate(a.toInt(), b.toInt(), c.toInt());
+    }
+    if (a.size() > 2 || b.size() > 2)
         return QDate();
-    return QDate(year, month, day);
+    const int month = order == DateOrder::DayFirst ? b.toInt() : a.toInt();
+    const int day = order == DateOrder::DayFirst ? a.toInt() : b.toInt();
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return QDate();
+    if (numbers.count == 2)
+        return inferredYear(month, day, today);
+    const int year = typedYear(numbers.part[2]);
+    return year == 0 ? QDate() : QDate(year, month, day);
 }
 
 } // namespace
@@ -116,35 +146,40 @@ bool ovIsStorableDate(const QDate& date)
     return date.isValid() && date >= ovFirstDate() && date <= ovLastDate();
 }
 
-QDate parseDate(const QString& text)
+DateOrder ovLocaleDateOrder()
 {
-    const QDate today = ovToday();
-    QString numeric = text;
-    numeric.replace(QLatin1Char('-'), QLatin1Char('/'));
-
-    QDate date = monthDayInferred(numeric, today);
-    if (!date.isValid()) {
-        date = monthDayShortYear(numeric);
-        if (!date.isValid()) {
-            date = monthDayLongYear(numeric);
-            if (!date.isValid()) {
-                QString withYear = text + QLatin1Char('/') + QString::number(today.year());
-                withYear.replace(QLatin1Char('-'), QLatin1Char('/'));
-                date = monthDayLongYear(withYear);
-            }
-        }
+    // The first of the day and the month in the short format decides; quoted text in the
+    // format names neither.
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    bool quoted = false;
+    for (const QChar c : format) {
+        if (c == u'\'')
+            quoted = !quoted;
+        else if (!quoted && c == u'd')
+            return DateOrder::DayFirst;
+        else if (!quoted && c == u'M')
+            return DateOrder::MonthFirst;
     }
+    return DateOrder::MonthFirst;
+}
+
+QDate parseDate(const QString& text, DateOrder order)
+{
+    QDate date = numericDate(text, order, ovToday());
     if (!date.isValid())
         date = QDate::fromString(text, QStringLiteral("d MMM yyyy"));
     if (!date.isValid())
         date = QDate::fromString(text, QStringLiteral("dd MMM yyyy"));
     if (!date.isValid())
-        date = QDate::fromString(numeric, QStringLiteral("yyyy/MM/dd"));
-    if (!date.isValid())
         date = QDate::fromString(text, QLocale().dateFormat(QLocale::ShortFormat));
     if (!date.isValid())
         date = QDate::fromString(text, QLocale().dateFormat(QLocale::LongFormat));
     return ovIsStorableDate(date) ? date : QDate();
+}
+
+QDate parseDate(const QString& text)
+{
+    return parseDate(text, DateOrder::MonthFirst);
 }
 
 QDate parseDate(const char* text)

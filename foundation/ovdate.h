@@ -29,10 +29,27 @@ QDate ovFirstDate();
 QDate ovLastDate();
 bool ovIsStorableDate(const QDate& date);
 
-// Reads a typed date in every accepted form ("M/d" with the year inferred from today,
-// "M/d/yy", "M/d/yyyy", "d MMM yyyy", ISO, the locale's formats); "-" may stand for "/"
-// in the numeric forms, and a year has two digits or four. A null date when the text is no
-// date, or a date outside the dates a budget can hold.
+// Which of the day and the month a numeric date names first.
+enum class DateOrder {
+    MonthFirst, // 1/5/2024 is 5 January
+    DayFirst,   // 1/5/2024 is 1 May
+};
+
+// The order of the default locale's short date format: day first where it writes the day
+// before the month (en_GB, fr_FR, de_DE), month first elsewhere (en_US, and the locales
+// that write the year first).
+DateOrder ovLocaleDateOrder();
+
+// Reads a date in every accepted form: two or three numbers with "/", "-" or "." between
+// them (a day and month joined by "." end with one more, "1.5."), the month and day in the
+// given order; a year first (ISO, 2024-01-31); "d MMM yyyy" with an English month name; the
+// locale's formats. A typed year has one digit (2000 to 2009), two (2000 to 2049 below 50,
+// 1950 to 1999 from 50) or four; a missing one is inferred from today and the month. A null
+// date when the text is no date, or a date outside the dates a budget can hold.
+QDate parseDate(const QString& text, DateOrder order);
+
+// The same, month first: the order of the statement readers, which settle a file's order
+// themselves.
 QDate parseDate(const QString& text);
 
 // The same for zero-terminated UTF-8 bytes; a null pointer counts as the empty text.

@@ -173,7 +173,7 @@ QDate readLocaleShort(const QString& text)
 
 } // namespace
 
-// Whether a text of numbers has a year of other than two or four digits: the last of
+// Whether a text of numbers has a year of other than one, two or four digits: the last of
 // three numbers ("1/5/202"), or the first when it is the longest ("202-01-05").
 bool hasOddYear(const QString& text)
 {
@@ -183,8 +183,9 @@ bool hasOddYear(const QString& text)
         return false;
     const qsizetype first = match.capturedLength(1);
     const qsizetype last = match.capturedLength(3);
-    const qsizetype year = first > 2 ? first : last;
-    return year != 2 && year != 4;
+    if (first > 2)
+        return first != 4;
+    return last != 1 && last != 2 && last != 4;
 }
 
 // Whether the text names a year of four digits outside the dates a budget can hold.
@@ -200,6 +201,17 @@ bool hasYearOutOfRange(const QString& text)
     return false;
 }
 
+namespace {
+
+// The date of a text read with day and month the other way round from the locale's order.
+QDate otherWayDate(const QString& text)
+{
+    return parseDate(text, ovLocaleDateOrder() == DateOrder::DayFirst ? DateOrder::MonthFirst
+                                                                      : DateOrder::DayFirst);
+}
+
+} // namespace
+
 QString quoted(const QString& text)
 {
     return QStringLiteral("\"%1\"").arg(text);
@@ -213,7 +225,7 @@ QDate readDateField(const QString& text)
     const QDate date = readLocaleShort(trimmed);
     if (date.isValid())
         return ovIsStorableDate(date) ? date : QDate();
-    return parseDate(trimmed);
+    return parseDate(trimmed, ovLocaleDateOrder());
 }
 
 std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
@@ -225,7 +237,12 @@ std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
     if (date.isValid())
         return date;
     if (refusal) {
-        if (hasOddYear(trimmed))
+        // Read the other way round, the text may be a date: it is refused all the same,
+        // naming the order this field reads, since which one the user meant is not known.
+        const QDate otherWay = otherWayDate(trimmed);
+        if (otherWay.isValid())
+            *refusal = dateOrderMessage(text, otherWay);
+        else if (hasOddYear(trimmed))
             *refusal = dateYearDigitsMessage(text);
         else if (hasYearOutOfRange(trimmed))
             *refusal = dateOutOfRangeMessage(text);
@@ -233,6 +250,27 @@ std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
             *refusal = notADateMessage(text);
     }
     return std::nullopt;
+}
+
+bool readsOnlyTheOtherWay(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    return !readDateField(trimmed).isValid() && otherWayDate(trimmed).isValid();
+}
+
+QString dateOrderText()
+{
+    return ovLocaleDateOrder() == DateOrder::DayFirst ? QStringLiteral("day first")
+                                                      : QStringLiteral("month first");
+}
+
+QString dateOrderMessage(const QString& text, const QDate& otherWay)
+{
+    const QString before = ovLocaleDateOrder() == DateOrder::DayFirst
+                               ? QStringLiteral("the day before the month")
+                               : QStringLiteral("the month before the day");
+    return QStringLiteral("%1 is not a date here: dates are typed with %2, as in %3, %4.")
+        .arg(quoted(text), before, writeDateField(otherWay), dateOrderText());
 }
 
 QString notADateMessage(const QString& text)

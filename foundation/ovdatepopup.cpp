@@ -1,6 +1,9 @@
 #include "foundation/ovdatepopup.h"
 
+#include "foundation/ovdatefield.h"
+
 #include <QCalendarWidget>
+#include <QLineEdit>
 #include <QMenu>
 #include <QWidgetAction>
 
@@ -11,6 +14,21 @@ OvDatePopUp::OvDatePopUp(QMenu* menu)
 {}
 
 QDate OvDatePopUp::getDate(const QDate& initial, QWidget* anchor)
+{
+    const QDate picked = activatedDate(initial, anchor);
+    return picked.isValid() ? picked : initial;
+}
+
+bool OvDatePopUp::pickIntoField(QLineEdit* field)
+{
+    const QDate picked = activatedDate(readDateField(field->text()), field);
+    if (!picked.isValid())
+        return false;
+    field->setText(writeDateField(picked));
+    return true;
+}
+
+QDate OvDatePopUp::activatedDate(const QDate& initial, QWidget* anchor)
 {
     QMenu popupMenu(anchor);
     QDate picked;
@@ -32,7 +50,7 @@ QDate OvDatePopUp::getDate(const QDate& initial, QWidget* anchor)
         popupMenu.exec();
         picked = popUp.date;
     }
-    return picked.isValid() ? picked : initial;
+    return picked;
 }
 
 void OvDatePopUp::onActivated(const QDate& date)

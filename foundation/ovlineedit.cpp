@@ -1,5 +1,7 @@
 #include "foundation/ovlineedit.h"
 
+#include "foundation/ovtextfold.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
@@ -8,6 +10,46 @@
 #include <QStringListModel>
 
 #include <algorithm>
+
+namespace {
+
+// The role that holds an item in its search form.
+constexpr int searchRole = Qt::UserRole;
+
+// A list of names that also answers each one in its search form (ovSearchForm).
+class SearchFormListModel : public QStringListModel
+{
+public:
+    using QStringListModel::QStringListModel;
+
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role == searchRole)
+            return ovSearchForm(QStringListModel::data(index, Qt::DisplayRole).toString());
+        return QStringListModel::data(index, role);
+    }
+};
+
+// Matches the typed text with the items in one Unicode form and lowered as the user's
+// locale lowers letters, and completes to the item as it is written.
+class SearchFormCompleter : public QCompleter
+{
+public:
+    explicit SearchFormCompleter(QObject* parent)
+        : QCompleter(parent)
+    {
+        setCompletionRole(searchRole);
+        setCaseSensitivity(Qt::CaseInsensitive);
+    }
+
+    QStringList splitPath(const QString& path) const override { return {ovSearchForm(path)}; }
+    QString pathFromIndex(const QModelIndex& index) const override
+    {
+        return index.data(Qt::DisplayRole).toString();
+    }
+};
+
+} // namespace
 
 OvLineEdit::OvLineEdit(const QStringList& items, bool sortedCaseInsensitive, bool autoComplete,
                        QWidget* parent)
@@ -43,11 +85,14 @@ OvLineEdit::~OvLineEdit()
 
 void OvLineEdit::createCompleter(bool sortedCaseInsensitive)
 {
-    auto* created = new QCompleter(this);
+    // A list searched by halves is matched as Qt compares without case; any other is
+    // matched item by item in the items' search forms.
+    QCompleter* created = sortedCaseInsensitive ? new QCompleter(this) : new SearchFormCompleter(this);
     created->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
-    created->setCaseSensitivity(Qt::CaseInsensitive);
-    if (sortedCaseInsensitive)
+    if (sortedCaseInsensitive) {
+        created->setCaseSensitivity(Qt::CaseInsensitive);
         created->setModelSorting(QCompleter::CaseInsensitivelySortedModel);
+    }
     setCompleter(created);
     prepareCompleter(created);
 }
@@ -77,7 +122,10 @@ void OvLineEdit::installItems(QStringList items)
         });
     }
     // QCompleter deletes the model it replaces when it owns it.
-    c->setModel(new QStringListModel(items, c));
+    if (c->completionRole() == searchRole)
+        c->setModel(new SearchFormListModel(items, c));
+    else
+        c->setModel(new QStringListModel(items, c));
 }
 
 void OvLineEdit::setNameList(const QStringList& names)

@@ -1,5 +1,6 @@
 #include "ledger/xcompleter.h"
 
+#include "foundation/ovtextfold.h"
 #include "ledger/xcompletermodel.h"
 
 #include <QAbstractItemView>
@@ -14,6 +15,8 @@ XCompleter::XCompleter(QWidget* parent)
     // The entries are in code-unit order, which is not the case-insensitive order that a
     // sorted model would promise; left unsorted, the completer searches them all.
     setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    // The entries' search forms are matched with the typed text's.
+    setCompletionRole(XCompleterModel::SearchRole);
     setCaseSensitivity(Qt::CaseInsensitive);
     popup()->setStyleSheet(QStringLiteral("QScrollBar { width: 1.2em; }"));
     popupView = popup();
@@ -23,6 +26,16 @@ XCompleter::XCompleter(QWidget* parent)
 XCompleter::~XCompleter()
 {
     delete model;
+}
+
+QStringList XCompleter::splitPath(const QString& path) const
+{
+    return {ovSearchForm(path)};
+}
+
+QString XCompleter::pathFromIndex(const QModelIndex& index) const
+{
+    return index.data(Qt::DisplayRole).toString();
 }
 
 void XCompleter::reload(int mode, qint32 id)

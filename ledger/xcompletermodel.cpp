@@ -1,6 +1,7 @@
 #include "ledger/xcompletermodel.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovtextfold.h"
 #include "ledger/xcompleterfilter.h"
 #include "shell/mainwindowface.h"
 
@@ -48,6 +49,8 @@ QVariant XCompleterModel::data(const QModelIndex& index, int role) const
         return QVariant();
     if (role == Qt::DisplayRole || role == Qt::EditRole)
         return entries[size_t(index.row())].text;
+    if (role == SearchRole)
+        return entries[size_t(index.row())].search;
     return QVariant();
 }
 
@@ -77,7 +80,7 @@ void XCompleterModel::reload(int mode, qint32 id)
         const qsizetype before = seen.size();
         seen.insert(text);
         if (seen.size() != before)
-            entries.push_back(XCompleterEntry{row.xid, std::move(text)});
+            entries.push_back(XCompleterEntry{row.xid, text, ovSearchForm(text)});
     }
     std::sort(entries.begin(), entries.end(),
               [](const XCompleterEntry& a, const XCompleterEntry& b) { return a.text < b.text; });

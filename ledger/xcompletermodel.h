@@ -10,6 +10,7 @@ struct XCompleterEntry
 {
     qint32 xid = -1;
     QString text;
+    QString search; // the text in ovSearchForm, as the completer matches it
 };
 
 // The distinct payees of recent records, in the order of their UTF-16 code units (case
@@ -18,6 +19,9 @@ struct XCompleterEntry
 class XCompleterModel : public QAbstractListModel
 {
 public:
+    // The role of an entry's search form.
+    static constexpr int SearchRole = Qt::UserRole;
+
     explicit XCompleterModel(QObject* parent = nullptr);
     ~XCompleterModel() override;
 

@@ -908,8 +908,8 @@ void XItemDialog::onCalendar()
 {
     if (!finishEditing())
         return;
-    date->setText(writeDateField(OvDatePopUp::getDate(readDateField(date->text()), date)));
-    onDateChange();
+    if (OvDatePopUp::pickIntoField(date))
+        onDateChange();
     focusField(pyto);
 }
 
@@ -917,7 +917,7 @@ void XItemDialog::onCalendarXfer()
 {
     if (!finishEditing())
         return;
-    xferDateTo->setText(writeDateField(OvDatePopUp::getDate(readDateField(xferDateTo->text()), xferDateTo)));
+    OvDatePopUp::pickIntoField(xferDateTo);
     focusField(xferPaytoTo);
 }
 

@@ -22,6 +22,7 @@ void XLedgerPageBase::setUpLedger(QVBoxLayout* tableLayout, QLineEdit* quickFilt
     tableView = new XTableView(model, this);
     tableLayout->addWidget(tableView);
     quickFilterEdit = quickFilter;
+    quickFilterTip = quickFilter->toolTip();
     printMenuButton = printButton;
 }
 
@@ -68,6 +69,7 @@ void XLedgerPageBase::applyFilterMode(XViewFilterMode filterMode)
     quickFilterEdit->blockSignals(true);
     quickFilterEdit->clear();
     quickFilterEdit->blockSignals(false);
+    quickFilterEdit->setToolTip(quickFilterTip);
     updateBalances();
     model->refresh(true);
     switch (filterMode) {
@@ -117,6 +119,9 @@ void XLedgerPageBase::onViewImports()
 void XLedgerPageBase::onQuickFilter()
 {
     config.setQuickFilter(quickFilterEdit->text());
+    // A refused date is searched as text only; the field's tip says why while it stands.
+    const QString& refusal = config.filter.quickRefusal;
+    quickFilterEdit->setToolTip(refusal.isEmpty() ? quickFilterTip : refusal);
     model->refresh(true);
     selectNewest();
 }

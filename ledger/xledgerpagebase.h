@@ -70,6 +70,7 @@ private:
 
     XViewFilterMode mode = XViewFilterMode::ViewAll;
     QLineEdit* quickFilterEdit = nullptr;
+    QString quickFilterTip; // the quick filter's own tip, shown while it refuses nothing
     QWidget* printMenuButton = nullptr;
 };
 

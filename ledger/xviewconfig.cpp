@@ -3,7 +3,9 @@
 #include <QStringList>
 
 #include "foundation/ovdate.h"
+#include "foundation/ovdatefield.h"
 #include "foundation/ovformula.h"
+#include "foundation/ovtextfold.h"
 #include "ledger/xviewconfigdialog.h"
 #include "model/settingskeys.h"
 #include "model/xactmultmomitem.h"
@@ -97,6 +99,8 @@ void XViewConfig::setFilterMode(XViewFilterMode mode)
 
     f.quickText.clear();
     f.quickDay = f.quickSince = f.quickBefore = f.quickFrom = f.quickTo = QDate();
+    quickSearch.clear();
+    f.quickRefusal.clear();
 
     switch (mode) {
     case XViewFilterMode::ViewPending:
@@ -137,12 +141,27 @@ void XViewConfig::setQuickFilter(const QString& text)
     f.quickAmountValid = false;
     f.quickAmount = OvMoney();
     f.quickDay = f.quickSince = f.quickBefore = f.quickFrom = f.quickTo = QDate();
+    f.quickRefusal.clear();
+    quickSearch = ovSearchForm(text);
+
+    // A date is read as the ledger shows it, in the locale's order. One that reads only the
+    // other way round is no date here, never another day: the text is searched as text and
+    // amount only, and the refusal says which order the ledger reads.
+    const auto dateOf = [&f](const QString& word) {
+        if (!f.quickRefusal.isEmpty())
+            return QDate();
+        QString refusal;
+        const std::optional<QDate> date = readStorableDate(word, &refusal);
+        if (!date && readsOnlyTheOtherWay(word))
+            f.quickRefusal = refusal;
+        return date ? *date : QDate();
+    };
 
     // Single spaces separate the words, so two spaces in a row or a space at either end
     // make an empty word and the text no longer has the shape of a date form.
     const QStringList words = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
-    if (words.size() == 1) {
-        const QDate date = parseDate(words.first());
+    if (words.size() == 1 && !words.first().isEmpty()) {
+        const QDate date = dateOf(words.first());
         if (date.isValid()) {
             f.quickDay = date;
             return;
@@ -163,18 +182,14 @@ void XViewConfig::setQuickFilter(const QString& text)
         return word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
     };
     if (words.size() == 2 && (is(words[0], "since") || is(words[0], "after"))) {
-        const QDate date = parseDate(words[1]);
-        if (date.isValid())
-            f.quickSince = date;
+        f.quickSince = dateOf(words[1]);
     } else if (words.size() == 2 && is(words[0], "before")) {
-        const QDate date = parseDate(words[1]);
-        if (date.isValid())
-            f.quickBefore = date;
+        f.quickBefore = dateOf(words[1]);
     } else if (words.size() == 4
                && ((is(words[0], "from") && is(words[2], "to"))
                    || (is(words[0], "between") && is(words[2], "and")))) {
-        const QDate from = parseDate(words[1]);
-        const QDate to = parseDate(words[3]);
+        const QDate from = dateOf(words[1]);
+        const QDate to = dateOf(words[3]);
         if (from.isValid() && to.isValid()) {
             f.quickFrom = from;
             f.quickTo = to;
@@ -234,27 +249,35 @@ bool XViewConfig::matchText(QStringView text, const QString& pattern, bool exact
 bool XViewConfig::matchField(QStringView text, const QString& pattern, bool exact, bool regex, bool caseSens,
                              CompiledPattern& cache)
 {
-    if (!regex) {
-        const Qt::CaseSensitivity cs = caseSens ? Qt::CaseSensitive : Qt::CaseInsensitive;
-        return exact ? text.compare(pattern, cs) == 0 : text.contains(pattern, cs);
-    }
-    if (!cache.compiled || cache.caseSens != caseSens || cache.pattern != pattern) {
+    // Texts compare in one Unicode form, and without regard to case as the locale lowers
+    // them; the pattern's own form is worked out once.
+    if (!cache.compiled || cache.caseSens != caseSens || cache.regex != regex || cache.pattern != pattern) {
         cache.pattern = pattern;
         cache.caseSens = caseSens;
-        cache.expression = QRegularExpression(pattern, caseSens ? QRegularExpression::NoPatternOption
-                                                                : QRegularExpression::CaseInsensitiveOption);
-        cache.expression.optimize();
+        cache.regex = regex;
+        cache.form = caseSens || regex ? ovNameForm(pattern) : ovSearchForm(pattern);
+        if (regex) {
+            cache.expression =
+                QRegularExpression(cache.form, caseSens ? QRegularExpression::NoPatternOption
+                                                        : QRegularExpression::CaseInsensitiveOption);
+            cache.expression.optimize();
+        }
         cache.compiled = true;
     }
+    if (!regex && !caseSens)
+        return exact ? ovSearchEquals(text, cache.form) : ovSearchContains(text, cache.form);
+    const QString subject = ovNameForm(text);
+    if (!regex)
+        return exact ? subject == cache.form : subject.contains(cache.form);
     // An expression that does not compile matches nothing.
     if (!cache.expression.isValid())
         return false;
-    const QRegularExpressionMatch match = cache.expression.match(text);
+    const QRegularExpressionMatch match = cache.expression.match(subject);
     if (!match.hasMatch())
         return false;
     // The whole-text option asks the first match to span the text; a later, longer
     // alternative does not count.
-    return !exact || match.capturedLength(0) == text.size();
+    return !exact || match.capturedLength(0) == subject.size();
 }
 
 bool XViewConfig::testEnvAct(const XData& data)
@@ -314,9 +337,9 @@ bool XViewConfig::testQuick(const XData& data) const
         return dayNumber(f.quickFrom) <= date && date <= dayNumber(f.quickTo);
     if (f.quickText.isEmpty())
         return true;
-    if (textView(data.pyto).contains(f.quickText, Qt::CaseInsensitive)
-        || textView(data.memo).contains(f.quickText, Qt::CaseInsensitive)
-        || textView(data.code).contains(f.quickText, Qt::CaseInsensitive))
+    if (ovSearchContains(textView(data.pyto), quickSearch)
+        || ovSearchContains(textView(data.memo), quickSearch)
+        || ovSearchContains(textView(data.code), quickSearch))
         return true;
     return f.quickAmountValid && isAmountOrNegation(data.amount, f.quickAmount);
 }

@@ -91,6 +91,9 @@ struct XViewFilterData
     QDate quickBefore;
     QDate quickFrom;
     QDate quickTo;
+    // Why a date of the quick search was refused (it reads only with day and month the
+    // other way round), the text then searched as text and amount only. Empty otherwise.
+    QString quickRefusal;
 };
 
 // The filter and sort state of one ledger page: which records of the store its ledger
@@ -139,7 +142,9 @@ private:
     {
         QString pattern;
         bool caseSens = false;
+        bool regex = false;
         bool compiled = false;
+        QString form; // the pattern as texts are compared with it (ovNameForm or ovSearchForm)
         QRegularExpression expression;
     };
 
@@ -179,6 +184,7 @@ private:
     CompiledPattern codeCompiled;
     CompiledPattern pytoCompiled;
     CompiledPattern memoCompiled;
+    QString quickSearch; // the quick text in ovSearchForm
 };
 
 #endif // XVIEWCONFIG_H

@@ -13,7 +13,7 @@ namespace {
 
 void popUpDate(QLineEdit* edit)
 {
-    edit->setText(writeDateField(OvDatePopUp::getDate(readDateField(edit->text()), edit)));
+    OvDatePopUp::pickIntoField(edit);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ovtextfold.h"
 #include "model/balanceroom.h"
 #include "model/treenode.h"
 #include "model/xdata.h"
@@ -259,9 +260,10 @@ Node* TreeCore<Node, List>::nodeAt(int index) const
 template <typename Node, typename List>
 Node* TreeCore<Node, List>::nodeByName(const QString& name) const
 {
-    const QString trimmed = name.trimmed();
+    // Names that differ only in their Unicode form are one name.
+    const QString trimmed = ovNameForm(name.trimmed());
     for (Node* node : flatOrder())
-        if (node->name == trimmed)
+        if (node->name == trimmed || ovNameForm(node->name) == trimmed)
             return node;
     throw QString(rules().badName);
 }
@@ -288,9 +290,11 @@ int TreeCore<Node, List>::flatIndexOf(qint32 id) const
 template <typename Node, typename List>
 bool TreeCore<Node, List>::hasNodeName(const QString& name) const
 {
-    const QString trimmed = name.trimmed();
+    const QString trimmed = ovNameForm(name.trimmed());
     const std::vector<Node*>& order = flatOrder();
-    return std::any_of(order.begin(), order.end(), [&](const Node* node) { return node->name == trimmed; });
+    return std::any_of(order.begin(), order.end(), [&](const Node* node) {
+        return node->name == trimmed || ovNameForm(node->name) == trimmed;
+    });
 }
 
 template <typename Node, typename List>

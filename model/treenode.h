@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ovtextfold.h"
 #include "model/wrappingsum.h"
 #include "model/xdata.h"
 
@@ -124,7 +125,8 @@ private:
 template <typename Node, typename List>
 bool TreeNode<Node, List>::setName(const QString& newName)
 {
-    const QString trimmed = newName.trimmed();
+    // Names are kept in one Unicode form, and two that differ only in it are one name.
+    const QString trimmed = ovNameForm(newName.trimmed());
     if (trimmed == name)
         return true;
     if (trimmed.isEmpty())
@@ -132,12 +134,11 @@ bool TreeNode<Node, List>::setName(const QString& newName)
     const Node* top = self();
     while (top->parent)
         top = top->parent;
-    // Any node already carrying the name is another node, since this one's name differs.
     std::vector<const Node*> pending{top};
     while (!pending.empty()) {
         const Node* node = pending.back();
         pending.pop_back();
-        if (node->name == trimmed)
+        if (node != self() && ovNameForm(node->name) == trimmed)
             return false;
         for (const Node* child : node->children)
             pending.push_back(child);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "foundation/ovdate.h"
+#include "foundation/ovtextfold.h"
 #include "model/balanceroom.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
@@ -737,24 +738,31 @@ int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
 
     QRegularExpression expression;
     if (info.regex) {
-        expression.setPattern(info.find);
+        expression.setPattern(ovNameForm(info.find));
         if (!info.caseSensitive)
             expression.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
         if (!expression.isValid())
             throw QString("The search text is not a valid regular expression: %1. Nothing was replaced.")
                 .arg(expression.errorString());
     }
-    const Qt::CaseSensitivity sensitivity = info.caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
-
+    // Texts compare in one Unicode form, and without regard to case as the locale lowers
+    // them; a text where nothing matches keeps its own form.
+    const QString findForm = info.caseSensitive ? ovNameForm(info.find) : ovSearchForm(info.find);
     auto replaced = [&](const QString& text) {
-        if (info.regex)
-            return replacedMatches(text, expression, info.replace);
-        if (info.wholeText) {
-            const bool whole = info.caseSensitive ? text == info.find : text.toLower() == info.find.toLower();
-            return whole ? info.replace : text;
+        if (!info.regex && !info.caseSensitive) {
+            if (info.wholeText)
+                return ovSearchEquals(text, findForm) ? info.replace : text;
+            return ovSearchReplace(text, info.find, info.replace);
         }
-        QString result = text;
-        return result.replace(info.find, info.replace, sensitivity);
+        const QString form = ovNameForm(text);
+        QString result = form;
+        if (info.regex)
+            result = replacedMatches(form, expression, info.replace);
+        else if (info.wholeText)
+            result = form == findForm ? info.replace : form;
+        else
+            result.replace(findForm, info.replace, Qt::CaseSensitive);
+        return result == form ? text : result;
     };
 
     // Every change makes the ledgers re-query, and the rows may be one of their lists.

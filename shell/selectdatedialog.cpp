@@ -43,7 +43,5 @@ QDate SelectDateDialog::getDate(QWidget* parent, QDate initial, QString prompt)
 
 void SelectDateDialog::onCalendar()
 {
-    QDate picked = readDateField(date->text());
-    picked = OvDatePopUp::getDate(picked, date);
-    date->setText(writeDateField(picked));
+    OvDatePopUp::pickIntoField(date);
 }

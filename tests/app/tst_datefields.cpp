@@ -20,10 +20,15 @@
 #include "panes/envelopelistwidget.h"
 #include "reports/accountbalancedialog.h"
 #include "reports/envelopeactivitydialog.h"
+#include "shell/selectdatedialog.h"
 #include "templates/xtemplatelistview.h"
 #include "templates/xtemplatelistwidget.h"
 
+#include <QCalendarWidget>
 #include <QClipboard>
+#include <QMenu>
+#include <QTableView>
+#include <QToolButton>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -61,6 +66,16 @@ enum Place {
     BalanceReport, // the account balance report's custom date, Copy
     ActivityTo,    // the envelope activity report's To, Copy
     WizardAccount, // the start date of a new account, as the start wizard adds it, OK
+    ZeroOutDate,   // the date dialog of Zero Out, OK
+    QuickFilter,   // the quick filter of the ledger, as typed
+};
+
+// Every place a date is typed, by name, for the tables that run through them all.
+const std::pair<Place, const char*> datePlaces[] = {
+    {EditorSimple, "editor simple"}, {EditorSplit, "editor split"},     {EditorNew, "editor new"},
+    {LedgerCell, "ledger cell"},     {LedgerFilter, "ledger filter"},   {BalanceReport, "balance report"},
+    {ActivityTo, "activity report"}, {WizardAccount, "wizard account"}, {ZeroOutDate, "zero out"},
+    {QuickFilter, "quick filter"},
 };
 
 struct PlaceInfo
@@ -116,6 +131,7 @@ private:
     QLineEdit* openDateCell(XAccountView* page, qint32 xid, const QString& text);
     void commit(Place place, const QString& typed, bool* stayedOpen, QString* shown);
     QDate stored(Place place);
+    QDate zeroOutDate;
 
 private slots:
     void initTestCase();
@@ -128,6 +144,12 @@ private slots:
     void reportRanges();
     void refusedCellStopsCommand_data();
     void refusedCellStopsCommand();
+    void readInLocaleOrder_data();
+    void readInLocaleOrder();
+    void quickFilterFindsShownDate_data();
+    void quickFilterFindsShownDate();
+    void calendarLeftKeepsText_data();
+    void calendarLeftKeepsText();
 };
 
 void TestDateFields::initTestCase()
@@ -161,6 +183,7 @@ void TestDateFields::cleanup()
 {
     window.reset();
     clock.reset();
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
 }
 
 QLineEdit* TestDateFields::openDateCell(XAccountView* page, qint32 xid, const QString& text)
@@ -239,7 +262,8 @@ void TestDateFields::commit(Place place, const QString& typed, bool* stayedOpen,
         EnvelopeListWidget* pane = window->envelopeListWidget();
         auto act = [&](EnvelopeActivityDialog* dialog) {
             dialog->onSelectAll();
-            typeInto(dialog->editFrom, QStringLiteral("1/1/2024"));
+            // 1 January in every order, before every To of the tables.
+            typeInto(dialog->editFrom, QStringLiteral("1/1/2000"));
             typeInto(dialog->editTo, typed);
             QTest::mouseClick(dialog->btnCopy, Qt::LeftButton);
             *shown = dialog->editTo->text();
@@ -261,6 +285,39 @@ void TestDateFields::commit(Place place, const QString& typed, bool* stayedOpen,
             refocused = dialog->focusWidget() == dialog->startDate;
         };
         *stayedOpen = runDialog<AccountPropertiesDialog>([&]() { pane->onInsertAccount(); }, act);
+        break;
+    }
+    case ZeroOutDate: {
+        zeroOutDate = QDate(1, 1, 1);
+        // Whether the dialog still runs: a watcher left from an accepted date must not take
+        // the dialog of a later row.
+        auto running = std::make_shared<bool>(true);
+        auto act = [&](SelectDateDialog* dialog) {
+            typeInto(dialog->date, typed);
+            clickButton(dialog, QDialogButtonBox::Ok);
+            *shown = dialog->date->text();
+            // A refused date is asked for again, with the text kept; that asking is left.
+            whenModal<SelectDateDialog>([shown, running, this](SelectDateDialog* again) {
+                if (!*running)
+                    return;
+                *shown = again->date->text();
+                refocused = true;
+                again->done(QDialog::Rejected);
+            });
+        };
+        refocused = false;
+        *stayedOpen = runDialog<SelectDateDialog>(
+            [&]() { zeroOutDate = SelectDateDialog::getDate(window.get(), QDate(2024, 5, 31), "As of:"); },
+            act);
+        *running = false;
+        *stayedOpen = *stayedOpen || refocused;
+        break;
+    }
+    case QuickFilter: {
+        XAccountView* page = checkingPage();
+        QVERIFY(page);
+        typeInto(page->editQuickFilter, typed);
+        *shown = page->editQuickFilter->toolTip();
         break;
     }
     }
@@ -286,6 +343,12 @@ QDate TestDateFields::stored(Place place)
     case ActivityTo:
         // What the copy put on the clipboard: a report of the typed date, or nothing.
         return QApplication::clipboard()->text().isEmpty() ? QDate(1, 1, 1) : QDate(2024, 1, 5);
+    case ZeroOutDate:
+        return zeroOutDate;
+    case QuickFilter: {
+        XAccountView* page = checkingPage();
+        return page ? page->config.filter.quickDay : QDate(1, 1, 1);
+    }
     }
     return QDate();
 }
@@ -298,7 +361,7 @@ void TestDateFields::refusedWhereCommitted_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("message"); // empty: stored as 2024-01-05
 
-    const char* const notDates[] = {"2/29/2023", "6/31/2024", "2/30/2024", "June 10, 2024", "13/1/2024"};
+    const char* const notDates[] = {"2/29/2023", "6/31/2024", "2/30/2024", "June 10, 2024", "13/13/2024"};
     const char* const oddYears[] = {"1/5/202", "1/5/150", "1/5/12345"};
     for (const PlaceInfo& info : places) {
         for (const char* text : notDates)
@@ -307,6 +370,10 @@ void TestDateFields::refusedWhereCommitted_data()
         for (const char* text : oddYears)
             QTest::addRow("%s, %s", info.name, text) << int(info.place) << QString::fromLatin1(text)
                                                      << dateYearDigitsMessage(QString::fromLatin1(text));
+        // Read day first, it would be a date: refused, naming the order the place reads.
+        QTest::addRow("%s, 13/1/2024", info.name)
+            << int(info.place) << "13/1/2024"
+            << dateOrderMessage(QStringLiteral("13/1/2024"), QDate(2024, 1, 13));
         QTest::addRow("%s, 12/31/9999", info.name)
             << int(info.place) << "12/31/9999" << dateOutOfRangeMessage(QStringLiteral("12/31/9999"));
         QTest::addRow("%s, 1/5/24", info.name) << int(info.place) << "1/5/24" << QString();
@@ -539,6 +606,250 @@ void TestDateFields::refusedCellStopsCommand()
     QVERIFY(still);
     QCOMPARE(still->text(), typed);
     QCOMPARE(window->focusWidget(), still);
+}
+
+// The numeric forms of a date, with and without a year and with "/", "-" or "." between
+// the numbers, typed into every place that takes a date under four locales: each is stored
+// as the date in the locale's order, and the field (or the ledger) then shows that date;
+// a text that reads only the other way round is refused, naming the order the place
+// reads. Today is 15 June 2024.
+void TestDateFields::readInLocaleOrder_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("expected"); // null: refused, naming the order
+
+    struct Row
+    {
+        const char* typed;
+        QDate monthFirst;
+        QDate dayFirst;
+    };
+    const Row rows[] = {
+        {"5/1", QDate(2024, 5, 1), QDate(2024, 1, 5)},
+        {"05/01", QDate(2024, 5, 1), QDate(2024, 1, 5)},
+        {"12/1", QDate(2024, 12, 1), QDate(2024, 1, 12)},
+        {"5-1-2024", QDate(2024, 5, 1), QDate(2024, 1, 5)},
+        {"1.5.2024", QDate(2024, 1, 5), QDate(2024, 5, 1)},
+        {"1.5.", QDate(2024, 1, 5), QDate(2024, 5, 1)},
+        {"31/12", QDate(), QDate(2024, 12, 31)},
+        {"13/1", QDate(), QDate(2024, 1, 13)},
+        {"31.12.24", QDate(), QDate(2024, 12, 31)},
+        {"1/5/7", QDate(2007, 1, 5), QDate(2007, 5, 1)},
+        {"12/31/2024", QDate(2024, 12, 31), QDate()},
+    };
+    const std::pair<const char*, bool> locales[] = {
+        {"en_US", false}, {"en_GB", true}, {"fr_FR", true}, {"de_DE", true}};
+    for (const auto& [locale, dayFirst] : locales) {
+        for (const auto& [place, name] : datePlaces) {
+            for (const Row& row : rows) {
+                const QDate expected = dayFirst ? row.dayFirst : row.monthFirst;
+                QTest::addRow("%s, %s, %s", locale, name, row.typed)
+                    << QString::fromLatin1(locale) << int(place) << QString::fromLatin1(row.typed)
+                    << expected;
+            }
+        }
+    }
+}
+
+void TestDateFields::readInLocaleOrder()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, place);
+    QFETCH(QString, typed);
+    QFETCH(QDate, expected);
+    QLocale::setDefault(QLocale(locale));
+    slotsBefore = doc().manager.slotCount();
+    QApplication::clipboard()->clear();
+    const QByteArray before = doc().payload();
+
+    QStringList boxes;
+    bool stayedOpen = false;
+    QString shown;
+    {
+        const testsupport::MessageBoxLog log;
+        commit(Place(place), typed, &stayedOpen, &shown);
+        boxes = log.boxes();
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    const bool reportOnly = place == BalanceReport || place == ActivityTo;
+    if (expected.isValid()) {
+        QCOMPARE(boxes, QStringList());
+        if (reportOnly)
+            QVERIFY(!QApplication::clipboard()->text().isEmpty());
+        else
+            QCOMPARE(stored(Place(place)), expected);
+        // What the place then shows reads back as the date it took; Save & New shows a new
+        // transaction's form.
+        if (place != QuickFilter && place != EditorNew)
+            QCOMPARE(readDateField(shown), expected);
+        return;
+    }
+    // Refused, naming the order this locale reads, and nothing stored.
+    const QString order = dateOrderText();
+    if (place == QuickFilter) {
+        QCOMPARE(stored(QuickFilter), QDate());
+        QVERIFY2(shown.contains(order), qPrintable(shown));
+        QVERIFY(shown.contains(typed));
+        XAccountView* page = checkingPage();
+        QCOMPARE(page->model->rows.size(), 0);
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.first().contains(order) && boxes.first().contains(typed), qPrintable(boxes.first()));
+    QVERIFY(doc().payload() == before);
+    if (place == LedgerCell)
+        return;
+    QVERIFY(stayedOpen);
+    QCOMPARE(shown, typed);
+}
+
+// The quick filter reads a date as the ledger writes it: the text the Date cell shows
+// finds that row, alone and as a bound.
+void TestDateFields::quickFilterFindsShownDate_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("form");
+    const char* const locales[] = {"en_US", "en_GB", "fr_FR", "de_DE", "tr_TR"};
+    for (const char* locale : locales) {
+        QTest::addRow("%s, the day", locale) << locale << "%1";
+        QTest::addRow("%s, before", locale) << locale << "before %1";
+        QTest::addRow("%s, from to", locale) << locale << "from %1 to %1";
+        QTest::addRow("%s, the field's form", locale) << locale << "field";
+    }
+}
+
+void TestDateFields::quickFilterFindsShownDate()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, form);
+    QLocale::setDefault(QLocale(locale));
+    XAccountView* page = checkingPage();
+    QVERIFY(page);
+    page->model->refresh(true);
+    const int row = rowOf(page->model, simpleXid);
+    QVERIFY(row >= 0);
+    const QString shown = form == QLatin1String("field") ? writeDateField(QDate(2024, 6, 1))
+                                                         : dateCell(page, simpleXid).data().toString();
+    const QString text = form == QLatin1String("field") ? shown : form.arg(shown);
+    typeInto(page->editQuickFilter, text);
+    QVERIFY2(rowOf(page->model, simpleXid) >= 0, qPrintable(text));
+    // The split of the next day is found only by the bound before it.
+    QCOMPARE(rowOf(page->model, splitXid) >= 0, false);
+    QCOMPARE(page->editQuickFilter->toolTip(), QStringLiteral("Quick Filter"));
+}
+
+namespace {
+
+// Once the calendar of a date field has popped up: picks the day, or, for a null day,
+// leaves it as Escape does. Records whether the pop-up came.
+void onCalendar(const QDate& day, bool* came)
+{
+    QTimer::singleShot(0, [day, came]() {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        *came = menu != nullptr;
+        if (!menu)
+            return;
+        auto* calendar = menu->findChild<QCalendarWidget*>();
+        if (day.isValid() && calendar) {
+            calendar->setSelectedDate(day);
+            QTest::keyClick(calendar->findChild<QTableView*>(), Qt::Key_Return);
+        } else {
+            QTest::keyClick(menu, Qt::Key_Escape);
+        }
+    });
+}
+
+} // namespace
+
+// The calendar button of every date field: a day picked there replaces the text; left
+// without a day, the field keeps its text, also one that reads as no date, and the
+// editor's Save then refuses that text instead of storing the record without a date.
+void TestDateFields::calendarLeftKeepsText_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("picked"); // null: left with Escape
+
+    const char* const fields[] = {
+        "editor date", "editor transfer date", "filter day", "filter from", "filter to", "zero out"};
+    for (const char* field : fields) {
+        for (const char* typed : {"2/30/2024", "June 10, 2024", "5/1"})
+            QTest::addRow("%s, %s, left", field, typed) << field << typed << QDate();
+        QTest::addRow("%s, 2/30/2024, picked", field) << field << "2/30/2024" << QDate(2024, 7, 20);
+    }
+}
+
+void TestDateFields::calendarLeftKeepsText()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, typed);
+    QFETCH(QDate, picked);
+    const QString shownAfter = picked.isValid() ? writeDateField(picked) : typed;
+    bool came = false;
+    QString after;
+    QStringList boxes;
+    const auto popUp = [&](QLineEdit* edit, QAbstractButton* button) {
+        typeInto(edit, typed);
+        onCalendar(picked, &came);
+        button->click();
+        after = edit->text();
+    };
+    const QDate before = doc().manager.data(simpleXid).date;
+    {
+        const testsupport::MessageBoxLog log;
+        if (field.startsWith(QLatin1String("editor"))) {
+            XAccountView* page = checkingPage();
+            QVERIFY(page);
+            const bool second = field == QLatin1String("editor transfer date");
+            runDialog<XItemDialog>([&]() { page->tableView->editXItem(simpleXid, XDataField::Code, Simple); },
+                                   [&](XItemDialog* editor) {
+                                       popUp(second ? editor->xferDateTo : editor->date,
+                                             second ? editor->buttonCalendarXfer : editor->buttonCalendar);
+                                       if (!second)
+                                           clickButton(editor, QDialogButtonBox::Close);
+                                   });
+        } else if (field.startsWith(QLatin1String("filter"))) {
+            XAccountView* page = checkingPage();
+            QVERIFY(page);
+            runDialog<XViewConfigDialog>([&]() { page->onViewConfig(); },
+                                         [&](XViewConfigDialog* dialog) {
+                                             if (field == QLatin1String("filter day"))
+                                                 popUp(dialog->editDay, dialog->buttonCalendarDay);
+                                             else if (field == QLatin1String("filter from"))
+                                                 popUp(dialog->editDateFrom, dialog->buttonCalendarDateFrom);
+                                             else
+                                                 popUp(dialog->editDateTo, dialog->buttonCalendarDateTo);
+                                         });
+        } else {
+            runDialog<SelectDateDialog>(
+                [&]() { SelectDateDialog::getDate(window.get(), QDate(2024, 5, 31), "As of:"); },
+                [&](SelectDateDialog* dialog) { popUp(dialog->date, dialog->buttonCalendar); });
+        }
+        boxes = log.boxes();
+    }
+    QVERIFY(came);
+    // A text that reads may have been written out whole by the field's validator.
+    if (!picked.isValid() && readDateField(typed).isValid())
+        QCOMPARE(readDateField(after), readDateField(typed));
+    else
+        QCOMPARE(after, shownAfter);
+    if (field != QLatin1String("editor date"))
+        return;
+    // Save & Close stores the picked day, or what the kept text reads as, or refuses it.
+    QString refusal;
+    const std::optional<QDate> reads =
+        picked.isValid() ? std::optional<QDate>(picked) : readStorableDate(typed, &refusal);
+    if (reads) {
+        QCOMPARE(boxes, QStringList());
+        QCOMPARE(doc().manager.data(simpleXid).date, *reads);
+    } else {
+        QCOMPARE(boxes, QStringList{QStringLiteral("Transaction Error: ") + refusal});
+        QCOMPARE(doc().manager.data(simpleXid).date, before);
+    }
 }
 
 QTEST_MAIN(TestDateFields)

@@ -18,6 +18,10 @@ private slots:
     void cleanup();
     void parseDate_data();
     void parseDate();
+    void orderedForms_data();
+    void orderedForms();
+    void localeOrder_data();
+    void localeOrder();
     void localeForms_data();
     void localeForms();
     void parseDateBytes();
@@ -76,9 +80,9 @@ void TestDates::parseDate_data()
     QTest::newRow("yy 99") << QDate(2025, 6, 1) << "12/31/99" << QDate(1999, 12, 31);
     QTest::newRow("Feb 29 of 2000") << QDate(2025, 6, 1) << "2/29/00" << QDate(2000, 2, 29);
     QTest::newRow("Feb 29 of 1950 no") << QDate(2025, 6, 1) << "2/29/50" << QDate();
-    // A year has two digits or four; the dates a budget holds run from 1900 to 2999.
-    QTest::newRow("one-digit year") << QDate(2025, 6, 1) << "1/5/7" << QDate();
-    QTest::newRow("one-digit year 0") << QDate(2025, 6, 1) << "1/5/0" << QDate();
+    // A year has one digit, two or four; the dates a budget holds run from 1900 to 2999.
+    QTest::newRow("one-digit year") << QDate(2025, 6, 1) << "1/5/7" << QDate(2007, 1, 5);
+    QTest::newRow("one-digit year 0") << QDate(2025, 6, 1) << "1/5/0" << QDate(2000, 1, 5);
     QTest::newRow("three-digit year") << QDate(2025, 6, 1) << "1/5/123" << QDate();
     QTest::newRow("year 202") << QDate(2025, 6, 1) << "1/5/202" << QDate();
     QTest::newRow("year 150") << QDate(2025, 6, 1) << "1/5/150" << QDate();
@@ -126,22 +130,92 @@ void TestDates::parseDate()
     QCOMPARE(parsed.isNull(), !result.isValid());
 }
 
+// The numeric forms read month and day in the order asked, with or without a year and
+// with "/", "-" or "." between the numbers. Today is 15 June 2024.
+void TestDates::orderedForms_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("monthFirst");
+    QTest::addColumn<QDate>("dayFirst");
+
+    QTest::newRow("5/1") << "5/1" << QDate(2024, 5, 1) << QDate(2024, 1, 5);
+    QTest::newRow("05/01") << "05/01" << QDate(2024, 5, 1) << QDate(2024, 1, 5);
+    QTest::newRow("12/1") << "12/1" << QDate(2024, 12, 1) << QDate(2024, 1, 12);
+    QTest::newRow("5-1") << "5-1" << QDate(2024, 5, 1) << QDate(2024, 1, 5);
+    QTest::newRow("5-1-2024") << "5-1-2024" << QDate(2024, 5, 1) << QDate(2024, 1, 5);
+    QTest::newRow("3-4-2024") << "3-4-2024" << QDate(2024, 3, 4) << QDate(2024, 4, 3);
+    QTest::newRow("1.5.2024") << "1.5.2024" << QDate(2024, 1, 5) << QDate(2024, 5, 1);
+    QTest::newRow("1.5.") << "1.5." << QDate(2024, 1, 5) << QDate(2024, 5, 1);
+    QTest::newRow("31/12") << "31/12" << QDate() << QDate(2024, 12, 31);
+    QTest::newRow("13/1") << "13/1" << QDate() << QDate(2024, 1, 13);
+    QTest::newRow("12/31") << "12/31" << QDate(2024, 12, 31) << QDate();
+    QTest::newRow("31.12.24") << "31.12.24" << QDate() << QDate(2024, 12, 31);
+    QTest::newRow("31/12/2024") << "31/12/2024" << QDate() << QDate(2024, 12, 31);
+    QTest::newRow("1/5/7") << "1/5/7" << QDate(2007, 1, 5) << QDate(2007, 5, 1);
+    QTest::newRow("1/5/24") << "1/5/24" << QDate(2024, 1, 5) << QDate(2024, 5, 1);
+    QTest::newRow("1/5/50") << "1/5/50" << QDate(1950, 1, 5) << QDate(1950, 5, 1);
+    // Day 29 of February without a year, where the inferred year lacks it.
+    QTest::newRow("29.2.") << "29.2." << QDate() << QDate(2024, 2, 29);
+    // The year first is ISO in every order.
+    QTest::newRow("ISO") << "2024-01-31" << QDate(2024, 1, 31) << QDate(2024, 1, 31);
+    QTest::newRow("ISO with points") << "2024.01.31" << QDate(2024, 1, 31) << QDate(2024, 1, 31);
+    // "1.05" is an amount, and a year has one digit, two or four.
+    QTest::newRow("1.05") << "1.05" << QDate() << QDate();
+    QTest::newRow("1/5/202") << "1/5/202" << QDate() << QDate();
+    QTest::newRow("1/5/12345") << "1/5/12345" << QDate() << QDate();
+    QTest::newRow("1.5.2024.") << "1.5.2024." << QDate() << QDate();
+    QTest::newRow("1..5") << "1..5" << QDate() << QDate();
+    QTest::newRow("31.2.2024") << "31.2.2024" << QDate() << QDate();
+}
+
+void TestDates::orderedForms()
+{
+    QFETCH(QString, text);
+    QFETCH(QDate, monthFirst);
+    QFETCH(QDate, dayFirst);
+    setOvToday(QDate(2024, 6, 15));
+    QCOMPARE(::parseDate(text, DateOrder::MonthFirst), monthFirst);
+    QCOMPARE(::parseDate(text, DateOrder::DayFirst), dayFirst);
+    QCOMPARE(::parseDate(text), monthFirst);
+}
+
+void TestDates::localeOrder_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<bool>("dayFirst");
+    QTest::newRow("en_US") << "en_US" << false;
+    QTest::newRow("en_GB") << "en_GB" << true;
+    QTest::newRow("fr_FR") << "fr_FR" << true;
+    QTest::newRow("de_DE") << "de_DE" << true;
+    QTest::newRow("tr_TR") << "tr_TR" << true;
+    QTest::newRow("ja_JP, year first") << "ja_JP" << false;
+    QTest::newRow("C") << "C" << true;
+}
+
+void TestDates::localeOrder()
+{
+    QFETCH(QString, locale);
+    QFETCH(bool, dayFirst);
+    QLocale::setDefault(QLocale(locale));
+    QCOMPARE(ovLocaleDateOrder() == DateOrder::DayFirst, dayFirst);
+}
+
 void TestDates::localeForms_data()
 {
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QDate>("result");
 
-    // Day first: the numeric forms fail on the month, the locale's short form reads it.
     QTest::newRow("en_GB short") << "en_GB"
                                  << "31/12/2023" << QDate(2023, 12, 31);
-    // Day and month both below 13: the month-first forms come first and win.
-    QTest::newRow("en_GB short, month first wins") << "en_GB"
-                                                   << "02/01/2023" << QDate(2023, 2, 1);
+    // Day and month both below 13: the locale's order decides.
+    QTest::newRow("en_GB short, day first") << "en_GB"
+                                            << "02/01/2023" << QDate(2023, 1, 2);
     QTest::newRow("en_GB long") << "en_GB"
                                 << "Saturday, 9 March 2024" << QDate(2024, 3, 9);
+    // The ledger writes a two-digit year: 24 is 2024, as in every numeric form.
     QTest::newRow("de_DE short") << "de_DE"
-                                 << "09.03.24" << QDate(1924, 3, 9);
+                                 << "09.03.24" << QDate(2024, 3, 9);
     QTest::newRow("en_US long") << "en_US"
                                 << "Saturday, March 9, 2024" << QDate(2024, 3, 9);
 }
@@ -154,7 +228,7 @@ void TestDates::localeForms()
 
     setOvToday(QDate(2025, 6, 1));
     QLocale::setDefault(QLocale(locale));
-    QCOMPARE(::parseDate(text), result);
+    QCOMPARE(::parseDate(text, ovLocaleDateOrder()), result);
 }
 
 void TestDates::parseDateBytes()

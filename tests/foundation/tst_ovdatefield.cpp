@@ -21,6 +21,8 @@ private slots:
     void validatorRewrites();
     void storableDate_data();
     void storableDate();
+    void orderNamed_data();
+    void orderNamed();
 };
 
 void TestOvDateField::initTestCase()
@@ -61,8 +63,19 @@ void TestOvDateField::read_data()
                                            << "5/3/2024" << QDate(2024, 3, 5);
     QTest::newRow("en_GB two-digit year") << "en_GB"
                                           << "05/03/24" << QDate(2024, 3, 5);
-    QTest::newRow("en_GB no day 13 of month, month first") << "en_GB"
-                                                           << "12/31/2024" << QDate(2024, 12, 31);
+    // Every numeric form is read day first: with the month first it is no date.
+    QTest::newRow("en_GB month first is no date") << "en_GB"
+                                                  << "12/31/2024" << QDate();
+    QTest::newRow("en_GB without a year") << "en_GB"
+                                          << "5/1" << QDate(2025, 1, 5);
+    QTest::newRow("en_GB two digits without a year") << "en_GB"
+                                                     << "05/01" << QDate(2025, 1, 5);
+    QTest::newRow("en_GB dashes") << "en_GB"
+                                  << "5-1-2024" << QDate(2024, 1, 5);
+    QTest::newRow("en_GB 31/12") << "en_GB"
+                                 << "31/12" << QDate(2025, 12, 31);
+    QTest::newRow("fr_FR dashes") << "fr_FR"
+                                  << "3-4-2024" << QDate(2024, 4, 3);
     QTest::newRow("en_GB no such date") << "en_GB"
                                         << "31/31/2024" << QDate();
     QTest::newRow("en_GB written month") << "en_GB"
@@ -78,7 +91,15 @@ void TestOvDateField::read_data()
     QTest::newRow("de_DE 31 February") << "de_DE"
                                        << "31.02.24" << QDate();
     QTest::newRow("de_DE slashes, month first") << "de_DE"
-                                                << "3/15/2024" << QDate(2024, 3, 15);
+                                                << "3/15/2024" << QDate();
+    QTest::newRow("de_DE slashes") << "de_DE"
+                                   << "1/5/2024" << QDate(2024, 5, 1);
+    QTest::newRow("de_DE points, four-digit year") << "de_DE"
+                                                   << "1.5.2024" << QDate(2024, 5, 1);
+    QTest::newRow("de_DE day and month") << "de_DE"
+                                         << "1.5." << QDate(2025, 5, 1);
+    QTest::newRow("de_DE as the ledger writes it") << "de_DE"
+                                                   << "31.12.24" << QDate(2024, 12, 31);
     QTest::newRow("de_DE ISO") << "de_DE"
                                << "2024/03/15" << QDate(2024, 3, 15);
 
@@ -94,7 +115,9 @@ void TestOvDateField::read_data()
     QTest::newRow("en_US year 12345") << "en_US"
                                       << "1/5/12345" << QDate();
     QTest::newRow("en_US one-digit year") << "en_US"
-                                          << "1/5/7" << QDate();
+                                          << "1/5/7" << QDate(2007, 1, 5);
+    QTest::newRow("en_US day first is no date") << "en_US"
+                                                << "13/1" << QDate();
     QTest::newRow("en_US year 9999") << "en_US"
                                      << "12/31/9999" << QDate();
     QTest::newRow("en_GB year 150") << "en_GB"
@@ -203,11 +226,14 @@ void TestOvDateField::storableDate_data()
     QTest::newRow("6/31/2024") << "6/31/2024" << QDate() << notADateMessage("6/31/2024");
     QTest::newRow("2/30/2024") << "2/30/2024" << QDate() << notADateMessage("2/30/2024");
     QTest::newRow("June 10, 2024") << "June 10, 2024" << QDate() << notADateMessage("June 10, 2024");
-    QTest::newRow("13/1/2024") << "13/1/2024" << QDate() << notADateMessage("13/1/2024");
+    // Read day first it is a date; it is refused, naming the order the field reads.
+    QTest::newRow("13/1/2024") << "13/1/2024" << QDate() << dateOrderMessage("13/1/2024", QDate(2024, 1, 13));
+    QTest::newRow("31.12.24") << "31.12.24" << QDate() << dateOrderMessage("31.12.24", QDate(2024, 12, 31));
+    QTest::newRow("13/13/2024") << "13/13/2024" << QDate() << notADateMessage("13/13/2024");
     QTest::newRow("1/5/202") << "1/5/202" << QDate() << dateYearDigitsMessage("1/5/202");
     QTest::newRow("1/5/150") << "1/5/150" << QDate() << dateYearDigitsMessage("1/5/150");
     QTest::newRow("1/5/12345") << "1/5/12345" << QDate() << dateYearDigitsMessage("1/5/12345");
-    QTest::newRow("1/5/7") << "1/5/7" << QDate() << dateYearDigitsMessage("1/5/7");
+    QTest::newRow("1/5/7") << "1/5/7" << QDate(2007, 1, 5) << QString();
     QTest::newRow("ISO year 202") << "202-01-05" << QDate() << dateYearDigitsMessage("202-01-05");
     QTest::newRow("12/31/9999") << "12/31/9999" << QDate() << dateOutOfRangeMessage("12/31/9999");
     QTest::newRow("1/1/1899") << "1/1/1899" << QDate() << dateOutOfRangeMessage("1/1/1899");
@@ -216,6 +242,42 @@ void TestOvDateField::storableDate_data()
     QTest::newRow("blanks around") << " 1/5/2024 " << QDate(2024, 1, 5) << QString();
     QTest::newRow("empty") << "" << QDate() << QString();
     QTest::newRow("blank") << "  " << QDate() << QString();
+}
+
+// The refusal of a text that reads only the other way round names this field's order
+// with an example of it, in each locale's own format.
+void TestOvDateField::orderNamed_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("refusal");
+
+    QTest::newRow("en_GB")
+        << "en_GB"
+        << "12/31/2024"
+        << "\"12/31/2024\" is not a date here: dates are typed with the day before the month, "
+           "as in 31/12/2024, day first.";
+    QTest::newRow("de_DE")
+        << "de_DE"
+        << "12/31"
+        << "\"12/31\" is not a date here: dates are typed with the day before the month, as "
+           "in 31.12.2025, day first.";
+    QTest::newRow("en_US")
+        << "en_US"
+        << "31.12.24"
+        << "\"31.12.24\" is not a date here: dates are typed with the month before the day, "
+           "as in 12/31/2024, month first.";
+}
+
+void TestOvDateField::orderNamed()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, refusal);
+    QLocale::setDefault(QLocale(locale));
+    QString refused;
+    QVERIFY(!readStorableDate(text, &refused));
+    QCOMPARE(refused, refusal);
 }
 
 void TestOvDateField::storableDate()

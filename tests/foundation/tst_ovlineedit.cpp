@@ -16,6 +16,8 @@ private slots:
     void completion_data();
     void completion();
     void typedCompletion();
+    void foldedCompletion_data();
+    void foldedCompletion();
     void typedNames_data();
     void typedNames();
     void nameListSetUp();
@@ -68,6 +70,42 @@ void TestOvLineEdit::completion()
     QCOMPARE(edit.text(), text);
     QCOMPARE(edit.cursorPosition(), cursorAfter);
     QVERIFY(!edit.hasSelectedText());
+}
+
+// A name completes in one Unicode form and lowered as the user's locale lowers letters.
+void TestOvLineEdit::foldedCompletion_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("tr_TR dotted capital I") << "tr_TR"
+                                            << "izm" << QStringLiteral("\u0130zmir Rent");
+    QTest::newRow("tr_TR I is no i") << "tr_TR"
+                                     << "Izm"
+                                     << "Izm";
+    QTest::newRow("accent as its own character")
+        << "en_US" << QStringLiteral("cafe\u0301 ") << QStringLiteral("Caf\u00e9 Fund");
+    QTest::newRow("no accent") << "en_US"
+                               << "cafe "
+                               << "cafe ";
+}
+
+void TestOvLineEdit::foldedCompletion()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, text);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    OvLineEdit edit(QStringList{QStringLiteral("\u0130zmir Rent"), QStringLiteral("Caf\u00e9 Fund")}, false,
+                    false);
+    edit.setText(typed);
+    edit.setCursorPosition(int(typed.size()));
+    edit.setAutoComplete(true);
+    edit.onChanged(edit.text());
+    QLocale::setDefault(before);
+    QCOMPARE(edit.text(), text);
 }
 
 void TestOvLineEdit::typedCompletion()

@@ -46,6 +46,8 @@ private slots:
     void modelAnswers();
     void activated_data();
     void activated();
+    void foldedPrefix_data();
+    void foldedPrefix();
     void popupKeys_data();
     void popupKeys();
 
@@ -361,6 +363,44 @@ void TestXCompleter::popupKeys()
         got << args.at(0).toInt();
     QCOMPARE(got, expected);
     QCOMPARE(completer->arrowKeyUsed, arrowFlag);
+}
+
+// A typed beginning completes a payee in one Unicode form and lowered as the locale
+// lowers letters, and the completion is the payee as written.
+void TestXCompleter::foldedPrefix_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("completion"); // empty: none
+
+    QTest::newRow("tr_TR istanbul") << "tr_TR"
+                                    << "istan" << QStringLiteral("\u0130STANBUL MARKET");
+    QTest::newRow("tr_TR I is no i") << "tr_TR"
+                                     << "Istan" << QString();
+    QTest::newRow("the other form") << "en_US" << QStringLiteral("caf\u00e9 c")
+                                    << QStringLiteral("Cafe\u0301 Central");
+    QTest::newRow("one form") << "en_US" << QStringLiteral("CAFE\u0301 B") << QStringLiteral("Caf\u00e9 Bar");
+    QTest::newRow("no accent") << "en_US"
+                               << "cafe " << QString();
+}
+
+void TestXCompleter::foldedPrefix()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, typed);
+    QFETCH(QString, completion);
+    const QDate day(2026, 12, 1);
+    addSimple(checking, food, day, QStringLiteral("\u0130STANBUL MARKET"));
+    addSimple(checking, food, day, QStringLiteral("Cafe\u0301 Central"));
+    addSimple(checking, food, day, QStringLiteral("Caf\u00e9 Bar"));
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    XCompleter completer;
+    completer.reload(0, checking);
+    completer.setCompletionPrefix(typed);
+    const QString found = completer.completionCount() > 0 ? completer.currentCompletion() : QString();
+    QLocale::setDefault(before);
+    QCOMPARE(found, completion);
 }
 
 QTEST_MAIN(TestXCompleter)

@@ -225,6 +225,73 @@ private slots:
         QCOMPARE(fields(unlisted), QStringLiteral("Shop|Shop|Shop"));
     }
 
+    // The search compares texts in one Unicode form, and without regard to case as the
+    // locale lowers letters: pasted text whose accents are separate characters is found by
+    // the same word typed, and in Turkish "istanbul" finds "İSTANBUL".
+    void foldedTexts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<Options>("options");
+        QTest::addColumn<QStringList>("after");
+
+        const QString cafeOne = QStringLiteral("Caf\u00e9");
+        const QString cafeTwo = QStringLiteral("Cafe\u0301");
+        Options o;
+        o.find = QStringLiteral("istanbul");
+        o.replace = QStringLiteral("Ankara");
+        QTest::newRow("tr_TR") << "tr_TR" << o
+                               << QStringList{"Ankara MARKET", cafeTwo + " Central", cafeOne + " Bar",
+                                              "Shop"};
+        o.find = cafeOne;
+        o.replace = QStringLiteral("Tea");
+        QTest::newRow("one form, any case")
+            << "en_US" << o
+            << QStringList{QStringLiteral("\u0130STANBUL MARKET"), "Tea Central", "Tea Bar", "Shop"};
+        o.find = cafeTwo;
+        o.caseSens = true;
+        QTest::newRow("the other form, case sensitive")
+            << "en_US" << o
+            << QStringList{QStringLiteral("\u0130STANBUL MARKET"), "Tea Central", "Tea Bar", "Shop"};
+        o.find = cafeOne.toUpper() + QStringLiteral(" BAR");
+        o.caseSens = false;
+        o.exact = true;
+        QTest::newRow("entire text, any case")
+            << "en_US" << o
+            << QStringList{QStringLiteral("\u0130STANBUL MARKET"), cafeTwo + " Central", "Tea", "Shop"};
+        o.find = QStringLiteral("^") + cafeOne;
+        o.exact = false;
+        o.regex = true;
+        QTest::newRow("regex, the other form")
+            << "en_US" << o
+            << QStringList{QStringLiteral("\u0130STANBUL MARKET"), "Tea Central", "Tea Bar", "Shop"};
+    }
+
+    void foldedTexts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(Options, options);
+        QFETCH(QStringList, after);
+        const QDate day(2024, 7, 1);
+        const QStringList payees{QStringLiteral("\u0130STANBUL MARKET"), QStringLiteral("Cafe\u0301 Central"),
+                                 QStringLiteral("Caf\u00e9 Bar"), QStringLiteral("Shop")};
+        const auto budgetPayees = [&]() {
+            QStringList now;
+            for (int i = 0; i < payees.size(); ++i)
+                now << budget->item(listed.at(3 + i))->getField(XDataField::Pyto).toString();
+            return now;
+        };
+        for (const QString& payee : payees)
+            listed << budget->simple(budget->checking, budget->rent, day, -100, payee);
+        model->refresh(true);
+        const QLocale before;
+        QLocale::setDefault(QLocale(locale));
+        Box box;
+        answer(options, box);
+        view->onSearchReplace();
+        QLocale::setDefault(before);
+        QCOMPARE(budgetPayees(), after);
+    }
+
     // A run that cannot do what it was asked says why and replaces nothing: a regular
     // expression that does not compile keeps the dialog open to be corrected, a
     // replacement that a field would cut leaves every transaction as it was.

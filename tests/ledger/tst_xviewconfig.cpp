@@ -720,6 +720,58 @@ private slots:
         QCOMPARE(passed, found);
     }
 
+    // Texts are searched in one Unicode form and without regard to case as the locale
+    // lowers letters: by the quick search and by the payee filter, with and without case.
+    void foldedTexts_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("payee");
+        QTest::addColumn<bool>("anyCase");  // found by the quick search and any-case filter
+        QTest::addColumn<bool>("caseSens"); // found by the case-sensitive filter
+
+        const QString cafeOne = QStringLiteral("Caf\u00e9");
+        const QString cafeTwo = QStringLiteral("Cafe\u0301");
+        QTest::newRow("tr_TR istanbul")
+            << "tr_TR"
+            << "istanbul" << QStringLiteral("\u0130STANBUL MARKET") << true << false;
+        QTest::newRow("tr_TR dotless")
+            << "tr_TR" << QStringLiteral("\u0131spart") << "ISPARTA MARKET" << true << false;
+        QTest::newRow("en_US one form finds the other")
+            << "en_US" << cafeOne << cafeTwo + " Central" << true << true;
+        QTest::newRow("en_US the other finds one") << "en_US" << cafeTwo << cafeOne + " Bar" << true << true;
+        QTest::newRow("en_US any case, other form")
+            << "en_US" << cafeOne.toUpper() << cafeTwo + " Bar" << true << false;
+        QTest::newRow("en_US no accent") << "en_US"
+                                         << "cafe" << cafeOne + " Bar" << false << false;
+    }
+
+    void foldedTexts()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, typed);
+        QFETCH(QString, payee);
+        QFETCH(bool, anyCase);
+        QFETCH(bool, caseSens);
+        QLocale::setDefault(QLocale(locale));
+        Rec r = checkingRecord();
+        r.pyto = payee;
+        XViewConfig quick(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
+        quick.setQuickFilter(typed);
+        const bool quickFound = quick.test(r.data());
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
+        config.filter.anyPyto = false;
+        config.filter.pytoText = true;
+        config.filter.pytoPattern = typed;
+        const bool anyCaseFound = config.test(r.data());
+        config.filter.pytoCaseSens = true;
+        const bool caseFound = config.test(r.data());
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(quickFound, anyCase);
+        QCOMPARE(anyCaseFound, anyCase);
+        QCOMPARE(caseFound, caseSens);
+    }
+
     // The quick search and the dialog's filter apply together; a new quick text replaces
     // only the quick search.
     void quickSearchWithDetailedFilter()

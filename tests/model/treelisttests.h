@@ -181,6 +181,10 @@ void renamingRows()
     QTest::newRow("spaces only") << "   " << false << "A";
     QTest::newRow("empty") << "" << false << "A";
     QTest::newRow("case differs") << "b" << true << "b";
+    // The tree also holds "Café" with "e" and a combining accent, as an older file may.
+    QTest::newRow("other node in another Unicode form") << QStringLiteral("Caf\u00e9") << false << "A";
+    QTest::newRow("a name is kept in one form")
+        << QStringLiteral("Re\u0301serve") << true << QStringLiteral("R\u00e9serve");
 }
 
 template <typename Tree>
@@ -194,7 +198,11 @@ void renamingCase()
     addNamed<Tree>(list, 0, "B");
     addNamed<Tree>(list, 0, "G", true);
     addNamed<Tree>(list, a, "C");
+    // Set past the rename rule, as a name read from a file is.
+    Tree::byId(list, addNamed<Tree>(list, 0, "Cafe"))->name = QStringLiteral("Cafe\u0301");
     auto* node = Tree::byId(list, a);
+    // Found by either form.
+    QVERIFY(list.hasName(QStringLiteral("Caf\u00e9")));
 
     Recorder<Tree> rec(list);
     QCOMPARE(node->setData(Tree::nameColumn, name), accepted);

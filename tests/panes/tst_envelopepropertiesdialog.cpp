@@ -69,9 +69,10 @@ private:
 void TestEnvelopePropertiesDialog::init()
 {
     shell = std::make_unique<testsupport::TestShell>();
-    for (const char* name : {"Food", "Rent"}) {
+    for (const QString& name :
+         {QStringLiteral("Food"), QStringLiteral("Rent"), QStringLiteral("Caf\u00e9")}) {
         const qint32 id = envelopes().insertEnvelope(0, 0);
-        envelopes().envelopeById(id)->setData(0, QString(name));
+        envelopes().envelopeById(id)->setData(0, name);
     }
 }
 
@@ -207,6 +208,13 @@ void TestEnvelopePropertiesDialog::names_data()
                                           << " Food "
                                           << ""
                                           << "Food";
+    // "Café" with "e" and a combining accent is the envelope "Café" (one character).
+    QTest::newRow("another's in another Unicode form")
+        << false << "Food" << QStringLiteral("Cafe\u0301") << taken << "Food";
+    QTest::newRow("new at a taken name in another form")
+        << true << "New Envelope" << QStringLiteral("Cafe\u0301") << taken << "New Envelope";
+    QTest::newRow("a name is kept in one form")
+        << false << "Food" << QStringLiteral("Re\u0301serve") << "" << QStringLiteral("R\u00e9serve");
     QTest::newRow("new at a taken name") << true << "Rent"
                                          << "Rent" << taken << "Rent";
     QTest::newRow("new at a free name") << true << "New Envelope"
