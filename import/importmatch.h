@@ -45,13 +45,15 @@ struct ImportSummary
     bool checkpointMade = false;
     // The user cancelled the import when asked how to sign its lines: nothing was changed.
     bool cancelled = false;
-    // Why the lines were not signed as the options say, when the account's earlier imports
-    // decided it; empty otherwise.
-    QString signsNote;
+    // Whether payments and deposits were swapped, for the account's next import.
+    bool swapped = false;
 };
 
+// earlier: how the account's earlier imports of the same kind of statement were read, which
+// decides whether "Swap Payment and Deposit" swaps.
 ImportSummary processImport(XImportList& items, XImportDialog& dialog,
-                            const StatementPeriod& period = StatementPeriod());
+                            const StatementPeriod& period = StatementPeriod(),
+                            const StatementLayout& earlier = StatementLayout());
 
 // Every pair that scores above 0, best first; equal scores keep the order of the scan, the
 // older existing record first, then the earlier imported record. Records of different
