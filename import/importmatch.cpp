@@ -232,12 +232,13 @@ QStringList namedLines(const XImportList& items)
     return named;
 }
 
-SwapAnswer askSwap(const QString& why, QWidget* parent)
+// The question, its answer to book the lines as written and its answer to swap them.
+SwapAnswer askSwap(const QString& why, const QString& asWritten, const QString& swap, QWidget* parent)
 {
     QMessageBox question(QMessageBox::Question, QObject::tr("Swap Payment and Deposit"), why,
                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    question.button(QMessageBox::Yes)->setText(QObject::tr("Book as Payments"));
-    question.button(QMessageBox::No)->setText(QObject::tr("Swap into Deposits"));
+    question.button(QMessageBox::Yes)->setText(asWritten);
+    question.button(QMessageBox::No)->setText(swap);
     question.setDefaultButton(QMessageBox::Yes);
     question.setEscapeButton(QMessageBox::Cancel);
     switch (question.exec()) {
@@ -273,7 +274,7 @@ SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier, 
                 + lines
                 + QObject::tr("Book the lines as the statement writes them, or swap payments and "
                               "deposits?"),
-            parent);
+            QObject::tr("Book as Written"), QObject::tr("Swap"), parent);
     const bool onlyPayments =
         std::all_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount <= 0; })
         && std::any_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount < 0; });
@@ -284,7 +285,7 @@ SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier, 
                        + lines
                        + QObject::tr("Book the lines as payments, as the statement writes them, or swap "
                                      "them into deposits?"),
-                   parent);
+                   QObject::tr("Book as Payments"), QObject::tr("Swap into Deposits"), parent);
 }
 
 // The statement's records as the matching takes them: dated, and with the signs the user

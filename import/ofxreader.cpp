@@ -446,16 +446,24 @@ void settleOfxSigns(XImportList& items, const OfxSigns& signs, QStringView all,
         evidence.earlier(history->earlier.signedAmounts);
         if (signs.closing && history->balanceBefore) {
             QDate first = signs.periodStart;
+            // Sums past the 64-bit range are no balance of any account: no evidence.
+            bool overflow = false;
             qint64 written = 0;
             qint64 typed = 0;
             for (qsizetype i = 0; i < items.size(); ++i) {
                 if (!signs.periodStart.isValid() && (!first.isValid() || items.at(i).date < first))
                     first = items.at(i).date;
-                written += items.at(i).amount;
-                typed += signs.ways.at(i) == OfxWay::Out ? -items.at(i).amount : items.at(i).amount;
+                const qint64 amount = items.at(i).amount;
+                overflow = overflow || __builtin_add_overflow(written, amount, &written)
+                           || __builtin_add_overflow(
+                               typed, signs.ways.at(i) == OfxWay::Out ? -amount : amount, &typed);
             }
-            if (const std::optional<qint64> opening = history->balanceBefore(first))
-                evidence.balance(*opening + written == *signs.closing, *opening + typed == *signs.closing);
+            const std::optional<qint64> opening = overflow ? std::nullopt : history->balanceBefore(first);
+            qint64 asWritten = 0;
+            qint64 byKind = 0;
+            if (opening && !__builtin_add_overflow(*opening, written, &asWritten)
+                && !__builtin_add_overflow(*opening, typed, &byKind))
+                evidence.balance(asWritten == *signs.closing, byKind == *signs.closing);
         }
     }
     const ReadingEvidence::Verdict verdict = evidence.verdict();

@@ -1076,7 +1076,7 @@ void TestStatementBooking::sameEvidenceInEveryReader_data()
             + QStringList{"2024-06-03|KNOWN SHOP|1500|credit|2", "2024-06-04|NEW SHOP ONE|-3000|debit|2",
                           "2024-06-05|NEW SHOP TWO|-6000|debit|2"});
     QTest::newRow("swap ticked after months booked as written: asked")
-        << june << QStringList() << QStringList{"csv|0|0|", "csv|0|1|Book as Payments"}
+        << june << QStringList() << QStringList{"csv|0|0|", "csv|0|1|Book as Written"}
         << QList<QByteArray>{lines({"Date,Description,Amount", "05/03/2024,KNOWN SHOP,-25.00"}), juneSwapped}
         << QStringLiteral("were booked as they were written, not swapped") << QString()
         << QStringList{"2024-05-03|KNOWN SHOP|-2500|debit|2", "2024-06-03|KNOWN SHOP|-1500|debit|2",

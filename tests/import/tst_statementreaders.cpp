@@ -222,6 +222,8 @@ private slots:
 
     void oneRuleInEveryReader_data();
     void oneRuleInEveryReader();
+    void ofxSignsByEvidence_data();
+    void ofxSignsByEvidence();
 
 private:
     // Reads a fixture of data/ by its kind, its suffix ("qfx" is read as OFX).
@@ -2187,6 +2189,73 @@ void TestStatementReaders::oneRuleInEveryReader()
     const QStringList german = read();
     QLocale::setDefault(before);
     QCOMPARE(german, records);
+}
+
+// An OFX of only positive lines, some of a kind of money out, reads two ways; the closing
+// balance beside the account's balance before it and the account's earlier imports tell
+// which, a TRNTYPE alone never does. The records, the layout learned, and the lines in
+// doubt.
+void TestStatementReaders::ofxSignsByEvidence_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("earlier"); // StatementLayout as text
+    QTest::addColumn<qint64>("opening");  // -1: the balance before is not known
+    QTest::addColumn<QStringList>("records");
+
+    const QByteArray blocks =
+        "<OFX><STMTRS><BANKTRANLIST>\n"
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240603<TRNAMT>29.00<NAME>FEE REVERSAL</STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>DEP<DTPOSTED>20240607<TRNAMT>100.00<NAME>PAY</STMTTRN>\n"
+        "</BANKTRANLIST>";
+    const auto closing = [&blocks](const char* balance) {
+        return blocks + "<LEDGERBAL><BALAMT>" + balance + "<DTASOF>20240630</LEDGERBAL></STMTRS></OFX>";
+    };
+    const QByteArray bare = blocks + "</STMTRS></OFX>";
+    const QStringList written{"2024-06-03|||FEE REVERSAL|2900", "2024-06-07|||PAY|10000"};
+    const QStringList byKind{"2024-06-03|||FEE REVERSAL|-2900", "2024-06-07|||PAY|10000"};
+    QTest::newRow("nothing tells: by kind, in doubt")
+        << bare << QString() << qint64(-1)
+        << (byKind + QStringList{"layout: ", "in doubt: line 2 (2024-06-03, \"FEE REVERSAL\", 29.00)"});
+    QTest::newRow("earlier imports signed")
+        << bare << "signed=1" << qint64(-1) << (written + QStringList{"layout: signed=1"});
+    QTest::newRow("earlier imports by kind")
+        << bare << "signed=0" << qint64(-1) << (byKind + QStringList{"layout: signed=0"});
+    QTest::newRow("the closing balance agrees as written")
+        << closing("1129.00") << QString() << qint64(100000) << (written + QStringList{"layout: signed=1"});
+    QTest::newRow("the closing balance agrees by kind")
+        << closing("1071.00") << QString() << qint64(100000) << (byKind + QStringList{"layout: signed=0"});
+    QTest::newRow("a closing balance without the balance before tells nothing")
+        << closing("1129.00") << QString() << qint64(-1)
+        << (byKind + QStringList{"layout: ", "in doubt: line 2 (2024-06-03, \"FEE REVERSAL\", 29.00)"});
+    QTest::newRow("the closing balance and earlier imports disagree")
+        << closing("1071.00") << "signed=1" << qint64(100000)
+        << (byKind + QStringList{"layout: ", "in doubt: line 2 (2024-06-03, \"FEE REVERSAL\", 29.00)"});
+    QTest::newRow("a closing balance that agrees with neither tells nothing")
+        << closing("5.00") << "signed=1" << qint64(100000) << (written + QStringList{"layout: signed=1"});
+    QTest::newRow("a negative line: as written, whatever came before")
+        << QByteArray("<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNTYPE>FEE<DTPOSTED>20240603<TRNAMT>-29.00"
+                      "<NAME>FEE</STMTTRN></BANKTRANLIST></STMTRS></OFX>")
+        << "signed=0" << qint64(-1) << QStringList{"2024-06-03|||FEE|-2900", "layout: signed=1"};
+}
+
+void TestStatementReaders::ofxSignsByEvidence()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, earlier);
+    QFETCH(qint64, opening);
+    QFETCH(QStringList, records);
+    StatementHistory history;
+    history.earlier = StatementLayout::fromText(earlier);
+    if (opening >= 0)
+        history.balanceBefore = [opening](const QDate& date) {
+            return date == QDate(2024, 6, 3) ? std::optional<qint64>(opening) : std::nullopt;
+        };
+    StatementOutline outline;
+    QStringList got = describeAll(readOfxData(bytes, nullptr, &outline, &history));
+    got << QStringLiteral("layout: ") + outline.layout.toText();
+    if (!outline.signsInDoubt.isEmpty())
+        got << QStringLiteral("in doubt: ") + outline.signsInDoubt.inWords();
+    QCOMPARE(got, records);
 }
 
 QTEST_GUILESS_MAIN(TestStatementReaders)
