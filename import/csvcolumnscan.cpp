@@ -45,83 +45,135 @@ bool isOneOf(const QString& words, std::initializer_list<const char*> list)
 
 } // namespace
 
+namespace {
+
+// How a row of the header table matches the folded words of a header field.
+enum class Match {
+    Contains, // the field holds one of the words
+    Whole,    // the field is one of the words and nothing else
+    OutOrIn,  // words of money out (the row's word) or in (CreditWord), not both
+    OutAndIn, // words of money out and of money in both: the line's direction
+};
+
+struct HeaderRow
+{
+    HeaderWord word;
+    Match match;
+    std::initializer_list<const char*> words;
+};
+
+const std::initializer_list<const char*> kMoneyOut = {
+    " DEBIT ",     " DEBITS ", " WITHDRAWAL ", " WITHDRAWALS ", " PAYMENT ", " PAYMENTS ", " PAID OUT ",
+    " MONEY OUT ", " SOLL ",   " CARGO ",      " CARGOS ",      " DEBE ",    " DEBET ",    " AUSGANG "};
+const std::initializer_list<const char*> kMoneyIn = {
+    " CREDIT ", " CREDITS ", " DEPOSIT ", " DEPOSITS ", " PAID IN ",  " MONEY IN ", " HABEN ",
+    " ABONO ",  " ABONOS ",  " HABER ",   " INGRESO ",  " INGRESOS ", " EINGANG "};
+
+// The header words of the roles, in English, German, French, Spanish and Dutch, in the order
+// they are tried: the first row that matches names the column. A balance is named first,
+// then money out or in (not both), then a fee beside the amount, then the amount.
+const HeaderRow kHeaderWords[] = {
+    {BalanceWord,
+     Match::Contains,
+     {" BALANCE ", " SALDO ", " SOLDE ", " KONTOSTAND ", " BEGINSALDO ", " EINDSALDO "}},
+    {DebitWord, Match::OutOrIn, {}},
+    {FeeWord,
+     Match::Contains,
+     {" FEE ", " FEES ", " COMMISSION ", " GEBUHR ", " GEBUHREN ", " ENTGELT ", " FRAIS ", " COMISION ",
+      " COMISIONES "}},
+    {AmountWord,
+     Match::Contains,
+     {" AMOUNT ", " BETRAG ", " UMSATZ ", " MONTANT ", " IMPORTE ", " BEDRAG ", " TRANSACTIEBEDRAG "}},
+    {TypeWord, Match::OutAndIn, {}},
+    {TypeWord, Match::Whole, {" AF BIJ ", " DR CR ", " D C ", " BIJ AF "}},
+    {DateWord,
+     Match::Whole,
+     {" DATE ", " POST ", " DATUM ", " FECHA ", " BUCHUNGSTAG ", " BUCHUNGSDATUM ", " BOEKDATUM ",
+      " TRANSACTIEDATUM ", " TRANSACTION DATE ", " POSTING DATE ", " POSTED DATE ", " POST DATE ",
+      " BOOKING DATE ", " DATE OPERATION ", " DATE DE L OPERATION ", " DATE D OPERATION ",
+      " FECHA OPERACION ", " FECHA DE OPERACION ", " FECHA CONTABLE "}},
+    {IdWord,
+     Match::Contains,
+     {" CARD ",
+      " ACCOUNT ",
+      " ACCT ",
+      " REFERENCE ",
+      " REF ",
+      " ID ",
+      " FITID ",
+      " IBAN ",
+      " BIC ",
+      " SORT CODE ",
+      " TRANSACTION NUMBER ",
+      " TRANSACTION NO ",
+      " KONTO ",
+      " KONTONUMMER ",
+      " GEGENKONTO ",
+      " KARTE ",
+      " KARTENNUMMER ",
+      " REFERENZ ",
+      " MANDATSREFERENZ ",
+      " KUNDENREFERENZ ",
+      " GLAUBIGER ",
+      " COMPTE ",
+      " CARTE ",
+      " CUENTA ",
+      " REFERENCIA ",
+      " TARJETA ",
+      " REKENING ",
+      " TEGENREKENING ",
+      " REKENINGNUMMER ",
+      " KENMERK ",
+      " PASNUMMER "}},
+    {PayeeWord, Match::Whole, {" PAYABLE TO "}},
+    {PayeeWord,
+     Match::Contains,
+     {" DESCRIPTION ", " PAYEE ", " EMPFANGER ", " ZAHLUNGSEMPFANGER ", " AUFTRAGGEBER ", " BEGUNSTIGTER ",
+      " BESCHREIBUNG ", " LIBELLE ", " BENEFICIAIRE ", " TIERS ", " CONCEPTO ", " DESCRIPCION ",
+      " BENEFICIARIO ", " ORDENANTE ", " OMSCHRIJVING ", " NAAM ", " BEGUNSTIGDE ", " TEGENPARTIJ "}},
+    {MemoWord,
+     Match::Contains,
+     {" MEMO ", " MEMOS ", " VERWENDUNGSZWECK ", " MEDEDELINGEN ", " OBSERVACIONES ", " COMMUNICATION "}},
+    {NoteWord, Match::Contains, {" NOTE ", " NOTES ", " NOTIZ ", " COMMENTAIRE ", " NOTAS "}},
+    {CheckWord,
+     Match::Contains,
+     {" CHECK ", " CHEQUE ", " CHQ ", " CHECKNUM ", " CHEQUENUM ", " SCHECK ", " SCHECKNUMMER ",
+      " CHEQUENUMMER "}},
+    {CheckWord, Match::Whole, {" NUMBER ", " NO ", " NUM ", " NR "}},
+    {TypeWord,
+     Match::Contains,
+     {" TYPE ", " TIPO ", " MUTATIESOORT ", " BUCHUNGSART ", " UMSATZART ", " BUCHUNGSTEXT "}},
+};
+
+} // namespace
+
 HeaderWord headerWord(const QString& field)
 {
     const QString words = foldedWords(field);
     if (words.isEmpty())
         return NoWord;
-    if (containsAny(words,
-                    {" BALANCE ", " SALDO ", " SOLDE ", " KONTOSTAND ", " BEGINSALDO ", " EINDSALDO "}))
-        return BalanceWord;
-    const bool debit = containsAny(words, {" DEBIT ", " DEBITS ", " WITHDRAWAL ", " WITHDRAWALS ",
-                                           " PAYMENT ", " PAYMENTS ", " PAID OUT ", " MONEY OUT ", " SOLL ",
-                                           " CARGO ", " CARGOS ", " DEBE ", " DEBET ", " AUSGANG "});
-    const bool credit = containsAny(words, {" CREDIT ", " CREDITS ", " DEPOSIT ", " DEPOSITS ", " PAID IN ",
-                                            " MONEY IN ", " HABEN ", " ABONO ", " ABONOS ", " HABER ",
-                                            " INGRESO ", " INGRESOS ", " EINGANG "});
-    if (debit != credit)
-        return debit ? DebitWord : CreditWord;
-    if (containsAny(words, {" AMOUNT ", " BETRAG ", " UMSATZ ", " MONTANT ", " IMPORTE ", " BEDRAG ",
-                            " TRANSACTIEBEDRAG "}))
-        return AmountWord;
-    if (debit || isOneOf(words, {" AF BIJ ", " DR CR ", " D C ", " BIJ AF "}))
-        return TypeWord;
-    if (isOneOf(words,
-                {" DATE ", " POST ", " DATUM ", " FECHA ", " BUCHUNGSTAG ", " BUCHUNGSDATUM ", " BOEKDATUM ",
-                 " TRANSACTIEDATUM ", " TRANSACTION DATE ", " POSTING DATE ", " POSTED DATE ", " POST DATE ",
-                 " BOOKING DATE ", " DATE OPERATION ", " DATE DE L OPERATION ", " DATE D OPERATION ",
-                 " FECHA OPERACION ", " FECHA DE OPERACION ", " FECHA CONTABLE "}))
-        return DateWord;
-    if (containsAny(words, {" CARD ",
-                            " ACCOUNT ",
-                            " ACCT ",
-                            " REFERENCE ",
-                            " REF ",
-                            " ID ",
-                            " FITID ",
-                            " IBAN ",
-                            " BIC ",
-                            " SORT CODE ",
-                            " TRANSACTION NUMBER ",
-                            " TRANSACTION NO ",
-                            " KONTO ",
-                            " KONTONUMMER ",
-                            " GEGENKONTO ",
-                            " KARTE ",
-                            " KARTENNUMMER ",
-                            " REFERENZ ",
-                            " MANDATSREFERENZ ",
-                            " KUNDENREFERENZ ",
-                            " GLAUBIGER ",
-                            " COMPTE ",
-                            " CARTE ",
-                            " CUENTA ",
-                            " REFERENCIA ",
-                            " TARJETA ",
-                            " REKENING ",
-                            " TEGENREKENING ",
-                            " REKENINGNUMMER ",
-                            " KENMERK ",
-                            " PASNUMMER "}))
-        return IdWord;
-    if (words == QLatin1String(" PAYABLE TO ")
-        || containsAny(words, {" DESCRIPTION ", " PAYEE ", " EMPFANGER ", " ZAHLUNGSEMPFANGER ",
-                               " AUFTRAGGEBER ", " BEGUNSTIGTER ", " BESCHREIBUNG ", " LIBELLE ",
-                               " BENEFICIAIRE ", " TIERS ", " CONCEPTO ", " DESCRIPCION ", " BENEFICIARIO ",
-                               " ORDENANTE ", " OMSCHRIJVING ", " NAAM ", " BEGUNSTIGDE ", " TEGENPARTIJ "}))
-        return PayeeWord;
-    if (containsAny(words, {" MEMO ", " MEMOS ", " VERWENDUNGSZWECK ", " MEDEDELINGEN ", " OBSERVACIONES ",
-                            " COMMUNICATION "}))
-        return MemoWord;
-    if (containsAny(words, {" NOTE ", " NOTES ", " NOTIZ ", " COMMENTAIRE ", " NOTAS "}))
-        return NoteWord;
-    if (containsAny(words, {" CHECK ", " CHEQUE ", " CHQ ", " CHECKNUM ", " CHEQUENUM ", " SCHECK ",
-                            " SCHECKNUMMER ", " CHEQUENUMMER "})
-        || isOneOf(words, {" NUMBER ", " NO ", " NUM ", " NR "}))
-        return CheckWord;
-    if (containsAny(words,
-                    {" TYPE ", " TIPO ", " MUTATIESOORT ", " BUCHUNGSART ", " UMSATZART ", " BUCHUNGSTEXT "}))
-        return TypeWord;
+    const bool out = containsAny(words, kMoneyOut);
+    const bool in = containsAny(words, kMoneyIn);
+    for (const HeaderRow& row : kHeaderWords) {
+        switch (row.match) {
+        case Match::Contains:
+            if (containsAny(words, row.words))
+                return row.word;
+            break;
+        case Match::Whole:
+            if (isOneOf(words, row.words))
+                return row.word;
+            break;
+        case Match::OutOrIn:
+            if (out != in)
+                return out ? DebitWord : CreditWord;
+            break;
+        case Match::OutAndIn:
+            if (out && in)
+                return row.word;
+            break;
+        }
+    }
     return NoWord;
 }
 
@@ -261,9 +313,39 @@ QString columnName(const QStringList& header, int column)
     return text.isEmpty() ? QString::number(column + 1) : QLatin1Char('"') + text + QLatin1Char('"');
 }
 
-CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& header, qint64 datedLines,
+namespace {
+
+// A header word picks a column only when its values fit the role: a column headed as the
+// date whose values hold no date, or as the amount whose values hold no amount, gives up
+// its header where another column holds what it lacks, as a bank heads an empty column.
+QList<ColumnScore> fitHeaders(QList<ColumnScore> scores)
+{
+    const auto anyOther = [&scores](int except, qint64 ColumnScore::*count) {
+        for (int i = 0; i < scores.size(); ++i) {
+            if (i != except && scores.at(i).*count > 0)
+                return true;
+        }
+        return false;
+    };
+    for (int i = 0; i < scores.size(); ++i) {
+        ColumnScore& s = scores[i];
+        if (s.header == DateWord && s.dates == 0 && anyOther(i, &ColumnScore::dates)) {
+            s.total[DateRole] -= 100010 - i;
+            s.header = NoWord;
+        } else if (s.header == AmountWord && s.amounts == 0 && anyOther(i, &ColumnScore::twoDecimalAmounts)) {
+            s.total[AmountRole] -= 100010 - i;
+            s.header = NoWord;
+        }
+    }
+    return scores;
+}
+
+} // namespace
+
+CsvColumns chooseColumns(const QList<ColumnScore>& given, const QStringList& header, qint64 datedLines,
                          bool commaLanguage)
 {
+    const QList<ColumnScore> scores = datedLines > 0 ? fitHeaders(given) : given;
     CsvColumns c;
     QList<bool> taken(scores.size(), false);
     c.date = takeBest(scores, taken, DateRole);
@@ -314,6 +396,14 @@ CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& he
             c.pointsUnclear = !c.commaFile && marks.pointsUnclear();
         }
     }
+    // Money the statement writes beside the amount belongs to the line: it is booked with it.
+    for (int i = 0; i < scores.size() && c.fee < 0; ++i) {
+        if (!taken.at(i) && scores.at(i).header == FeeWord && (c.amount >= 0 || c.debit >= 0)) {
+            c.fee = i;
+            c.feeName = columnName(header, i);
+            taken[i] = true;
+        }
+    }
     c.unsignedAmounts = c.amount >= 0 && scores.at(c.amount).negativeAmounts == 0 && datedLines > 0;
     if (c.unsignedAmounts)
         c.type = signColumn(scores, taken, header, datedLines);
@@ -350,6 +440,9 @@ CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& he
     }
     c.memo = takeBest(scores, taken, MemoRole);
     c.compactDates = c.date >= 0 && scores.at(c.date).header == DateWord;
+    c.balanceOwed = c.balance >= 0
+                    && containsAny(foldedWords(header.value(c.balance)),
+                                   {" OWED ", " OUTSTANDING ", " DUE ", " AMOUNT DUE ", " OWING "});
     return c;
 }
 
@@ -363,8 +456,11 @@ void CsvColumnScan::readAll(CsvRecordReader& reader)
         const bool fits =
             width < 0 || (joinSplitAmounts(fields, width, decimalSplits) && fields.size() >= named);
         if (!cleanFields(fields)) {
-            if (!takeHeader())
-                kept.append(place);
+            if (takeHeader())
+                continue;
+            if (repeatsHeader())
+                statementStarts.append(kept.size());
+            kept.append(place);
             continue;
         }
         if (width < 0)
@@ -374,6 +470,8 @@ void CsvColumnScan::readAll(CsvRecordReader& reader)
                 misfits.firstLine = place.line;
                 misfits.firstFields = fields.size();
             }
+            if (misfits.named.size() < namedMisfitsMax)
+                misfits.named.append(place.line);
             continue;
         }
         kept.append(place);
@@ -436,8 +534,20 @@ bool CsvColumnScan::takeHeader()
         --named;
     scores.clear();
     kept.clear();
+    statementStarts.clear();
     datedLines = 0;
     misfits = FieldCountMisfits();
+    return true;
+}
+
+bool CsvColumnScan::repeatsHeader() const
+{
+    if (header.isEmpty() || datedLines == 0 || cleaned.size() < header.size())
+        return false;
+    for (qsizetype p = 0; p < cleaned.size(); ++p) {
+        if (cleaned.at(p) != header.value(p))
+            return false;
+    }
     return true;
 }
 
@@ -480,6 +590,10 @@ void CsvColumnScan::scoreFields(const QStringList& fields)
             column.total[MemoRole] += field.size() + 10 - position;
         }
         column.accountNumbers += looksLikeAccountNumber(field);
+        column.dates += fieldDates.at(p).isDate();
+        if (column.header == AmountWord)
+            column.amounts +=
+                amount.has_value() || readStatementAmount(csvAmountText(fields.at(p)), true).has_value();
         if (column.filled++ == 0)
             column.firstValue = field;
         else if (!column.varies && field != column.firstValue)

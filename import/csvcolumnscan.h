@@ -33,7 +33,8 @@ enum HeaderWord {
     BalanceWord,
     CheckWord, // a check or cheque number
     IdWord,    // a reference, a transaction id, a card or account number: never code nor payee
-    TypeWord   // the kind of a line, or its direction ("Type", "Debit/Credit", "Af Bij")
+    TypeWord,  // the kind of a line, or its direction ("Type", "Debit/Credit", "Af Bij")
+    FeeWord    // money the bank took for the line beside its amount ("Fee", "Gebühr", "Frais")
 };
 
 // The totals of one column, what its header names it, and what its fields on the dated
@@ -48,6 +49,8 @@ struct ColumnScore
     qint64 typeWords = 0;         // fields that are a word for money out or in
     qint64 outWords = 0;          // fields that are a word for money out
     qint64 accountNumbers = 0;    // fields that look like an account number or an IBAN
+    qint64 dates = 0;             // fields that read as a date
+    qint64 amounts = 0;           // fields that read as an amount, in a column headed as one
     QString otherWord;            // the first field that is no word for money out or in
     // Whether every dated line holds the same value here (a card or account number): the
     // first value, how many dated lines hold one, and whether another differs from it.
@@ -98,6 +101,10 @@ struct CsvColumns
     int memo = -1;
     int balance = -1; // a running balance, which gives unsigned amounts their sign
     int status = -1;  // a line's state, which marks the lines the bank has not cleared yet
+    int fee = -1;     // a second column of money: what the line cost beside its amount
+    QString feeName;  // that column as a refusal names it
+    // The balance's header says it is what is owed ("Balance owed"), as a card's is.
+    bool balanceOwed = false;
     // No amount of the amount column is negative: the amounts may carry no sign.
     bool unsignedAmounts = false;
     bool commaFile = false;
@@ -122,12 +129,17 @@ QString columnName(const QStringList& header, int column);
 CsvColumns chooseColumns(const QList<ColumnScore>& scores, const QStringList& header, qint64 datedLines,
                          bool commaLanguage);
 
+// How many lines of each kind left out a refusal or notice names before it counts the rest.
+constexpr int namedMisfitsMax = 5;
+
 // What the first pass counts of the lines that do not fit the header.
 struct FieldCountMisfits
 {
     qint64 lines = 0;
     qint64 firstLine = 0;
     qsizetype firstFields = 0;
+    // The first few of them by their lines, to be named where they are left out.
+    QList<qint64> named;
 };
 
 // The first pass over a statement's lines. The header is the last line without a date that
@@ -154,6 +166,9 @@ struct CsvColumnScan
     // to build the records, which keeps a file of many tiny fields from taking many times
     // its size.
     QList<CsvRecordReader::Place> kept;
+    // Where in kept a statement joined below the first begins: the header repeated, as where
+    // two exports were put in one file.
+    QList<qsizetype> statementStarts;
     // The fields of a record: the header's, or without one those of the first dated line.
     qsizetype width = -1;
     QStringList header;
@@ -173,6 +188,9 @@ private:
     // Takes the cleaned line without a date as the header when it is one, and starts the
     // count over below it; whether it did.
     bool takeHeader();
+
+    // The cleaned line without a date is the header once more.
+    bool repeatsHeader() const;
 
     void nameColumns();
 

@@ -14,6 +14,12 @@ int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const
         if (!taken.at(i) && scores.at(i).typeWords == datedLines)
             return i;
     }
+    // Headed as the line's kind and holding nothing but such words, where some lines (a
+    // dated opening balance) leave it empty: those lines are told by the balance or named.
+    for (int i = 0; i < scores.size(); ++i) {
+        if (!taken.at(i) && scores.at(i).header == TypeWord && scores.at(i).directionWords())
+            return i;
+    }
     for (int i = 0; i < scores.size(); ++i) {
         const ColumnScore& s = scores.at(i);
         const bool kind = s.header == TypeWord || (s.outWords > 0 && s.typeWords * 2 >= datedLines);
@@ -54,43 +60,57 @@ bool restatesBalance(const XImportItem& item, qint64 movement, qint64 balance)
     return movement == 0 && item.amount != 0 && absolute(item.amount) == absolute(balance);
 }
 
-// Whether the balances move by the amounts with the lines in that order: each line's
-// balance is the one before it in time moved by its amount (a line that states a balance
-// does not move it). At least one line must be checked.
-bool balanceFits(const XImportList& items, const QList<CsvSignLine>& lines,
-                 const QList<qsizetype>& withBalance, bool oldestFirst)
+// Whether a line's balance moved by its amount: the balance before it in time moved by its
+// amount, or, for a line that states a balance, not at all.
+bool movedBy(const XImportList& items, const CsvSignLine& line, qint64 movement)
 {
-    qint64 checked = 0;
+    if (line.item < 0)
+        return movement == 0;
+    const XImportItem& item = items.at(line.item);
+    return absolute(movement) == absolute(item.amount) || restatesBalance(item, movement, *line.balance);
+}
+
+// How the balances move with the lines in that order: how many lines they fit (each line's
+// balance the one before it in time moved by its amount) and how many they miss.
+struct OrderFit
+{
+    qint64 fits = 0;
+    qint64 misses = 0;
+    bool whole() const { return fits > 0 && misses == 0; }
+};
+
+OrderFit balanceFit(const XImportList& items, const QList<CsvSignLine>& lines,
+                    const QList<qsizetype>& withBalance, bool oldestFirst)
+{
+    OrderFit fit;
     for (qsizetype k = 0; k < withBalance.size(); ++k) {
         const qsizetype before = oldestFirst ? k - 1 : k + 1;
         if (before < 0 || before >= withBalance.size())
             continue;
         const CsvSignLine& line = lines.at(withBalance.at(k));
         const qint64 movement = *line.balance - *lines.at(withBalance.at(before)).balance;
-        if (line.item < 0) {
-            if (movement != 0)
-                return false;
-            continue;
-        }
-        const XImportItem& item = items.at(line.item);
-        if (absolute(movement) != absolute(item.amount) && !restatesBalance(item, movement, *line.balance))
-            return false;
-        ++checked;
+        ++(movedBy(items, line, movement) ? fit.fits : fit.misses);
     }
-    return checked > 0;
+    return fit;
 }
 
+// The order of the lines the balances show. One that fits every line wins; where none does
+// (the export left a line out, or a fee moved the balance too), a balance that misses some
+// moves still tells the lines it fits, when only one order fits any.
 BalanceOrder balanceOrder(const XImportList& items, const QList<CsvSignLine>& lines,
                           const QList<qsizetype>& withBalance)
 {
     if (withBalance.size() < 2)
         return BalanceOrder::None;
-    const bool oldest = balanceFits(items, lines, withBalance, true);
-    const bool newest = balanceFits(items, lines, withBalance, false);
-    if (oldest != newest)
-        return oldest ? BalanceOrder::OldestFirst : BalanceOrder::NewestFirst;
-    if (!oldest)
+    const OrderFit oldest = balanceFit(items, lines, withBalance, true);
+    const OrderFit newest = balanceFit(items, lines, withBalance, false);
+    if (oldest.whole() != newest.whole())
+        return oldest.whole() ? BalanceOrder::OldestFirst : BalanceOrder::NewestFirst;
+    if (!oldest.whole()) {
+        if ((oldest.fits > 0) != (newest.fits > 0))
+            return oldest.fits > 0 ? BalanceOrder::OldestFirst : BalanceOrder::NewestFirst;
         return BalanceOrder::None;
+    }
     // Both orders fit (every amount the same): the dates tell which it is, or nothing does.
     const QDate first = lines.at(withBalance.constFirst()).date;
     const QDate last = lines.at(withBalance.constLast()).date;
@@ -101,6 +121,34 @@ BalanceOrder balanceOrder(const XImportList& items, const QList<CsvSignLine>& li
     return BalanceOrder::None;
 }
 
+// The direction of a line whose balance and type word disagree: none.
+constexpr int contradicted = 2;
+
+// A balance that shows what is owed (a card's) rises with the money paid out. Where the
+// header does not say so, the type words beside the balance tell it: every line whose word
+// names its way moved the balance the other way. Lines whose words and balance disagree
+// either way are left untold.
+void readOwedBalance(QList<int>& moved, const QList<CsvSignLine>& lines, bool owedByHeader)
+{
+    qint64 agree = 0;
+    qint64 contrary = 0;
+    for (const CsvSignLine& line : lines) {
+        if (line.item < 0 || moved.at(line.item) == 0 || (line.word != 1 && line.word != -1))
+            continue;
+        ++(line.word == moved.at(line.item) ? agree : contrary);
+    }
+    if (owedByHeader || (contrary > 0 && agree == 0)) {
+        for (int& m : moved)
+            m = -m;
+    }
+    // A line whose word says the other way from its balance is told by neither.
+    for (const CsvSignLine& line : lines) {
+        if (line.item >= 0 && (line.word == 1 || line.word == -1) && moved.at(line.item) != 0
+            && line.word != moved.at(line.item))
+            moved[line.item] = contradicted;
+    }
+}
+
 QString moneyText(qint64 hundredths)
 {
     const qint64 m = absolute(hundredths);
@@ -109,7 +157,7 @@ QString moneyText(qint64 hundredths)
 
 } // namespace
 
-void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, bool unsignedAmounts,
+void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, bool unsignedAmounts, bool balanceOwed,
                  StatementSkips* skips)
 {
     QList<qsizetype> withBalance;
@@ -129,23 +177,27 @@ void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, bool unsig
         const qint64 movement = *line.balance - *lines.at(withBalance.at(before)).balance;
         if (restatesBalance(items.at(line.item), movement, *line.balance))
             restated[line.item] = true;
-        else if (movement != 0)
+        else if (movement != 0 && movedBy(items, line, movement))
             moved[line.item] = movement < 0 ? -1 : 1;
     }
+    if (unsignedAmounts)
+        readOwedBalance(moved, lines, balanceOwed);
 
     if (unsignedAmounts) {
-        const bool showsUnsigned = std::any_of(moved.cbegin(), moved.cend(), [](int m) { return m < 0; })
-                                   || std::any_of(lines.cbegin(), lines.cend(), [](const CsvSignLine& l) {
-                                          return l.item >= 0 && l.word < 0;
-                                      });
+        const bool showsUnsigned =
+            std::any_of(moved.cbegin(), moved.cend(), [](int m) { return m < 0 || m == contradicted; })
+            || std::any_of(lines.cbegin(), lines.cend(),
+                           [](const CsvSignLine& l) { return l.item >= 0 && l.word < 0; });
         QStringList untold;
         qsizetype untoldCount = 0;
         for (const CsvSignLine& line : lines) {
             if (!showsUnsigned || line.item < 0 || restated.at(line.item))
                 continue;
             XImportItem& item = items[line.item];
-            const int sign = moved.at(line.item) != 0 ? moved.at(line.item)
-                                                      : (line.word == 1 || line.word == -1 ? line.word : 0);
+            const int m = moved.at(line.item);
+            const int sign = m == contradicted ? 0
+                             : m != 0          ? m
+                                               : (line.word == 1 || line.word == -1 ? line.word : 0);
             if (sign == 0 && item.amount != 0) {
                 if (untoldCount++ < 5)
                     untold << QStringLiteral("line %1 (%2, \"%3\", %4)")

@@ -37,14 +37,16 @@ struct CsvSignLine
 };
 
 // Settles the signs of the records from what the file shows, in the file's order of lines.
-// A running balance that moves by each line's amount (the lines oldest or newest first)
-// gives each line after the first its direction, and a line whose amount is the balance
-// itself, which does not move, states a balance: it is taken out of the records and
-// counted. unsignedAmounts: no amount of the file is negative. Such amounts are kept as
-// written unless the file shows that they carry no sign (the balance falls by a line's
-// amount, or a type word means money out); then each takes its sign from the balance, else
-// from its type word, and a line that neither tells throws unsignedLinesMessage.
-void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, bool unsignedAmounts,
+// A running balance that moves by a line's amount (the lines oldest or newest first) gives
+// that line its direction, also where it misses the moves of other lines, and a line whose
+// amount is the balance itself, which does not move, states a balance: it is taken out of
+// the records and counted. unsignedAmounts: no amount of the file is negative. Such
+// amounts are kept as written unless the file shows that they carry no sign (the balance
+// falls by a line's amount, or a type word means money out); then each takes its sign from
+// the balance, else from its type word, and a line that neither tells throws
+// unsignedLinesMessage. A balance of what is owed (balanceOwed, by its header, or shown by
+// type words that each move it the other way) rises with the money paid out.
+void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, bool unsignedAmounts, bool balanceOwed,
                  StatementSkips* skips);
 
 } // namespace csv

@@ -22,6 +22,17 @@ QString unclearAmountColumnMessage(const QStringList& columns)
         .arg(listInWords(columns));
 }
 
+QString feeColumnMessage(const QString& column, qint64 line, const QString& written)
+{
+    return QStringLiteral(
+               "Line %1 of the statement writes %2 in its column %3 beside the amount, and Velmora cannot "
+               "tell whether that money was paid out or paid in with the line. Nothing was imported. Export "
+               "the statement with each fee in its line's amount, or as a line of its own, and import it "
+               "again.")
+        .arg(line)
+        .arg(written, column);
+}
+
 QString unsignedLinesMessage(const QStringList& lines, qsizetype count)
 {
     const QString named =
@@ -128,8 +139,10 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
         throw fieldCountMessage(scan.misfits.lines, scan.misfits.lines + scan.datedLines,
                                 scan.misfits.firstLine, scan.misfits.firstFields, scan.width,
                                 !scan.header.isEmpty());
-    if (skips)
+    if (skips) {
         skips->fieldCount += int(scan.misfits.lines);
+        skips->fieldCountLines = scan.misfits.named;
+    }
     if (scan.datedLines == 0)
         refuseOtherSeparators(text);
     if (scan.kept.isEmpty())
@@ -145,6 +158,7 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
         return items;
     if (scan.datedLines == 0)
         refuseUnknownDateForm(reader, scan.kept, columns.date, scan.header);
-    buildCsvRecords(reader, scan.kept, columns, scan.width, dayFirst, dates, skips, items);
+    buildCsvRecords(reader, scan.kept, scan.statementStarts, columns, scan.width, dayFirst, dates, skips,
+                    items);
     return items;
 }

@@ -177,6 +177,23 @@ struct LineAmounts
 
     std::optional<qint64> amount(const QStringList& fields) const
     {
+        const std::optional<qint64> money = written(fields);
+        if (!money || columns.fee < 0 || csvAmountText(fieldAt(fields, columns.fee)).isEmpty())
+            return money;
+        const std::optional<qint64> fee = read(fields, columns.fee);
+        if (!fee)
+            return std::nullopt;
+        // Paid beside a signed amount, a fee is written as money out; any other fee could be
+        // added either way, so no line is booked on a guess.
+        if (*fee > 0 || (*fee < 0 && columns.unsignedAmounts))
+            throw feeColumnMessage(columns.feeName, line, csvAmountText(fieldAt(fields, columns.fee)));
+        if (!isStorableHundredths(*money + *fee))
+            throw amountTooLargeMessage(line, csvAmountText(fieldAt(fields, columns.amount)));
+        return *money + *fee;
+    }
+
+    std::optional<qint64> written(const QStringList& fields) const
+    {
         if (columns.amount >= 0)
             return read(fields, columns.amount);
         if (columns.debit < 0)
@@ -205,15 +222,20 @@ bool statesBalance(const XImportItem& item)
 } // namespace
 
 void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept,
-                     const CsvColumns& columns, qsizetype width, bool dayFirst, StatementDateCache& dates,
-                     StatementSkips* skips, XImportList& items)
+                     const QList<qsizetype>& statementStarts, const CsvColumns& columns, qsizetype width,
+                     bool dayFirst, StatementDateCache& dates, StatementSkips* skips, XImportList& items)
 {
     StatementRecordFilter filter(skips);
     items.reserve(kept.size());
     // Only a file that may need its signs settled keeps what they are settled from.
     const bool settle = columns.balance >= 0 || columns.unsignedAmounts;
     QList<CsvSignLine> signs;
-    for (const CsvRecordReader::Place& place : kept) {
+    StatementRepeats repeats;
+    int statement = 0;
+    for (qsizetype k = 0; k < kept.size(); ++k) {
+        const CsvRecordReader::Place& place = kept.at(k);
+        while (statement < statementStarts.size() && statementStarts.at(statement) <= k)
+            ++statement;
         reader.seek(place);
         QStringList fields = reader.next();
         joinSplitAmounts(fields, width, columns.decimalSplits);
@@ -231,6 +253,12 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
                 ++skips->balanceLines;
             else if (!namesTotal(fields))
                 ++skips->noDate;
+            continue;
+        }
+        // Where two exports overlap, the later repeats the line as the earlier wrote it.
+        if (!statementStarts.isEmpty() && repeats.isRepeat(statement, fields.join(QChar(0x1F)))) {
+            if (skips)
+                ++skips->repeatedIds;
             continue;
         }
         const std::optional<qint64> amount = amounts.amount(fields);
@@ -279,7 +307,7 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
         items.append(item);
     }
     if (settle)
-        settleSigns(items, signs, columns.unsignedAmounts, skips);
+        settleSigns(items, signs, columns.unsignedAmounts, columns.balanceOwed, skips);
 }
 
 } // namespace csv

@@ -37,10 +37,12 @@ bool namesPending(const QString& status);
 // The records of the kept lines, in the columns chosen. Lines whose date field holds no
 // digit are no transactions (headers, totals, notes), but one of them that holds an amount
 // is a line the bank has not dated yet (pending) and is counted among the left-out lines;
-// lines that state a balance are left out and counted as well.
+// lines that state a balance are left out and counted as well. A line of a statement joined
+// below (statementStarts: where in kept each begins) that repeats a line of an earlier one is
+// left out and counted among the repeats.
 void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept,
-                     const CsvColumns& columns, qsizetype width, bool dayFirst, StatementDateCache& dates,
-                     StatementSkips* skips, XImportList& items);
+                     const QList<qsizetype>& statementStarts, const CsvColumns& columns, qsizetype width,
+                     bool dayFirst, StatementDateCache& dates, StatementSkips* skips, XImportList& items);
 
 } // namespace csv
 

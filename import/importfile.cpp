@@ -4,6 +4,8 @@
 #include "import/importmatch.h"
 #include "import/ofxreader.h"
 #include "import/qifreader.h"
+#include "import/statementhistory.h"
+#include "import/statementtext.h"
 #include "import/ximportdialog.h"
 #include "shell/filedialogfolder.h"
 #include "shell/mainwindowface.h"
@@ -35,13 +37,76 @@ bool isImportableKind(const QString& kind)
 }
 
 XImportList readStatement(const QString& path, const QString& kind, bool dayFirst, StatementSkips* skips,
-                          StatementOutline* outline)
+                          StatementOutline* outline, const StatementHistory& history)
 {
     if (kind == QLatin1String("csv"))
         return readCsvFile(path, dayFirst, skips);
     if (kind == QLatin1String("qif"))
         return readQifFile(path, dayFirst, skips, outline);
-    return readOfxFile(path, skips, outline);
+    return readOfxFile(path, skips, outline, &history);
+}
+
+// The statement read in the order of day and month asked for, unless its dates read both
+// ways round and the account's earlier imports of its kind were read the other way: then
+// the user is asked once, and the file read again as answered. False when cancelled.
+bool readInTheOrderShown(XImportList& items, const QString& path, const QString& kind, bool& dayFirst,
+                         StatementSkips& skips, StatementOutline& outline, const StatementHistory& history,
+                         const QString& account, QWidget* parent)
+{
+    items = readStatement(path, kind, dayFirst, &skips, &outline, history);
+    const bool bothWays =
+        skips.readsOtherWay > 0 && skips.otherDateOrder == 0 && skips.askedDateOrderOnly == 0;
+    if (bothWays && history.earlier.dayFirst && *history.earlier.dayFirst != dayFirst) {
+        const std::optional<bool> order = askDateOrder(dayFirst, skips.readsOtherWay, account, parent);
+        if (!order)
+            return false;
+        if (*order != dayFirst) {
+            dayFirst = *order;
+            skips = StatementSkips();
+            outline = StatementOutline();
+            items = readStatement(path, kind, dayFirst, &skips, &outline, history);
+        }
+    }
+    // A file whose dates tell their order, or read otherwise the other way, shows it.
+    if (skips.askedDateOrderOnly > 0 || skips.readsOtherWay > 0)
+        outline.layout.dayFirst = dayFirst;
+    return true;
+}
+
+// Lines whose sign only their kind told are booked as the user answers, once for them all.
+// False when cancelled.
+bool settleSignsInDoubt(XImportList& items, StatementOutline& outline, QWidget* parent)
+{
+    if (outline.signsInDoubt.isEmpty())
+        return true;
+    switch (askSignsInDoubt(outline.signsInDoubt, parent)) {
+    case SignsAnswer::ByKind:
+        outline.layout.signedAmounts = false;
+        return true;
+    case SignsAnswer::AsWritten:
+        for (const qsizetype i : outline.signsInDoubt.items)
+            items[i].amount = -items.at(i).amount;
+        outline.layout.signedAmounts = true;
+        return true;
+    case SignsAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+// The lines of the file given, by their numbers, for a reason of the closing box: ": line 3
+// and line 9", with how many more were left out for it; empty when none is given.
+QString namedLines(const QList<qint64>& lines, int count)
+{
+    if (lines.isEmpty())
+        return QString();
+    QStringList named;
+    for (const qint64 line : lines)
+        named << QObject::tr("line %1").arg(line);
+    if (count > lines.size())
+        return QStringLiteral(": ") + named.join(QStringLiteral(", "))
+               + QObject::tr(" and %1 more").arg(count - lines.size());
+    return QStringLiteral(": ") + listInWords(named);
 }
 
 // What the reader left out, a line for each reason. Empty when nothing was left out.
@@ -66,9 +131,10 @@ QString leftOutText(const StatementSkips& skips)
            QObject::tr("%1 whose date reads only with day and month the other way round"));
     reason(skips.repeatedIds, QObject::tr("%1 repeating a line of an earlier statement in the file: the same "
                                           "bank id, date, amount and payee"));
-    reason(skips.fieldCount,
-           QObject::tr(
-               "%1 with more or fewer fields than the header names, whose columns cannot be told apart"));
+    reason(
+        skips.fieldCount,
+        QObject::tr("%1 with more or fewer fields than the header names, whose columns cannot be told apart")
+            + namedLines(skips.fieldCountLines, skips.fieldCount));
     reason(skips.movesNoMoney,
            QObject::tr("%1 of 0.00 or on hold, which moves no money (such as a card's authorisation)"));
     return text;
@@ -293,10 +359,14 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         return deleteFile ? text + QStringLiteral("\n\n") + keptFileText(why) : text;
     };
     try {
-        const bool dayFirst = dialog.checkboxReverseDates->isChecked();
+        bool dayFirst = dialog.checkboxReverseDates->isChecked();
+        const QString account = dialog.comboAct->currentText();
+        const qint32 accountId = document.accounts.accountByName(account)->id;
+        const StatementHistory history = statementHistory(document, accountId, kind);
         StatementSkips skips;
         StatementOutline outline;
-        items = readStatement(path, kind, dayFirst, &skips, &outline);
+        if (!readInTheOrderShown(items, path, kind, dayFirst, skips, outline, history, account, window))
+            return;
         // Everything that would book a line wrongly refuses the file before anything is
         // changed; the file stays, to be imported again as the message says.
         QString refusal;
@@ -325,14 +395,17 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
             QMessageBox::information(window, QObject::tr("Importing File"), text, QMessageBox::Ok);
             return;
         }
-        const ImportSummary summary = processImport(items, dialog, outline.period);
+        if (!settleSignsInDoubt(items, outline, window))
+            return;
+        const ImportSummary summary = processImport(items, dialog, outline.period, history.earlier);
         if (summary.cancelled)
             return;
+        outline.layout.swapped = summary.swapped;
+        rememberLayout(document, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
         const QString account = dialog.comboAct->currentText();
-        QStringList closing = {summary.signsNote, unclearedText(summary, account),
-                               keptOnFirstDayText(summary, account), openEarlierText(summary, account),
-                               leftOut};
+        QStringList closing = {unclearedText(summary, account), keptOnFirstDayText(summary, account),
+                               openEarlierText(summary, account), leftOut};
         if (deleteFile && !everyLine)
             closing << keptFileText(KeptBecause::LinesLeftOut);
         closing.removeAll(QString());

@@ -233,74 +233,13 @@ qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cut
 
 namespace {
 
-enum class SwapAnswer { Swap, AsWritten, AsWrittenByHistory, Cancel };
+enum class SwapAnswer { Swap, AsWritten, Cancel };
 
 // How many lines a question names before it counts the rest.
 constexpr int namedLinesMax = 8;
 
-// What the account's own earlier imports say of the statement's signs: each line whose bank
-// payee the account booked before on one side only speaks for the signs as written (the
-// same side) or for the swapped ones. Only when every such line speaks one way do they
-// decide.
-enum class History { None, AsWritten, Swapped };
-
-History earlierBookings(const XManager& manager, const XImportList& items, qint32 accountId)
+QStringList namedLines(const XImportList& items)
 {
-    struct Sides
-    {
-        int payments = 0;
-        int deposits = 0;
-    };
-    QHash<QString, Sides> sides;
-    for (const XImportItem& item : items)
-        sides.insert(keptText(item.pyto).toString(), Sides());
-    std::vector<qint32> accountRecords;
-    manager.accountRecordsInto(accountRecords, accountId);
-    for (const qint32 xid : accountRecords) {
-        const XData& record = manager.data(xid);
-        if (!record.bankDate.isValid() || record.amount == 0)
-            continue;
-        const auto found = sides.find(recordText(record.bankPyto).toString());
-        if (found != sides.end())
-            ++(record.amount < 0 ? found->payments : found->deposits);
-    }
-    int asWritten = 0;
-    int swapped = 0;
-    for (const XImportItem& item : items) {
-        const Sides booked = sides.value(keptText(item.pyto).toString());
-        if (item.amount == 0 || (booked.payments > 0) == (booked.deposits > 0))
-            continue;
-        ++((item.amount < 0) == (booked.payments > 0) ? asWritten : swapped);
-    }
-    if (swapped > 0 && asWritten == 0)
-        return History::Swapped;
-    if (asWritten > 0 && swapped == 0)
-        return History::AsWritten;
-    return History::None;
-}
-
-// "Swap Payment and Deposit" is for a bank that writes payments and deposits the other way
-// round. Left ticked from a month that needed it, it would turn a card's month of purchases
-// into deposits. The account's earlier imports of the same payees decide when they all
-// point one way; without them a statement of nothing but payments, which would become one
-// of deposits alone, is asked about with its lines named, and any other is swapped as the
-// option says.
-SwapAnswer decideSwap(const XImportList& items, const XManager& manager, qint32 accountId, QWidget* parent)
-{
-    switch (earlierBookings(manager, items, accountId)) {
-    case History::Swapped:
-        return SwapAnswer::Swap;
-    case History::AsWritten:
-        return SwapAnswer::AsWrittenByHistory;
-    case History::None:
-        break;
-    }
-    const bool onlyPayments =
-        std::all_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount <= 0; })
-        && std::any_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount < 0; });
-    if (!onlyPayments)
-        return SwapAnswer::Swap;
-
     QStringList named;
     for (const XImportItem& item : items) {
         if (named.size() == namedLinesMax) {
@@ -309,16 +248,16 @@ SwapAnswer decideSwap(const XImportList& items, const XManager& manager, qint32 
         }
         named << namedRecord(item);
     }
-    QMessageBox question(
-        QMessageBox::Question, QObject::tr("Swap Payment and Deposit"),
-        QObject::tr("\"Swap Payment and Deposit\" is ticked, but this statement writes every "
-                    "line as a payment, so swapped, every line would be booked as a deposit:")
-            + QStringLiteral("\n") + named.join(QLatin1Char('\n')) + QStringLiteral("\n\n")
-            + QObject::tr("Book the lines as payments, as the statement writes them, or swap "
-                          "them into deposits?"),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    question.button(QMessageBox::Yes)->setText(QObject::tr("Book as Payments"));
-    question.button(QMessageBox::No)->setText(QObject::tr("Swap into Deposits"));
+    return named;
+}
+
+// The question, its answer to book the lines as written and its answer to swap them.
+SwapAnswer askSwap(const QString& why, const QString& asWritten, const QString& swap, QWidget* parent)
+{
+    QMessageBox question(QMessageBox::Question, QObject::tr("Swap Payment and Deposit"), why,
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    question.button(QMessageBox::Yes)->setText(asWritten);
+    question.button(QMessageBox::No)->setText(swap);
     question.setDefaultButton(QMessageBox::Yes);
     question.setEscapeButton(QMessageBox::Cancel);
     switch (question.exec()) {
@@ -331,25 +270,58 @@ SwapAnswer decideSwap(const XImportList& items, const XManager& manager, qint32 
     }
 }
 
+// "Swap Payment and Deposit" is for a bank that writes payments and deposits the other way
+// round. Left ticked from a month that needed it, it would turn a card's month of purchases
+// into deposits. The account's earlier imports of the same kind of statement decide: swapped
+// before, the lines are swapped; booked as written before, the user is asked, with the lines
+// named. Without such imports a statement of nothing but payments, which would become one of
+// deposits alone, is asked about with its lines named, and any other is swapped as the
+// option says. The payees the account booked before never decide: one refund of a known
+// shop would turn the whole month.
+SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier, const QString& account,
+                      QWidget* parent)
+{
+    if (earlier.swapped == true)
+        return SwapAnswer::Swap;
+    const QString lines =
+        QStringLiteral("\n") + namedLines(items).join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    if (earlier.swapped == false)
+        return askSwap(
+            QObject::tr("\"Swap Payment and Deposit\" is ticked, but the earlier imports of \"%1\" "
+                        "of this kind of statement were booked as they were written, not swapped:")
+                    .arg(account)
+                + lines
+                + QObject::tr("Book the lines as the statement writes them, or swap payments and "
+                              "deposits?"),
+            QObject::tr("Book as Written"), QObject::tr("Swap"), parent);
+    const bool onlyPayments =
+        std::all_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount <= 0; })
+        && std::any_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount < 0; });
+    if (!onlyPayments)
+        return SwapAnswer::Swap;
+    return askSwap(QObject::tr("\"Swap Payment and Deposit\" is ticked, but this statement writes every "
+                               "line as a payment, so swapped, every line would be booked as a deposit:")
+                       + lines
+                       + QObject::tr("Book the lines as payments, as the statement writes them, or swap "
+                                     "them into deposits?"),
+                   QObject::tr("Book as Payments"), QObject::tr("Swap into Deposits"), parent);
+}
+
 // The statement's records as the matching takes them: dated, and with the signs the user
 // asked for. False when the user cancelled the import.
-bool prepareRecords(XImportList& items, const XImportDialog& dialog, const XManager& manager,
-                    qint32 accountId, QWidget* parent, ImportSummary& summary)
+bool prepareRecords(XImportList& items, const XImportDialog& dialog, const StatementLayout& earlier,
+                    QWidget* parent, ImportSummary& summary)
 {
     // A record without a date would count as older than every date and pull the whole
     // history of the account into the matching.
     items.removeIf([](const XImportItem& item) { return !item.date.isValid(); });
 
+    summary.swapped = false;
     if (!dialog.checkboxSwapPaymentDeposit->isChecked())
         return true;
-    const SwapAnswer answer = decideSwap(items, manager, accountId, parent);
-    if (answer == SwapAnswer::AsWrittenByHistory)
-        summary.signsNote =
-            QObject::tr("\"Swap Payment and Deposit\" is ticked, but the lines of this statement were booked "
-                        "as it writes them: the earlier imports of \"%1\" book the same payees on the same "
-                        "side as the statement, not the other way round.")
-                .arg(dialog.comboAct->currentText());
+    const SwapAnswer answer = decideSwap(items, earlier, dialog.comboAct->currentText(), parent);
     if (answer == SwapAnswer::Swap) {
+        summary.swapped = true;
         for (XImportItem& item : items)
             item.amount = toMoney(double(item.amount) * -1 / 100).raw();
     }
@@ -690,7 +662,8 @@ void tellImportDone(MainWindowFace* window, ImportSummary& summary, int changes)
 
 } // namespace
 
-ImportSummary processImport(XImportList& items, XImportDialog& dialog, const StatementPeriod& period)
+ImportSummary processImport(XImportList& items, XImportDialog& dialog, const StatementPeriod& period,
+                            const StatementLayout& earlier)
 {
     ImportSummary summary;
     MainWindowFace* window = gMainWindow;
@@ -698,7 +671,7 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
     XManager& manager = document.manager;
 
     const qint32 accountId = document.accounts.accountByName(dialog.comboAct->currentText())->id;
-    if (!prepareRecords(items, dialog, manager, accountId, window, summary)) {
+    if (!prepareRecords(items, dialog, earlier, window, summary)) {
         summary.cancelled = true;
         return summary;
     }

@@ -37,9 +37,8 @@ struct ImportSummary
     bool checkpointMade = false;
     // The user cancelled the import when asked how to sign its lines: nothing was changed.
     bool cancelled = false;
-    // Why the lines were not signed as the options say, when the account's earlier imports
-    // decided it; empty otherwise.
-    QString signsNote;
+    // Whether payments and deposits were swapped, for the account's next import.
+    bool swapped = false;
     // The transactions no line pairs that the user is to see, each as "date for \"payee\"
     // (amount)" with the bank's date and payee where an import stamped them: the uncleared
     // ones of the statement's days that an earlier import booked or paired (a line the bank
@@ -59,14 +58,15 @@ struct ImportSummary
 // import booked or paired stands for that bank line alone: it pairs again only with the
 // same line, or over the statement's days with one the bank moved or wrote anew. A line the
 // bank marks as pending is booked, or leaves its partner, uncleared. Records without a date
-// are left out. With payment and deposit swapped the amounts in the list change sign,
-// unless the account's earlier imports of the same payees book them as written; a statement
-// of nothing but payments that would become one of deposits is asked about (Cancel changes
-// nothing). The whole statement is measured against what the budget may hold before
-// anything changes. Messages thrown by the document pass through; what was done until then
-// stays.
+// are left out. earlier: how the account's earlier imports of the same kind of statement
+// were read, which decides whether "Swap Payment and Deposit" swaps; without them a
+// statement of nothing but payments that would become one of deposits is asked about
+// (Cancel changes nothing). The whole statement is measured against what the budget may
+// hold before anything changes. Messages thrown by the document pass through; what was
+// done until then stays.
 ImportSummary processImport(XImportList& items, XImportDialog& dialog,
-                            const StatementPeriod& period = StatementPeriod());
+                            const StatementPeriod& period = StatementPeriod(),
+                            const StatementLayout& earlier = StatementLayout());
 
 // Every pair that scores above 0, best first; equal scores keep the order of the scan, the
 // older existing record first, then the earlier imported record. Records of different

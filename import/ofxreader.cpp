@@ -216,12 +216,13 @@ QDate parseOfxDate(const QString& value)
     return parseDate(QStringLiteral("%1/%2/%3").arg(v.mid(4, 2), v.mid(6, 2), v.left(4)));
 }
 
-XImportList readOfxFile(const QString& path, StatementSkips* skips, StatementOutline* outline)
+XImportList readOfxFile(const QString& path, StatementSkips* skips, StatementOutline* outline,
+                        const StatementHistory* history)
 {
     QByteArray bytes;
     if (!readStatementBytes(path, &bytes))
         return XImportList();
-    return readOfxData(bytes, skips, outline);
+    return readOfxData(bytes, skips, outline, history);
 }
 
 namespace {
@@ -334,6 +335,19 @@ QString noOfxStatementMessage(const QString& bankMessage)
         .arg(bankMessage);
 }
 
+QString ofxErrorStatusMessage(const QString& code, const QString& bankMessage)
+{
+    if (bankMessage.isEmpty())
+        return QStringLiteral("The bank answered this download with an error (code %1) and gave no message "
+                              "of its own, so its lines may be incomplete or wrong. Nothing was imported; "
+                              "download the statement from your bank again.")
+            .arg(code);
+    return QStringLiteral("The bank answered this download with an error (code %1): \"%2\". Its lines may "
+                          "be incomplete or wrong, so nothing was imported; download the statement from your "
+                          "bank again.")
+        .arg(code, bankMessage);
+}
+
 namespace {
 
 // Which way a TRNTYPE moves money: some types name one way, others (POS, ATM, INT, XFER,
@@ -389,68 +403,110 @@ struct OfxPlace
     }
 };
 
-// The blocks a file holds twice, where it puts two statements that overlap: a block is a
-// repeat when an earlier statement of the file holds one of the same id, date, amount and
-// name. Within one statement blocks are never repeats, as banks whose ids are not unique
-// ("0", the date) write two coffees of one day alike.
-class OfxRepeats
-{
-public:
-    bool isRepeat(int statement, const QString& key)
-    {
-        if (statement != m_statement) {
-            for (auto it = m_current.cbegin(); it != m_current.cend(); ++it) {
-                int& most = m_earlier[it.key()];
-                most = std::max(most, it.value());
-            }
-            m_current.clear();
-            m_statement = statement;
-        }
-        return ++m_current[key] <= m_earlier.value(key);
-    }
-
-private:
-    int m_statement = 0;
-    QHash<QString, int> m_earlier; // the most blocks of a key in any one earlier statement
-    QHash<QString, int> m_current;
-};
-
 // What the records of the file need beyond their fields to be signed: which way each one's
-// TRNTYPE points, the first TRNTYPE that points either way, and whether any amount of the
-// file (also of a block left out) is negative.
+// TRNTYPE points and where its block begins, the first TRNTYPE that points either way,
+// whether any amount of the file (also of a block left out) is negative, and the balance
+// the statement closes on (LEDGERBAL), when it states one.
 struct OfxSigns
 {
     QList<OfxWay> ways;
+    QList<qsizetype> at;
     QString eitherType;
     bool anyNegative = false;
+    std::optional<qint64> closing;
+    QDate periodStart;
 };
 
 // The OFX format writes every amount with its sign; some banks leave it out and mark their
-// payments by TRNTYPE alone. A file without any negative amount is taken as one of those
-// only where a positive line's TRNTYPE names money out, such as DEBIT or CHECK (a POS or ATM
-// line can be a refund or a deposit, a card's payment is money in); then every line's
-// TRNTYPE must tell its way, or the file is refused. Otherwise the lines are as written.
-void signByType(XImportList& items, const OfxSigns& signs)
+// payments by TRNTYPE alone. So a file without any negative amount where a positive line's
+// TRNTYPE names money out, such as DEBIT or CHECK, reads two ways: as written, or with
+// those lines paid out (a POS or ATM line can be a refund or a deposit, a card's payment is
+// money in, so there every line's TRNTYPE must tell its way, or the file is refused). The
+// statement's closing balance beside the account's balance before it, and the account's
+// earlier imports, tell which; a TRNTYPE alone never does. Where nothing tells, or the
+// evidence disagrees, the lines are signed by their types and named in doubt, for the
+// import to ask.
+void settleOfxSigns(XImportList& items, const OfxSigns& signs, QStringView all,
+                    const StatementHistory* history, StatementOutline* outline)
 {
-    if (signs.anyNegative)
+    if (signs.anyNegative) {
+        if (outline)
+            outline->layout.signedAmounts = true;
         return;
-    bool unsignedFile = false;
-    for (qsizetype i = 0; i < items.size() && !unsignedFile; ++i)
-        unsignedFile = items.at(i).amount > 0 && signs.ways.at(i) == OfxWay::Out;
-    if (!unsignedFile)
+    }
+    QList<qsizetype> out;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (items.at(i).amount > 0 && signs.ways.at(i) == OfxWay::Out)
+            out.append(i);
+    }
+    if (out.isEmpty())
         return;
+    ReadingEvidence evidence;
+    if (history) {
+        evidence.earlier(history->earlier.signedAmounts);
+        if (signs.closing && history->balanceBefore) {
+            QDate first = signs.periodStart;
+            // Sums past the 64-bit range are no balance of any account: no evidence.
+            bool overflow = false;
+            qint64 written = 0;
+            qint64 typed = 0;
+            for (qsizetype i = 0; i < items.size(); ++i) {
+                if (!signs.periodStart.isValid() && (!first.isValid() || items.at(i).date < first))
+                    first = items.at(i).date;
+                const qint64 amount = items.at(i).amount;
+                overflow = overflow || __builtin_add_overflow(written, amount, &written)
+                           || __builtin_add_overflow(
+                               typed, signs.ways.at(i) == OfxWay::Out ? -amount : amount, &typed);
+            }
+            const std::optional<qint64> opening = overflow ? std::nullopt : history->balanceBefore(first);
+            qint64 asWritten = 0;
+            qint64 byKind = 0;
+            if (opening && !__builtin_add_overflow(*opening, written, &asWritten)
+                && !__builtin_add_overflow(*opening, typed, &byKind))
+                evidence.balance(asWritten == *signs.closing, byKind == *signs.closing);
+        }
+    }
+    const ReadingEvidence::Verdict verdict = evidence.verdict();
+    if (verdict == ReadingEvidence::First) {
+        if (outline)
+            outline->layout.signedAmounts = true;
+        return;
+    }
     if (!signs.eitherType.isNull())
         throw unknownDirectionMessage(QStringLiteral("its TRNTYPE"), signs.eitherType);
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (signs.ways.at(i) == OfxWay::Out)
-            items[i].amount = -items.at(i).amount;
+    qsizetype counted = 0;
+    qint64 line = 1;
+    for (const qsizetype i : out) {
+        if (verdict == ReadingEvidence::Undecided && outline) {
+            // Counted on from the block before, so that the file is read once.
+            line += lineNumberAt(all.sliced(counted, signs.at.at(i) - counted), signs.at.at(i) - counted) - 1;
+            counted = signs.at.at(i);
+            outline->signsInDoubt.note(i, line, items.at(i).date, items.at(i).pyto, items.at(i).amount);
+        }
+        items[i].amount = -items.at(i).amount;
     }
+    if (outline && verdict == ReadingEvidence::Second)
+        outline->layout.signedAmounts = false;
+}
+
+// The balance a statement states it closes on: the last LEDGERBAL's BALAMT, read as the
+// file's amounts are.
+std::optional<qint64> ofxClosingBalance(QStringView all, bool commaFile)
+{
+    const qsizetype at = all.lastIndexOf(u"<LEDGERBAL>");
+    if (at < 0)
+        return std::nullopt;
+    const std::optional<StatementAmount> amount =
+        readStatementAmount(ofxTagValue(all.sliced(at), u"<BALAMT>").trimmed(), true, commaFile);
+    if (!amount || !isStorableHundredths(amount->hundredths) || amount->pastTheCent)
+        return std::nullopt;
+    return amount->hundredths;
 }
 
 // The record of one block's tag values, or none when it is left out (counted in skips).
 std::optional<XImportItem> readRecord(QString (&values)[TagCount],
                                       const std::optional<StatementAmount>& amount, const OfxPlace& place,
-                                      OfxRepeats& repeats, StatementRecordFilter& filter,
+                                      StatementRepeats& repeats, StatementRecordFilter& filter,
                                       StatementSkips* skips)
 {
     XImportItem item;
@@ -502,15 +558,18 @@ std::optional<XImportItem> readRecord(QString (&values)[TagCount],
 
 // The records of every block, with the amounts read as one of a file of decimal commas
 // with commaFile. With gaps, what the text between the blocks tells goes there; with
-// marks, each amount's decimal mark is counted.
+// marks, each amount's decimal mark is counted. read holds the gaps as far as they are read
+// (the whole file once the first pass ends); the signs are settled from the history given
+// and what is in doubt goes to the outline.
 XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips, OfxGaps* gaps,
-                          StatementDecimalMarks* marks)
+                          StatementDecimalMarks* marks, const OfxGaps& read, const StatementHistory* history,
+                          StatementOutline* outline)
 {
     XImportList items;
     StatementRecordFilter filter(skips);
     OfxSigns signs;
     OfxPlace place;
-    OfxRepeats repeats;
+    StatementRepeats repeats;
     // Every search goes on from where the last one ended, so the file is read once.
     qsizetype open = all.indexOf(kOpenTag);
     qsizetype position = 0;
@@ -561,13 +620,19 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
         if (!item)
             continue;
         items.append(std::move(*item));
+        signs.at.append(bodyAt);
         const QString type = values[TypeTag].trimmed();
         const OfxWay way = ofxTypeWay(type, place.card);
         signs.ways.append(way);
         if (way == OfxWay::Either && signs.eitherType.isNull())
             signs.eitherType = type.isEmpty() ? QStringLiteral("(nothing)") : type;
     }
-    signByType(items, signs);
+    signs.closing = ofxClosingBalance(all, commaFile);
+    // The gaps are read whole on the first pass, and stay so for the second.
+    StatementOutline period;
+    read.fill(&period);
+    signs.periodStart = period.period.start;
+    settleOfxSigns(items, signs, all, history, outline);
     return items;
 }
 
@@ -594,9 +659,30 @@ void checkWithoutBlocks(const QString& text)
         throw noOfxStatementMessage(ofxTagValue(text, u"<MESSAGE>").simplified());
 }
 
+// A statement whose status the bank set to SEVERITY ERROR may hold a part of its lines, or
+// none: it is refused with the bank's own words. A file of no statement at all is told by
+// checkWithoutBlocks, which gives the bank's message too.
+void refuseErrorStatus(const QString& text)
+{
+    if (!text.contains(u"<STMTRS>") && !text.contains(u"<CCSTMTRS>"))
+        return;
+    const QLatin1String open("<STATUS>");
+    for (qsizetype at = text.indexOf(open); at >= 0; at = text.indexOf(open, at + open.size())) {
+        qsizetype end = text.indexOf(QLatin1String("</STATUS>"), at);
+        if (end < 0)
+            end = std::min(text.size(), at + 2000); // SGML leaves the aggregate open
+        const QStringView status = QStringView(text).sliced(at, end - at);
+        if (ofxTagValue(status, u"<SEVERITY>").trimmed().compare(u"ERROR", Qt::CaseInsensitive) != 0)
+            continue;
+        throw ofxErrorStatusMessage(ofxTagValue(status, u"<CODE>").trimmed(),
+                                    ofxTagValue(status, u"<MESSAGE>").simplified());
+    }
+}
+
 } // namespace
 
-XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, StatementOutline* outline)
+XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, StatementOutline* outline,
+                        const StatementHistory* history)
 {
     if (bytes.isEmpty())
         return XImportList();
@@ -605,12 +691,18 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, Statemen
         throw investmentStatementMessage();
     if (!text.contains(kOpenTag))
         checkWithoutBlocks(text);
+    refuseErrorStatus(text);
     OfxGaps gaps;
+    StatementOutline signs;
     const XImportList items =
         readWithDecimalMarks(skips, [&](bool commaFile, StatementSkips* s, StatementDecimalMarks* marks) {
-            return readOfxBlocks(text, commaFile, s, marks ? &gaps : nullptr, marks);
+            signs = StatementOutline();
+            return readOfxBlocks(text, commaFile, s, marks ? &gaps : nullptr, marks, gaps, history, &signs);
         });
-    if (outline)
+    if (outline) {
         gaps.fill(outline);
+        outline->layout = signs.layout;
+        outline->signsInDoubt = signs.signsInDoubt;
+    }
     return items;
 }

@@ -1,6 +1,7 @@
 #ifndef OFXREADER_H
 #define OFXREADER_H
 
+#include "import/statementevidence.h"
 #include "import/ximportitem.h"
 
 #include <QByteArray>
@@ -33,11 +34,11 @@
 // for a block that is never closed, or a closing tag before an opening one, so that no half
 // file is imported; amountTooLargeMessage for an amount that no record may hold.
 XImportList readOfxFile(const QString& path, StatementSkips* skips = nullptr,
-                        StatementOutline* outline = nullptr);
+                        StatementOutline* outline = nullptr, const StatementHistory* history = nullptr);
 
 // The same for the bytes of a file.
 XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips = nullptr,
-                        StatementOutline* outline = nullptr);
+                        StatementOutline* outline = nullptr, const StatementHistory* history = nullptr);
 
 // The messages that readOfxFile throws: for a malformed file; for one without OFX tags,
 // with the words it begins with; for one without a statement of an account, with the
@@ -45,6 +46,9 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips = nullptr
 QString malformedOfxMessage();
 QString notOfxMessage(const QString& start);
 QString noOfxStatementMessage(const QString& bankMessage);
+// For a statement whose status the bank set to SEVERITY ERROR: its CODE and its MESSAGE
+// (empty when it gives none).
+QString ofxErrorStatusMessage(const QString& code, const QString& bankMessage);
 
 // The text with every tag written as the reader looks for it: its name in capitals,
 // without a namespace prefix or attributes ("<ofx:stmtTrn id="1">" becomes "<STMTTRN>",

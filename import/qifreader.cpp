@@ -189,140 +189,213 @@ XImportList readQifFile(const QString& path, bool dayFirst, StatementSkips* skip
 
 namespace {
 
-// The records of the text, with the amounts read as one of a file of decimal commas with
-// commaFile; the accounts that have transactions go to accountsOut, and each amount's
-// decimal mark is counted in marks, when given.
-XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, StatementSkips* skips,
-                           QStringList* accountsOut, StatementDecimalMarks* marks)
+// One QIF record as its lines give it, before it is judged a transaction.
+struct QifRecord
 {
-    XImportList items;
-    StatementDateCache dates;
-    StatementRecordFilter filter(skips);
-    LineSource lines(text);
+    XImportItem item;
+    QString category;
+    StatementDate date;
+    QString dateText;
+    bool seenDate = false;
+    bool seenAmount = false;
+    std::optional<qint64> amount;
+};
 
-    // The account whose transactions follow: the one an !Account block named last, empty
-    // before any. Between !Option:AutoSwitch and !Clear:AutoSwitch an !Account block is a
-    // list of accounts, one record each, up to the next header line.
-    QString account;
-    // What the block says of the account besides its name (its D line): with the name, the
-    // account's own number, which is no memo.
-    QString accountText;
-    bool accountList = false;
-    bool transactions = true;
-    QStringList accounts;
+// The reader of a whole text, with the amounts read as one of a file of decimal commas with
+// commaFile; each amount's decimal mark is counted in marks, when given.
+class QifRecords
+{
+public:
+    QifRecords(const QString& text, bool dayFirst, bool commaFile, StatementSkips* skips,
+               StatementDecimalMarks* marks)
+        : m_lines(text)
+        , m_dayFirst(dayFirst)
+        , m_commaFile(commaFile)
+        , m_skips(skips)
+        , m_marks(marks)
+        , m_filter(skips)
+    {}
 
-    QString line = lines.nextNonBlank();
-    while (!LineSource::isBlank(line)) {
-        if (isHeaderLine(line)) {
-            const QStringView header = QStringView(line).trimmed();
-            if (header.startsWith(u"!Account", Qt::CaseInsensitive)) {
-                // The account's transactions follow, after a list section too.
-                transactions = true;
-                line = lines.next();
-                while (!lines.atEnd() && !LineSource::isBlank(line) && !isHeaderLine(line)) {
-                    if (line.startsWith(u'N'))
-                        account = line.mid(1).trimmed();
-                    else if (line.startsWith(u'D'))
-                        accountText = line.mid(1).trimmed();
-                    else if (line.startsWith(u'T') && !accountList && isInvestmentType(line.mid(1).trimmed()))
-                        throw investmentStatementMessage();
-                    const bool recordEnds = line.contains(QLatin1Char('^'));
-                    line = lines.next();
-                    if (recordEnds && !accountList)
-                        break;
-                }
-                if (LineSource::isBlank(line))
-                    line = lines.nextNonBlank();
+    XImportList read()
+    {
+        QString line = m_lines.nextNonBlank();
+        while (!LineSource::isBlank(line)) {
+            if (isHeaderLine(line)) {
+                line = readHeader(line);
                 continue;
             }
-            if (header.startsWith(u"!Option:AutoSwitch", Qt::CaseInsensitive))
-                accountList = true;
-            else if (header.startsWith(u"!Clear:AutoSwitch", Qt::CaseInsensitive))
-                accountList = false;
-            else if (header.startsWith(u"!Type:", Qt::CaseInsensitive)) {
-                const QStringView type = header.sliced(6).trimmed();
-                if (isInvestmentType(type))
-                    throw investmentStatementMessage();
-                transactions = !isListSection(type);
-            }
-            line = lines.nextNonBlank();
-            continue;
+            const QifRecord record = readRecord(line);
+            take(record);
+            if (!isHeaderLine(line))
+                line = m_lines.nextNonBlank();
         }
-        XImportItem item;
-        QString category;
-        StatementDate date;
-        bool seenDate = false;
-        bool seenAmount = false;
-        std::optional<qint64> amount;
+        return m_items;
+    }
+
+    // The accounts that have transactions in the file.
+    QStringList accounts;
+
+private:
+    // A header line and, for an !Account block, the lines of the block; the line after them.
+    QString readHeader(QString line)
+    {
+        const QStringView header = QStringView(line).trimmed();
+        if (header.startsWith(u"!Account", Qt::CaseInsensitive))
+            return readAccount();
+        if (header.startsWith(u"!Option:AutoSwitch", Qt::CaseInsensitive))
+            m_accountList = true;
+        else if (header.startsWith(u"!Clear:AutoSwitch", Qt::CaseInsensitive))
+            m_accountList = false;
+        else if (header.startsWith(u"!Type:", Qt::CaseInsensitive)) {
+            const QStringView type = header.sliced(6).trimmed();
+            if (isInvestmentType(type))
+                throw investmentStatementMessage();
+            m_transactions = !isListSection(type);
+            // Each section is a statement of its own: two exports put in one file.
+            ++m_statement;
+        }
+        return m_lines.nextNonBlank();
+    }
+
+    // The account whose transactions follow: the one an !Account block named last. Between
+    // !Option:AutoSwitch and !Clear:AutoSwitch an !Account block is a list of accounts, one
+    // record each, up to the next header line.
+    QString readAccount()
+    {
+        // The account's transactions follow, after a list section too.
+        m_transactions = true;
+        ++m_statement;
+        QString line = m_lines.next();
+        while (!m_lines.atEnd() && !LineSource::isBlank(line) && !isHeaderLine(line)) {
+            if (line.startsWith(u'N'))
+                m_account = line.mid(1).trimmed();
+            else if (line.startsWith(u'D'))
+                m_accountText = line.mid(1).trimmed();
+            else if (line.startsWith(u'T') && !m_accountList && isInvestmentType(line.mid(1).trimmed()))
+                throw investmentStatementMessage();
+            const bool recordEnds = line.contains(QLatin1Char('^'));
+            line = m_lines.next();
+            if (recordEnds && !m_accountList)
+                break;
+        }
+        return LineSource::isBlank(line) ? m_lines.nextNonBlank() : line;
+    }
+
+    // The lines of one record from the given one up to its "^", a blank line or a header
+    // line; line is left on the line that ended it.
+    QifRecord readRecord(QString& line)
+    {
+        QifRecord r;
         while (!line.contains(QLatin1Char('^'))) {
             line.remove(QLatin1Char('"'));
             const QChar letter = line.isEmpty() ? QChar() : line.at(0);
             const QString rest = line.mid(1).trimmed();
             if (letter == u'D') {
-                date = qifDate(line.mid(1), dayFirst, &dates);
-                seenDate = true;
+                r.date = qifDate(line.mid(1), m_dayFirst, &m_dates);
+                r.dateText = rest;
+                r.seenDate = true;
             } else if (letter == u'T') {
-                if (!seenAmount) {
-                    const std::optional<StatementAmount> read = qifAmount(line, commaFile);
-                    const QString written = line.mid(1);
-                    if (marks)
-                        marks->note(read, written, lines.lineNumber());
-                    amount = read ? std::optional<qint64>(read->hundredths) : std::nullopt;
-                    if (amount && !isStorableHundredths(*amount))
-                        throw amountTooLargeMessage(lines.lineNumber(), written);
-                    // Read without marks, the file's decimal mark is known: the amount is judged here.
-                    if (read && !marks)
-                        refuseUnwrittenAmount(*read, commaFile, false, lines.lineNumber(), written);
-                }
-                seenAmount = true;
-            } else if (letter == u'P') {
-                if (item.code.isEmpty())
-                    item.code = qifCheckDigits(line);
-                item.pyto = rest;
-            } else if (letter == u'M') {
-                if (item.code.isEmpty())
-                    item.code = qifCheckDigits(line);
-                item.memo = rest;
+                if (!r.seenAmount)
+                    r.amount = readAmount(line);
+                r.seenAmount = true;
+            } else if (letter == u'P' || letter == u'M') {
+                if (r.item.code.isEmpty())
+                    r.item.code = qifCheckDigits(line);
+                (letter == u'P' ? r.item.pyto : r.item.memo) = rest;
             } else if (letter == u'L') {
-                category = rest;
+                r.category = rest;
             } else if (letter == u'N') {
-                item.code = rest == QLatin1String("N/A") ? QString() : rest;
+                r.item.code = rest == QLatin1String("N/A") ? QString() : rest;
             }
-            line = lines.next();
+            line = m_lines.next();
             // A blank line ends the record as "^" would, and so does a header line, which
             // is then read as one.
             if (LineSource::isBlank(line) || isHeaderLine(line))
                 break;
         }
-        if (item.pyto == item.memo)
-            item.memo.clear();
-        item.code = normalizedCode(item.code);
-        // A record with neither a D nor a T line is no transaction (an option, a header),
-        // and neither is a record of a list.
-        if (transactions && (seenDate || seenAmount)) {
-            if (!accounts.contains(account))
-                accounts.append(account);
-            if (isOpeningBalance(item.pyto, category)) {
-                if (skips)
-                    ++skips->balanceLines;
-            } else if (filter.keep(date, amount.has_value())) {
-                if (*amount == 0) {
-                    // An authorisation or a notice: no money moved.
-                    if (skips)
-                        ++skips->movesNoMoney;
-                } else {
-                    dropOwnAccount(item, account, accountText);
-                    item.date = date.asked;
-                    item.amount = *amount;
-                    items.append(item);
-                }
-            }
-        }
-        if (!isHeaderLine(line))
-            line = lines.nextNonBlank();
+        if (r.item.pyto == r.item.memo)
+            r.item.memo.clear();
+        r.item.code = normalizedCode(r.item.code);
+        return r;
     }
+
+    std::optional<qint64> readAmount(const QString& line)
+    {
+        const std::optional<StatementAmount> read = qifAmount(line, m_commaFile);
+        const QString written = line.mid(1);
+        if (m_marks)
+            m_marks->note(read, written, m_lines.lineNumber());
+        if (read && !isStorableHundredths(read->hundredths))
+            throw amountTooLargeMessage(m_lines.lineNumber(), written);
+        // Read without marks, the file's decimal mark is known: the amount is judged here.
+        if (read && !m_marks)
+            refuseUnwrittenAmount(*read, m_commaFile, false, m_lines.lineNumber(), written);
+        return read ? std::optional<qint64>(read->hundredths) : std::nullopt;
+    }
+
+    // A record with neither a D nor a T line is no transaction (an option, a header), and
+    // neither is a record of a list.
+    void take(QifRecord r)
+    {
+        if (!m_transactions || (!r.seenDate && !r.seenAmount))
+            return;
+        if (!accounts.contains(m_account))
+            accounts.append(m_account);
+        if (isOpeningBalance(r.item.pyto, r.category)) {
+            if (m_skips)
+                ++m_skips->balanceLines;
+            return;
+        }
+        const QString key = m_account + QChar(0x1F) + r.dateText + QChar(0x1F)
+                            + (r.amount ? QString::number(*r.amount) : QString()) + QChar(0x1F) + r.item.pyto
+                            + QChar(0x1F) + r.item.memo + QChar(0x1F) + r.item.code;
+        if (m_repeats.isRepeat(m_statement, key)) {
+            if (m_skips)
+                ++m_skips->repeatedIds;
+            return;
+        }
+        if (!m_filter.keep(r.date, r.amount.has_value()))
+            return;
+        if (*r.amount == 0) {
+            // An authorisation or a notice: no money moved.
+            if (m_skips)
+                ++m_skips->movesNoMoney;
+            return;
+        }
+        dropOwnAccount(r.item, m_account, m_accountText);
+        r.item.date = r.date.asked;
+        r.item.amount = *r.amount;
+        m_items.append(r.item);
+    }
+
+    LineSource m_lines;
+    const bool m_dayFirst;
+    const bool m_commaFile;
+    StatementSkips* m_skips;
+    StatementDecimalMarks* m_marks;
+    StatementDateCache m_dates;
+    StatementRecordFilter m_filter;
+    StatementRepeats m_repeats;
+    XImportList m_items;
+    // The account whose transactions follow, empty before any; what its block says of it
+    // besides its name (its D line): with the name, the account's own number, which is no
+    // memo.
+    QString m_account;
+    QString m_accountText;
+    bool m_accountList = false;
+    bool m_transactions = true;
+    int m_statement = 0;
+};
+
+// The records of the text; the accounts that have transactions go to accountsOut, when
+// given.
+XImportList readQifRecords(const QString& text, bool dayFirst, bool commaFile, StatementSkips* skips,
+                           QStringList* accountsOut, StatementDecimalMarks* marks)
+{
+    QifRecords records(text, dayFirst, commaFile, skips, marks);
+    XImportList items = records.read();
     if (accountsOut)
-        *accountsOut = accounts;
+        *accountsOut = records.accounts;
     return items;
 }
 

@@ -97,6 +97,23 @@ bool pointsGroupThousands(const char16_t* s, qsizetype n)
     return any;
 }
 
+// Whether the space at i, behind a digit, leaves one number: it groups thousands ("1 234,56"),
+// with exactly three digits up to the end, a mark or another space, or no digit follows it
+// ("4.50 EUR"). "4.50 1EUR" is two numbers.
+bool spaceKeepsOneNumber(QStringView text, qsizetype i)
+{
+    qsizetype k = i;
+    while (k < text.size() && text.at(k).isSpace())
+        ++k;
+    qsizetype digits = 0;
+    while (k + digits < text.size() && isAsciiDigit(text.at(k + digits).unicode()))
+        ++digits;
+    if (digits == 0)
+        return true;
+    const qsizetype after = k + digits;
+    return digits == 3 && (after == text.size() || !text.at(after).isLetterOrNumber());
+}
+
 bool isCodeLetter(char16_t c)
 {
     return c >= u'A' && c <= u'Z';
@@ -112,11 +129,14 @@ bool isCurrencyCode(const char16_t* s)
 std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma, bool commaFile)
 {
     QVarLengthArray<char16_t, 64> s;
-    for (const QChar c : text) {
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
         // The minus sign of typeset numbers and its small and full-width forms are minus.
         const char16_t u = c.unicode();
         if (u == 0x2212 || u == 0xFE63 || u == 0xFF0D)
             s.append(u'-');
+        else if (c.isSpace() && !s.isEmpty() && isAsciiDigit(s.back()) && !spaceKeepsOneNumber(text, i))
+            return std::nullopt; // "4.50 1EUR": two numbers, not one
         else if (!c.isSpace() && c.category() != QChar::Symbol_Currency)
             s.append(u);
     }

@@ -140,6 +140,8 @@ bool StatementRecordFilter::keep(const StatementDate& date, bool amountRead)
         reason = &StatementSkips::badAmount;
     if (!m_skips)
         return !reason;
+    if (!reason && date.other.isValid() && date.other != date.asked)
+        ++m_skips->readsOtherWay;
     if (reason)
         ++(m_skips->*reason);
     else if (!date.other.isValid())

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+
 #include "import/ximportitem.h"
 
 // A statement date read with day and month in the order the import asked for, and in the
@@ -85,6 +87,34 @@ private:
     QDate m_first;
     QDate m_last;
     StatementSkips* m_skips;
+};
+
+// The lines a file holds twice where it joins two statements that overlap (two exports in
+// one CSV under a repeated header, two sections of one QIF, two statements of one OFX): a
+// line is a repeat when an earlier statement of the file holds one of the same key. Within
+// one statement lines are never repeats, as two coffees of one day are written alike.
+class StatementRepeats
+{
+public:
+    // Whether the line of the key, in the statement of that number (counted up from 0 as the
+    // file goes on), repeats one of an earlier statement.
+    bool isRepeat(int statement, const QString& key)
+    {
+        if (statement != m_statement) {
+            for (auto it = m_current.cbegin(); it != m_current.cend(); ++it) {
+                int& most = m_earlier[it.key()];
+                most = std::max(most, it.value());
+            }
+            m_current.clear();
+            m_statement = statement;
+        }
+        return ++m_current[key] <= m_earlier.value(key);
+    }
+
+private:
+    int m_statement = 0;
+    QHash<QString, int> m_earlier; // the most lines of a key in any one earlier statement
+    QHash<QString, int> m_current;
 };
 
 #endif // STATEMENTDATE_H

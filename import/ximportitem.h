@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include "import/statementevidence.h"
+
 // One record read from a bank statement by readCsvFile, readOfxFile or readQifFile, for
 // the matching. A new record has a null date, empty texts, amount 0 and is cleared.
 struct XImportItem
@@ -41,8 +43,10 @@ struct StatementSkips
     // A line that repeats a line of an earlier statement in the same file: the same bank id
     // (OFX FITID), date, amount and name.
     int repeatedIds = 0;
-    // A CSV line of more or fewer fields than its header names, whose columns cannot be told.
+    // A CSV line of more or fewer fields than its header names, whose columns cannot be told;
+    // the first of them by their lines in the file, so that the user is told which.
     int fieldCount = 0;
+    QList<qint64> fieldCountLines;
     // A line that moves no money: one of 0.00 (a card's authorisation, a notice of the bank)
     // or, in OFX, funds on hold until the line itself is posted (TRNTYPE HOLD).
     int movesNoMoney = 0;
@@ -60,6 +64,9 @@ struct StatementSkips
     // read in the wrong order whose days are all 12 or less.
     int askedOrderLater = 0;
     int otherOrderLater = 0;
+    // Kept records whose date reads as another date with day and month the other way round:
+    // where no record reads only one way, the order of the file is not shown by the file.
+    int readsOtherWay = 0;
 };
 
 // The days a statement says it covers (OFX DTSTART and DTEND); both null when it does
@@ -77,6 +84,11 @@ struct StatementOutline
     // (empty for transactions of no named account).
     QStringList accounts;
     StatementPeriod period;
+    // What the statement showed of its layout, to be kept for the account's next import.
+    StatementLayout layout;
+    // The lines whose sign the reader gave them from their kinds where nothing else told:
+    // the import asks whether to book them so or as written.
+    StatementLinesInDoubt signsInDoubt;
 };
 
 #endif // XIMPORTITEM_H

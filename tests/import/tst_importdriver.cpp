@@ -511,27 +511,27 @@ void TestImportDriver::swapOfOnlyPayments_data()
         << purchases << QStringList() << "Swap into Deposits" << true << swapped;
     QTest::newRow("only purchases, cancelled")
         << purchases << QStringList() << "Cancel" << true << QStringList();
-    // The account's earlier imports decide, and the closing box says so.
+    // The payees the account booked before never decide: the user is asked as without them.
     QTest::newRow("only purchases, the account booked them as payments before")
-        << purchases << QStringList{"2024-05-03|AMAZON|-1000", "2024-05-09|FUEL|-3000"} << QString() << false
-        << (QStringList{"2024-05-03|AMAZON|-1000", "2024-05-09|FUEL|-3000"} + asWritten);
+        << purchases << QStringList{"2024-05-03|AMAZON|-1000", "2024-05-09|FUEL|-3000"} << "Book as Payments"
+        << true << (QStringList{"2024-05-03|AMAZON|-1000", "2024-05-09|FUEL|-3000"} + asWritten);
     QTest::newRow("only purchases, the account booked one as a deposit before")
         << purchases << QStringList{"2024-05-03|AMAZON|-1000", "2024-05-09|FUEL|3000"} << "Book as Payments"
         << true << (QStringList{"2024-05-03|AMAZON|-1000", "2024-05-09|FUEL|3000"} + asWritten);
     // What the option is for: a bank that writes payments positive and deposits negative.
-    QTest::newRow("the account booked these payees as deposits before")
+    QTest::newRow("the account booked these payees as deposits before: asked all the same")
         << QByteArray("Date,Description,Amount\n06/03/24,INTEREST,-1.25\n")
-        << QStringList{"2024-05-03|INTEREST|110"} << QString() << false
+        << QStringList{"2024-05-03|INTEREST|110"} << "Swap into Deposits" << true
         << QStringList{"2024-05-03|INTEREST|110", "2024-06-03|INTEREST|125"};
     QTest::newRow("a card that writes its purchases positive")
         << QByteArray("Date,Description,Amount\n06/03/24,AMAZON,23.99\n06/05/24,GROCER,40.00\n")
         << QStringList() << QString() << false
         << QStringList{"2024-06-03|AMAZON|-2399", "2024-06-05|GROCER|-4000"};
-    QTest::newRow("payments and deposits, the account booked them as written before")
+    QTest::newRow("payments and deposits, the payees booked as written before: swapped as ticked")
         << QByteArray(csvStatement) << QStringList{"2024-05-02|COFFEE SHOP|-300", "2024-05-04|PAYROLL|110000"}
         << QString() << false
         << QStringList{"2024-05-02|COFFEE SHOP|-300", "2024-05-04|PAYROLL|110000",
-                       "2024-06-03|COFFEE SHOP|-450", "2024-06-04|PAYROLL|120000"};
+                       "2024-06-03|COFFEE SHOP|450", "2024-06-04|PAYROLL|-120000"};
     QTest::newRow("a card that writes its purchases positive, swapped before")
         << QByteArray("Date,Description,Amount\n06/03/24,AMAZON,23.99\n06/05/24,GROCER,40.00\n")
         << QStringList{"2024-05-03|AMAZON|-1000"} << QString() << false
@@ -542,8 +542,9 @@ void TestImportDriver::swapOfOnlyPayments_data()
 }
 
 // "Swap Payment and Deposit" left ticked on a month of nothing but payments would book
-// every line as a deposit: the user is asked, naming the lines, unless the account's own
-// earlier imports settle it.
+// every line as a deposit: the user is asked, naming the lines; the payees the account
+// booked before do not settle it (the account's earlier imports of the same kind do, in
+// tst_statementbooking).
 void TestImportDriver::swapOfOnlyPayments()
 {
     QFETCH(QByteArray, statement);
@@ -577,20 +578,14 @@ void TestImportDriver::swapOfOnlyPayments()
     }
     const int question = int(shown.indexOf(QStringLiteral("Swap Payment and Deposit")));
     QCOMPARE(question >= 0, asked);
-    if (asked) {
+    if (asked && statement.contains("FUEL")) {
         const QString text = shown.value(question + 1);
         QVERIFY2(text.contains(QStringLiteral("2024-06-09 for \"FUEL\" (-55.10)")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("2024-06-03 for \"AMAZON\" (-23.99)")), qPrintable(text));
     }
     QCOMPARE(transactions(), booked);
-    const QByteArray tag = QTest::currentDataTag();
-    const bool byHistory = tag.contains("as payments before") || tag.contains("as written before");
-    QCOMPARE(shown.join(QLatin1Char('|'))
-                 .contains(QStringLiteral("\"Swap Payment and Deposit\" is ticked, but the lines of this "
-                                          "statement were booked as it writes them: the earlier imports of "
-                                          "\"Checking\" book the same payees on the same side as the "
-                                          "statement, not the other way round.")),
-             byHistory);
+    // The payees the account booked before are never taken for the statement's layout.
+    QVERIFY(!shown.join(QLatin1Char('|')).contains(QStringLiteral("book the same payees on the same side")));
     // Cancelled, nothing is imported and the file stays.
     QCOMPARE(QFile::exists(path), answer == QLatin1String("Cancel"));
 }

@@ -75,9 +75,14 @@ private slots:
     void firstDayOfTheNextStatement_data();
     void firstDayOfTheNextStatement();
     void aYearOfOverlappingStatements();
+    void sameEvidenceInEveryReader_data();
+    void sameEvidenceInEveryReader();
 
 private:
     static void addStatementColumns();
+    // A window of one account "Checking" on the day, with the records entered by hand,
+    // "date|payee|amount|code", not cleared.
+    void setUp(const QDate& today, const QStringList& hand);
     // The test of a row of either table: the first statement, again, the next one, again.
     void book(bool dayFirst);
     QString write(const QString& name, const QByteArray& bytes);
@@ -150,6 +155,8 @@ QStringList TestStatementBooking::import(const QString& path, bool dayFirst)
         dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
         dialog->checkboxReverseDates->setChecked(dayFirst);
     });
+    // Asked how to sign lines whose kind alone names them paid out, the user says so.
+    answers.answerQuestionsWith(QStringLiteral("Book as Paid Out"));
     importFile(path);
     return answers.seen().mid(1);
 }
@@ -397,17 +404,8 @@ void TestStatementBooking::bookedAsTheBankMeant()
     book(false);
 }
 
-void TestStatementBooking::book(bool dayFirst)
+void TestStatementBooking::setUp(const QDate& today, const QStringList& hand)
 {
-    QFETCH(QDate, today);
-    QFETCH(QStringList, hand);
-    QFETCH(QString, suffix);
-    QFETCH(QByteArray, first);
-    QFETCH(QByteArray, next);
-    QFETCH(QString, told);
-    QFETCH(QStringList, afterFirst);
-    QFETCH(QStringList, afterNext);
-
     clock = std::make_unique<testsupport::FixedClock>(today);
     files = std::make_unique<QTemporaryDir>();
     window = std::make_unique<TestShell>();
@@ -425,6 +423,20 @@ void TestStatementBooking::book(bool dayFirst)
         t.code = f.at(3);
         window->document.manager.createItem(t);
     }
+}
+
+void TestStatementBooking::book(bool dayFirst)
+{
+    QFETCH(QDate, today);
+    QFETCH(QStringList, hand);
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, next);
+    QFETCH(QString, told);
+    QFETCH(QStringList, afterFirst);
+    QFETCH(QStringList, afterNext);
+
+    setUp(today, hand);
     QStringList handRows = rows(window->document.manager);
     if (afterFirst.isEmpty())
         afterFirst = handRows;
@@ -1117,6 +1129,175 @@ void TestStatementBooking::aYearOfOverlappingStatements()
     }
     QCOMPARE(count, qint64(308));
     QCOMPARE(booked, sum);
+}
+
+namespace {
+
+// An OFX statement of the account "77" around the blocks, closing on the balance given.
+QByteArray ofxClosing(const QByteArray& blocks, const char* balance)
+{
+    QByteArray bytes = ofx(blocks);
+    bytes.replace("</BANKTRANLIST>", QByteArray("</BANKTRANLIST><LEDGERBAL><BALAMT>") + balance
+                                         + "<DTASOF>20240630</LEDGERBAL>");
+    return bytes;
+}
+
+} // namespace
+
+// The evidence for a sign, a swap and a date order is the statement's own balance and the
+// account's earlier imports of the same kind, never a type word or a payee alone; where it
+// disagrees or there is none and the readings differ, the user is asked once. Each step is
+// an import: "suffix|day first|swap|answer to a question".
+void TestStatementBooking::sameEvidenceInEveryReader_data()
+{
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QStringList>("hand");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QList<QByteArray>>("statements");
+    QTest::addColumn<QString>("told");   // shown by the last step; empty: nothing looked for
+    QTest::addColumn<QString>("untold"); // shown by no step
+    QTest::addColumn<QStringList>("after");
+
+    const QDate june(2024, 6, 30);
+    const QByteArray signedMay = ofx(ofxLine("DEBIT", "20240503", "-4.50", "CAFE", "<FITID>M1")
+                                     + ofxLine("FEE", "20240510", "-29.00", "MONTHLY FEE", "<FITID>M2")
+                                     + ofxLine("DEP", "20240520", "200.00", "PAY", "<FITID>M3"));
+    const QByteArray positives = ofxLine("FEE", "20240603", "29.00", "FEE REVERSAL", "<FITID>J1")
+                                 + ofxLine("PAYMENT", "20240605", "50.00", "FROM ANNA", "<FITID>J2")
+                                 + ofxLine("DEP", "20240607", "100.00", "PAY", "<FITID>J3");
+    const QStringList mayRows{"2024-05-03|CAFE|-450|debit|2", "2024-05-10|MONTHLY FEE|-2900|debit|2",
+                              "2024-05-20|PAY|20000|credit|2"};
+    const QStringList asWritten{"2024-06-03|FEE REVERSAL|2900|credit|2", "2024-06-05|FROM ANNA|5000|credit|2",
+                                "2024-06-07|PAY|10000|credit|2"};
+    const QStringList byKind{"2024-06-03|FEE REVERSAL|-2900|debit|2", "2024-06-05|FROM ANNA|-5000|debit|2",
+                             "2024-06-07|PAY|10000|credit|2"};
+    const QString question = QStringLiteral("Signs of the Statement");
+    const QStringList opening{"2024-05-31|Opening|100000|"};
+    const QString openingRow = QStringLiteral("2024-05-31|Opening|100000||1");
+
+    QTest::newRow("signed ofx of only positive lines, the month before signed")
+        << june << QStringList() << QStringList{"ofx|0|0|", "ofx|0|0|"}
+        << QList<QByteArray>{signedMay, ofx(positives)} << QString() << question << (mayRows + asWritten);
+    QTest::newRow("signed ofx of only positive lines, the closing balance agrees")
+        << june << opening << QStringList{"ofx|0|0|"} << QList<QByteArray>{ofxClosing(positives, "1179.00")}
+        << QString() << question << (QStringList{openingRow} + asWritten);
+    QTest::newRow("signed ofx of only positive lines, nothing tells: asked, booked as answered")
+        << june << QStringList() << QStringList{"ofx|0|0|Book as Written"}
+        << QList<QByteArray>{ofx(positives)}
+        << QStringLiteral("line 2 (2024-06-03, \"FEE REVERSAL\", 29.00) and line 3 (2024-06-05, \"FROM "
+                          "ANNA\", 50.00)")
+        << QString() << asWritten;
+    QTest::newRow("signed ofx of only positive lines, nothing tells: cancelled")
+        << june << QStringList() << QStringList{"ofx|0|0|Cancel"} << QList<QByteArray>{ofx(positives)}
+        << question << QString() << QStringList();
+    // Shapes of our own: the balance for the kinds, and evidence that disagrees.
+    QTest::newRow("unsigned ofx, the closing balance agrees with the kinds")
+        << june << opening << QStringList{"ofx|0|0|"} << QList<QByteArray>{ofxClosing(positives, "1021.00")}
+        << QString() << question << (QStringList{openingRow} + byKind);
+    QTest::newRow("ofx whose balance and earlier imports disagree: asked")
+        << june << QStringList() << QStringList{"ofx|0|0|", "ofx|0|0|Book as Paid Out"}
+        << QList<QByteArray>{signedMay, ofxClosing(positives, "187.50")} << question << QString()
+        << (mayRows + byKind);
+    QTest::newRow("unsigned ofx after an unsigned month, asked only once")
+        << june << QStringList() << QStringList{"ofx|0|0|Book as Paid Out", "ofx|0|0|"}
+        << QList<QByteArray>{ofx(ofxLine("FEE", "20240510", "29.00", "MONTHLY FEE", "<FITID>M2")),
+                             ofx(positives)}
+        << QString() << QString() << (QStringList{"2024-05-10|MONTHLY FEE|-2900|debit|2"} + byKind);
+
+    // Swapped before: one refund of a known shop does not turn the month.
+    const QByteArray april =
+        lines({"Date,Description,Amount", "04/03/2024,KNOWN SHOP,20.00", "04/05/2024,PAY,-500.00"});
+    const QByteArray may =
+        lines({"Date,Description,Amount", "05/03/2024,KNOWN SHOP,25.00", "05/05/2024,PAY,-500.00"});
+    const QByteArray juneSwapped = lines({"Date,Description,Amount", "06/03/2024,KNOWN SHOP,-15.00",
+                                          "06/04/2024,NEW SHOP ONE,30.00", "06/05/2024,NEW SHOP TWO,60.00"});
+    const QStringList swappedRows{"2024-04-03|KNOWN SHOP|-2000|debit|2", "2024-04-05|PAY|50000|credit|2",
+                                  "2024-05-03|KNOWN SHOP|-2500|debit|2", "2024-05-05|PAY|50000|credit|2"};
+    QTest::newRow("swap after swapped months with a known payee's refund")
+        << june << QStringList() << QStringList{"csv|0|1|", "csv|0|1|", "csv|0|1|"}
+        << QList<QByteArray>{april, may, juneSwapped} << QString()
+        << QStringLiteral("Swap Payment and Deposit")
+        << (swappedRows
+            + QStringList{"2024-06-03|KNOWN SHOP|1500|credit|2", "2024-06-04|NEW SHOP ONE|-3000|debit|2",
+                          "2024-06-05|NEW SHOP TWO|-6000|debit|2"});
+    QTest::newRow("swap ticked after months booked as written: asked")
+        << june << QStringList() << QStringList{"csv|0|0|", "csv|0|1|Book as Written"}
+        << QList<QByteArray>{lines({"Date,Description,Amount", "05/03/2024,KNOWN SHOP,-25.00"}), juneSwapped}
+        << QStringLiteral("were booked as they were written, not swapped") << QString()
+        << QStringList{"2024-05-03|KNOWN SHOP|-2500|debit|2", "2024-06-03|KNOWN SHOP|-1500|debit|2",
+                       "2024-06-04|NEW SHOP ONE|3000|credit|2", "2024-06-05|NEW SHOP TWO|6000|credit|2"};
+
+    // Every count of lines left out names its lines.
+    QTest::newRow("lines of another field count are named in the closing box")
+        << june << QStringList() << QStringList{"csv|0|0|"}
+        << QList<QByteArray>{lines({"Date,Description,Amount", "05/03/2024,COFFEE,-4.50",
+                                    "05/04/2024,BOOKS,-12.00,X", "05/05/2024,LUNCH,-7.00"})}
+        << QStringLiteral("whose columns cannot be told apart: line 3") << QString()
+        << QStringList{"2024-05-03|COFFEE|-450|debit|2", "2024-05-05|LUNCH|-700|debit|2"};
+
+    // A short day-first file, late: the account's earlier imports tell the order, not today.
+    const QDate september(2024, 9, 20);
+    const QByteArray february = "!Type:Bank\nD20/02/2024\nT-4.50\nPCAFE\n^\n";
+    const QByteArray march = "!Type:Bank\nD04/03/2024\nT-4.50\nPCAFE\n^\nD05/03/"
+                             "2024\nT-12.00\nPBOOKS\n^\nD08/03/2024\nT-7.00\nPLUNCH\n^\n";
+    const QStringList marchRows{"2024-02-20|CAFE|-450|debit|2", "2024-03-04|CAFE|-450|debit|2",
+                                "2024-03-05|BOOKS|-1200|debit|2", "2024-03-08|LUNCH|-700|debit|2"};
+    QTest::newRow("a late short day-first file, read day first as before")
+        << september << QStringList() << QStringList{"qif|1|0|", "qif|0|0|Read Day First"}
+        << QList<QByteArray>{february, march} << QStringLiteral("Date Order of the Statement") << QString()
+        << marchRows;
+    QTest::newRow("a late short day-first file, cancelled")
+        << september << QStringList() << QStringList{"qif|1|0|", "qif|0|0|Cancel"}
+        << QList<QByteArray>{february, march} << QStringLiteral("were read day first (31/01/2024)")
+        << QString() << QStringList{"2024-02-20|CAFE|-450|debit|2"};
+    QTest::newRow("a short month-first file after month-first imports is not asked about")
+        << september << QStringList() << QStringList{"qif|0|0|", "qif|0|0|"}
+        << QList<QByteArray>{"!Type:Bank\nD02/20/2024\nT-4.50\nPCAFE\n^\n", march} << QString()
+        << QStringLiteral("Date Order of the Statement")
+        << QStringList{"2024-02-20|CAFE|-450|debit|2", "2024-04-03|CAFE|-450|debit|2",
+                       "2024-05-03|BOOKS|-1200|debit|2", "2024-08-03|LUNCH|-700|debit|2"};
+    QTest::newRow("a late short day-first csv, read day first as before")
+        << september << QStringList() << QStringList{"csv|1|0|", "csv|0|0|Read Day First"}
+        << QList<QByteArray>{lines({"Date,Description,Amount", "20/02/2024,CAFE,-4.50"}),
+                             lines({"Date,Description,Amount", "04/03/2024,CAFE,-4.50",
+                                    "05/03/2024,BOOKS,-12.00", "08/03/2024,LUNCH,-7.00"})}
+        << QStringLiteral("Date Order of the Statement") << QString()
+        << QStringList{"2024-02-20|CAFE|-450|debit|2", "2024-03-04|CAFE|-450|debit|2",
+                       "2024-03-05|BOOKS|-1200|debit|2", "2024-03-08|LUNCH|-700|debit|2"};
+}
+
+void TestStatementBooking::sameEvidenceInEveryReader()
+{
+    QFETCH(QDate, today);
+    QFETCH(QStringList, hand);
+    QFETCH(QStringList, steps);
+    QFETCH(QList<QByteArray>, statements);
+    QFETCH(QString, told);
+    QFETCH(QString, untold);
+    QFETCH(QStringList, after);
+
+    setUp(today, hand);
+    QStringList shown;
+    for (qsizetype i = 0; i < steps.size(); ++i) {
+        const QStringList step = steps.at(i).split(QLatin1Char('|'));
+        const bool dayFirst = step.at(1) == u"1";
+        const bool swap = step.at(2) == u"1";
+        Answerer answers([dayFirst, swap](XImportDialog* dialog) {
+            dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+            dialog->checkboxReverseDates->setChecked(dayFirst);
+            dialog->checkboxSwapPaymentDeposit->setChecked(swap);
+        });
+        answers.answerQuestionsWith(step.at(3));
+        importFile(write(QStringLiteral("step%1.%2").arg(i).arg(step.at(0)), statements.at(i)));
+        shown = answers.seen();
+        if (!untold.isEmpty())
+            QVERIFY2(!shown.join(QLatin1Char('|')).contains(untold),
+                     qPrintable(shown.join(QLatin1Char('|'))));
+    }
+    if (!told.isEmpty())
+        QVERIFY2(shown.join(QLatin1Char('|')).contains(told), qPrintable(shown.join(QLatin1Char('|'))));
+    QCOMPARE(rows(window->document.manager), after);
+    QCOMPARE(reopenedRows(), after);
 }
 
 QTEST_MAIN(TestStatementBooking)

@@ -220,6 +220,11 @@ private slots:
     void everyTruncation_data();
     void everyTruncation();
 
+    void oneRuleInEveryReader_data();
+    void oneRuleInEveryReader();
+    void ofxSignsByEvidence_data();
+    void ofxSignsByEvidence();
+
 private:
     // Reads a fixture of data/ by its kind, its suffix ("qfx" is read as OFX).
     void checkFixture();
@@ -1996,6 +2001,261 @@ void TestStatementReaders::everyTruncation()
     // A file cut inside a transaction block is refused, never half imported.
     if (!isQif && whole.contains("<STMTTRN>"))
         QVERIFY(thrown > 0);
+}
+
+// The rules that hold alike in the three readers: a repeat is a line of an earlier
+// statement of the same file, a header word picks a column only when its values fit, a
+// refusal gives its real reason, and lines left out are named.
+void TestStatementReaders::oneRuleInEveryReader_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("records");
+
+    // Two exports joined: the header (or the section) repeated starts a new statement.
+    QTest::newRow("csv: two exports joined, one line in both")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n05/01/2024,RENT,-1400.00\n05/03/2024,COFFEE,-4.50\n"
+                      "Date,Description,Amount\n05/03/2024,COFFEE,-4.50\n05/04/2024,BOOKS,-12.00\n")
+        << QStringList{"2024-05-01|||RENT|-140000", "2024-05-03|||COFFEE|-450", "2024-05-04|||BOOKS|-1200",
+                       leftOut(0, 0, 0, 0, 1)};
+    QTest::newRow("csv: two coffees of one day in one export are no repeat")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n05/03/2024,COFFEE,-4.50\n05/03/2024,COFFEE,-4.50\n"
+                      "Date,Description,Amount\n05/03/2024,COFFEE,-4.50\n05/04/2024,BOOKS,-12.00\n")
+        << QStringList{"2024-05-03|||COFFEE|-450", "2024-05-03|||COFFEE|-450", "2024-05-04|||BOOKS|-1200",
+                       leftOut(0, 0, 0, 0, 1)};
+    QTest::newRow("csv: joined exports with a running balance, unsigned")
+        << "csv"
+        << QByteArray("Date,Description,Amount,Balance\n04/30/2024,OPENING BALANCE,,1000.00\n"
+                      "05/01/2024,PAY,500.00,1500.00\n"
+                      "05/03/2024,COFFEE,4.50,1495.50\nDate,Description,Amount,Balance\n"
+                      "05/03/2024,COFFEE,4.50,1495.50\n05/04/2024,BOOKS,12.00,1483.50\n")
+        << QStringList{"2024-05-01|||PAY|50000", "2024-05-03|||COFFEE|-450", "2024-05-04|||BOOKS|-1200",
+                       leftOut(0, 0, 0, 1, 1)};
+    QTest::newRow("qif: two bank sections, one line in both")
+        << "qif"
+        << QByteArray("!Type:Bank\nD05/01/2024\nT-1400.00\nPRENT\n^\nD05/03/2024\nT-4.50\nPCOFFEE\n^\n"
+                      "!Type:Bank\nD05/03/2024\nT-4.50\nPCOFFEE\n^\nD05/04/2024\nT-12.00\nPBOOKS\n^\n")
+        << QStringList{"2024-05-01|||RENT|-140000", "2024-05-03|||COFFEE|-450", "2024-05-04|||BOOKS|-1200",
+                       leftOut(0, 0, 0, 0, 1)};
+    QTest::newRow("qif: two coffees of one section are no repeat")
+        << "qif"
+        << QByteArray("!Type:Bank\nD05/03/2024\nT-4.50\nPCOFFEE\n^\nD05/03/2024\nT-4.50\nPCOFFEE\n^\n")
+        << QStringList{"2024-05-03|||COFFEE|-450", "2024-05-03|||COFFEE|-450"};
+    QTest::newRow("qif: the same line in two accounts is no repeat")
+        << "qif"
+        << QByteArray("!Account\nNChecking\n^\n!Type:Bank\nD05/03/2024\nT-4.50\nPCOFFEE\n^\n"
+                      "!Account\nNSavings\n^\n!Type:Bank\nD05/03/2024\nT-4.50\nPCOFFEE\n^\n")
+        << QStringList{"2024-05-03|||COFFEE|-450", "2024-05-03|||COFFEE|-450",
+                       accounts({"Checking", "Savings"})};
+
+    // A header word picks a column only when its values fit the role.
+    QTest::newRow("csv: a date header over an empty column")
+        << "csv"
+        << QByteArray("Date,Value Date,Description,Amount\n,05/03/2024,COFFEE,-4.50\n"
+                      ",05/04/2024,BOOKS,-12.00\n")
+        << QStringList{"2024-05-03|||COFFEE|-450", "2024-05-04|||BOOKS|-1200"};
+    QTest::newRow("csv: an amount header over an empty column")
+        << "csv"
+        << QByteArray("Date,Description,Amount,Value\n05/03/2024,COFFEE,,-4.50\n05/04/2024,BOOKS,,-12.00\n")
+        << QStringList{"2024-05-03|||COFFEE|-450", "2024-05-04|||BOOKS|-1200"};
+    QTest::newRow("csv: a date header over words, dates beside it")
+        << "csv"
+        << QByteArray("Booking Date,Posted,Description,Amount\nPENDING,2024-05-03,COFFEE,-4.50\n"
+                      "PENDING,2024-05-04,BOOKS,-12.00\n")
+        << QStringList{"2024-05-03||PENDING|COFFEE|-450", "2024-05-04||PENDING|BOOKS|-1200"};
+
+    // All the money the statement writes for a line is booked with it.
+    QTest::newRow("csv: a fee column is booked with its line")
+        << "csv"
+        << QByteArray("Date,Description,Amount,Fee,Balance\n05/01/2024,OPENING BALANCE,,,1000.00\n"
+                      "05/02/2024,TRANSFER,-100.00,-1.00,899.00\n05/03/2024,PAY,50.00,,949.00\n")
+        << QStringList{"2024-05-02|||TRANSFER|-10100", "2024-05-03|||PAY|5000", leftOut(0, 0, 0, 1)};
+    QTest::newRow("csv: a fee column under a german header")
+        << "csv"
+        << QByteArray("Buchungstag;Verwendungszweck;Betrag;Geb\xc3\xbchr\n").replace(';', ',')
+               + QByteArray("02.05.2024,UEBERWEISUNG,\"-100,00\",\"-1,50\"\n03.05.2024,GEHALT,\"50,00\",\n")
+        << QStringList{"2024-05-02|||UEBERWEISUNG|-10150", "2024-05-03|||GEHALT|5000"};
+    QTest::newRow("csv: a fee written positive beside signed amounts is refused")
+        << "csv"
+        << QByteArray(
+               "Date,Description,Amount,Fee\n05/02/2024,TRANSFER,-100.00,1.00\n05/03/2024,PAY,50.00,\n")
+        << QStringList{QStringLiteral("throws: ") + feeColumnMessage("\"Fee\"", 2, "1.00")};
+
+    // A running balance that misses a move still tells the lines it fits.
+    QTest::newRow("csv: unsigned, the balance misses one move")
+        << "csv"
+        << QByteArray("Date,Description,Amount,Balance\n05/01/2024,OPENING BALANCE,,1000.00\n"
+                      "05/02/2024,SHOP,20.00,980.00\n05/03/2024,SALARY,500.00,1480.00\n"
+                      "05/05/2024,RENT,400.00,1075.00\n05/06/2024,CAFE,4.50,1070.50\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + unsignedLinesMessage({"line 5 (2024-05-05, \"RENT\", 400.00)"}, 1)};
+    QTest::newRow("csv: unsigned, the balance misses one move, a type column beside a dated opening line")
+        << "csv"
+        << QByteArray("Date,Description,Type,Amount,Balance\n05/01/2024,Opening balance,,,1000.00\n"
+                      "05/02/2024,Shop,DEBIT,20.00,980.00\n05/03/2024,Salary,CREDIT,500.00,1479.00\n"
+                      "05/04/2024,Cafe,DEBIT,4.50,1474.50\n")
+        << QStringList{"2024-05-02|||Shop|-2000", "2024-05-03|||Salary|50000", "2024-05-04|||Cafe|-450",
+                       leftOut(0, 0, 0, 1)};
+    // A card's balance shows what is owed: it rises with every purchase.
+    QTest::newRow("csv: an unsigned card, the balance owed rises with its sales")
+        << "csv"
+        << QByteArray("Date,Description,Type,Amount,Balance\n06/02/2024,PREVIOUS BALANCE,,,500.00\n"
+                      "06/03/2024,AMAZON,Sale,23.99,523.99\n06/05/2024,GROCER,Sale,40.00,563.99\n"
+                      "06/10/2024,PAYMENT THANK YOU,Payment,500.00,63.99\n")
+        << QStringList{"2024-06-03|||AMAZON|-2399", "2024-06-05|||GROCER|-4000",
+                       "2024-06-10|||PAYMENT THANK YOU|50000", leftOut(0, 0, 0, 1)};
+    QTest::newRow("csv: an unsigned card, headed as the balance owed")
+        << "csv"
+        << QByteArray("Date,Description,Amount,Balance owed\n06/02/2024,PREVIOUS BALANCE,,500.00\n"
+                      "06/03/2024,AMAZON,23.99,523.99\n06/10/2024,PAYMENT THANK YOU,500.00,23.99\n")
+        << QStringList{"2024-06-03|||AMAZON|-2399", "2024-06-10|||PAYMENT THANK YOU|50000",
+                       leftOut(0, 0, 0, 1)};
+    QTest::newRow("csv: a balance held, its words agreeing, is read as before")
+        << "csv"
+        << QByteArray("Date,Description,Type,Amount,Balance\n06/02/2024,PREVIOUS BALANCE,,,500.00\n"
+                      "06/03/2024,AMAZON,Sale,23.99,476.01\n06/10/2024,WAGES,Credit,500.00,976.01\n")
+        << QStringList{"2024-06-03|||AMAZON|-2399", "2024-06-10|||WAGES|50000", leftOut(0, 0, 0, 1)};
+    QTest::newRow("csv: balance and words that disagree name the lines")
+        << "csv"
+        << QByteArray("Date,Description,Type,Amount,Balance\n06/02/2024,PREVIOUS BALANCE,,,500.00\n"
+                      "06/03/2024,AMAZON,Sale,23.99,476.01\n06/05/2024,GROCER,Sale,40.00,516.01\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + unsignedLinesMessage({"line 4 (2024-06-05, \"GROCER\", 40.00)"}, 1)};
+
+    // Every refusal gives its real reason.
+    QTest::newRow("csv: an amount that is no number is no amount, not one past the cent")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n05/03/2024,COFFEE,4.50 1EUR\n05/04/2024,BOOKS,-12.00\n")
+        << QStringList{"2024-05-04|||BOOKS|-1200", leftOut(0, 0, 1)};
+    QTest::newRow("qif: an amount that is no number")
+        << "qif" << QByteArray("!Type:Bank\nD05/03/2024\nT4.50 1EUR\nPCOFFEE\n^\n")
+        << QStringList{leftOut(0, 0, 1)};
+    QTest::newRow("csv: a space grouping thousands is still read")
+        << "csv" << QByteArray("Date,Description,Amount\n05/03/2024,RENT,-1 400.00\n")
+        << QStringList{"2024-05-03|||RENT|-140000"};
+    const QByteArray statement = "<OFX><BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>2000<SEVERITY>ERROR"
+                                 "<MESSAGE>Account temporarily unavailable</STATUS><STMTRS><BANKACCTFROM>"
+                                 "<ACCTID>77</BANKACCTFROM><BANKTRANLIST>"
+                                 "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240503<TRNAMT>-4.50<NAME>COFFEE"
+                                 "</STMTTRN></BANKTRANLIST></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>";
+    QTest::newRow("ofx: a statement of severity error")
+        << "ofx" << statement
+        << QStringList{QStringLiteral("throws: ")
+                       + ofxErrorStatusMessage("2000", "Account temporarily unavailable")};
+    QByteArray silent = statement;
+    silent.replace("<MESSAGE>Account temporarily unavailable", "");
+    QTest::newRow("ofx: severity error without a message")
+        << "ofx" << silent
+        << QStringList{QStringLiteral("throws: ") + ofxErrorStatusMessage("2000", QString())};
+    QByteArray warned = statement;
+    warned.replace("ERROR", "WARN");
+    QTest::newRow("ofx: a warning books the lines")
+        << "ofx" << warned << QStringList{"2024-05-03|||COFFEE|-450"};
+
+    // Lines left out for their field count are named.
+    QTest::newRow("csv: lines of another field count are named")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n05/03/2024,COFFEE,-4.50\n05/04/2024,BOOKS,-12.00,X\n"
+                      "05/05/2024,LUNCH,-7.00\n05/06/2024,CAFE,-3.00\n05/07/2024,A,B,-1.00\n")
+        << QStringList{"2024-05-03|||COFFEE|-450", "2024-05-05|||LUNCH|-700", "2024-05-06|||CAFE|-300",
+                       leftOut(0, 0, 0, 0, 0, 2), "field count lines: 3, 6"};
+}
+
+void TestStatementReaders::oneRuleInEveryReader()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QStringList, records);
+    const auto read = [&] {
+        QStringList lines;
+        QStringList got = outcome([&](StatementSkips* skips, StatementOutline* outline) {
+            XImportList items = kind == u"csv"   ? readCsvData(bytes, false, skips)
+                                : kind == u"qif" ? readQifData(bytes, false, skips, outline)
+                                                 : readOfxData(bytes, skips, outline);
+            for (const qint64 line : skips->fieldCountLines)
+                lines << QString::number(line);
+            return items;
+        });
+        if (!lines.isEmpty())
+            got << QStringLiteral("field count lines: ") + lines.join(QStringLiteral(", "));
+        return got;
+    };
+    QCOMPARE(read(), records);
+    // The user's locale changes nothing of what a statement says.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const QStringList german = read();
+    QLocale::setDefault(before);
+    QCOMPARE(german, records);
+}
+
+// An OFX of only positive lines, some of a kind of money out, reads two ways; the closing
+// balance beside the account's balance before it and the account's earlier imports tell
+// which, a TRNTYPE alone never does. The records, the layout learned, and the lines in
+// doubt.
+void TestStatementReaders::ofxSignsByEvidence_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("earlier"); // StatementLayout as text
+    QTest::addColumn<qint64>("opening");  // -1: the balance before is not known
+    QTest::addColumn<QStringList>("records");
+
+    const QByteArray blocks =
+        "<OFX><STMTRS><BANKTRANLIST>\n"
+        "<STMTTRN><TRNTYPE>FEE<DTPOSTED>20240603<TRNAMT>29.00<NAME>FEE REVERSAL</STMTTRN>\n"
+        "<STMTTRN><TRNTYPE>DEP<DTPOSTED>20240607<TRNAMT>100.00<NAME>PAY</STMTTRN>\n"
+        "</BANKTRANLIST>";
+    const auto closing = [&blocks](const char* balance) {
+        return blocks + "<LEDGERBAL><BALAMT>" + balance + "<DTASOF>20240630</LEDGERBAL></STMTRS></OFX>";
+    };
+    const QByteArray bare = blocks + "</STMTRS></OFX>";
+    const QStringList written{"2024-06-03|||FEE REVERSAL|2900", "2024-06-07|||PAY|10000"};
+    const QStringList byKind{"2024-06-03|||FEE REVERSAL|-2900", "2024-06-07|||PAY|10000"};
+    QTest::newRow("nothing tells: by kind, in doubt")
+        << bare << QString() << qint64(-1)
+        << (byKind + QStringList{"layout: ", "in doubt: line 2 (2024-06-03, \"FEE REVERSAL\", 29.00)"});
+    QTest::newRow("earlier imports signed")
+        << bare << "signed=1" << qint64(-1) << (written + QStringList{"layout: signed=1"});
+    QTest::newRow("earlier imports by kind")
+        << bare << "signed=0" << qint64(-1) << (byKind + QStringList{"layout: signed=0"});
+    QTest::newRow("the closing balance agrees as written")
+        << closing("1129.00") << QString() << qint64(100000) << (written + QStringList{"layout: signed=1"});
+    QTest::newRow("the closing balance agrees by kind")
+        << closing("1071.00") << QString() << qint64(100000) << (byKind + QStringList{"layout: signed=0"});
+    QTest::newRow("a closing balance without the balance before tells nothing")
+        << closing("1129.00") << QString() << qint64(-1)
+        << (byKind + QStringList{"layout: ", "in doubt: line 2 (2024-06-03, \"FEE REVERSAL\", 29.00)"});
+    QTest::newRow("the closing balance and earlier imports disagree")
+        << closing("1071.00") << "signed=1" << qint64(100000)
+        << (byKind + QStringList{"layout: ", "in doubt: line 2 (2024-06-03, \"FEE REVERSAL\", 29.00)"});
+    QTest::newRow("a closing balance that agrees with neither tells nothing")
+        << closing("5.00") << "signed=1" << qint64(100000) << (written + QStringList{"layout: signed=1"});
+    QTest::newRow("a negative line: as written, whatever came before")
+        << QByteArray("<OFX><STMTRS><BANKTRANLIST><STMTTRN><TRNTYPE>FEE<DTPOSTED>20240603<TRNAMT>-29.00"
+                      "<NAME>FEE</STMTTRN></BANKTRANLIST></STMTRS></OFX>")
+        << "signed=0" << qint64(-1) << QStringList{"2024-06-03|||FEE|-2900", "layout: signed=1"};
+}
+
+void TestStatementReaders::ofxSignsByEvidence()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, earlier);
+    QFETCH(qint64, opening);
+    QFETCH(QStringList, records);
+    StatementHistory history;
+    history.earlier = StatementLayout::fromText(earlier);
+    if (opening >= 0)
+        history.balanceBefore = [opening](const QDate& date) {
+            return date == QDate(2024, 6, 3) ? std::optional<qint64>(opening) : std::nullopt;
+        };
+    StatementOutline outline;
+    QStringList got = describeAll(readOfxData(bytes, nullptr, &outline, &history));
+    got << QStringLiteral("layout: ") + outline.layout.toText();
+    if (!outline.signsInDoubt.isEmpty())
+        got << QStringLiteral("in doubt: ") + outline.signsInDoubt.inWords();
+    QCOMPARE(got, records);
 }
 
 QTEST_GUILESS_MAIN(TestStatementReaders)

@@ -1,0 +1,114 @@
+#include "import/statementhistory.h"
+
+#include "model/velmoradata.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+namespace {
+
+QString layoutKey(qint32 accountId, const QString& kind)
+{
+    return QStringLiteral("XImport.Layout.%1.%2").arg(kind).arg(accountId);
+}
+
+// The records that move the account's own balance: simple transactions, either side of a
+// transfer, an account multiple as a whole and the transfer lines that land in the account.
+bool movesAccount(const XData& record, qint32 accountId)
+{
+    if (record.isFree() || record.account != accountId)
+        return false;
+    return record.type == Simple || record.type == Xfer || record.type == ActMult
+           || record.type == EnvMultKidXfer || record.type == ActMultKidXfer;
+}
+
+} // namespace
+
+StatementHistory statementHistory(const VelmoraData& document, qint32 accountId, const QString& kind)
+{
+    StatementHistory history;
+    history.earlier = StatementLayout::fromText(
+        document.settings.value(SettingsScope::File, layoutKey(accountId, kind), QString()).toString());
+    const XManager* manager = &document.manager;
+    history.balanceBefore = [manager, accountId](const QDate& date) -> std::optional<qint64> {
+        if (!date.isValid())
+            return std::nullopt;
+        qint64 balance = 0;
+        for (qint32 xid = 0; xid < manager->slotCount(); ++xid) {
+            const XData& record = manager->data(xid);
+            if (movesAccount(record, accountId) && record.date < date
+                && __builtin_add_overflow(balance, record.amount, &balance))
+                return std::nullopt;
+        }
+        return balance;
+    };
+    return history;
+}
+
+void rememberLayout(VelmoraData& document, qint32 accountId, const QString& kind,
+                    const StatementLayout& layout)
+{
+    if (layout.isEmpty())
+        return;
+    const QString key = layoutKey(accountId, kind);
+    StatementLayout kept =
+        StatementLayout::fromText(document.settings.value(SettingsScope::File, key, QString()).toString());
+    const QString before = kept.toText();
+    kept.update(layout);
+    if (kept.toText() != before)
+        document.settings.setValue(SettingsScope::File, key, kept.toText());
+}
+
+SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, QWidget* parent)
+{
+    QMessageBox question(
+        QMessageBox::Question, QObject::tr("Signs of the Statement"),
+        QObject::tr("The amounts of this statement are all written without a minus sign, and neither its "
+                    "balance nor the account's earlier imports tell whether that is their sign. Their kind "
+                    "(TRNTYPE) names these lines money paid out: %1.\n\nBook them as paid out, as their kind "
+                    "says, or as the statement writes them, as money paid in?")
+            .arg(lines.inWords()),
+        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    question.button(QMessageBox::Yes)->setText(QObject::tr("Book as Paid Out"));
+    question.button(QMessageBox::No)->setText(QObject::tr("Book as Written"));
+    question.setEscapeButton(QMessageBox::Cancel);
+    switch (question.exec()) {
+    case QMessageBox::Yes:
+        return SignsAnswer::ByKind;
+    case QMessageBox::No:
+        return SignsAnswer::AsWritten;
+    default:
+        return SignsAnswer::Cancel;
+    }
+}
+
+std::optional<bool> askDateOrder(bool dayFirst, int lines, const QString& account, QWidget* parent)
+{
+    const QString count = lines == 1 ? QObject::tr("1 line falls") : QObject::tr("%1 lines fall").arg(lines);
+    const QString text =
+        dayFirst
+            ? QObject::tr("The dates of this statement read both ways round: %1 on another day read month "
+                          "first. \"Use dd/mm/yyyy Date Format\" is ticked, but the earlier imports of "
+                          "\"%2\" of this kind were read month first (01/31/2024).\n\nRead this "
+                          "statement's dates month first, as before, or day first (31/01/2024)?")
+            : QObject::tr("The dates of this statement read both ways round: %1 on another day read day "
+                          "first. \"Use dd/mm/yyyy Date Format\" is unticked, but the earlier imports of "
+                          "\"%2\" of this kind were read day first (31/01/2024).\n\nRead this "
+                          "statement's dates day first, as before, or month first (01/31/2024)?");
+    QMessageBox question(QMessageBox::Question, QObject::tr("Date Order of the Statement"),
+                         text.arg(count, account), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         parent);
+    question.button(QMessageBox::Yes)
+        ->setText(dayFirst ? QObject::tr("Read Month First") : QObject::tr("Read Day First"));
+    question.button(QMessageBox::No)
+        ->setText(dayFirst ? QObject::tr("Read Day First") : QObject::tr("Read Month First"));
+    question.setEscapeButton(QMessageBox::Cancel);
+    switch (question.exec()) {
+    case QMessageBox::Yes:
+        return !dayFirst;
+    case QMessageBox::No:
+        return dayFirst;
+    default:
+        return std::nullopt;
+    }
+}
