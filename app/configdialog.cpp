@@ -180,9 +180,6 @@ void ConfigDialog::accept()
     setValue(settings, BackupOn, groupBoxBackup->isChecked());
     setValue(settings, BackupDepth, editBackupDepth->text());
     setValue(settings, BackupDirectory, editBackupDirectory->text());
-    // Set by the user for this budget: its own from now on, never replaced by the options
-    // once kept for every budget.
-    setValue(settings, NewBackup, true);
     QDialog::accept();
 }
 

@@ -473,6 +473,9 @@ void MainWindow::runConfigDialog(ConfigPage page)
         return;
     ConfigDialog dialog(int(page), this);
     if (dialog.exec() == QDialog::Accepted) {
+        // The backup options are now the ones the user set for this budget: its own, never
+        // replaced by the options once kept for every budget.
+        SettingsKeys::setValue(document.settings, SettingsKeys::NewBackup, true);
         emit updateSettings();
         applyTabMode();
     }

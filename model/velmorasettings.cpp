@@ -250,16 +250,17 @@ bool VelmoraSettings::writeAppSettings()
     lastAttempt = appSettings;
     writeFailure.clear();
     lastReason.clear();
+    // A store the start named as one that cannot be written is left as it is, even where its
+    // folder would let a new file take its place, and is not named again.
+    if (unwritableTold)
+        return false;
     if (writeStore(appSettings, &lastReason))
         return true;
-    // A store the start has already named as one that cannot be written is not named again.
-    if (!unwritableTold)
-        writeFailure =
-            tr("Velmora could not save its settings to \"%1\": %2 The file there is as it was, so "
-               "the changes made to the settings while Velmora ran are lost, among them the backup "
-               "options of any budget. Make room on the disk, or make the file and its folder "
-               "writable, then set them again.")
-                .arg(QDir::toNativeSeparators(storePath), lastReason);
+    writeFailure = tr("Velmora could not save its settings to \"%1\": %2 The file there is as it was, so "
+                      "the changes made to the settings while Velmora ran are lost, among them the backup "
+                      "options of any budget. Make room on the disk, or make the file and its folder "
+                      "writable, then set them again.")
+                       .arg(QDir::toNativeSeparators(storePath), lastReason);
     return false;
 }
 
