@@ -149,16 +149,21 @@ bool ovIsStorableDate(const QDate& date)
 DateOrder ovLocaleDateOrder()
 {
     // The first of the day and the month in the short format decides; quoted text in the
-    // format names neither.
+    // format names neither. A format that writes the month's name shows no order of
+    // numbers, and the numeric forms keep the month first there.
     const QString format = QLocale().dateFormat(QLocale::ShortFormat);
     bool quoted = false;
-    for (const QChar c : format) {
-        if (c == u'\'')
+    bool dayFirst = false;
+    for (qsizetype i = 0; i < format.size(); ++i) {
+        const QChar c = format.at(i);
+        if (c == u'\'') {
             quoted = !quoted;
-        else if (!quoted && c == u'd')
-            return DateOrder::DayFirst;
-        else if (!quoted && c == u'M')
-            return DateOrder::MonthFirst;
+        } else if (!quoted && c == u'd') {
+            dayFirst = true;
+        } else if (!quoted && c == u'M') {
+            const bool named = format.mid(i, 3) == QLatin1String("MMM");
+            return dayFirst && !named ? DateOrder::DayFirst : DateOrder::MonthFirst;
+        }
     }
     return DateOrder::MonthFirst;
 }

@@ -189,7 +189,8 @@ void TestDates::localeOrder_data()
     QTest::newRow("de_DE") << "de_DE" << true;
     QTest::newRow("tr_TR") << "tr_TR" << true;
     QTest::newRow("ja_JP, year first") << "ja_JP" << false;
-    QTest::newRow("C") << "C" << true;
+    // Its short format names the month, so it shows no order of numbers.
+    QTest::newRow("C, the month named") << "C" << false;
 }
 
 void TestDates::localeOrder()
