@@ -3,17 +3,18 @@
 
 #include <QString>
 
-class QSharedMemory;
-
-// The shared-memory block through which a second start of the program hands a statement
-// file to the running instance. Layout, in the machine's byte order: a 32-bit command at
+// The block through which a second start of the program hands a statement file to the
+// running instance: a file of 2052 bytes, in the machine's byte order a 32-bit command at
 // offset 0 (0 none, 1 QIF, 2 OFX or QFX, 3 CSV, 4 a "QZV" file), then a 2048-byte area
-// holding the path as UTF-16, at most 1023 units followed by zero units.
+// holding the path as UTF-16, at most 1023 units followed by zero units. Every read and
+// write holds the block's lock file, and waits for it a bounded time only.
 //
-// Which process is the first instance is decided by a lock file rather than by who
-// created the block: a crashed instance leaves its block behind on this platform, while
-// the lock file knows a dead owner. Both the block and the lock belong to one user: their
-// names carry the user id, so users sharing a temporary folder never meet.
+// The block, its lock and the lock file that decides which process is the first instance
+// live in a folder only the user can write: the runtime folder (XDG_RUNTIME_DIR, else the
+// one Qt makes), which must belong to the user, be no link and be closed to others. Another
+// user can then neither keep the program from starting, nor hold it up, nor hand it files;
+// and whatever is found there that is not the user's own is never used. The lock file knows
+// a dead owner, so a crashed instance never keeps the program from starting again.
 class CommandBlock
 {
 public:
@@ -23,27 +24,46 @@ public:
     // Whether the command posts a statement file to import.
     static bool isStatement(qint32 command) { return command >= Qif && command <= Csv; }
 
-    // "VELMORA_IPC_BLOCK" with the user id: the block of the user running the program.
-    static QString key();
-    static QString keyFor(uint userId);
     static constexpr int size = 2052;
     static constexpr int pathOffset = 4;
     static constexpr int pathUnits = 1024;
     static constexpr int maxPathLength = 1023;
+    // The longest wait for the block's lock, in milliseconds.
+    static constexpr int lockWait = 2000;
 
-    // The lock file that the first instance holds, in the temporary folder.
+    // The user's own folder for the hand-over; empty, with the reason as the end of a
+    // sentence, when there is none that only the user can write.
+    static QString folder(QString* problem = nullptr);
+    // The lock file that the first instance holds, the block and the block's lock, in the
+    // folder; empty when there is no such folder.
     static QString instanceLockPath();
-    static QString instanceLockPathFor(uint userId);
+    static QString blockPath();
+    static QString blockLockPath();
 
-    // For the first instance, which holds the lock: a block found under the key was left
-    // by an instance that was killed, and is dropped; a new one is created and cleared.
-    // On failure returns false with the reason.
-    static bool setUp(QSharedMemory& block, QString* reason);
+    // What keeps this start from trusting the hand-over: no folder of the user's own, or a
+    // lock or block in it that is another user's or a link. Empty when all is the user's.
+    // The whole message for the user, who is told that the program cannot start.
+    static QString startProblem();
 
-    // Attaches to the block, writes the command and the whole path area under the
-    // block's lock and detaches. Writes nothing when the block is absent or cannot be
-    // locked; returns whether it wrote.
-    static bool post(qint32 command, const QString& path);
+    // For the first instance, which holds the instance lock: whatever block was left (by a
+    // killed instance, or put there by anyone) goes, and a new, cleared one of the user's
+    // own takes its place. On failure returns false with the reason.
+    static bool setUp(QString* reason);
+
+    // Writes the command and the whole path area under the block's lock. Writes nothing
+    // when there is no block of the user's own or its lock is held past the wait; returns
+    // whether it wrote. A path longer than the area holds is never cut (the running program
+    // would take another file, or none): it is refused, with the message for the user in
+    // refusal.
+    static bool post(qint32 command, const QString& path, QString* refusal = nullptr);
+    // The message of a path too long for the block.
+    static QString pathTooLongMessage(const QString& path);
+
+    // Reads the block's command and path under its lock; take also sets a command that is
+    // not none back to none, so that every command is taken once. False when there is no
+    // block of the user's own, it cannot be read or its lock is held past the wait.
+    static bool read(qint32* command, QString* path);
+    static bool take(qint32* command, QString* path);
 
     // The 2052 bytes a writer puts into the block.
     static void encode(char* block, qint32 command, const QString& path);

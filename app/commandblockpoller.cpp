@@ -4,11 +4,9 @@
 
 #include <QCoreApplication>
 #include <QEvent>
-#include <QSharedMemory>
 
 #include <chrono>
 #include <condition_variable>
-#include <cstring>
 #include <mutex>
 
 namespace {
@@ -35,39 +33,14 @@ public:
     const QString path;
 };
 
-// One read of the block: the command, and the path of a statement; the command is set back
-// to none. Waits as long as another process holds the lock. False when nothing was taken.
-bool takeCommand(const QString& key, qint32* command, QString* path)
-{
-    QSharedMemory block(key);
-    if (!block.attach(QSharedMemory::ReadWrite))
-        return false;
-    if (block.size() < CommandBlock::size || !block.lock())
-        return false;
-    char* const data = static_cast<char*>(block.data());
-    *command = CommandBlock::decodeCommand(data);
-    if (CommandBlock::isStatement(*command))
-        *path = CommandBlock::decodePath(data);
-    // Every command is taken once: one left in the block would raise the window at every
-    // tick for good.
-    if (*command != CommandBlock::None) {
-        const qint32 none = CommandBlock::None;
-        std::memcpy(data, &none, sizeof none);
-    }
-    block.unlock();
-    return *command != CommandBlock::None;
-}
-
 } // namespace
 
 struct CommandBlockPoller::Shared
 {
-    explicit Shared(const QString& key, CommandBlockPoller* owner)
-        : key(key)
-        , owner(owner)
+    explicit Shared(CommandBlockPoller* owner)
+        : owner(owner)
     {}
 
-    const QString key;
     std::mutex mutex;
     std::condition_variable wake;
     std::condition_variable ended;
@@ -79,9 +52,9 @@ struct CommandBlockPoller::Shared
     bool finished = false;
 };
 
-CommandBlockPoller::CommandBlockPoller(const QString& key, QObject* parent)
+CommandBlockPoller::CommandBlockPoller(QObject* parent)
     : QObject(parent)
-    , shared(std::make_shared<Shared>(key, this))
+    , shared(std::make_shared<Shared>(this))
 {
     worker = std::thread(&CommandBlockPoller::run, shared);
 }
@@ -94,8 +67,8 @@ CommandBlockPoller::~CommandBlockPoller()
     shared->wake.notify_all();
     const bool ended = shared->ended.wait_for(lock, shutdownWait, [this] { return shared->finished; });
     lock.unlock();
-    // A read stuck on another process's lock keeps its own share of the state and ends
-    // whenever that lock is let go; nothing of this object is touched then.
+    // A read waiting on another process's lock keeps its own share of the state and ends
+    // when its wait does; nothing of this object is touched then.
     if (ended)
         worker.join();
     else
@@ -138,7 +111,9 @@ void CommandBlockPoller::run(std::shared_ptr<Shared> shared)
 
         qint32 command = CommandBlock::None;
         QString path;
-        const bool took = takeCommand(shared->key, &command, &path);
+        const bool took = CommandBlock::take(&command, &path) && command != CommandBlock::None;
+        if (!CommandBlock::isStatement(command))
+            path.clear();
 
         lock.lock();
         shared->reading = false;

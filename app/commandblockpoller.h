@@ -8,18 +8,18 @@
 #include <thread>
 
 // Reads the command block for the main window without ever making it wait. Any process of
-// the user may hold the block's lock for as long as it likes (a second start stopped in a
-// debugger, say), and the shared memory offers no wait with a time limit; so the block is
-// read in a thread of its own, and a command taken from it (and set back to none there)
-// comes back through the event loop as commandTaken.
+// the user may hold the block's lock for a while (a second start stopped in a debugger,
+// say), and a read waits for it up to CommandBlock::lockWait; so the block is read in a
+// thread of its own, and a command taken from it (and set back to none there) comes back
+// through the event loop as commandTaken.
 class CommandBlockPoller : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit CommandBlockPoller(const QString& key, QObject* parent = nullptr);
-    // Does not wait for a read held up by another process's lock: that read is left to end
-    // on its own, and its command is dropped.
+    explicit CommandBlockPoller(QObject* parent = nullptr);
+    // Does not wait long for a read held up by another process's lock: that read is left
+    // to end on its own, and its command is dropped.
     ~CommandBlockPoller() override;
 
     CommandBlockPoller(const CommandBlockPoller&) = delete;

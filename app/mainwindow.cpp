@@ -48,7 +48,6 @@ MainWindow::MainWindow(QWidget* parent)
     , ui(std::make_unique<Ui::MainWindow>())
     , session(document)
     , updates(document.settings)
-    , poller(CommandBlock::key())
 {
     ui->setupUi(this);
     // The platform's own keys for the commands that have no key of their own. Exit keeps

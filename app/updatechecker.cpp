@@ -11,6 +11,8 @@
 #include <QUrlQuery>
 #include <QXmlStreamReader>
 
+#include <utility>
+
 namespace {
 
 // An update description is a few hundred bytes; anything far larger is not one, and is
@@ -120,13 +122,26 @@ void UpdateChecker::check(bool silent)
     request.setTransferTimeout(deadlineMs);
     QNetworkReply* reply = manager.get(request);
     current = reply;
-    connect(reply, &QNetworkReply::downloadProgress, reply, [reply](qint64 received, qint64) {
-        if (received > maxReplyBytes)
+    // The cap holds whatever the transfer encoding: the body is taken as it arrives and
+    // counted, the reply keeping no more than a byte past the cap meanwhile, so a body that
+    // never ends (chunked, with no length to judge it by) is cut as soon as it passes it.
+    body.clear();
+    reply->setReadBufferSize(maxReplyBytes + 1);
+    connect(reply, &QIODevice::readyRead, this, [this, reply] {
+        if (reply == current && takeBody(reply))
             reply->abort();
     });
     deadline.start(deadlineMs);
 
     checkedInThisRun = true;
+}
+
+// Moves what arrived of the reply into the body, one byte past the cap at most; true when
+// the body is past the cap.
+bool UpdateChecker::takeBody(QNetworkReply* reply)
+{
+    body += reply->read(maxReplyBytes + 1 - body.size());
+    return body.size() > maxReplyBytes;
 }
 
 // The pending request is given up: its reply, whenever it ends, is no longer the check's.
@@ -154,10 +169,11 @@ void UpdateChecker::processReply(QNetworkReply* reply)
     Result incoming;
     incoming.silent = currentSilent;
     // A reply that arrived whole before the size watch could stop it is refused the same.
-    incoming.networkError =
-        reply->error() != QNetworkReply::NoError || reply->bytesAvailable() > maxReplyBytes;
+    const bool pastCap = takeBody(reply) || reply->bytesAvailable() > 0;
+    incoming.networkError = reply->error() != QNetworkReply::NoError || pastCap;
+    const QByteArray bytes = std::exchange(body, QByteArray());
     if (!incoming.networkError) {
-        if (readDescription(reply->read(maxReplyBytes), &incoming)) {
+        if (readDescription(bytes, &incoming)) {
             SettingsKeys::setValue(settings, SettingsKeys::AutoUpdateLastCheck, ovToday());
         } else {
             incoming = Result();

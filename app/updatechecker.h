@@ -1,6 +1,7 @@
 #ifndef UPDATECHECKER_H
 #define UPDATECHECKER_H
 
+#include <QByteArray>
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPointer>
@@ -66,11 +67,14 @@ public:
 
 private:
     void dropRequest();
+    bool takeBody(QNetworkReply* reply);
 
     VelmoraSettings& settings;
     QNetworkAccessManager manager;
     // The reply of the pending request: only it is the check's.
     QPointer<QNetworkReply> current;
+    // What arrived of its body so far, never more than a byte past the cap.
+    QByteArray body;
     QTimer deadline;
     bool currentSilent = false;
     Result result;

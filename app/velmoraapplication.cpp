@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 
 #include <QFileOpenEvent>
+#include <QMessageBox>
 
 VelmoraApplication::VelmoraApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -23,22 +24,31 @@ VelmoraApplication::VelmoraApplication(int& argc, char** argv)
 
 void VelmoraApplication::postQif(const QString& path)
 {
-    CommandBlock::post(CommandBlock::Qif, path);
+    post(CommandBlock::Qif, path);
 }
 
 void VelmoraApplication::postOfx(const QString& path)
 {
-    CommandBlock::post(CommandBlock::Ofx, path);
+    post(CommandBlock::Ofx, path);
 }
 
 void VelmoraApplication::postCsv(const QString& path)
 {
-    CommandBlock::post(CommandBlock::Csv, path);
+    post(CommandBlock::Csv, path);
 }
 
 void VelmoraApplication::postQzv(const QString& path)
 {
-    CommandBlock::post(CommandBlock::Qzv, path);
+    post(CommandBlock::Qzv, path);
+}
+
+// A file the hand-over cannot carry is refused in a box, before anything is imported; the
+// main window is its parent when there is one.
+void VelmoraApplication::post(qint32 command, const QString& path)
+{
+    QString refusal;
+    if (!CommandBlock::post(command, path, &refusal) && !refusal.isEmpty())
+        QMessageBox::warning(gMainWindow, tr("Problem Importing File"), refusal, QMessageBox::Ok);
 }
 
 bool VelmoraApplication::postByType(int fileType, const QString& path)

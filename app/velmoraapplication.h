@@ -22,6 +22,9 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+
+private:
+    void post(qint32 command, const QString& path);
 };
 
 #endif // VELMORAAPPLICATION_H

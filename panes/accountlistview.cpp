@@ -21,12 +21,12 @@ AccountList& accounts()
     return document().accounts;
 }
 
-// The names as the question lists them: each quoted, the box showing rich text.
+// The names as the question lists them: each quoted, as typed.
 QString quotedNames(const QStringList& names)
 {
     QStringList quoted;
     for (const QString& name : names)
-        quoted << QLatin1Char('"') + name.toHtmlEscaped() + QLatin1Char('"');
+        quoted << QLatin1Char('"') + name + QLatin1Char('"');
     return quoted.join(QStringLiteral(", "));
 }
 
@@ -130,7 +130,7 @@ void AccountListView::onDeleteAccount()
     // A selection of nothing but empty groups is asked about too, in the singular form,
     // rather than left alone without a word.
     QString text =
-        tr("Are you sure you want to delete the selected Account%1<br/><br/>When you delete an Account the "
+        tr("Are you sure you want to delete the selected Account%1\n\nWhen you delete an Account the "
            "balances of all of the Envelopes associated with that Account are affected. You may also lose "
            "valuable information about your spending history. You might consider creating an Account Group "
            "for old, unused Accounts and moving this Account to that Group.")
@@ -138,18 +138,16 @@ void AccountListView::onDeleteAccount()
     // The templates the deletion changes, so that none goes without a word.
     const XTemplateAccountUse use = document().templates.accountUse(accountIds);
     if (!use.deleted.isEmpty()) {
-        text +=
-            (several ? tr("<br/><br/>These templates use these Accounts and will be deleted with them: %1.")
-                     : tr("<br/><br/>These templates use this Account and will be deleted with it: %1."))
-                .arg(quotedNames(use.deleted));
+        text += (several ? tr("\n\nThese templates use these Accounts and will be deleted with them: %1.")
+                         : tr("\n\nThese templates use this Account and will be deleted with it: %1."))
+                    .arg(quotedNames(use.deleted));
     }
     if (!use.losingLines.isEmpty()) {
-        text +=
-            (several ? tr("<br/><br/>These split templates send a share to these Accounts; they keep their "
-                          "other lines but lose those lines, and their total drops by their amounts: %1.")
-                     : tr("<br/><br/>These split templates send a share to this Account; they keep their "
-                          "other lines but lose that line, and their total drops by its amount: %1."))
-                .arg(quotedNames(use.losingLines));
+        text += (several ? tr("\n\nThese split templates send a share to these Accounts; they keep their "
+                              "other lines but lose those lines, and their total drops by their amounts: %1.")
+                         : tr("\n\nThese split templates send a share to this Account; they keep their "
+                              "other lines but lose that line, and their total drops by its amount: %1."))
+                    .arg(quotedNames(use.losingLines));
     }
     if (QMessageBox::question(this, tr("Delete Account"), text, QMessageBox::Yes | QMessageBox::No,
                               QMessageBox::NoButton)

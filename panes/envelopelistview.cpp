@@ -245,11 +245,10 @@ void EnvelopeListView::doIdleAction()
         if (!node->checkWatchdog(true) || !showAlerts
             || !MessageBoxDialog::shouldDisplay(keyWatchdogWarnings))
             continue;
-        // The alert's label shows rich text with live links; the name is the user's own
-        // text and must show as typed, never as markup.
+        // The alert shows plain text, so the name shows as the user typed it.
         const QString text = tr("%0 has triggered a watchdog. The new balance is %1.")
                                  .arg(node->name, OvMoney(node->balance()).formatMoney(Separators));
-        MessageBoxDialog alert(keyWatchdogWarnings, tr("Watchdog Alert"), Qt::convertFromPlainText(text),
+        MessageBoxDialog alert(keyWatchdogWarnings, tr("Watchdog Alert"), text,
                                QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
         const int answer = alert.exec();
         // A budget read while the alert was open replaced every envelope.

@@ -1,10 +1,25 @@
 #include "shell/mainwindowface.h"
 
+#include "shell/messageboxdialog.h"
 #include "shell/siteaddress.h"
 
+#include <QCoreApplication>
 #include <QDesktopServices>
 
 MainWindowFace* gMainWindow = nullptr;
+
+namespace {
+
+// Every program with the shell keeps its message boxes to plain text from its start, the
+// tests' as well as the program's; this file is in all of them, as it holds document().
+void keepBoxesPlain()
+{
+    PlainTextBoxes::install(QCoreApplication::instance());
+}
+
+} // namespace
+
+Q_COREAPP_STARTUP_FUNCTION(keepBoxesPlain)
 
 VelmoraData& document()
 {

@@ -5,9 +5,13 @@
 root=$1; name=$2; shift 2
 home="$root/home/$name"
 tmp="$root/tmp/$name"
-rm -rf "$tmp" "$home"
-mkdir -p "$home/.config" "$tmp"
-export HOME="$home" XDG_CONFIG_HOME="$home/.config" TMPDIR="$tmp"
+run="$root/run/$name"
+rm -rf "$tmp" "$home" "$run"
+mkdir -p "$home/.config" "$tmp" "$root/run"
+# The runtime folder holds the program's single-instance lock and command block; it is the
+# user's own and closed to others, as a login's is.
+mkdir -m 0700 "$run"
+export HOME="$home" XDG_CONFIG_HOME="$home/.config" TMPDIR="$tmp" XDG_RUNTIME_DIR="$run"
 export QT_QPA_PLATFORM=offscreen
 # The help site and the update check point at a closed loopback port unless a test
 # sets its own stub, so no test (nor a program it starts) reaches beyond this machine.

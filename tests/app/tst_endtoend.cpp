@@ -51,7 +51,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QCompleter>
-#include <QSharedMemory>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTextDocumentFragment>
@@ -1046,8 +1045,7 @@ void TestNextStart::budgetAsArgument()
     // As the program's first instance does: it holds the lock and the command block.
     QLockFile instance(CommandBlock::instanceLockPath());
     QVERIFY(instance.tryLock(0));
-    QSharedMemory block(CommandBlock::key());
-    QVERIFY(CommandBlock::setUp(block, nullptr));
+    QVERIFY(CommandBlock::setUp(nullptr));
 
     MainWindow window;
     window.init();

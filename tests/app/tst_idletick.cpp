@@ -19,7 +19,7 @@
 #include <QSignalSpy>
 #include <QMessageBox>
 #include <QProcess>
-#include <QSharedMemory>
+#include <QLockFile>
 #include <QSslConfiguration>
 #include <QSslKey>
 #include <QSslServer>
@@ -154,22 +154,13 @@ private:
         return path;
     }
 
-    static void readBlock(qint32* command, QString* path)
-    {
-        QSharedMemory block(CommandBlock::key());
-        QVERIFY(block.attach());
-        QVERIFY(block.lock());
-        *command = CommandBlock::decodeCommand(static_cast<const char*>(block.constData()));
-        *path = CommandBlock::decodePath(static_cast<const char*>(block.constData()));
-        block.unlock();
-    }
+    static void readBlock(qint32* command, QString* path) { QVERIFY(CommandBlock::read(command, path)); }
 
     testsupport::UrlRecorder recorder{{QStringLiteral("https"), QStringLiteral("http"),
                                        QStringLiteral("file"), QStringLiteral("ftp"),
                                        QStringLiteral("javascript")}};
     std::unique_ptr<testsupport::FixedClock> clock;
     std::unique_ptr<testsupport::UpdateStub> stub;
-    std::unique_ptr<QSharedMemory> block;
     QTemporaryDir files;
 
 private slots:
@@ -179,13 +170,11 @@ private slots:
         stub = std::make_unique<testsupport::UpdateStub>();
         qputenv("VELMORA_SITE_URL", stub->base().toUtf8());
         fixDay(buildDate().addDays(1));
-        block = std::make_unique<QSharedMemory>(CommandBlock::key());
-        QVERIFY(CommandBlock::setUp(*block, nullptr));
+        QVERIFY(CommandBlock::setUp(nullptr));
     }
 
     void cleanup()
     {
-        block.reset();
         stub.reset();
         clock.reset();
     }
@@ -338,15 +327,13 @@ private slots:
             imported << p;
             if (second)
                 return;
-            // A second start waits on the block's lock (attaching takes it too); it must
+            // A second start waits on the block's lock; it must
             // get through at once.
             second.reset(QThread::create([&commandDuringImport, secondPath] {
-                QSharedMemory view(CommandBlock::key());
-                if (view.attach(QSharedMemory::ReadOnly) && view.lock()) {
-                    commandDuringImport =
-                        CommandBlock::decodeCommand(static_cast<const char*>(view.constData()));
-                    view.unlock();
-                }
+                QString seenPath;
+                qint32 seen = -1;
+                if (CommandBlock::read(&seen, &seenPath))
+                    commandDuringImport = seen;
                 CommandBlock::post(CommandBlock::Ofx, secondPath);
             }));
             second->start();
@@ -419,7 +406,7 @@ private slots:
         window->setPostedFileImport([&](const QString& p) { imported << p; });
         QVERIFY(!handOver(*window));
         window->pollIpcBlock();
-        block.reset(); // no block at all
+        QFile::remove(CommandBlock::blockPath()); // no block at all
         QVERIFY(!handOver(*window));
         window->pollIpcBlock();
         QVERIFY(imported.isEmpty());
@@ -912,8 +899,9 @@ static int runUnequalBalances()
 // until it is killed.
 static int holdLock()
 {
-    QSharedMemory held(CommandBlock::key());
-    if (!held.attach(QSharedMemory::ReadWrite) || !held.lock())
+    QLockFile held(CommandBlock::blockLockPath());
+    held.setStaleLockTime(0);
+    if (!held.tryLock(0))
         return 3;
     std::fputs("locked\n", stdout);
     std::fflush(stdout);

@@ -2,32 +2,15 @@
 #include "app/mainwindow.h"
 
 #include <QFile>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
 #include <optional>
-#include <type_traits>
 
 #include "shell/maintabviewface.h"
 #include "tests/import/importanswerer.h"
 #include "tests/support/budgetfixture.h"
-
-namespace {
-
-// The name of the user's command block, whether the shell spells it as a constant or asks
-// a function for it.
-template <typename Key>
-QString blockName(Key key)
-{
-    if constexpr (std::is_invocable_v<Key>)
-        return key();
-    else
-        return QString::fromLatin1(key);
-}
-
-} // namespace
 
 // A statement file that a second start posts reaches the running window's account at an
 // idle tick, through the options dialog and the checkpoint notice.
@@ -41,8 +24,7 @@ private slots:
 
 void TestImportPosted::postedStatementEndsInTheAccount()
 {
-    QSharedMemory block(blockName(CommandBlock::key));
-    QVERIFY(CommandBlock::setUp(block, nullptr));
+    QVERIFY(CommandBlock::setUp(nullptr));
 
     auto window = std::make_unique<MainWindow>();
     VelmoraSettings& settings = window->document.settings;
@@ -101,9 +83,9 @@ void TestImportPosted::postedStatementEndsInTheAccount()
     QVERIFY(!window->checkpointPath().isEmpty());
     QCOMPARE(window->tabView()->count(), 1);
     QVERIFY(!QFile::exists(path));
-    QVERIFY(block.lock());
-    const qint32 command = CommandBlock::decodeCommand(static_cast<const char*>(block.constData()));
-    block.unlock();
+    qint32 command = -1;
+    QString postedPath;
+    QVERIFY(CommandBlock::read(&command, &postedPath));
     QCOMPARE(command, qint32(CommandBlock::None));
 }
 

@@ -2,6 +2,7 @@
 #include "app/filetypeof.h"
 #include "app/velmoraapplication.h"
 #include "tests/support/fifoguard.h"
+#include "tests/support/messageboxlog.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,14 +10,10 @@
 #include <QFileOpenEvent>
 #include <QLockFile>
 #include <QProcess>
-#include <QSharedMemory>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <chrono>
 #include <csignal>
-#include <cstdio>
-#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -46,39 +43,26 @@ private:
         return path;
     }
 
-    static bool readBlock(qint32* command, QString* path)
-    {
-        QSharedMemory block(CommandBlock::key());
-        if (!block.attach(QSharedMemory::ReadOnly) || !block.lock())
-            return false;
-        *command = CommandBlock::decodeCommand(static_cast<const char*>(block.constData()));
-        *path = CommandBlock::decodePath(static_cast<const char*>(block.constData()));
-        block.unlock();
-        return true;
-    }
+    static bool readBlock(qint32* command, QString* path) { return CommandBlock::read(command, path); }
 
-    // Marks the block there is, or a new one, for a start to clear. The test stays attached
-    // through the handle, so the block is the one the start finds and reuses, and it goes
-    // only when the test lets go of it after the start has ended.
-    static bool markBlock(QSharedMemory& block)
+    // Marks the block there is, or a new one, for a start to clear: only the first
+    // instance, which holds the lock, sets the block up.
+    static bool markBlock()
     {
-        if (!block.isAttached() && !block.attach(QSharedMemory::ReadWrite)
-            && !CommandBlock::setUp(block, nullptr))
+        qint32 command = 0;
+        QString path;
+        if (!CommandBlock::read(&command, &path) && !CommandBlock::setUp(nullptr))
             return false;
         return CommandBlock::post(CommandBlock::Qzv, QStringLiteral("/marked/by/the/test"));
     }
 
-    // Whether a start has cleared the marked block: only the first instance, which holds the
-    // lock, sets the block up, so this is the sign from outside that a start became it.
-    static bool cleared(QSharedMemory& block)
+    // Whether a start has cleared the marked block, the sign from outside that a start
+    // became the first instance.
+    static bool cleared()
     {
-        if (!block.lock())
-            return false;
-        const char* data = static_cast<const char*>(block.constData());
-        const bool clear = CommandBlock::decodeCommand(data) == CommandBlock::None
-                           && CommandBlock::decodePath(data).isEmpty();
-        block.unlock();
-        return clear;
+        qint32 command = -1;
+        QString path;
+        return CommandBlock::read(&command, &path) && command == CommandBlock::None && path.isEmpty();
     }
 
     static int runSecond(const QStringList& arguments)
@@ -163,18 +147,17 @@ private slots:
         QVERIFY2(!guard.opened(), "a start opened the FIFO named on its command line");
     }
 
-    // The lock and the block carry the user's id, so users sharing a temporary folder keep
-    // apart.
-    void namesArePerUser()
+    // The lock and the block live in the user's own runtime folder, never in the shared
+    // temporary one.
+    void filesLiveInTheUsersOwnFolder()
     {
-        QVERIFY(CommandBlock::keyFor(1000) != CommandBlock::keyFor(1001));
-        QVERIFY(CommandBlock::instanceLockPathFor(1000) != CommandBlock::instanceLockPathFor(1001));
-        QVERIFY(CommandBlock::keyFor(1001).contains(QStringLiteral("1001")));
-        QVERIFY(CommandBlock::instanceLockPathFor(1001).contains(QStringLiteral("1001")));
-        QCOMPARE(QFileInfo(CommandBlock::instanceLockPathFor(1001)).absolutePath(),
-                 QFileInfo(QDir::tempPath() + QStringLiteral("/x")).absolutePath());
-        QCOMPARE(CommandBlock::key(), CommandBlock::keyFor(uint(::getuid())));
-        QCOMPARE(CommandBlock::instanceLockPath(), CommandBlock::instanceLockPathFor(uint(::getuid())));
+        const QString run = QDir::cleanPath(qEnvironmentVariable("XDG_RUNTIME_DIR"));
+        QVERIFY(!run.isEmpty());
+        QCOMPARE(CommandBlock::folder(), run);
+        for (const QString& path :
+             {CommandBlock::instanceLockPath(), CommandBlock::blockPath(), CommandBlock::blockLockPath()})
+            QCOMPARE(QFileInfo(path).absolutePath(), run);
+        QVERIFY(CommandBlock::startProblem().isEmpty());
     }
 
     void lockOfOthersDoesNotStopAStart_data()
@@ -182,28 +165,129 @@ private slots:
         QTest::addColumn<QString>("held");
         // The one name every user shared before, and another user's lock.
         QTest::newRow("shared name") << QStringLiteral("VELMORA_IPC_BLOCK.lock");
-        QTest::newRow("other user")
-            << QFileInfo(CommandBlock::instanceLockPathFor(uint(::getuid()) + 1)).fileName();
+        QTest::newRow("the user's own, in the shared folder")
+            << QStringLiteral("VELMORA_IPC_BLOCK-%1.lock").arg(::getuid());
     }
 
-    // A lock held under any name but the user's own leaves this start the first instance.
+    // A lock held in the shared temporary folder, under any name, leaves this start the
+    // first instance.
     void lockOfOthersDoesNotStopAStart()
     {
         QFETCH(QString, held);
         QLockFile other(QDir::tempPath() + QLatin1Char('/') + held);
         other.setStaleLockTime(0);
         QVERIFY(other.tryLock(0));
-        QSharedMemory block(CommandBlock::key());
-        QVERIFY(markBlock(block));
+        QVERIFY(markBlock());
         QProcess first;
         first.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
         QVERIFY(first.waitForStarted());
         // A second instance would post nothing and end; the first sets up the block.
-        QTRY_VERIFY_WITH_TIMEOUT(cleared(block) || first.state() != QProcess::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(cleared() || first.state() != QProcess::Running, 60000);
         QCOMPARE(first.state(), QProcess::Running);
-        QVERIFY(cleared(block));
+        QVERIFY(cleared());
         first.kill();
         QVERIFY(first.waitForFinished());
+    }
+
+    void othersFilesStopTheStart_data()
+    {
+        QTest::addColumn<QString>("what"); // "folder", "open folder", "linked folder", or a file's name
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("the folder is another user's") << "folder"
+                                                      << "the folder \"%1\" belongs to another user.";
+        QTest::newRow("the folder is open to others") << "open folder"
+                                                      << "the folder \"%1\" is open to other users.";
+        QTest::newRow("the folder is a link") << "linked folder"
+                                              << "\"%1\" is a link, not a folder of your own.";
+        QTest::newRow("the instance lock is another user's") << "velmora-instance.lock"
+                                                             << "the file \"%1\" belongs to another user.";
+        QTest::newRow("the block is another user's") << "velmora-command-block"
+                                                     << "the file \"%1\" belongs to another user.";
+        QTest::newRow("the block's lock is another user's") << "velmora-command-block.lock"
+                                                            << "the file \"%1\" belongs to another user.";
+    }
+
+    // Whatever of the hand-over is not the user's own is never used: the start says why it
+    // cannot go on, at once, takes no lock and writes no block, and a post writes nothing.
+    void othersFilesStopTheStart()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, problem);
+        if (::getuid() != 0)
+            QSKIP("giving a file to another user takes root");
+        const uid_t other = ::getuid() + 4242;
+        QTemporaryDir place;
+        const QString own = place.filePath(QStringLiteral("run"));
+        QVERIFY(QDir().mkdir(own));
+        QVERIFY(QFile::setPermissions(own, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QString named = own;
+        // The case's own runtime folder, given back to the user and left at the end.
+        struct Restore
+        {
+            QByteArray variable = qgetenv("XDG_RUNTIME_DIR");
+            QByteArray folder;
+            ~Restore()
+            {
+                ::chown(folder.constData(), ::getuid(), ::getgid());
+                ::chmod(folder.constData(), 0700);
+                qputenv("XDG_RUNTIME_DIR", variable);
+            }
+        } restore{qgetenv("XDG_RUNTIME_DIR"), QFile::encodeName(own)};
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(own));
+        // The block of a first instance that runs, for the rows where the folder is good.
+        QVERIFY(CommandBlock::setUp(nullptr));
+        QVERIFY(CommandBlock::post(CommandBlock::Qzv, QStringLiteral("/marked/by/the/test")));
+        const QByteArray marked = [] {
+            QFile file(CommandBlock::blockPath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        if (what == QLatin1String("folder")) {
+            QCOMPARE(::chown(QFile::encodeName(own).constData(), other, other), 0);
+        } else if (what == QLatin1String("linked folder")) {
+            named = place.filePath(QStringLiteral("link"));
+            QVERIFY(QFile::link(own, named));
+            qputenv("XDG_RUNTIME_DIR", QFile::encodeName(named));
+        } else if (what == QLatin1String("open folder")) {
+            QCOMPARE(::chmod(QFile::encodeName(own).constData(), 0777), 0);
+        } else if (what.startsWith(QLatin1String("velmora"))) {
+            named = own + QLatin1Char('/') + what;
+            QFile file(named);
+            if (!file.exists())
+                QVERIFY(file.open(QIODevice::WriteOnly) && file.write("12345\nvelmora\nhost\n") > 0);
+            file.close();
+            QCOMPARE(::chown(QFile::encodeName(named).constData(), other, other), 0);
+        }
+
+        const QString expected =
+            QStringLiteral("Velmora cannot start, because %1 Velmora keeps the files through "
+                           "which one start hands statements to another only where no other "
+                           "user can write, so that nobody else can keep it from starting or "
+                           "hand it files. Make it yours and closed to other users, or remove "
+                           "it, and start Velmora again.")
+                .arg(problem.arg(named));
+        QCOMPARE(CommandBlock::startProblem(), expected);
+        QVERIFY(!CommandBlock::post(CommandBlock::Csv, files.filePath(QStringLiteral("fed.csv"))));
+
+        const QString statement = makeFile(QStringLiteral("fed.csv"), QByteArray("date,amount\n"));
+        QProcess start;
+        start.setProcessChannelMode(QProcess::MergedChannels);
+        start.start(QStringLiteral(VELMORA_PROGRAM), {statement});
+        QVERIFY(start.waitForStarted());
+        QByteArray said;
+        // The start says it at once, and waits for the user to close the box, or ends.
+        QTRY_VERIFY_WITH_TIMEOUT((said += start.readAll()).contains("Velmora cannot start")
+                                     || start.state() != QProcess::Running,
+                                 60000);
+        said += start.readAll();
+        start.kill();
+        start.waitForFinished();
+        QVERIFY2(said.contains(QFile::encodeName(named)), said.constData());
+        // Nothing became the first instance, nothing was handed over or cleared.
+        QFile block(own + QStringLiteral("/velmora-command-block"));
+        QVERIFY(block.open(QIODevice::ReadOnly));
+        QCOMPARE(block.readAll(), marked);
+        QVERIFY(!QFile::exists(own + QStringLiteral("/velmora-instance.lock"))
+                || what == QLatin1String("velmora-instance.lock"));
     }
 
     // A lock that cannot be had at all (here a folder in its place) does not leave the user
@@ -223,27 +307,26 @@ private slots:
         QVERIFY2(!ended, "a start with an unusable lock ended without a window");
     }
 
-    // The block a killed first instance left behind is not reused: the next first
-    // instance drops it and makes a fresh one of the right size.
+    // A block left behind (by a killed instance of some other build, here of another size)
+    // is not read; the next first instance drops it and makes a fresh one of the right
+    // size.
     void leftoverBlockIsReplaced()
     {
-        QProcess killed;
-        killed.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--leave-block")});
-        QVERIFY(killed.waitForStarted());
-        QVERIFY(killed.waitForReadyRead(30000));
-        QVERIFY(killed.readAll().startsWith("made"));
-        ::kill(pid_t(killed.processId()), SIGKILL);
-        QVERIFY(killed.waitForFinished());
-        QSharedMemory block(CommandBlock::key());
-        QString reason;
-        QVERIFY2(CommandBlock::setUp(block, &reason), qPrintable(reason));
-        QCOMPARE(block.size(), CommandBlock::size);
-        QVERIFY(CommandBlock::post(CommandBlock::Csv, QStringLiteral("/after/leftover.csv")));
+        QFile::remove(CommandBlock::blockPath());
+        QFile left(CommandBlock::blockPath());
+        QVERIFY(left.open(QIODevice::WriteOnly));
+        QCOMPARE(left.write(QByteArray(4096, '\x03')), qint64(4096));
+        left.close();
         qint32 found = -1;
         QString foundPath;
+        QVERIFY(!readBlock(&found, &foundPath));
+        QString reason;
+        QVERIFY2(CommandBlock::setUp(&reason), qPrintable(reason));
+        QCOMPARE(QFileInfo(CommandBlock::blockPath()).size(), qint64(CommandBlock::size));
+        QCOMPARE(QFile(CommandBlock::blockPath()).permissions() & 0x0077, QFile::Permissions());
+        QVERIFY(CommandBlock::post(CommandBlock::Csv, QStringLiteral("/after/leftover.csv")));
         QVERIFY(readBlock(&found, &foundPath));
         QCOMPARE(found, 3);
-        // Destroying the last attachment removes the block.
     }
 
     void unreadableDataFile()
@@ -288,8 +371,48 @@ private slots:
         QCOMPARE(CommandBlock::decodePath(block.data()).size(), 1024);
     }
 
+    void longPathIsRefused_data()
+    {
+        QTest::addColumn<int>("length");
+        QTest::addColumn<bool>("carried");
+        QTest::newRow("1,023 units") << 1023 << true;
+        QTest::newRow("1,024 units") << 1024 << false;
+        QTest::newRow("4,000 units") << 4000 << false;
+    }
+
+    // A path the block cannot carry whole is refused with a box and never cut: the running
+    // program would take the cut prefix for another file, or for none.
+    void longPathIsRefused()
+    {
+        QFETCH(int, length);
+        QFETCH(bool, carried);
+        QVERIFY(CommandBlock::setUp(nullptr));
+        QString path = QStringLiteral("/long/");
+        while (path.size() < length - 4)
+            path += QChar(0x00e9);
+        path += QStringLiteral(".csv");
+        testsupport::MessageBoxLog boxes;
+        QVERIFY(static_cast<VelmoraApplication*>(qApp)->postByType(FileTypeCsv, path));
+        QTest::qWait(0);
+        qint32 found = -1;
+        QString foundPath;
+        QVERIFY(readBlock(&found, &foundPath));
+        QCOMPARE(found, carried ? int(CommandBlock::Csv) : int(CommandBlock::None));
+        QCOMPARE(foundPath, carried ? path : QString());
+        QCOMPARE(boxes.boxes(),
+                 carried ? QStringList()
+                         : QStringList{
+                             QStringLiteral("Problem Importing File: The statement file \"%1\" cannot be "
+                                            "handed to the running Velmora, because its path is longer "
+                                            "than the 1,023 characters a hand-over carries. Nothing was "
+                                            "imported. Move the file to a folder with a shorter path, "
+                                            "and open it again.")
+                                 .arg(path)});
+    }
+
     void postWithoutBlockWritesNothing()
     {
+        QFile::remove(CommandBlock::blockPath());
         QVERIFY(!CommandBlock::post(CommandBlock::Qif, QStringLiteral("/x.qif")));
     }
 
@@ -311,9 +434,8 @@ private slots:
         QLockFile lock(CommandBlock::instanceLockPath());
         lock.setStaleLockTime(0);
         QVERIFY(lock.tryLock(0));
-        QSharedMemory block(CommandBlock::key());
         QString reason;
-        QVERIFY2(CommandBlock::setUp(block, &reason), qPrintable(reason));
+        QVERIFY2(CommandBlock::setUp(&reason), qPrintable(reason));
 
         QStringList arguments;
         QString path;
@@ -342,8 +464,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, command);
-        QSharedMemory block(CommandBlock::key());
-        QVERIFY(CommandBlock::setUp(block, nullptr));
+        QVERIFY(CommandBlock::setUp(nullptr));
         const QString path =
             name.isEmpty() ? files.filePath(QStringLiteral("gone.ofx")) : makeFile(name, QByteArray());
         QFileOpenEvent event(path);
@@ -369,8 +490,7 @@ private slots:
     {
         QFETCH(QString, name);
         QFETCH(int, command);
-        QSharedMemory leftover(CommandBlock::key());
-        QVERIFY(CommandBlock::setUp(leftover, nullptr));
+        QVERIFY(CommandBlock::setUp(nullptr));
         QVERIFY(CommandBlock::post(CommandBlock::Ofx, QStringLiteral("/stale.ofx")));
 
         QStringList arguments;
@@ -400,29 +520,25 @@ private slots:
     {
         QFile::remove(CommandBlock::instanceLockPath()); // left by the cases above
         QProcess first;
-        {
-            QSharedMemory marked(CommandBlock::key());
-            QVERIFY(markBlock(marked));
-            first.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
-            QVERIFY(first.waitForStarted());
-            QTRY_VERIFY_WITH_TIMEOUT(cleared(marked) || first.state() != QProcess::Running, 60000);
-            QVERIFY(cleared(marked));
-        }
+        QVERIFY(markBlock());
+        first.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
+        QVERIFY(first.waitForStarted());
+        QTRY_VERIFY_WITH_TIMEOUT(cleared() || first.state() != QProcess::Running, 60000);
+        QVERIFY(cleared());
         QCOMPARE(first.state(), QProcess::Running);
         ::kill(pid_t(first.processId()), SIGKILL);
         QVERIFY(first.waitForFinished());
         QVERIFY(QFile::exists(CommandBlock::instanceLockPath()));
 
-        QSharedMemory left(CommandBlock::key());
-        QVERIFY2(left.attach(QSharedMemory::ReadWrite), "the killed instance left no block behind");
-        QVERIFY(markBlock(left));
+        QVERIFY2(QFile::exists(CommandBlock::blockPath()), "the killed instance left no block behind");
+        QVERIFY(markBlock());
         QProcess next;
         next.start(QStringLiteral(VELMORA_PROGRAM), QStringList());
         QVERIFY(next.waitForStarted());
         // A second instance would post nothing and end; the new first one clears the block.
-        QTRY_VERIFY_WITH_TIMEOUT(cleared(left) || next.state() != QProcess::Running, 60000);
+        QTRY_VERIFY_WITH_TIMEOUT(cleared() || next.state() != QProcess::Running, 60000);
         QCOMPARE(next.state(), QProcess::Running);
-        QVERIFY(cleared(left));
+        QVERIFY(cleared());
 
         const QString statement = makeFile(QStringLiteral("after.qif"), QByteArray("!Type:Bank\n"));
         QCOMPARE(runSecond({statement}), 0);
@@ -441,20 +557,6 @@ private slots:
 
 int main(int argc, char** argv)
 {
-    // The child of leftoverBlockIsReplaced: makes a block of another size and waits to be
-    // killed, as a first instance of some other build would.
-    if (argc > 1 && QByteArray(argv[1]) == "--leave-block") {
-        QCoreApplication app(argc, argv);
-        QSharedMemory block(CommandBlock::key());
-        if (block.attach())
-            block.detach();
-        if (!block.create(4096))
-            return 3;
-        std::fputs("made\n", stdout);
-        std::fflush(stdout);
-        for (;;)
-            std::this_thread::sleep_for(std::chrono::seconds(1));
-    }
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
     VelmoraApplication app(argc, argv);

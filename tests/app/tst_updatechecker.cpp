@@ -297,6 +297,35 @@ private slots:
         QCOMPARE(next.build, versionBuild());
     }
 
+    // A chunked body that never ends, sent as fast as it is taken, is cut at the size cap:
+    // the check ends long before its deadline, with the reply closed after a bounded read.
+    // Silent or not, the same.
+    void endlessChunkedReplyIsCut_data()
+    {
+        QTest::addColumn<bool>("silent");
+        QTest::newRow("automatic") << true;
+        QTest::newRow("the user's") << false;
+    }
+
+    void endlessChunkedReplyIsCut()
+    {
+        QFETCH(bool, silent);
+        checker->setDeadline(10 * 60 * 1000);
+        stub->flood();
+        checker->check(silent);
+        // Only the size cap can end it within this wait.
+        QTRY_VERIFY_WITH_TIMEOUT(!checker->pending(), 60000);
+        UpdateChecker::Result result;
+        QVERIFY(checker->takeResult(&result));
+        QVERIFY(result.networkError);
+        QCOMPARE(result.silent, silent);
+        QVERIFY(result.link.isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(stub->floodClosed, 30000);
+        // Past the cap, but nowhere near what an endless read holds by then.
+        QVERIFY(stub->flooded > 64 * 1024);
+        QVERIFY2(stub->flooded < 64 * 1024 * 1024, qPrintable(QString::number(stub->flooded)));
+    }
+
     // The user's check replaces a hanging automatic one; an automatic one never replaces a
     // check of the user's.
     void userCheckReplacesHangingAutomaticOne()

@@ -104,6 +104,7 @@ struct BoxSeen
     QString title;
     QString text;
     QWidget* parent = nullptr;
+    Qt::TextFormat format = Qt::AutoText;
 };
 
 void whenBox(BoxSeen* seen, QMessageBox::StandardButton answer)
@@ -112,11 +113,13 @@ void whenBox(BoxSeen* seen, QMessageBox::StandardButton answer)
         seen->title = box->windowTitle();
         seen->text = box->text();
         seen->parent = box->parentWidget();
+        seen->format = box->textFormat();
         box->button(answer)->click();
     });
 }
 
 const QString rootText = "You cannot delete the Root Account Group.";
+const QString markupName = "<b>Pay</b> & <a href=\"file:///etc/passwd\">here</a>";
 const QString groupText =
     "You cannot delete an Account Group that contains other items. Delete or move the items first.";
 const QString lastText =
@@ -125,7 +128,7 @@ const QString lastText =
 QString questionText(const QString& ending)
 {
     return "Are you sure you want to delete the selected Account" + ending
-           + "<br/><br/>When you delete an Account the balances of all of the Envelopes associated with that "
+           + "\n\nWhen you delete an Account the balances of all of the Envelopes associated with that "
              "Account are affected. You may also lose valuable information about your spending history. You "
              "might consider creating an Account Group for old, unused Accounts and moving this Account to "
              "that Group.";
@@ -800,23 +803,26 @@ void TestAccountPane::deletionNamesTemplates_data()
     QTest::addColumn<QStringList>("kept");       // the template names afterwards
     QTest::addColumn<QStringList>("billsLines"); // the lines of Bills afterwards, "type amount"
 
-    const QString deletedOne = "<br/><br/>These templates use this Account and will be deleted with it: ";
-    const QString losingOne =
-        "<br/><br/>These split templates send a share to this Account; they keep their other "
-        "lines but lose that line, and their total drops by its amount: ";
+    const QString deletedOne = "\n\nThese templates use this Account and will be deleted with it: ";
+    const QString losingOne = "\n\nThese split templates send a share to this Account; they keep their other "
+                              "lines but lose that line, and their total drops by its amount: ";
     QTest::newRow("an in-plan income, Yes")
         << QStringList{"B"} << QStringList{"Pay"} << true << deletedOne + "\"Pay\"." << QStringList{"Keep"}
         << QStringList();
     QTest::newRow("a transfer template, No")
         << QStringList{"B"} << QStringList{"Move"} << false << deletedOne + "\"Move\"."
         << QStringList{"Keep", "Move"} << QStringList();
+    // The question shows a name as the user typed it, never as markup.
+    QTest::newRow("a name with markup, No")
+        << QStringList{"B"} << QStringList{"Markup"} << false << deletedOne + "\"" + markupName + "\"."
+        << QStringList{markupName, "Keep"} << QStringList();
     QTest::newRow("a split template's transfer line, Yes")
         << QStringList{"B"} << QStringList{"Bills"} << true << losingOne + "\"Bills\"."
         << QStringList{"Bills", "Keep"} << QStringList{"5 -5000"};
     QTest::newRow("two accounts and every kind, Yes")
         << QStringList{"B", "A"} << QStringList{"Pay", "Move", "Save", "Bills"} << true
-        << "<br/><br/>These templates use these Accounts and will be deleted with them: \"Move\", \"Pay\", "
-           "\"Save\".<br/><br/>These split templates send a share to these Accounts; they keep their other "
+        << "\n\nThese templates use these Accounts and will be deleted with them: \"Move\", \"Pay\", "
+           "\"Save\".\n\nThese split templates send a share to these Accounts; they keep their other "
            "lines but lose those lines, and their total drops by their amounts: \"Bills\"."
         << QStringList{"Bills", "Keep"} << QStringList{"5 -5000"};
 }
@@ -850,6 +856,15 @@ void TestAccountPane::deletionNamesTemplates()
         pay.amount = 55500;
         pay.inPlan = true;
         list.add(pay);
+    }
+    if (templates.contains("Markup")) {
+        XTemplate named;
+        named.name = markupName;
+        named.type = Simple;
+        named.account = idNamed("B");
+        named.envelope = rent;
+        named.amount = -300;
+        list.add(named);
     }
     if (templates.contains("Move")) {
         XTemplate move;
@@ -896,6 +911,7 @@ void TestAccountPane::deletionNamesTemplates()
     whenBox(&box, yes ? QMessageBox::Yes : QMessageBox::No);
     view->onDeleteAccount();
     QCOMPARE(box.text, questionText(selected.size() > 1 ? "s?" : "?") + addition);
+    QCOMPARE(box.format, Qt::PlainText);
 
     QCOMPARE(list.names(false), kept);
     QVERIFY(list.get("Keep").equals(keepBefore));

@@ -25,7 +25,6 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextDocument>
 #include <QTimer>
 
 #include <functional>
@@ -103,8 +102,7 @@ struct AlertAnswers
 
 QString alertText(const QString& name, const QString& balance)
 {
-    return Qt::convertFromPlainText(
-        QStringLiteral("%1 has triggered a watchdog. The new balance is %2.").arg(name, balance));
+    return QStringLiteral("%1 has triggered a watchdog. The new balance is %2.").arg(name, balance);
 }
 
 } // namespace
@@ -486,17 +484,18 @@ void TestEnvelopePane::nameShownAsText()
     addEnvelope(QString(), name);
     book(name, -100);
     QString shown;
-    bool hasLink = true;
+    Qt::TextFormat format = Qt::AutoText;
+    bool opensLinks = true;
     whenModal<MessageBoxDialog>([&](MessageBoxDialog* box) {
-        QTextDocument rendered;
-        rendered.setHtml(box->label->text());
-        shown = rendered.toPlainText();
-        hasLink = box->label->text().contains("<a ");
+        shown = box->label->text();
+        format = box->label->textFormat();
+        opensLinks = box->label->openExternalLinks();
         box->buttonBox->button(QDialogButtonBox::Ok)->click();
     });
     view->doIdleAction();
     QCOMPARE(shown, name + QStringLiteral(" has triggered a watchdog. The new balance is -1.00."));
-    QVERIFY(!hasLink);
+    QCOMPARE(format, Qt::PlainText);
+    QVERIFY(!opensLinks);
 }
 
 namespace {

@@ -37,6 +37,11 @@ void UpdateStub::trickle()
     trickling = true;
 }
 
+void UpdateStub::flood()
+{
+    flooding = true;
+}
+
 void UpdateStub::release()
 {
     silent = false;
@@ -90,6 +95,22 @@ void UpdateStub::reply(QTcpSocket* socket, const QByteArray& requestLine)
         auto* drip = new QTimer(socket);
         connect(drip, &QTimer::timeout, socket, [socket] { socket->write(" "); });
         drip->start(50);
+        return;
+    }
+    if (flooding) {
+        socket->write("HTTP/1.1 200 OK\r\nContent-Type: text/xml\r\nTransfer-Encoding: chunked\r\n\r\n");
+        const QByteArray chunk(16 * 1024, ' ');
+        const QByteArray framed = QByteArray::number(chunk.size(), 16) + "\r\n" + chunk + "\r\n";
+        // Kept a few chunks ahead of what the other end has taken, for as long as it takes.
+        auto more = [this, socket, framed, size = chunk.size()] {
+            while (socket->bytesToWrite() < 4 * framed.size()) {
+                socket->write(framed);
+                flooded += size;
+            }
+        };
+        connect(socket, &QTcpSocket::bytesWritten, socket, more);
+        connect(socket, &QTcpSocket::disconnected, this, [this] { floodClosed = true; });
+        more();
         return;
     }
     QByteArray head = "HTTP/1.1 " + QByteArray::number(status) + " Status\r\n";

@@ -15,7 +15,8 @@ namespace testsupport {
 
 // An update endpoint on 127.0.0.1. It records each request line and answers with a fixed
 // status and body; told to, it holds connections without a word, redirects the update
-// description elsewhere on itself, or trickles its answer a byte at a time and never ends.
+// description elsewhere on itself, trickles its answer a byte at a time and never ends, or
+// floods it with a chunked body that never ends.
 class UpdateStub : public QObject
 {
     Q_OBJECT
@@ -32,6 +33,8 @@ public:
     void redirectTo(const QString& path);
     // Answers with a large length and then one byte every few milliseconds, for ever.
     void trickle();
+    // Answers with a chunked body that never ends, sending chunks as fast as they are taken.
+    void flood();
     // Sends the answer to every connection that was held.
     void release();
 
@@ -40,6 +43,9 @@ public:
 
     QStringList requests;
     bool silent = false;
+    // The bytes of body a flood sent, and whether the other end closed it.
+    qint64 flooded = 0;
+    bool floodClosed = false;
 
 private slots:
     void onConnection();
@@ -52,6 +58,7 @@ private:
     QByteArray body;
     QString redirectPath;
     bool trickling = false;
+    bool flooding = false;
     QList<QPointer<QTcpSocket>> waiting;
 };
 
