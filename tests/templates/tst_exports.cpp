@@ -9,6 +9,7 @@
 #include "reports/accountbalancedialog.h"
 #include "reports/envelopeactivitydialog.h"
 #include "reports/envelopesummarydialog.h"
+#include "shell/printpreviewdialog.h"
 #include "templates/aplandialog.h"
 
 #include <QAbstractButton>
@@ -350,7 +351,7 @@ void TestExports::failedWritesKeepTheEarlierFile_data()
         {"sync", OvWriteStep::Sync, EIO},        {"close", OvWriteStep::Close, EDQUOT},
         {"rename", OvWriteStep::Rename, ENOSPC},
     };
-    for (const char* writer : {"report CSV", "ledger CSV", "print to PDF"}) {
+    for (const char* writer : {"report CSV", "ledger CSV", "print to PDF", "preview to PDF"}) {
         for (const auto& s : steps)
             QTest::addRow("%s, %s", writer, s.name)
                 << QString::fromLatin1(writer) << int(s.step) << s.errorNumber;
@@ -369,7 +370,7 @@ void TestExports::failedWritesKeepTheEarlierFile()
     const QString reason = reasonFor(OvWriteStep(step), errorNumber, scratch.path());
     QVERIFY(!reason.isEmpty());
 
-    const bool pdf = writer == QLatin1String("print to PDF");
+    const bool pdf = writer.endsWith(QLatin1String("to PDF"));
     const QString name = pdf ? QStringLiteral("report.pdf") : QStringLiteral("report.csv");
     const QString path = dir->filePath(name);
     const QByteArray earlier = QByteArrayLiteral("the earlier export\n");
@@ -398,11 +399,21 @@ void TestExports::failedWritesKeepTheEarlierFile()
         XTableView view(&model, nullptr);
         model.refresh(true);
         claimed = XTablePrint(view).exportCsv(nullptr);
-    } else {
+    } else if (writer == QLatin1String("print to PDF")) {
         answerPrintDialog(path);
         AccountBalanceDialog dialog(accountModel.get(), shell.get());
         dialog.onSelectAll();
         dialog.onPrint();
+    } else {
+        // The preview's own print button, which prints onto the preview's printer.
+        whenModal<PrintPreviewDialog>([&path](PrintPreviewDialog* preview) {
+            answerPrintDialog(path);
+            preview->print();
+            preview->reject();
+        });
+        AccountBalanceDialog dialog(accountModel.get(), shell.get());
+        dialog.onSelectAll();
+        dialog.onPreview();
     }
     ovFailSafeWritesAt(OvWriteStep(step), 0);
 
