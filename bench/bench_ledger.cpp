@@ -28,6 +28,7 @@
 
 #include "bench/scratchhome.h"
 #include "foundation/ovformweaver.h"
+#include "foundation/ovsafefile.h"
 #include "ledger/xaccountview.h"
 #include "ledger/xenvelopeview.h"
 #include "ledger/xitemdialog.h"
@@ -36,7 +37,6 @@
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
 #include "model/xtemplate.h"
-#include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
 namespace {
@@ -530,7 +530,7 @@ void BM_LedgerCsvExport(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("ledger.csv"));
     for (auto _ : state) {
         evictCaches(state);
-        if (!ReportFrame::writeTextFile(path, XTablePrint(ledger.view).csvText(true, false)))
+        if (!ovWriteFileSafely(path, XTablePrint(ledger.view).csvText(true, false).toUtf8(), nullptr))
             state.SkipWithError("the file could not be written");
     }
     finish(state, b);

@@ -3,8 +3,12 @@
 #include <QFile>
 #include <QFontMetrics>
 #include <QLineF>
+#include <QDir>
+#include <QFileInfo>
 #include <QMap>
+#include <QMessageBox>
 #include <QPainter>
+#include <QPdfWriter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QRegularExpression>
@@ -12,6 +16,8 @@
 #include <QXmlStreamReader>
 
 #include <cmath>
+
+#include "foundation/ovsafefile.h"
 
 // What the composer keeps of the page it has loaded. Only the client's answers are kept,
 // one page at a time; the form itself is read again whenever it is painted.
@@ -352,13 +358,25 @@ void OvFormWeaver::print(int currentPage, QPrinter* printer, QWidget* parent)
     dialog.setOption(QAbstractPrintDialog::PrintCollateCopies, true);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    printChosen(currentPage, printer);
+    QString failure;
+    if (printChosen(currentPage, printer, &failure) || failure.isEmpty())
+        return;
+    QString text =
+        tr("The PDF file \"%1\" could not be written.")
+            .arg(QDir::toNativeSeparators(QFileInfo(printer->outputFileName()).absoluteFilePath()));
+    text += QLatin1Char(' ') + failure + QLatin1Char(' ')
+            + tr("Nothing was printed to it, and an earlier file of that name is unchanged. Make room on the "
+                 "disk or choose another folder, and print again.");
+    // The file name is the user's and shows as written, never as markup.
+    QMessageBox box(QMessageBox::Warning, tr("Print to File"), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
-void OvFormWeaver::printChosen(int currentPage, QPrinter* printer)
+bool OvFormWeaver::printChosen(int currentPage, QPrinter* printer, QString* failure)
 {
     if (!printer)
-        return;
+        return false;
     int first = 1;
     int last = pageCount();
     switch (printer->printRange()) {
@@ -372,14 +390,54 @@ void OvFormWeaver::printChosen(int currentPage, QPrinter* printer)
     default:
         break;
     }
-    printPages(first, last, printer);
+    if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+        QString reason;
+        const bool printed = printPdf(first, last, printer, &reason);
+        if (failure)
+            *failure = reason;
+        return printed;
+    }
+    return printPages(first, last, printer);
 }
 
-bool OvFormWeaver::printPages(int first, int last, QPrinter* printer)
+// The printer's own PDF engine writes its file unchecked; a PDF writer over the safe file's
+// device sees every failed write, and the file takes the target's place only when complete.
+bool OvFormWeaver::printPdf(int first, int last, QPrinter* printer, QString* failure)
 {
-    if (!printer || first < 1 || first > last || last > pageCount())
+    if (first < 1 || first > last || last > pageCount())
         return false;
-    QPainter painter(printer);
+    OvSafeFile file(printer->outputFileName());
+    if (!file.open()) {
+        *failure = file.errorReason();
+        return false;
+    }
+    bool painted = false;
+    {
+        QPdfWriter writer(&file.device());
+        writer.setPdfVersion(printer->pdfVersion());
+        writer.setPageLayout(printer->pageLayout());
+        writer.setResolution(printer->resolution());
+        writer.setTitle(printer->docName());
+        writer.setCreator(printer->creator());
+        painted = printPages(first, last, &writer);
+    }
+    if (!painted) {
+        file.cancel();
+        *failure = tr("The pages could not be drawn.");
+        return false;
+    }
+    if (!file.commit()) {
+        *failure = file.errorReason();
+        return false;
+    }
+    return true;
+}
+
+bool OvFormWeaver::printPages(int first, int last, QPagedPaintDevice* device)
+{
+    if (!device || first < 1 || first > last || last > pageCount())
+        return false;
+    QPainter painter(device);
     if (!painter.isActive())
         return false;
     const int count = last - first + 1;
@@ -387,9 +445,9 @@ bool OvFormWeaver::printPages(int first, int last, QPrinter* printer)
         emit progress((p - first) * 100 / count);
         paintPage(p, &painter);
         if (p != last)
-            printer->newPage();
+            device->newPage();
     }
-    painter.end();
+    const bool ended = painter.end();
     emit progress(100);
-    return true;
+    return ended;
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 class QPainter;
+class QPagedPaintDevice;
 class QPrinter;
 class QWidget;
 class QXmlStreamReader;
@@ -81,16 +82,21 @@ public:
     // Paints one page, form and answers, onto the painter. Page numbers start at 1.
     void paintPage(int page, QPainter* painter);
 
-    // Lets the user choose the pages in the print dialog, then prints them.
+    // Lets the user choose the pages in the print dialog, then prints them. A PDF file that
+    // could not be written is named in a warning that says why.
     void print(int currentPage, QPrinter* printer, QWidget* parent);
 
     // Prints the pages the printer's range names, as the print dialog left it: the current
-    // page alone, a page range, or every page.
-    void printChosen(int currentPage, QPrinter* printer);
+    // page alone, a page range, or every page. A PDF file goes through the safe writer: it
+    // replaces an earlier file only once every page is on disk. False when nothing was
+    // printed; *failure then says why a PDF file could not be written (empty when no file
+    // failed).
+    bool printChosen(int currentPage, QPrinter* printer, QString* failure = nullptr);
 
-    // Prints pages first to last onto the printer. Prints nothing unless
-    // 1 <= first <= last <= pageCount(); false when nothing was printed.
-    bool printPages(int first, int last, QPrinter* printer);
+    // Prints pages first to last onto the printer or PDF writer. Prints nothing unless
+    // 1 <= first <= last <= pageCount(); false when nothing was printed or the painter did
+    // not end well.
+    bool printPages(int first, int last, QPagedPaintDevice* device);
 
 signals:
     void progress(int value);
@@ -113,6 +119,7 @@ private:
     void loadPage(int page);
     void paintText(const RectInfo& info, QPainter* painter);
     void paintTable(const RectInfo& info, QPainter* painter);
+    bool printPdf(int first, int last, QPrinter* printer, QString* failure);
     void reset();
 
     std::unique_ptr<OvFormWeaverPage> d;

@@ -8,40 +8,21 @@
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
 #include "model/settingskeys.h"
+#include "shell/exportwriter.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
 namespace {
 
-// The fields whose cells are free text, which may come from a statement or a typed payee.
-bool isTextField(XDataField field)
+// The fields whose cells the money formatter writes; every other cell is text, which may
+// come from a statement or a typed payee.
+bool isMoneyField(XDataField field)
 {
     switch (field) {
-    case XDataField::Account:
-    case XDataField::Envelope:
-    case XDataField::Code:
-    case XDataField::Memo:
-    case XDataField::Pyto:
-    case XDataField::OtherSide:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// A spreadsheet reads a cell that begins with one of these as a formula; an imported
-// payee such as "=HYPERLINK(...)" must stay text when the file is opened there.
-bool startsLikeFormula(const QString& text)
-{
-    if (text.isEmpty())
-        return false;
-    switch (text.at(0).unicode()) {
-    case '=':
-    case '+':
-    case '-':
-    case '@':
-    case '\t':
-    case '\r':
+    case XDataField::Amount:
+    case XDataField::Payment:
+    case XDataField::Deposit:
+    case XDataField::Balance:
         return true;
     default:
         return false;
@@ -201,29 +182,34 @@ void XTablePrint::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
     }
 }
 
-QString XTablePrint::clipboardText() const
+void XTablePrint::fillRows(ExportWriter& writer, const QList<XDataField>& fields) const
 {
-    QList<XDataField> fields;
-    QStringList line;
-    for (const Column& c : columns) {
-        fields.append(c.field);
-        line.append(headerText(c.field));
-    }
-    // The lines are joined once at the end, so a large ledger is not copied as it grows.
     const int count = transactionCount();
-    QStringList lines;
-    lines.reserve(count + 1);
-    lines.append(ReportFrame::tabLine(line));
+    writer.reserve(count + 1);
+    QStringList header;
+    for (const XDataField field : fields)
+        header.append(headerText(field));
+    writer.addTexts(header);
+    QList<ExportWriter::Cell> cells;
     for (int row = 0; row < count; ++row) {
-        line.clear();
-        for (const XDataField field : fields)
-            line.append(cellText(row, field));
-        lines.append(ReportFrame::tabLine(line));
+        cells.clear();
+        for (const XDataField field : fields) {
+            const QString text = cellText(row, field);
+            cells.append(isMoneyField(field) ? ExportWriter::money(text) : ExportWriter::text(text));
+        }
+        writer.addRow(cells);
     }
-    return lines.join(QString());
 }
 
-QString XTablePrint::csvText(bool combineAmounts, bool runningTotal) const
+QList<XDataField> XTablePrint::shownFields() const
+{
+    QList<XDataField> fields;
+    for (const Column& c : columns)
+        fields.append(c.field);
+    return fields;
+}
+
+QList<XDataField> XTablePrint::csvFields(bool combineAmounts, bool runningTotal) const
 {
     // One signed amount column takes the place of payment and deposit when they are combined,
     // whichever of the two are shown.
@@ -239,25 +225,21 @@ QString XTablePrint::csvText(bool combineAmounts, bool runningTotal) const
     }
     if (combineAmounts && !fields.contains(XDataField::Amount))
         fields.append(XDataField::Amount);
+    return fields;
+}
 
-    QStringList line;
-    for (const XDataField field : fields)
-        line.append(headerText(field));
-    const int count = transactionCount();
-    QStringList lines;
-    lines.reserve(count + 1);
-    lines.append(ReportFrame::csvLine(line));
-    for (int row = 0; row < count; ++row) {
-        line.clear();
-        for (const XDataField field : fields) {
-            QString cell = cellText(row, field);
-            if (isTextField(field) && startsLikeFormula(cell))
-                cell.prepend(QLatin1Char('\''));
-            line.append(cell);
-        }
-        lines.append(ReportFrame::csvLine(line));
-    }
-    return lines.join(QString());
+QString XTablePrint::clipboardText() const
+{
+    ExportWriter writer;
+    fillRows(writer, shownFields());
+    return writer.clipboardText();
+}
+
+QString XTablePrint::csvText(bool combineAmounts, bool runningTotal) const
+{
+    ExportWriter writer;
+    fillRows(writer, csvFields(combineAmounts, runningTotal));
+    return writer.csvText();
 }
 
 bool XTablePrint::exportCsv(QWidget* parent)
@@ -265,13 +247,16 @@ bool XTablePrint::exportCsv(QWidget* parent)
     const VelmoraSettings& settings = document().settings;
     const bool combineAmounts = SettingsKeys::value(settings, SettingsKeys::ExportCombineAmounts).toBool();
     const bool runningTotal = SettingsKeys::value(settings, SettingsKeys::ExportRunningTotal).toBool();
-    return ReportFrame::exportCsv(parent, QStringLiteral("XTableView"), QStringLiteral("/ledger.csv"),
-                                  [&]() { return csvText(combineAmounts, runningTotal); });
+    return ExportWriter::exportCsv(
+        parent, QStringLiteral("XTableView"), QStringLiteral("ledger"),
+        [&](ExportWriter& writer) { fillRows(writer, csvFields(combineAmounts, runningTotal)); });
 }
 
 void XTablePrint::copyToClipboard()
 {
-    ReportFrame::copyText(clipboardText());
+    ExportWriter writer;
+    fillRows(writer, shownFields());
+    writer.copyToClipboard();
 }
 
 void XTablePrint::showMenu(XTableView* view, QWidget* button)

@@ -8,6 +8,7 @@
 #include "foundation/ovformweaver.h"
 #include "model/xitem.h"
 
+class ExportWriter;
 class QWidget;
 class XModel;
 class XTableView;
@@ -69,6 +70,10 @@ public slots:
 
 private:
     int transactionCount() const;
+    // The header and the transaction rows of the fields, amounts marked as money.
+    void fillRows(ExportWriter& writer, const QList<XDataField>& fields) const;
+    QList<XDataField> shownFields() const;
+    QList<XDataField> csvFields(bool combineAmounts, bool runningTotal) const;
     QString cellText(int row, XDataField field) const;
     QString headerText(XDataField field) const;
 

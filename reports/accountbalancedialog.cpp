@@ -6,6 +6,7 @@
 #include "foundation/ovdatevalidator.h"
 #include "model/accountlist.h"
 #include "panes/accountlistmodel.h"
+#include "shell/exportwriter.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
@@ -257,19 +258,26 @@ void AccountBalanceDialog::onPreview()
     ReportFrame::printReport(this, this, true);
 }
 
-QString AccountBalanceDialog::clipboardText()
+void AccountBalanceDialog::fillRows(ExportWriter& writer, bool csv) const
 {
+    // The file's header names the amount columns in English whatever the language, for
+    // programs that read the columns by name; the clipboard shows the dialog's own words.
     QStringList header;
-    for (qint32 column : columns)
-        header.append(headerText(column));
-    QString text = ReportFrame::tabLine(header);
-    for (const AccountBalanceRow& row : rows) {
-        QStringList fields;
-        for (qint32 column : columns)
-            fields.append(cellText(row, column));
-        text += ReportFrame::tabLine(fields);
+    for (qint32 column : columns) {
+        if (csv && column != Account)
+            header.append(column == Balance ? QStringLiteral("Balance") : QStringLiteral("Reconciled"));
+        else
+            header.append(headerText(column));
     }
-    return text;
+    writer.addTexts(header);
+    for (const AccountBalanceRow& row : rows) {
+        QList<ExportWriter::Cell> cells;
+        for (qint32 column : columns) {
+            const QString text = cellText(row, column);
+            cells.append(column == Account ? ExportWriter::text(text) : ExportWriter::money(text));
+        }
+        writer.addRow(cells);
+    }
 }
 
 void AccountBalanceDialog::onCopy()
@@ -277,33 +285,20 @@ void AccountBalanceDialog::onCopy()
     if (!asOfReads())
         return;
     buildRows();
-    ReportFrame::copyText(clipboardText());
-}
-
-QString AccountBalanceDialog::exportText()
-{
-    buildRows();
-    QStringList header;
-    for (qint32 column : columns)
-        header.append(column == Account   ? tr("Account")
-                      : column == Balance ? QStringLiteral("Balance")
-                                          : QStringLiteral("Reconciled"));
-    QString text = ReportFrame::csvLine(header);
-    for (const AccountBalanceRow& row : rows) {
-        QStringList fields;
-        for (qint32 column : columns)
-            fields.append(cellText(row, column));
-        text += ReportFrame::csvLine(fields);
-    }
-    return text;
+    ExportWriter writer;
+    fillRows(writer, false);
+    writer.copyToClipboard();
 }
 
 void AccountBalanceDialog::onExport()
 {
     if (!asOfReads())
         return;
-    ReportFrame::exportCsv(this, QStringLiteral("AccountBalanceDialog"), QStringLiteral("/accounts.csv"),
-                           [this]() { return exportText(); });
+    ExportWriter::exportCsv(this, QStringLiteral("AccountBalanceDialog"), QStringLiteral("accounts"),
+                            [this](ExportWriter& writer) {
+                                buildRows();
+                                fillRows(writer, true);
+                            });
 }
 
 void AccountBalanceDialog::getDocInfo(OvFormWeaver::DocInfo& docInfo)

@@ -13,6 +13,7 @@
 #include "foundation/ovformweaver.h"
 #include "model/xfilter.h"
 
+class ExportWriter;
 class QAbstractItemModel;
 class QModelIndex;
 class QTreeView;
@@ -83,8 +84,9 @@ private:
     void selectStoredIds(const QModelIndex& index, const std::set<qint32>& ids, QTreeView* view);
     QString headerText(qint32 column) const;
     QString cellText(const AccountBalanceRow& row, qint32 column) const;
-    QString exportText();
-    QString clipboardText();
+    // The header and the rows, the amounts marked as money; the file's header or the
+    // clipboard's.
+    void fillRows(ExportWriter& writer, bool csv) const;
 
     QString title;
     QList<qint32> columns;

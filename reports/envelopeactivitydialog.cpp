@@ -7,6 +7,7 @@
 #include "foundation/ovmoney.h"
 #include "model/envelopelist.h"
 #include "panes/envelopelistmodel.h"
+#include "shell/exportwriter.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
@@ -420,19 +421,18 @@ void EnvelopeActivityDialog::onPreview()
     ReportFrame::printReport(this, this, true);
 }
 
-QString EnvelopeActivityDialog::outputText(bool csv)
+void EnvelopeActivityDialog::fillRows(ExportWriter& writer) const
 {
     QStringList header;
     for (qint32 column : columns)
         header.append(headerText(column));
-    QString text = csv ? ReportFrame::csvLine(header) : ReportFrame::tabLine(header);
+    writer.addTexts(header);
     for (const EnvActRow& row : rows) {
-        QStringList fields{nameOf(row)};
+        QList<ExportWriter::Cell> cells{ExportWriter::text(nameOf(row))};
         for (int i = 1; i < columns.size(); ++i)
-            fields.append(ReportFrame::money(value(row, columns.at(i))));
-        text += csv ? ReportFrame::csvLine(fields) : ReportFrame::tabLine(fields);
+            cells.append(ExportWriter::money(ReportFrame::money(value(row, columns.at(i)))));
+        writer.addRow(cells);
     }
-    return text;
 }
 
 void EnvelopeActivityDialog::onCopy()
@@ -440,18 +440,20 @@ void EnvelopeActivityDialog::onCopy()
     if (!rangeReads())
         return;
     compute();
-    ReportFrame::copyText(outputText(false));
+    ExportWriter writer;
+    fillRows(writer);
+    writer.copyToClipboard();
 }
 
 void EnvelopeActivityDialog::onExport()
 {
     if (!rangeReads())
         return;
-    ReportFrame::exportCsv(this, QStringLiteral("EnvelopeActivityDialog"), QStringLiteral("/activity.csv"),
-                           [this]() {
-                               compute();
-                               return outputText(true);
-                           });
+    ExportWriter::exportCsv(this, QStringLiteral("EnvelopeActivityDialog"), QStringLiteral("activity"),
+                            [this](ExportWriter& writer) {
+                                compute();
+                                fillRows(writer);
+                            });
 }
 
 void EnvelopeActivityDialog::getDocInfo(OvFormWeaver::DocInfo& docInfo)

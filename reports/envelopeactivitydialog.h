@@ -12,6 +12,7 @@
 #include "foundation/ovformweaver.h"
 #include "model/xfilter.h"
 
+class ExportWriter;
 class QAbstractItemModel;
 class QTreeView;
 
@@ -114,7 +115,8 @@ private:
     void saveSettings();
     QString headerText(qint32 column) const;
     QString nameOf(const EnvActRow& row) const;
-    QString outputText(bool csv);
+    // The header and the rows, the amounts marked as money.
+    void fillRows(ExportWriter& writer) const;
 
     QString title;
     double averageFactor = 0;

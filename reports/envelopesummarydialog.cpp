@@ -5,6 +5,7 @@
 #include "model/settingskeys.h"
 #include "panes/envelopelistmodel.h"
 #include "reports/envelopeactivitydialog.h"
+#include "shell/exportwriter.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
@@ -130,29 +131,29 @@ void EnvelopeSummaryDialog::onPreview()
     ReportFrame::printReport(this, this, true, orientation);
 }
 
-QString EnvelopeSummaryDialog::outputText(bool csv)
+void EnvelopeSummaryDialog::fillRows(ExportWriter& writer)
 {
     ids = selectedIds();
-    QString text = csv ? ReportFrame::csvLine({tr("Envelope"), tr("Balance")})
-                       : ReportFrame::tabLine({tr("Envelope"), tr("Balance")});
+    writer.addTexts({tr("Envelope"), tr("Balance")});
     EnvelopeList& envelopes = document().envelopes;
     for (qint32 id : ids) {
         const EnvelopeNode* node = envelopes.envelopeById(id);
-        const QStringList fields{node->name, ReportFrame::money(node->balance())};
-        text += csv ? ReportFrame::csvLine(fields) : ReportFrame::tabLine(fields);
+        writer.addRow(
+            {ExportWriter::text(node->name), ExportWriter::money(ReportFrame::money(node->balance()))});
     }
-    return text;
 }
 
 void EnvelopeSummaryDialog::onCopy()
 {
-    ReportFrame::copyText(outputText(false));
+    ExportWriter writer;
+    fillRows(writer);
+    writer.copyToClipboard();
 }
 
 void EnvelopeSummaryDialog::onExport()
 {
-    ReportFrame::exportCsv(this, QStringLiteral("EnvelopeSummaryDialog"), QStringLiteral("/summary.csv"),
-                           [this]() { return outputText(true); });
+    ExportWriter::exportCsv(this, QStringLiteral("EnvelopeSummaryDialog"), QStringLiteral("summary"),
+                            [this](ExportWriter& writer) { fillRows(writer); });
 }
 
 void EnvelopeSummaryDialog::getDocInfo(OvFormWeaver::DocInfo& docInfo)

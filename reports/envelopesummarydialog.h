@@ -10,6 +10,7 @@
 
 #include "foundation/ovformweaver.h"
 
+class ExportWriter;
 class QAbstractItemModel;
 
 // The paper sizes of the envelope summary, by the index of its size choice.
@@ -60,7 +61,8 @@ private:
     QList<qint32> selectedIds() const;
     void loadSettings();
     void saveSettings();
-    QString outputText(bool csv);
+    // The header and the selected envelopes' rows, the balances marked as money.
+    void fillRows(ExportWriter& writer);
 
     QList<qint32> ids;
     int paperSize = SummaryStandard;

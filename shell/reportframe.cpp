@@ -2,19 +2,12 @@
 
 #include "foundation/ovmoney.h"
 #include "model/settingskeys.h"
-#include "shell/filedialogfolder.h"
 #include "shell/mainwindowface.h"
 
-#include <QApplication>
-#include <QClipboard>
+#include <QCoreApplication>
 #include <QDataStream>
 #include <QDate>
-#include <QDir>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QLocale>
-#include <QMessageBox>
-#include <QSaveFile>
 
 #include "foundation/ovdate.h"
 
@@ -132,70 +125,6 @@ QList<int> nameFirstWidths(int columns)
     for (int i = 1; i < columns; ++i)
         widths.append(25);
     return widths;
-}
-
-QString csvLine(const QStringList& fields)
-{
-    QStringList quoted;
-    quoted.reserve(fields.size());
-    for (QString field : fields)
-        quoted.append(QLatin1Char('"') + field.replace(QLatin1Char('"'), QLatin1Char('\''))
-                      + QLatin1Char('"'));
-    return quoted.join(QLatin1Char(',')) + QLatin1Char('\n');
-}
-
-QString tabLine(const QStringList& fields)
-{
-    return fields.join(QLatin1Char('\t')) + QLatin1Char('\n');
-}
-
-void copyText(const QString& text)
-{
-    QApplication::clipboard()->setText(text, QClipboard::Clipboard);
-}
-
-bool writeTextFile(const QString& path, const QString& text)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = text.toUtf8();
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-void showExportFailure(QWidget* parent, const QString& path)
-{
-    QMessageBox::warning(parent, tr("Export to File"),
-                         tr("The file \"%1\" could not be written. Nothing was exported.")
-                             .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
-}
-
-bool exportCsv(QWidget* parent, const QString& settingsClass, const QString& defaultFileName,
-               const std::function<QString()>& text)
-{
-    const QString dirKey = QStringLiteral("Default.ExportDir");
-    const QString fileKey = settingsClass + QStringLiteral(".ExportFileName");
-    const QString exportDir = settings().value(SettingsScope::Application, dirKey, QString()).toString();
-    // An empty stored start is no place to start from, nor is an empty export folder.
-    QString start = settings().value(SettingsScope::Application, fileKey).toString();
-    if (start.isEmpty())
-        start = fileDialogFolder(exportDir) + defaultFileName;
-    const QString path =
-        QFileDialog::getSaveFileName(parent, tr("Open File for Export"), start, tr("CSV Text (*.csv)"));
-    if (path.isEmpty())
-        return false;
-    if (!writeTextFile(path, text())) {
-        showExportFailure(parent, path);
-        return false;
-    }
-    const QString directory = QFileInfo(path).absoluteDir().absolutePath();
-    settings().setValue(SettingsScope::Application, dirKey, directory);
-    settings().setValue(SettingsScope::Application, fileKey, directory);
-    return true;
 }
 
 std::set<qint32> readStoredIds(const QByteArray& bytes)

@@ -6,7 +6,6 @@
 #include <QPageLayout>
 #include <QPrinter>
 #include <QString>
-#include <QStringList>
 
 #include <set>
 
@@ -17,8 +16,8 @@ class QWidget;
 
 // What every table report shares: the letter form with its title, table and footer
 // rectangles, the header row repeated on each page, the data rows running on from page to
-// page, print and preview through the page composer, the CSV export with its two settings
-// keys, and the clipboard text. A report gives only its own parameters and cell texts.
+// page, print and preview through the page composer. A report gives only its own parameters
+// and cell texts; its CSV file and clipboard text go through the export writer.
 namespace ReportFrame {
 
 // The page answer of every table report and of the ledger print: the letter form.
@@ -52,29 +51,6 @@ QString money(qint64 hundredths);
 // Relative widths of n columns when the first takes what the others leave of 11 parts of
 // 25: (11 - n) x 25, then 25 each.
 QList<int> nameFirstWidths(int columns);
-
-// One CSV line: every field quoted, a double quote inside a field turned into an
-// apostrophe, a line feed at the end.
-QString csvLine(const QStringList& fields);
-// One clipboard line: fields joined by tabs as they are, a line feed at the end.
-QString tabLine(const QStringList& fields);
-
-// Puts the text on the system clipboard.
-void copyText(const QString& text);
-
-// Runs the export of a report whose settings class is settingsClass: asks for the file,
-// starting at "<class>.ExportFileName" (default "Default.ExportDir" + defaultFileName), has
-// text() build the file's content, writes it (UTF-8, no byte-order mark) and stores the
-// file's directory under both keys. A file that cannot be written is named in a warning box
-// and nothing is stored. False when nothing was written.
-bool exportCsv(QWidget* parent, const QString& settingsClass, const QString& defaultFileName,
-               const std::function<QString()>& text);
-
-// Writes the text to the file through a save file, so a failure leaves an older file whole.
-bool writeTextFile(const QString& path, const QString& text);
-
-// The warning shown when an export file could not be written.
-void showExportFailure(QWidget* parent, const QString& path);
 
 // A stored selection: a 32-bit count and then the ids as 32-bit integers. A count the bytes
 // cannot hold, or a value that ends early, gives no selection.

@@ -2,6 +2,7 @@
 
 #include "ledger/xcelldelegate.h"
 #include "model/xtemplatelist.h"
+#include "shell/exportwriter.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 #include "templates/aplanfooter.h"
@@ -289,25 +290,32 @@ QStringList APlanDialog::footerTexts() const
     return texts;
 }
 
+void APlanDialog::fillRows(ExportWriter& writer) const
+{
+    // The first column names the envelope (the footer's "Total"); every other holds amounts.
+    const auto addRow = [&writer](const QStringList& texts) {
+        QList<ExportWriter::Cell> cells;
+        for (int c = 0; c < texts.size(); ++c)
+            cells.append(c == 0 ? ExportWriter::text(texts.at(c)) : ExportWriter::money(texts.at(c)));
+        writer.addRow(cells);
+    };
+    writer.addTexts(headerTexts());
+    for (const int r : namedRows())
+        addRow(rowTexts(r));
+    addRow(footerTexts());
+}
+
 void APlanDialog::copyPlan()
 {
-    QString text = ReportFrame::tabLine(headerTexts());
-    for (const int r : namedRows())
-        text += ReportFrame::tabLine(rowTexts(r));
-    text += ReportFrame::tabLine(footerTexts());
-    ReportFrame::copyText(text);
+    ExportWriter writer;
+    fillRows(writer);
+    writer.copyToClipboard();
 }
 
 void APlanDialog::exportPlan()
 {
-    ReportFrame::exportCsv(this, QStringLiteral("APlanDialog"), QStringLiteral("/aplan.csv"), [this]() {
-        QString text = ReportFrame::csvLine(headerTexts());
-        for (const int r : namedRows())
-            text += ReportFrame::csvLine(rowTexts(r));
-        // The totals are "Total" and money texts, which hold no double quote to replace.
-        text += ReportFrame::csvLine(footerTexts());
-        return text;
-    });
+    ExportWriter::exportCsv(this, QStringLiteral("APlanDialog"), QStringLiteral("aplan"),
+                            [this](ExportWriter& writer) { fillRows(writer); });
 }
 
 void APlanDialog::printPlan()

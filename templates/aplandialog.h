@@ -10,6 +10,7 @@
 #include "foundation/ovformweaver.h"
 
 class APlanFooter;
+class ExportWriter;
 class APlanModel;
 class APlanView;
 class QAction;
@@ -59,6 +60,8 @@ private:
     // down stands after empty ones.
     QList<int> namedRows() const;
     QStringList footerTexts() const;
+    // The header, the named rows and the totals, the amounts marked as money.
+    void fillRows(ExportWriter& writer) const;
 
     APlanModel* model = nullptr;
     APlanView* view = nullptr;

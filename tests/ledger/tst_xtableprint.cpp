@@ -426,7 +426,8 @@ private slots:
         QVERIFY(setting(QStringLiteral("XTableView.ExportFileName")).toString().isEmpty());
     }
 
-    // Tabs between the shown columns, a line feed after every line, nothing escaped.
+    // Tabs between the shown columns, a line feed after every line; a text a spreadsheet would
+    // run stands behind an apostrophe, the amounts stay numbers.
     void clipboardText()
     {
         set(QStringLiteral("XActTable.displayMemo"), true);
@@ -439,8 +440,8 @@ private slots:
         QCOMPARE(QApplication::clipboard()->text(),
                  QStringLiteral("Code\tDate\tPayable To\tMemo\tEnvelope/Transfer\tX\tPayment\tBalance\n"
                                 "101\t6/1/24\tShop \"Best\"\ta, b\tRent\t\t1,234.56\t-1,234.56\n"
-                                "\t6/2/24\t=HYPERLINK(\"http://x.invalid\")\t\tFood\t\t0.00\t-1,184.56\n"
-                                "-5\t6/3/24\t-Shop\t@note\tGroceries\t\t2.50\t-1,187.06\n"));
+                                "\t6/2/24\t'=HYPERLINK(\"http://x.invalid\")\t\tFood\t\t0.00\t-1,184.56\n"
+                                "'-5\t6/3/24\t'-Shop\t'@note\tGroceries\t\t2.50\t-1,187.06\n"));
     }
 
     // The page's print menu offers the four commands and hands the chosen one to the table.
