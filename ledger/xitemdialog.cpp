@@ -22,17 +22,32 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
-qint32 accountId(const QLineEdit* field)
+// A name the field holds that names no account or envelope is refused as a ledger cell and a
+// split line refuse it; the field keeps the text to be mended.
+qint32 accountId(QLineEdit* field)
 {
-    return document().accounts.accountByName(field->text())->id;
+    QString refusal;
+    const std::optional<qint32> id = XModel::accountIdOfName(field->text(), &refusal);
+    if (!id) {
+        field->setFocus(Qt::OtherFocusReason);
+        throw refusal;
+    }
+    return *id;
 }
 
-qint32 envelopeId(const QLineEdit* field)
+qint32 envelopeId(QLineEdit* field)
 {
-    return document().envelopes.envelopeByName(field->text())->id;
+    QString refusal;
+    const std::optional<qint32> id = XModel::envelopeIdOfName(field->text(), &refusal);
+    if (!id) {
+        field->setFocus(Qt::OtherFocusReason);
+        throw refusal;
+    }
+    return *id;
 }
 
 // A multiple is what its lines add up to, and every line takes its date; neither has a
@@ -659,9 +674,14 @@ void XItemDialog::onDelete()
         return;
     if (xid == -1)
         return;
-    if (QMessageBox::warning(this, tr("Confirm Delete"),
-                             tr("Are you sure you would like to delete the transaction?"),
-                             QMessageBox::Ok | QMessageBox::Cancel)
+    QString question = tr("Are you sure you would like to delete the transaction?");
+    try {
+        question += XItemSaveCheck::removedMarksText(document().manager.transactionRecord(xid));
+    } catch (const QString& message) {
+        showError(message);
+        return;
+    }
+    if (QMessageBox::warning(this, tr("Confirm Delete"), question, QMessageBox::Ok | QMessageBox::Cancel)
         != QMessageBox::Ok)
         return;
     qint64 shownRow = -1;

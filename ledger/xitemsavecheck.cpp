@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <utility>
+
 namespace {
 
 QString tr(const char* text)
@@ -84,9 +86,17 @@ bool XItemSaveCheck::Entry::movesMoney() const
            || amount != before.amount;
 }
 
-bool XItemSaveCheck::Entry::changes() const
+bool XItemSaveCheck::Entry::losesMark() const
 {
-    return movesMoney() || date != before.date;
+    if (!marked())
+        return false;
+    if (removed)
+        return true;
+    XData after = before;
+    after.account = account;
+    after.amount = amount;
+    after.date = date;
+    return !XItem::keepsMarks(before, after);
 }
 
 XItemSaveCheck::XItemSaveCheck(const XTemplate& candidate, qint32 ledgerAccount, bool filledFromElsewhere)
@@ -168,9 +178,9 @@ bool XItemSaveCheck::concerns(const Entry& e) const
                               || (!e.removed && e.account != -1 && e.account != shownAccount);
     if (e.removed)
         return otherAccount || e.marked();
-    if (e.movesMoney())
-        return e.marked() || (elsewhere && otherAccount);
-    return e.changes() && e.marked();
+    if (e.losesMark())
+        return true;
+    return e.movesMoney() && elsewhere && otherAccount;
 }
 
 QString XItemSaveCheck::describe(const Entry& e) const
@@ -189,7 +199,7 @@ QString XItemSaveCheck::describe(const Entry& e) const
     if (e.date != e.before.date)
         text += tr(", dated %1").arg(writeDateField(e.date));
     text += QLatin1Char('.');
-    if (!mark.isEmpty())
+    if (e.losesMark())
         text += tr(" It is no longer %1.").arg(mark);
     return text;
 }
@@ -206,7 +216,7 @@ QStringList XItemSaveCheck::lines() const
 bool XItemSaveCheck::touchesMarked() const
 {
     for (const Entry& e : entries)
-        if (concerns(e) && e.marked())
+        if (concerns(e) && e.losesMark())
             return true;
     return false;
 }
@@ -214,7 +224,7 @@ bool XItemSaveCheck::touchesMarked() const
 void XItemSaveCheck::dropStaleMarks(XTemplate& candidate) const
 {
     for (const Entry& e : entries) {
-        if (e.removed || !e.changes())
+        if (e.removed || !e.losesMark())
             continue;
         if (e.line >= 0) {
             XTemplate& line = candidate.lines()[e.line];
@@ -225,6 +235,54 @@ void XItemSaveCheck::dropStaleMarks(XTemplate& candidate) const
             candidate.actCleared = candidate.envCleared = NotCleared;
         }
     }
+}
+
+bool XItemSaveCheck::confirmWrites(QWidget* parent, const std::vector<std::pair<XData, XData>>& writes)
+{
+    XItemSaveCheck check;
+    for (const auto& [before, after] : writes) {
+        Entry e;
+        e.before = before;
+        e.removed = after.isFree();
+        e.type = after.type;
+        e.account = after.account;
+        e.envelope = after.envelope;
+        e.amount = after.amount;
+        e.date = after.date;
+        if (e.losesMark())
+            check.entries.append(e);
+    }
+    if (check.entries.isEmpty())
+        return true;
+    QStringList concerned;
+    for (const Entry& e : std::as_const(check.entries))
+        concerned << check.describe(e);
+    const QString text = tr("Changing this transaction changes these records:\n\n%1\n\nChange it anyway?")
+                             .arg(concerned.join('\n'));
+    return ask(parent, tr("Transaction Cleared."), text) == QMessageBox::Yes;
+}
+
+QString XItemSaveCheck::removedMarksText(qint32 xid)
+{
+    XManager& manager = document().manager;
+    QList<qint32> records{xid};
+    const XData& d = manager.data(xid);
+    if (d.type == Xfer)
+        records << d.counterpart;
+    if (d.type == ActMult || d.type == EnvMult)
+        for (const XIndexItem& row : manager.item(xid)->kids())
+            records << row.xid;
+    XItemSaveCheck check;
+    QStringList named;
+    for (const qint32 record : std::as_const(records)) {
+        Entry e;
+        e.before = manager.data(record);
+        if (e.marked())
+            named << check.describe(e);
+    }
+    if (named.isEmpty())
+        return QString();
+    return tr("\n\nThese cleared or pending records go with it:\n\n%1").arg(named.join('\n'));
 }
 
 bool XItemSaveCheck::confirm(QWidget* parent, XTemplate& candidate, qint32 storedType,

@@ -6,17 +6,21 @@
 #include <QString>
 #include <QStringList>
 
+#include <utility>
+#include <vector>
+
 #include "model/xdata.h"
 #include "model/xtemplate.h"
 
 class QWidget;
 
-// What storing the editor's form over a stored transaction does beyond the record the user
-// looks at: the records of other accounts it removes or changes, the cleared or pending
-// records whose kind, account, envelope, amount or date it changes, and the split lines a
-// change of kind leaves behind. The editor names them and stores only when the user agrees;
-// a cleared mark then stays only on a record that keeps its kind, account, envelope, amount
-// and date.
+// What storing a form over a stored transaction does beyond the record the user looks at:
+// the records of other accounts it removes or changes, the cleared or pending records whose
+// account, amount or date it changes (or that it removes), and the split lines a change of
+// kind leaves behind. The editor and the ledger's auto-fill name them and store only when
+// the user agrees; a mark then goes from the records whose account, amount or date changed
+// and from those alone, as the store's own rule (XItem::keepsMarks) has it. A ledger cell
+// asks the same about the records its change would write (confirmWrites).
 class XItemSaveCheck
 {
 public:
@@ -39,7 +43,18 @@ public:
                         const QList<XTemplate>& actLines, const QList<XTemplate>& envLines,
                         qint32 ledgerAccount, bool filledFromElsewhere);
 
+    // Asks, once, about the cleared or pending records among a trial's writes
+    // (XManager::trialWrites) that would lose their marks; true when there are none or the
+    // user said Yes.
+    static bool confirmWrites(QWidget* parent, const std::vector<std::pair<XData, XData>>& writes);
+
+    // What deleting a transaction does to the statements: a paragraph to follow the question
+    // of a delete, naming its cleared or pending records; empty when it has none.
+    static QString removedMarksText(qint32 xid);
+
 private:
+    XItemSaveCheck() = default;
+
     // A stored record of the transaction and what the store would make of it.
     struct Entry
     {
@@ -56,7 +71,9 @@ private:
 
         bool marked() const;
         bool movesMoney() const;
-        bool changes() const;
+        // Marked, and the change takes its mark: it is removed, or its account, amount or
+        // date changes.
+        bool losesMark() const;
     };
 
     bool concerns(const Entry& e) const;

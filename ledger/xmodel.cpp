@@ -13,6 +13,7 @@
 #include "foundation/ovdatefield.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
+#include "ledger/xitemsavecheck.h"
 #include "ledger/xviewconfig.h"
 #include "model/settingskeys.h"
 #include "shell/mainwindowface.h"
@@ -387,27 +388,59 @@ Qt::ItemFlags XModel::flags(const QModelIndex& index) const
 
 bool XModel::setAccountByName(XItem* item, const QString& name)
 {
-    AccountList& accounts = document().accounts;
-    // The tree keeps names trimmed and finds them only so. A group, the root among them,
-    // holds no transactions, so its name counts as unknown here.
-    const QString trimmed = name.trimmed();
-    if (!accounts.hasName(trimmed))
+    const std::optional<qint32> id = accountIdOfName(name);
+    if (!id || !item->isFieldChangeable(XDataField::Account))
         return false;
-    const qint32 id = accounts.accountByName(trimmed)->id;
-    if (accounts.isGroup(id) || !item->isFieldChangeable(XDataField::Account))
-        return false;
-    item->setField(XDataField::Account, id);
+    item->setField(XDataField::Account, *id);
     return true;
 }
 
 bool XModel::setEnvelopeByName(XItem* item, const QString& name)
 {
+    const std::optional<qint32> id = envelopeIdOfName(name);
+    if (!id || !item->isFieldChangeable(XDataField::Envelope))
+        return false;
+    item->setField(XDataField::Envelope, *id);
+    return true;
+}
+
+bool XModel::cellNameReads(XDataField field, const QVariant& value, QString* refusal) const
+{
+    if (field == XDataField::OtherSide)
+        field = config->getSide() == LedgerSide::Envelope ? XDataField::Account : XDataField::Envelope;
+    if (field == XDataField::Account)
+        return accountIdOfName(value.toString(), refusal).has_value();
+    if (field == XDataField::Envelope)
+        return envelopeIdOfName(value.toString(), refusal).has_value();
+    return true;
+}
+
+std::optional<qint32> XModel::accountIdOfName(const QString& name, QString* refusal)
+{
+    AccountList& accounts = document().accounts;
+    // The tree keeps names trimmed and finds them only so. A group, the root among them,
+    // holds no transactions, so its name counts as unknown here.
+    const QString trimmed = name.trimmed();
+    if (accounts.hasName(trimmed) && !accounts.isGroup(accounts.accountByName(trimmed)->id))
+        return accounts.accountByName(trimmed)->id;
+    if (refusal)
+        *refusal = tr("\"%1\" is not an account that can hold transactions. Pick one from the list, or "
+                      "press Escape to keep the account it has.")
+                       .arg(trimmed);
+    return std::nullopt;
+}
+
+std::optional<qint32> XModel::envelopeIdOfName(const QString& name, QString* refusal)
+{
     EnvelopeList& envelopes = document().envelopes;
     const QString trimmed = name.trimmed();
-    if (!envelopes.hasName(trimmed) || !item->isFieldChangeable(XDataField::Envelope))
-        return false;
-    item->setField(XDataField::Envelope, envelopes.envelopeByName(trimmed)->id);
-    return true;
+    if (envelopes.hasName(trimmed))
+        return envelopes.envelopeByName(trimmed)->id;
+    if (refusal)
+        *refusal = tr("\"%1\" is not an envelope. Pick one from the list, or press Escape to keep the "
+                      "envelope it has.")
+                       .arg(trimmed);
+    return std::nullopt;
 }
 
 bool XModel::cellTextReads(XDataField field, const QVariant& value, QString* refusal)
@@ -468,10 +501,17 @@ bool XModel::setData(const QModelIndex& index, const QVariant& value, int role)
         // A text that cannot be read is refused before anything changes, so the rows stay
         // as they are and an editor a command is waiting on keeps it.
         QString refusal;
-        if (!cellTextReads(field, value, &refusal)) {
+        if (!cellTextReads(field, value, &refusal) || !cellNameReads(field, value, &refusal)) {
             QMessageBox::warning(gMainWindow, tr("Transaction Error"), refusal);
             return false;
         }
+        // The change is tried first, so that the question names every cleared or pending
+        // record it would move (a transfer's other side, a split's total or lines), and
+        // nothing is written before the user agrees.
+        XManager& manager = document().manager;
+        const auto writes = manager.trialWrites([&]() { setFieldFromCell(item, field, value); });
+        if (!XItemSaveCheck::confirmWrites(gMainWindow, writes))
+            return false;
         return setFieldFromCell(item, field, value);
     } catch (const QString& message) {
         QMessageBox::warning(gMainWindow, tr("Transaction Error"), message);

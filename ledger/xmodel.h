@@ -5,6 +5,7 @@
 #include <QString>
 #include <QVariant>
 
+#include <optional>
 #include <vector>
 
 #include "model/accountlist.h"
@@ -41,6 +42,11 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
     // Whether a cell's typed text reads as the field's value one way; else the refusal says why.
     static bool cellTextReads(XDataField field, const QVariant& value, QString* refusal);
+    // The id of the account or envelope a typed name names, as every place that takes such
+    // a name reads it; none for a name of no account that can hold transactions, or of no
+    // envelope, with the refusal saying so.
+    static std::optional<qint32> accountIdOfName(const QString& name, QString* refusal = nullptr);
+    static std::optional<qint32> envelopeIdOfName(const QString& name, QString* refusal = nullptr);
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex& index) const override;
     void sort(int column, Qt::SortOrder order = Qt::AscendingOrder) override;
@@ -106,6 +112,7 @@ private:
     XIndex spareRows;
     std::vector<quint8> listedSlots;
 
+    bool cellNameReads(XDataField field, const QVariant& value, QString* refusal) const;
     bool setAccountByName(XItem* item, const QString& name);
     bool setEnvelopeByName(XItem* item, const QString& name);
     bool setFieldFromCell(XItem* item, XDataField field, const QVariant& value);

@@ -17,6 +17,7 @@
 #include "ledger/autofilldialog.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xitemdialog.h"
+#include "ledger/xitemsavecheck.h"
 #include "ledger/xmodel.h"
 #include "ledger/xsearchreplacedialog.h"
 #include "ledger/xtableprint.h"
@@ -397,6 +398,7 @@ void XTableView::deleteXItem()
                                  .arg(lines)
                                  .arg(total);
         }
+        question += XItemSaveCheck::removedMarksText(doomed);
     } catch (const QString& message) {
         QMessageBox::warning(this, tr("Delete Transaction"), message);
         return;
@@ -688,21 +690,14 @@ void XTableView::onXCompleterSelected(qint32 xid)
                 return;
             }
 
-            if (tmpl.amount != now.amount
-                && (now.actCleared != NotCleared || now.actCleared2 != NotCleared)) {
-                QMessageBox::warning(
-                    this, tr("Transaction Cleared."),
-                    tr("You are changing the amount. This will unclear the transaction and any related "
-                       "transactions."),
-                    QMessageBox::Close);
-                tmpl.actCleared = NotCleared;
-                tmpl.actCleared2 = NotCleared;
-                for (XTemplate& line : tmpl.actKidList) {
-                    if (line.type == ActMultKidXfer) {
-                        line.actCleared = NotCleared;
-                        line.actCleared2 = NotCleared;
-                    }
-                }
+            // The copy changes what the row does as a save of the editor would: the same
+            // question names the cleared or pending records whose account, amount or date it
+            // changes and the records of other accounts it touches, and No copies nothing.
+            const qint32 ledgerAccount = isEnvelopeLedger() ? -1 : model->config->getId();
+            if (!XItemSaveCheck::confirm(this, tmpl, now.type, now.actKidList, now.envKidList, ledgerAccount,
+                                         true)) {
+                setFocus(Qt::OtherFocusReason);
+                return;
             }
             manager.updateFromTemplate(tmpl);
         } else if (choice == AutoFillChoice::PayeeOnly) {

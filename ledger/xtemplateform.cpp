@@ -341,6 +341,16 @@ void XTemplateForm::mirror(QLineEdit* edited, QLineEdit* partner, QLineEdit* oth
     if (!edited->isModified())
         return;
     const QString text = edited->text();
+    // An emptied field is 0 (its validator has already written it so), and a 0 is 0 for
+    // itself and the field that shows the same amount from the other side alone: the amount
+    // typed in the other field stays.
+    const std::optional<OvMoney> typed = variantToStorableMoney(text);
+    if (text.trimmed().isEmpty() || (typed && typed->raw() == 0)) {
+        edited->setText(zeroText);
+        partner->setText(zeroText);
+        updateArrows();
+        return;
+    }
     edited->setText(text);
     partner->setText(text);
     otherPayment->setText(zeroText);

@@ -95,7 +95,8 @@ private:
 
     // The edited amount and its partner on the other side take the edited text, the other
     // pair "0.00"; only after a change by the user, so that leaving a field again without
-    // a new edit does not undo an edit of another field.
+    // a new edit does not undo an edit of another field. An emptied field or a 0 is "0.00"
+    // with its partner, and leaves the other pair alone.
     void mirror(QLineEdit* edited, QLineEdit* partner, QLineEdit* otherPayment, QLineEdit* otherDeposit);
     void clearLines();
     // Both kinds' lines of a multiple of type ownType, the other kind's derived from its own.

@@ -13,6 +13,11 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+
+protected:
+    // A name or amount the line refuses stays in the editor when a command ends the edit,
+    // as in a ledger cell.
+    bool keepsRefusedText() const override { return true; }
 };
 
 #endif // XTEMPLATEMULTDELEGATE_H

@@ -1,12 +1,14 @@
 #include "ledger/xtemplatemultmodel.h"
 
 #include "foundation/ovcommittedmoney.h"
+#include "ledger/xmodel.h"
 #include "model/settingskeys.h"
 #include "model/xtemplatelist.h"
 #include "shell/mainwindowface.h"
 
 #include <QColor>
 #include <QMap>
+#include <QMessageBox>
 
 namespace {
 
@@ -136,21 +138,18 @@ QVariant XTemplateMultModel::data(const QModelIndex& index, int role) const
 
 bool XTemplateMultModel::setName(XTemplate& line, const QString& text)
 {
-    VelmoraData& doc = document();
-    if (line.type == ActMultKidXfer) {
-        // The store refuses a line booked in a group or in the root, so such a name could
-        // never be saved: it is refused here like an unknown one.
-        if (!doc.accounts.hasName(text))
-            return false;
-        const AccountNode* node = doc.accounts.accountByName(text.trimmed());
-        if (doc.accounts.isGroup(node->id))
-            return false;
-        line.account = node->id;
-        return true;
-    }
-    if (!doc.envelopes.hasName(text))
+    // Read as every place that takes a name reads it: a name of no envelope, or of no account
+    // that can hold transactions (a group, the root), is refused with the reason, and the
+    // line keeps what it had.
+    QString refusal;
+    const bool toAccount = line.type == ActMultKidXfer;
+    const std::optional<qint32> id =
+        toAccount ? XModel::accountIdOfName(text, &refusal) : XModel::envelopeIdOfName(text, &refusal);
+    if (!id) {
+        QMessageBox::warning(gMainWindow, tr("Transaction Error"), refusal);
         return false;
-    line.envelope = doc.envelopes.envelopeByName(text.trimmed())->id;
+    }
+    (toAccount ? line.account : line.envelope) = *id;
     return true;
 }
 

@@ -63,7 +63,9 @@ struct XData
     // Whether the slot holds no record.
     bool isFree() const { return type == NoType; }
 
-    // Writes text into a fixed array: cut to one unit less than the array, zeros after.
+    // Writes text into a fixed array: cut to one unit less than the array, zeros after. Every
+    // text of a record is one line, whichever way it came (typed, pasted, replaced, read
+    // from a statement): a control character (a tab, a line break) becomes a space.
     template <int N>
     static void setText(char16_t (&array)[N], const QString& text)
     {
@@ -71,6 +73,9 @@ struct XData
         std::fill(array, array + N, char16_t(0));
         if (length > 0)
             std::memcpy(array, text.utf16(), size_t(length) * sizeof(char16_t));
+        for (int i = 0; i < length; ++i)
+            if (QChar::category(char32_t(array[i])) == QChar::Other_Control)
+                array[i] = u' ';
     }
 
     // The text of a fixed array: the units up to the first zero.

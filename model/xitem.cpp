@@ -160,6 +160,7 @@ void XItem::changeField(XDataField field, const QVariant& value)
         return;
     }
 
+    dropMovedMarks(before, after);
     refuseAccountGroups(field, before, after);
     if (manager->checksBookings() && field != XDataField::Date && field < XDataField::Code)
         checkBookings(before, after);
@@ -168,6 +169,20 @@ void XItem::changeField(XDataField field, const QVariant& value)
     writableData() = after;
     syncLinked();
     manager->notifyItemChanged(*this, before);
+}
+
+bool XItem::keepsMarks(const XData& before, const XData& after)
+{
+    return before.account == after.account && before.amount == after.amount && before.date == after.date;
+}
+
+void XItem::dropMovedMarks(const XData& before, XData& after)
+{
+    if (keepsMarks(before, after))
+        return;
+    for (qint32* state : {&after.actCleared, &after.envCleared})
+        if (*state == Pending || *state == Cleared)
+            *state = NotCleared;
 }
 
 void XItem::refuseAccountGroups(XDataField field, const XData& before, const XData& after) const

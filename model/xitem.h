@@ -57,6 +57,13 @@ public:
     XItem* envKid(qint32 xid) const;
     bool hasKidInEnvelope(qint32 envelopeId, bool withDescendants, const EnvelopeList& envelopes) const;
 
+    // A record's cleared or pending marks stand for what a statement showed: its account,
+    // amount and date. They stay through any other change (envelope, texts, kind) and go when
+    // one of those three changes; every write of a record applies this, so no path keeps a
+    // mark the statement never had.
+    static bool keepsMarks(const XData& before, const XData& after);
+    static void dropMovedMarks(const XData& before, XData& after);
+
     // Statement import marks: written directly, without signal, sync or checks.
     void markImported();
     void setBankDate(const QDate& date);

@@ -4,6 +4,8 @@
 
 #include "model/xmanager.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -115,6 +117,8 @@ XData& XManager::mutableData(qint32 key, qint32 xid)
 XData& XManager::writableData(qint32 xid)
 {
     checkXid(xid);
+    if (trialJournal)
+        trialJournal->emplace(xid, records[size_t(xid)]);
     if (!touchedFlags[size_t(xid)]) {
         touchedFlags[size_t(xid)] = 1;
         touchedXids.push_back(xid);
@@ -137,6 +141,39 @@ XData& XManager::appendRecord(const XData& record)
         listedInAccount.back() = stored.account;
     }
     return stored;
+}
+
+std::vector<std::pair<XData, XData>> XManager::trialWrites(const std::function<void()>& change)
+{
+    if (trialJournal)
+        throw QString("A trial of a change is already running.");
+    std::map<qint32, XData> journal;
+    const qint32 slotsBefore = slotCount();
+    const QList<qint32> freed = freeXids;
+    std::vector<std::pair<XData, XData>> writes;
+    {
+        const QSignalBlocker quiet(this);
+        trialJournal = &journal;
+        const auto putBack = [&]() {
+            trialJournal = nullptr;
+            for (const auto& [xid, record] : journal)
+                writableData(xid) = record;
+        };
+        try {
+            change();
+        } catch (...) {
+            putBack();
+            throw;
+        }
+        if (slotCount() != slotsBefore || freeXids != freed) {
+            putBack();
+            throw QString("A trial of a change took a slot of the store.");
+        }
+        for (const auto& [xid, record] : journal)
+            writes.emplace_back(record, records[size_t(xid)]);
+        putBack();
+    }
+    return writes;
 }
 
 qint32 XManager::newXid()

@@ -10,7 +10,9 @@
 
 #include <functional>
 #include <limits>
+#include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "model/ovchunkyvector.h"
@@ -181,6 +183,13 @@ public:
     QString nextCheckNumber(qint32 account) const;
     bool validateAll();
 
+    // What a change of fields would write, without keeping it: the change runs with the
+    // store's signals held back, so nothing is booked or shown, and every record it wrote is
+    // put back as it was. Gives each written record as it was and as the change left it; a
+    // refusal of the change is thrown, with nothing changed. For changes through
+    // XItem::setField, which take no slots.
+    std::vector<std::pair<XData, XData>> trialWrites(const std::function<void()>& change);
+
     // Transaction commands.
     XItem* createItem(const XTemplate& t);
     XItem* updateFromTemplate(const XTemplate& t);
@@ -270,6 +279,8 @@ private:
     int bookingDepth = 0;
     std::function<bool(qint32)> accountGroupCheck;
     BookingCheck bookingCheck;
+    // The records as they were before the running trial first wrote them, by slot.
+    std::map<qint32, XData>* trialJournal = nullptr;
 
     // The index of multiples' lines. Writes reach records through references, so the store
     // notes which slots were handed out for writing and looks at them at the next line

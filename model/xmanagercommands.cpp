@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "foundation/ovdate.h"
@@ -449,6 +450,7 @@ XItem* XManager::updateSimple(const XTemplate& t)
     record.envCleared = t.envCleared;
     record.amount = t.amount;
     setTexts(record, t.code, t.memo, t.pyto, t.bankPyto);
+    XItem::dropMovedMarks(before, record);
     writableData(xid) = record;
 
     dropItem(xid);
@@ -476,6 +478,7 @@ XItem* XManager::updateXfer(const XTemplate& t)
     one.envCleared = t.envCleared;
     one.amount = t.amount;
     setTexts(one, t.code, t.memo, t.pyto, t.bankPyto);
+    XItem::dropMovedMarks(before, one);
     writableData(first) = one;
 
     XData other = makeRecord(second, Xfer, t.account2, t.envelope2, -1, first);
@@ -486,6 +489,8 @@ XItem* XManager::updateXfer(const XTemplate& t)
     other.envCleared = t.envCleared2;
     other.amount = negated(t.amount);
     setTexts(other, t.code2, t.memo2, t.pyto2, t.bankPyto2);
+    if (wasXfer)
+        XItem::dropMovedMarks(secondBefore, other);
     writableData(second) = other;
 
     dropItem(first);
@@ -544,6 +549,7 @@ XItem* XManager::updateMult(const XTemplate& t)
     mom.envCleared = t.type == ActMult ? qint32(NotCleared) : t.envCleared;
     mom.amount = t.amount;
     setTexts(mom, t.code, t.memo, t.pyto, t.bankPyto);
+    XItem::dropMovedMarks(before, mom);
     writableData(parent) = mom;
 
     QList<qint32> created;
@@ -556,6 +562,7 @@ XItem* XManager::updateMult(const XTemplate& t)
         XTemplate l(source);
         qint32 xid = l.xid;
         bool imported = false;
+        std::optional<XData> lineBefore;
         if (xid == -1) {
             xid = newXid();
             created.append(xid);
@@ -569,10 +576,10 @@ XItem* XManager::updateMult(const XTemplate& t)
             }
         } else {
             oldLines.removeAll(xid);
-            const XData lineBefore = data(xid);
-            imported = lineBefore.imported;
+            lineBefore = data(xid);
+            imported = lineBefore->imported;
             kept.append(xid);
-            keptBefore.append(lineBefore);
+            keptBefore.append(*lineBefore);
         }
 
         XData line;
@@ -600,6 +607,8 @@ XItem* XManager::updateMult(const XTemplate& t)
         line.date = l.date;
         line.bankDate = l.bankDate;
         setTexts(line, l.code, l.memo, l.pyto, l.bankPyto);
+        if (lineBefore)
+            XItem::dropMovedMarks(*lineBefore, line);
         writableData(xid) = line;
         // A kept line may have changed its kind; the next access makes the right object.
         dropItem(xid);

@@ -629,24 +629,26 @@ void TestXItemDialog::refusals_data()
     QTest::addColumn<QString>("account");
     QTest::addColumn<QString>("envelope");
     QTest::addColumn<QString>("message");
+    // Every field that takes a name refuses one of no account that can hold transactions,
+    // or of no envelope, as the ledger cells and the split lines do.
+    const QString noAccount = QStringLiteral("\"%1\" is not an account that can hold transactions. Pick one "
+                                             "from the list, or press Escape to keep the account it has.");
     QTest::newRow("group") << 0 << "Banks"
-                           << "Food"
-                           << "Bad Account specified.";
+                           << "Food" << noAccount.arg("Banks");
     QTest::newRow("root") << 0 << "Accounts"
-                          << "Food"
-                          << "Bad Account specified.";
+                          << "Food" << noAccount.arg("Accounts");
     QTest::newRow("transfer to a group") << 1 << "Banks"
-                                         << "Food"
-                                         << "Bad Account specified.";
+                                         << "Food" << noAccount.arg("Banks");
     QTest::newRow("multiple in a group") << 2 << "Banks"
-                                         << "Food"
-                                         << "Bad Account specified.";
+                                         << "Food" << noAccount.arg("Banks");
     QTest::newRow("unknown account") << 0 << "Nowhere"
-                                     << "Food"
-                                     << "Bad Account name";
-    QTest::newRow("unknown envelope") << 0 << "Checking"
-                                      << "Nowhere"
-                                      << "Error: Bad Envelope name";
+                                     << "Food" << noAccount.arg("Nowhere");
+    QTest::newRow("unknown envelope")
+        << 0 << "Checking"
+        << "Nowhere"
+        << QStringLiteral(
+               "\"Nowhere\" is not an envelope. Pick one from the list, or press Escape to keep the "
+               "envelope it has.");
     QTest::newRow("line to a group") << 3 << "Checking"
                                      << "Food"
                                      << "Bad Account specified.";

@@ -152,7 +152,7 @@ std::map<qint32, XData> liveRecords(LedgerBudget& b)
 }
 
 // Every cleared or pending mark kept belongs to a record that was there before with the
-// same kind, account, envelope, amount and date.
+// same account, amount and date: what a statement showed of it.
 QString staleMarks(const std::map<qint32, XData>& before, const std::map<qint32, XData>& after)
 {
     QStringList stale;
@@ -160,8 +160,7 @@ QString staleMarks(const std::map<qint32, XData>& before, const std::map<qint32,
         if (d.actCleared == NotCleared && d.envCleared == NotCleared)
             continue;
         const auto was = before.find(xid);
-        const bool same = was != before.end() && was->second.type == d.type
-                          && was->second.account == d.account && was->second.envelope == d.envelope
+        const bool same = was != before.end() && was->second.account == d.account
                           && was->second.amount == d.amount && was->second.date == d.date;
         if (!same)
             stale << QStringLiteral("record %1 (%2)").arg(xid).arg(d.amount);
@@ -260,20 +259,20 @@ void TestXItemDialogGuards::autoFillAsksBeforeOtherRecords_data()
     QTest::addColumn<QList<qint64>>("after"); // Checking, Savings, Card: balance, cleared
 
     const QStringList cleared{QStringLiteral("Transaction Cleared.")};
-    const QString splitBecomes = QStringLiteral("Checking: the pending split of -100.25 becomes a simple "
-                                                "transaction of -100.25. It is no longer pending.");
     const QString splitMoves = QStringLiteral("Checking: the pending split of -100.25 becomes a simple "
                                               "transaction of -100.25 in Card. It is no longer pending.");
     const QString transferRemoved = QStringLiteral("Savings: the cleared transfer of 500.00 is removed.");
     // Every figure holds the picked Landlord payment too: -700.00 in Checking, or -650.00 in
     // Card, neither cleared. Split Mart alone: Checking -100.25 (all of it pending), Savings
-    // 20.00 cleared; the transfer alone: Checking -500.00, Savings 500.00 cleared.
+    // 20.00 cleared; the transfer alone: Checking -500.00, Savings 500.00 cleared. Scaled to
+    // the split's own amount, the Checking side keeps its account, amount and date, and so
+    // its mark.
     QTest::newRow("split, scaled, No")
-        << "split" << 0 << "rent" << 1 << false << cleared << QStringList{splitBecomes, savingsLineRemoved}
+        << "split" << 0 << "rent" << 1 << false << cleared << QStringList{savingsLineRemoved}
         << QList<qint64>{-80025, -10025, 2000, 2000, 0, 0};
     QTest::newRow("split, scaled, Yes")
-        << "split" << 0 << "rent" << 1 << true << cleared << QStringList{splitBecomes, savingsLineRemoved}
-        << QList<qint64>{-80025, 0, 0, 0, 0, 0};
+        << "split" << 0 << "rent" << 1 << true << cleared << QStringList{savingsLineRemoved}
+        << QList<qint64>{-80025, -10025, 0, 0, 0, 0};
     QTest::newRow("split, copied, Yes")
         << "split" << 0 << "rent" << 2 << true << cleared
         << QStringList{QStringLiteral(

@@ -533,7 +533,9 @@ void TestXItemDialogLedger::cloneRefusedKeepsShown()
     answerBoxes(boxes, {QMessageBox::Ok});
     d.onClone();
     QCOMPARE(boxes->titles, QStringList{QStringLiteral("Transaction Error")});
-    QCOMPARE(boxes->texts, QStringList{QStringLiteral("Bad Account name")});
+    QCOMPARE(boxes->texts, QStringList{QStringLiteral(
+                               "\"Nowhere\" is not an account that can hold transactions. Pick one from the "
+                               "list, or press Escape to keep the account it has.")});
     QCOMPARE(d.xid, original);
     QVERIFY(d.itemTemplate.equals(before));
     QCOMPARE(d.itemTemplate.xid, before.xid);
@@ -1008,7 +1010,9 @@ void TestXItemDialogLedger::badNameKeepsForm()
     else
         d.onTemplateMenuAction(&action);
     QCOMPARE(boxes->titles, QStringList{QStringLiteral("Transaction Error")});
-    QCOMPARE(boxes->texts, QStringList{QStringLiteral("Error: Bad Envelope name")});
+    QCOMPARE(boxes->texts,
+             QStringList{QStringLiteral("\"Nowhere\" is not an envelope. Pick one from the list, or press "
+                                        "Escape to keep the envelope it has.")});
     QCOMPARE(d.pyto->text(), QStringLiteral("Typed"));
     QCOMPARE(d.simpleEnvelope->text(), QStringLiteral("Nowhere"));
     QCOMPARE(d.simpleAccount->text(), QStringLiteral("Checking"));

@@ -548,16 +548,33 @@ private slots:
             "A transaction needs a date. Type one, or press Escape to keep the date it has.");
         row("account", "Checking", AccountCol, "Savings", XDataField::Account, "Savings");
         row("account with blanks", "Checking", AccountCol, "  Savings ", XDataField::Account, "Savings");
-        row("unknown account", "Checking", AccountCol, "Nowhere", XDataField::Account, refused);
-        row("group", "Checking", AccountCol, "Banks", XDataField::Account, refused);
-        row("root group", "Checking", AccountCol, "Accounts", XDataField::Account, refused);
+        // A name of no account that can hold transactions is refused with the reason, as in
+        // every place that takes one.
+        const auto noAccount = [](const char* name) {
+            return QStringLiteral("\"%1\" is not an account that can hold transactions. Pick one from the "
+                                  "list, or press Escape to keep the account it has.")
+                .arg(QLatin1String(name));
+        };
+        const auto noEnvelope = [](const char* name) {
+            return QStringLiteral(
+                       "\"%1\" is not an envelope. Pick one from the list, or press Escape to keep "
+                       "the envelope it has.")
+                .arg(QLatin1String(name));
+        };
+        row("unknown account", "Checking", AccountCol, "Nowhere", XDataField::Account, refused,
+            noAccount("Nowhere"));
+        row("group", "Checking", AccountCol, "Banks", XDataField::Account, refused, noAccount("Banks"));
+        row("root group", "Checking", AccountCol, "Accounts", XDataField::Account, refused,
+            noAccount("Accounts"));
         row("account in a group", "Checking", AccountCol, "Card", XDataField::Account, "Card");
         row("envelope", "Checking", EnvelopeCol, "Groceries", XDataField::Envelope, "Groceries");
         row("root envelope", "Checking", EnvelopeCol, "Envelopes", XDataField::Envelope, "Envelopes");
-        row("unknown envelope", "Checking", EnvelopeCol, "Nothing", XDataField::Envelope, refused);
+        row("unknown envelope", "Checking", EnvelopeCol, "Nothing", XDataField::Envelope, refused,
+            noEnvelope("Nothing"));
         row("details in account ledger", "Checking", DetailsCol, "Produce", XDataField::Envelope, "Produce");
         row("details in envelope ledger", "Rent", DetailsCol, "Savings", XDataField::Account, "Savings");
-        row("group as details", "Rent", DetailsCol, "Banks", XDataField::Account, refused);
+        row("group as details", "Rent", DetailsCol, "Banks", XDataField::Account, refused,
+            noAccount("Banks"));
         row("type letter", "Checking", TypeCol, "X", XDataField::Type, refused);
         row("balance", "Checking", BalanceCol, "5", XDataField::Amount, refused);
     }

@@ -1,5 +1,6 @@
 #include "ledger/xtabledelegate.h"
 
+#include "foundation/ovdatefield.h"
 #include "foundation/ovlineedit.h"
 #include "ledger/autofilldialog.h"
 #include "ledger/xcompleter.h"
@@ -86,9 +87,14 @@ struct StoreSignals
     QList<QMetaObject::Connection> connections;
 };
 
-const QString clearedBox = QStringLiteral(
-    "Transaction Cleared.|You are changing the amount. This will unclear the transaction and any "
-    "related transactions.");
+// The question of a copy that changes the amount of marked records, naming each.
+QString clearedBox(const QString& records)
+{
+    return QStringLiteral(
+               "Transaction Cleared.|Saving this transaction changes these records:\n\n%1\n\nSave it "
+               "anyway?")
+        .arg(records);
+}
 
 } // namespace
 
@@ -380,7 +386,13 @@ private slots:
             QCOMPARE(linesByEnvelope(row), want);
             QCOMPARE(item->getField(XDataField::Memo).toString(), QStringLiteral("weekly"));
         }
-        QCOMPARE(boxes.list(), wantBoxes ? QStringList{clearedBox} : QStringList());
+        const QString mark = cleared == Pending ? QStringLiteral("pending") : QStringLiteral("cleared");
+        QCOMPARE(boxes.list(),
+                 wantBoxes ? QStringList{clearedBox(QStringLiteral("Checking: the %1 simple transaction "
+                                                                   "of -50.00 becomes a split of -20.00. "
+                                                                   "It is no longer %1.")
+                                                        .arg(mark))}
+                           : QStringList());
         QVERIFY(focusedOnTable());
     }
 
@@ -401,7 +413,9 @@ private slots:
         ModalAnswers boxes;
         view->onXCompleterSelected(past);
 
-        QCOMPARE(boxes.list(), QStringList{clearedBox});
+        QCOMPARE(boxes.list(), QStringList{clearedBox(QStringLiteral(
+                                   "Card: the pending transfer of 50.00 becomes a transfer of 20.00. It is "
+                                   "no longer pending."))});
         QCOMPARE(b.data(row).amount, qint64(-2000));
         QCOMPARE(b.data(row).account, b.checking);
         QCOMPARE(b.data(row).counterpart, other);
@@ -410,8 +424,9 @@ private slots:
         QCOMPARE(b.data(row).actCleared, qint32(NotCleared));
     }
 
-    // In an envelope ledger the row keeps its envelope and takes the picked account; a row
-    // without a date takes today's.
+    // In an envelope ledger the row keeps its envelope and takes the picked account, which
+    // the question of a record moved into another account names; a row without a date takes
+    // today's.
     void envelopeLedgerRowWithoutDate()
     {
         LedgerBudget& b = *budget;
@@ -432,7 +447,12 @@ private slots:
         ModalAnswers boxes;
         view->onXCompleterSelected(past);
 
-        QCOMPARE(boxes.list(), QStringList());
+        QCOMPARE(boxes.list(),
+                 QStringList{
+                     QStringLiteral("Other Accounts Change|Saving this transaction changes these "
+                                    "records:\n\nChecking: the simple transaction of -50.00 becomes a "
+                                    "simple transaction of -20.00 in Savings, dated %1.\n\nSave it anyway?")
+                         .arg(writeDateField(LedgerBudget::today()))});
         const XData& d = b.data(row);
         QCOMPARE(d.envelope, b.food);
         QCOMPARE(d.account, b.savings);
@@ -909,9 +929,22 @@ private slots:
         for (qsizetype i = 0; i < monthDigits; ++i)
             QTest::keyClick(editor, Qt::Key_Delete);
         QTest::keyClicks(editor, month);
-        celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
+        {
+            // A new date takes a side's mark: the question comes first and Yes answers it.
+            ModalAnswers boxes;
+            const bool marked =
+                budget->data(xid).actCleared != NotCleared || budget->data(xid).envCleared != NotCleared;
+            celledit::leaveEditor(view, QModelIndex(), celledit::ByReturn);
+            QTRY_VERIFY(!QApplication::activeModalWidget());
+            QCOMPARE(boxes.list().size(), marked ? 1 : 0);
+            if (marked)
+                QVERIFY2(boxes.list().first().startsWith(QStringLiteral("Transaction Cleared.|")),
+                         qPrintable(boxes.list().first()));
+        }
 
         QCOMPARE(budget->data(xid).date, want);
+        QCOMPARE(budget->data(xid).actCleared, qint32(NotCleared));
+        QCOMPARE(budget->data(xid).envCleared, qint32(NotCleared));
     }
 };
 

@@ -445,7 +445,19 @@ void TestXTemplateMult::names()
     const qint32 envelopeBefore = lines[0].envelope;
     const qint32 accountBefore = lines[0].account;
 
-    QCOMPARE(model->setData(model->index(0, 2), text), accepted);
+    {
+        // A refused name says why, in the words of every place that takes a name.
+        const testsupport::MessageBoxLog boxes;
+        QCOMPARE(model->setData(model->index(0, 2), text), accepted);
+        const QString refusal =
+            lineType == ActMultKidXfer
+                ? QStringLiteral("\"%1\" is not an account that can hold transactions. Pick one from the "
+                                 "list, or press Escape to keep the account it has.")
+                : QStringLiteral("\"%1\" is not an envelope. Pick one from the list, or press Escape to keep "
+                                 "the envelope it has.");
+        QCOMPARE(boxes.boxes(),
+                 accepted ? QStringList() : QStringList{"Transaction Error: " + refusal.arg(text.trimmed())});
+    }
     QCOMPARE(model->index(0, 2).data().toString(), shown);
     QCOMPARE(log.totals.size(), accepted ? 1 : 0);
     // A transfer line names an account only; the other lines an envelope only.

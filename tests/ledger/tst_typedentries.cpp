@@ -1,0 +1,337 @@
+// What a typed entry means is the same in every place that takes it: an emptied amount field
+// is 0 for itself alone, a name of no envelope or account is refused with the reason and
+// nothing booked elsewhere, and a pasted tab or line break in a text becomes a space. Each
+// case runs through every place it applies to: the ledger cells, the transaction editor,
+// the split-line table and search and replace.
+#include "ledger/xitemdialog.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "ledger/xtemplatemultmodel.h"
+#include "ledger/xtemplatemultview.h"
+#include "ledger/xviewconfig.h"
+#include "model/xmanager.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+#include "tests/ledger/ledgerbudget.h"
+#include "tests/support/messageboxlog.h"
+
+namespace {
+
+void drainEvents()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
+
+// Replaces what the field holds by the text as typed, and leaves the field.
+void typeAndLeave(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    if (text.isEmpty())
+        QTest::keyClick(field, Qt::Key_Backspace);
+    else
+        QTest::keyClicks(field, text);
+    emit field->editingFinished();
+}
+
+// Replaces what the field holds by the text through the clipboard, as a paste does.
+void pasteInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QGuiApplication::clipboard()->setText(text);
+    field->paste();
+    emit field->editingFinished();
+}
+
+struct Ledger
+{
+    Ledger(LedgerSide side, qint32 id)
+        : config(side, id, XViewFilterMode::ViewAll)
+        , model(&config, nullptr)
+        , view(&model, nullptr)
+    {
+        model.refresh(true);
+    }
+
+    QModelIndex cell(qint32 xid, XDataField field)
+    {
+        qint64 row = 0;
+        if (!model.rows.find(xid, row))
+            return QModelIndex();
+        return model.index(int(row), XModel::fieldColumn(field));
+    }
+
+    XViewConfig config;
+    XModel model;
+    XTableView view;
+};
+
+// The editor of a stored transaction, opened from the Checking ledger and shown.
+struct Editor
+{
+    Editor(qint32 xid, Ledger& ledger)
+        : dialog(xid, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view)
+    {
+        dialog.show();
+    }
+    void save() { dialog.buttonBox->button(QDialogButtonBox::Close)->click(); }
+
+    XItemDialog dialog;
+};
+
+int columnOf(int key)
+{
+    for (int column = 0; column < 8; ++column)
+        if (XTemplateMultModel::columnKey(column) == key)
+            return column;
+    return -1;
+}
+
+} // namespace
+
+class TestTypedEntries : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void emptiedAmountIsZeroForItselfAlone_data();
+    void emptiedAmountIsZeroForItselfAlone();
+    void unknownNameIsRefused_data();
+    void unknownNameIsRefused();
+    void pastedTextIsOneLine_data();
+    void pastedTextIsOneLine();
+};
+
+void TestTypedEntries::init()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestTypedEntries::cleanup()
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+}
+
+void TestTypedEntries::emptiedAmountIsZeroForItselfAlone_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("shape"); // "simple" or "transfer" (95.62 from Checking to Savings)
+    QTest::addColumn<QString>("typed"); // the field typed into first, "" none
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("emptied"); // the field emptied and left
+    QTest::addColumn<qint64>("stored");
+
+    // Amounts are written with a decimal point in every locale; the rule holds in each.
+    for (const char* locale : {"en_US", "de_DE"}) {
+        const QString fifty = QStringLiteral("50.25");
+        QTest::addRow("%s, payment typed, deposit emptied", locale)
+            << locale << "simple"
+            << "payment" << fifty << "deposit" << qint64(-5025);
+        QTest::addRow("%s, deposit typed, payment emptied", locale)
+            << locale << "simple"
+            << "deposit" << fifty << "payment" << qint64(5025);
+        QTest::addRow("%s, transfer, far payment emptied", locale) << locale << "transfer"
+                                                                   << ""
+                                                                   << ""
+                                                                   << "xferPaymentTo" << qint64(-9562);
+        QTest::addRow("%s, transfer, payment typed, far payment emptied", locale)
+            << locale << "transfer"
+            << "payment" << fifty << "xferPaymentTo" << qint64(-5025);
+        QTest::addRow("%s, transfer, own deposit emptied", locale) << locale << "transfer"
+                                                                   << ""
+                                                                   << ""
+                                                                   << "deposit" << qint64(-9562);
+    }
+}
+
+// An amount field left empty is 0 for itself and for the field showing the same amount from
+// the other side of a transfer; the amount typed in the other field is what is stored.
+void TestTypedEntries::emptiedAmountIsZeroForItselfAlone()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, shape);
+    QFETCH(QString, typed);
+    QFETCH(QString, amount);
+    QFETCH(QString, emptied);
+    QFETCH(qint64, stored);
+
+    QLocale::setDefault(QLocale(locale));
+    LedgerBudget b;
+    const qint32 xid = shape == QLatin1String("transfer")
+                           ? b.transfer(b.checking, b.savings, -1, -1, QDate(2024, 6, 4), 9562, "Move")
+                           : b.simple(b.checking, b.food, QDate(2024, 6, 5), -2550, "Mart Big");
+    Ledger ledger(LedgerSide::Account, b.checking);
+    Editor editor(xid, ledger);
+    XItemDialog& d = editor.dialog;
+    const testsupport::MessageBoxLog answers;
+    if (!typed.isEmpty())
+        typeAndLeave(d.findChild<QLineEdit*>(typed), amount);
+    typeAndLeave(d.findChild<QLineEdit*>(emptied), QString());
+    editor.save();
+    drainEvents();
+    QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList());
+    QCOMPARE(b.data(xid).amount, stored);
+}
+
+void TestTypedEntries::unknownNameIsRefused_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("refusal");
+
+    const QString noEnvelope = QStringLiteral(
+        "\"%1\" is not an envelope. Pick one from the list, or press Escape to keep the envelope it has.");
+    const QString noAccount = QStringLiteral("\"%1\" is not an account that can hold transactions. Pick one "
+                                             "from the list, or press Escape to keep the account it has.");
+    const QList<QPair<const char*, bool>> places{
+        {"Envelope cell", false},        {"Account cell", true},         {"Envelope/Transfer cell", false},
+        {"Account/Transfer cell", true}, {"split envelope line", false}, {"split account line", true},
+        {"new split line", false},       {"editor envelope", false},     {"editor account", true},
+    };
+    for (const auto& [place, account] : places) {
+        QTest::addRow("%s, unknown", place)
+            << place << "Nowhere" << (account ? noAccount : noEnvelope).arg("Nowhere");
+        if (account)
+            QTest::addRow("%s, a group", place) << place << "Banks" << noAccount.arg("Banks");
+    }
+}
+
+// A typed name that names no envelope, or no account that can hold transactions, is refused
+// with the same reason in every place that takes one, and nothing is stored: the record
+// keeps its envelope or account, a new split line is not booked in the root envelope.
+void TestTypedEntries::unknownNameIsRefused()
+{
+    QFETCH(QString, place);
+    QFETCH(QString, name);
+    QFETCH(QString, refusal);
+
+    LedgerBudget b;
+    const qint32 simple = b.simple(b.checking, b.food, QDate(2024, 6, 5), -2550, "Mart Big");
+    const qint32 split =
+        b.accountMultiple(b.checking, QDate(2024, 6, 3),
+                          {{ActMultKid, b.food, -5000}, {ActMultKidXfer, b.savings, -2000}}, "Split Mart");
+    const QByteArray before = b.storeBytes();
+    const QString expected = QStringLiteral("Transaction Error|") + refusal;
+
+    if (place.endsWith(QLatin1String("cell"))) {
+        const bool envelopeLedger = place == QLatin1String("Account/Transfer cell");
+        Ledger ledger(envelopeLedger ? LedgerSide::Envelope : LedgerSide::Account,
+                      envelopeLedger ? b.food : b.checking);
+        const XDataField field = place == QLatin1String("Envelope cell")  ? XDataField::Envelope
+                                 : place == QLatin1String("Account cell") ? XDataField::Account
+                                                                          : XDataField::OtherSide;
+        const testsupport::MessageBoxLog answers;
+        QVERIFY(!ledger.model.setData(ledger.cell(simple, field), name));
+        drainEvents();
+        QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList{expected});
+        QCOMPARE(b.storeBytes(), before);
+        return;
+    }
+
+    Ledger ledger(LedgerSide::Account, b.checking);
+    if (place.startsWith(QLatin1String("editor"))) {
+        Editor editor(simple, ledger);
+        QLineEdit* field = place == QLatin1String("editor account") ? editor.dialog.simpleAccount
+                                                                    : editor.dialog.simpleEnvelope;
+        typeAndLeave(field, name);
+        const testsupport::MessageBoxLog answers;
+        editor.save();
+        drainEvents();
+        QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList{expected});
+        QCOMPARE(field->text(), name);
+        QVERIFY(editor.dialog.isVisible());
+        QCOMPARE(b.storeBytes(), before);
+        editor.dialog.done(QDialog::Rejected);
+        return;
+    }
+
+    Editor editor(split, ledger);
+    XItemDialog& d = editor.dialog;
+    XTemplateMultModel* lines = d.actMultView->model;
+    int row = -1;
+    if (place == QLatin1String("new split line")) {
+        d.onAddMultAct();
+        row = int(d.actKidList.size()) - 1;
+    } else {
+        const qint32 wanted = place == QLatin1String("split account line") ? ActMultKidXfer : ActMultKid;
+        for (int i = 0; i < d.actKidList.size(); ++i)
+            if (d.actKidList.at(i).type == wanted)
+                row = i;
+    }
+    QVERIFY(row >= 0);
+    const XTemplate lineBefore = d.actKidList.at(row);
+    {
+        const testsupport::MessageBoxLog answers;
+        QVERIFY(!lines->setData(lines->index(row, columnOf(TemplateEnvelope)), name));
+        drainEvents();
+        QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList{expected});
+    }
+    QCOMPARE(d.actKidList.at(row).envelope, lineBefore.envelope);
+    QCOMPARE(d.actKidList.at(row).account, lineBefore.account);
+    d.done(QDialog::Rejected);
+    QCOMPARE(b.storeBytes(), before);
+}
+
+void TestTypedEntries::pastedTextIsOneLine_data()
+{
+    QTest::addColumn<QString>("place");
+    QTest::addColumn<int>("field");
+
+    for (const auto& [name, field] : QList<QPair<const char*, XDataField>>{
+             {"payee", XDataField::Pyto}, {"memo", XDataField::Memo}, {"code", XDataField::Code}}) {
+        QTest::addRow("ledger cell, %s", name) << "cell" << int(field);
+        QTest::addRow("editor, %s", name) << "editor" << int(field);
+        QTest::addRow("search and replace, %s", name) << "replace" << int(field);
+    }
+}
+
+// A tab or a line break that reaches a single-line text, typed into a cell, pasted into the
+// editor or put there by a replacement, is stored as a space.
+void TestTypedEntries::pastedTextIsOneLine()
+{
+    QFETCH(QString, place);
+    QFETCH(int, field);
+
+    LedgerBudget b;
+    const qint32 xid = b.simple(b.checking, b.food, QDate(2024, 6, 5), -2550, "Mart", "12", "Mart");
+    const QString pasted = QStringLiteral("A\tB\nC\r\nD");
+    const QString stored = QStringLiteral("A B C  D");
+    Ledger ledger(LedgerSide::Account, b.checking);
+    const testsupport::MessageBoxLog answers;
+    if (place == QLatin1String("cell")) {
+        QVERIFY(ledger.model.setData(ledger.cell(xid, XDataField(field)), pasted));
+    } else if (place == QLatin1String("editor")) {
+        Editor editor(xid, ledger);
+        XItemDialog& d = editor.dialog;
+        QLineEdit* edit = XDataField(field) == XDataField::Pyto   ? static_cast<QLineEdit*>(d.pyto)
+                          : XDataField(field) == XDataField::Memo ? d.memo
+                                                                  : d.code;
+        pasteInto(edit, pasted);
+        editor.save();
+    } else {
+        XSearchReplaceInfo info;
+        info.find = XDataField(field) == XDataField::Code ? QStringLiteral("12") : QStringLiteral("Mart");
+        info.replace = pasted;
+        info.inCode = XDataField(field) == XDataField::Code;
+        info.inMemo = XDataField(field) == XDataField::Memo;
+        info.inPyto = XDataField(field) == XDataField::Pyto;
+        b.doc.manager.replaceAll(ledger.model.rows, info);
+    }
+    drainEvents();
+    QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList());
+    QCOMPARE(b.item(xid)->getField(XDataField(field)).toString(), stored);
+}
+
+QTEST_MAIN(TestTypedEntries)
+#include "tst_typedentries.moc"
