@@ -403,7 +403,6 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         outline.layout.swapped = summary.swapped;
         rememberLayout(document, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
-        const QString account = dialog.comboAct->currentText();
         QStringList closing = {unclearedText(summary, account), keptOnFirstDayText(summary, account),
                                openEarlierText(summary, account), leftOut};
         if (deleteFile && !everyLine)

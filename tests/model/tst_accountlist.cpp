@@ -499,12 +499,15 @@ void TestAccountList::balancesFollowItems()
     QCOMPARE(na->clearedBalance(), -500);
     QVERIFY(rec.log.isEmpty());
 
+    // A new amount is one no statement showed: the mark goes with it.
     item->setField(XDataField::Amount, -12.5);
     QCOMPARE(na->balance(), -1250);
-    QCOMPARE(na->clearedBalance(), -1250);
+    QCOMPARE(na->clearedBalance(), 0);
     QCOMPARE(na->itemCount(), 1);
+    item->setField(XDataField::ActClr, int(Pending));
+    QCOMPARE(na->clearedBalance(), -1250);
 
-    // Another account: the old one first, then the new one.
+    // Another account: the old one first, then the new one, which gets no mark.
     rec.log.clear();
     item->setField(XDataField::Account, b);
     QCOMPARE(rec.log, QStringList({QString("changed %1 2").arg(a), QString("changed %1 2").arg(b)}));
@@ -512,6 +515,8 @@ void TestAccountList::balancesFollowItems()
     QCOMPARE(na->clearedBalance(), 0);
     QCOMPARE(na->itemCount(), 0);
     QCOMPARE(nb->balance(), -1250);
+    QCOMPARE(nb->clearedBalance(), 0);
+    item->setField(XDataField::ActClr, int(Pending));
     QCOMPARE(nb->clearedBalance(), -1250);
     QCOMPARE(nb->itemCount(), 1);
 

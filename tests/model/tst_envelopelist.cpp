@@ -570,8 +570,11 @@ void TestEnvelopeList::balancesFollowItems()
     item->setField(XDataField::EnvClr, int(Cleared));
     QVERIFY(rec.log.isEmpty());
 
+    // A new amount is one no statement showed: the mark goes with it.
     item->setField(XDataField::Amount, 3.25);
     QCOMPARE(na->ownBalance, 325);
+    QCOMPARE(na->ownClearedBalance, 0);
+    item->setField(XDataField::EnvClr, int(Pending));
     QCOMPARE(na->ownClearedBalance, 325);
 
     // The root envelope holds transactions like any other.

@@ -189,6 +189,7 @@ private:
     qint32 checking = -1;
     QStringList accountNames;
     QStringList envelopeNames;
+    QStringList payeeNames;
 };
 
 void TestExports::initTestCase()
@@ -222,7 +223,10 @@ void TestExports::init()
         const qint32 envelope = BudgetFixture::addEnvelope(doc(), name);
         envelopeNames << doc().envelopes.envelopeById(envelope)->name;
         doc().envelopes.envelopeById(envelope)->setData(EnvelopeColumn::InPlan, true);
-        BudgetFixture::addSimple(doc(), checking, envelope, QDate(2024, 6, 2), -1250, name);
+        const qint32 spent =
+            BudgetFixture::addSimple(doc(), checking, envelope, QDate(2024, 6, 2), -1250, name);
+        // A payee keeps no control character: a tab or return in it is stored as a space.
+        payeeNames << XData::text(doc().manager.data(spent).pyto);
         XTemplate line;
         line.type = ActMultKid;
         line.envelope = envelope;
@@ -239,6 +243,7 @@ void TestExports::cleanup()
 {
     accountNames.clear();
     envelopeNames.clear();
+    payeeNames.clear();
     for (int i = 0; i < 50; ++i)
         QCoreApplication::processEvents();
     ovFailSafeWritesAt(OvWriteStep::Open, 0);
@@ -253,7 +258,7 @@ void TestExports::cleanup()
 QStringList TestExports::storedNames(const QString& output) const
 {
     if (output == QLatin1String("ledger"))
-        return formulaNames;
+        return payeeNames;
     return output == QLatin1String("account balance") ? accountNames : envelopeNames;
 }
 

@@ -265,6 +265,13 @@ private slots:
         QTest::addColumn<QString>("held");
         QTest::addColumn<QStringList>("boxes");
 
+        // Every place that takes a transaction's account or envelope refuses an unknown name
+        // with the same box, naming the text it keeps.
+        static const char noAccount[] =
+            "Transaction Error|\"%1\" is not an account that can hold transactions. Pick one from "
+            "the list, or press Escape to keep the account it has.";
+        static const char noEnvelope[] = "Transaction Error|\"%1\" is not an envelope. Pick one from the "
+                                         "list, or press Escape to keep the envelope it has.";
         // Each place with the name it keeps when it refuses one (nothing, where nothing
         // was stored) and the message it refuses with.
         const struct
@@ -275,15 +282,14 @@ private slots:
             const char* kept;
             const char* refusal;
         } places[] = {
-            {"ledger account cell", Place::LedgerAccount, true, "Savings", nullptr},
-            {"ledger envelope cell", Place::LedgerEnvelope, false, "Rent", nullptr},
-            {"account ledger details cell", Place::AccountLedgerDetails, false, "Rent", nullptr},
-            {"envelope ledger details cell", Place::EnvelopeLedgerDetails, true, "Savings", nullptr},
-            {"editor account", Place::EditorAccount, true, "", "Transaction Error|Bad Account name"},
-            {"editor envelope", Place::EditorEnvelope, false, "",
-             "Transaction Error|Error: Bad Envelope name"},
-            {"split line envelope", Place::SplitEnvelope, false, "Rent", nullptr},
-            {"split line account", Place::SplitAccount, true, "Savings", nullptr},
+            {"ledger account cell", Place::LedgerAccount, true, "Savings", noAccount},
+            {"ledger envelope cell", Place::LedgerEnvelope, false, "Rent", noEnvelope},
+            {"account ledger details cell", Place::AccountLedgerDetails, false, "Rent", noEnvelope},
+            {"envelope ledger details cell", Place::EnvelopeLedgerDetails, true, "Savings", noAccount},
+            {"editor account", Place::EditorAccount, true, "", noAccount},
+            {"editor envelope", Place::EditorEnvelope, false, "", noEnvelope},
+            {"split line envelope", Place::SplitEnvelope, false, "Rent", noEnvelope},
+            {"split line account", Place::SplitAccount, true, "Savings", noAccount},
             {"template account", Place::TemplateAccount, true, "Savings",
              "Template Error|Bad Account specified."},
             {"template envelope", Place::TemplateEnvelope, false, "Rent",
@@ -314,12 +320,15 @@ private slots:
                     const QString keys = QString::fromLatin1(p.accounts ? e.accountKeys : e.envelopeKeys);
                     const char* name = p.accounts ? e.account : e.envelope;
                     const bool refused = name == nullptr;
+                    const QString shown =
+                        refused && !e.kept ? keys : QString::fromLatin1(refused ? e.kept : name);
                     QStringList boxes;
-                    if (refused && p.refusal)
-                        boxes << QString::fromLatin1(p.refusal);
+                    if (refused && p.refusal) {
+                        const QString refusal = QString::fromLatin1(p.refusal);
+                        boxes << (refusal.contains(QLatin1String("%1")) ? refusal.arg(shown) : refusal);
+                    }
                     QTest::addRow("%s, %s, %s", p.name, sorted ? "sorted" : "tree order", e.name)
-                        << int(p.place) << sorted << keys
-                        << (refused && !e.kept ? keys : QString::fromLatin1(refused ? e.kept : name))
+                        << int(p.place) << sorted << keys << shown
                         << QString::fromLatin1(refused ? p.kept : name) << boxes;
                 }
             }
