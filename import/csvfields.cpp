@@ -35,9 +35,9 @@ QString cleanCsvField(const QString& raw)
     if (field.contains(QLatin1Char('"')))
         field.remove(QLatin1Char('"'));
     field = std::move(field).trimmed();
-    if (field.contains(QLatin1String("--")))
-        field.remove(QLatin1String("--"));
-    if (field.contains(QLatin1String("  "))) {
+    if (field.contains(QStringView(u"--")))
+        field.remove(QStringLiteral("--"));
+    if (field.contains(QStringView(u"  "))) {
         QString collapsed;
         collapsed.reserve(field.size());
         for (const QChar c : std::as_const(field)) {

@@ -12,11 +12,12 @@ namespace csv {
 
 bool namesBalance(const QString& text)
 {
-    const auto mentions = [&text](const char* word) {
-        return text.contains(QLatin1String(word), Qt::CaseInsensitive);
-    };
-    if (!mentions("balance") && !mentions("forward") && !mentions("saldo") && !mentions("solde")
-        && !mentions("kontostand"))
+    // Folded once, the text is searched for each word as a case-insensitive search would,
+    // at a fraction of its cost: this runs on every line of a statement.
+    const QString folded = text.toCaseFolded();
+    const auto mentions = [&folded](QStringView word) { return folded.contains(word); };
+    if (!mentions(u"balance") && !mentions(u"forward") && !mentions(u"saldo") && !mentions(u"solde")
+        && !mentions(u"kontostand"))
         return false;
     // The words of the text in capitals, letters only; digits and marks end a word.
     QStringList words;

@@ -211,11 +211,20 @@ bool isAsciiDigits(QStringView text)
 
 bool mentionsCheck(QStringView text)
 {
-    if (!text.contains(QLatin1String("ch"), Qt::CaseInsensitive))
+    // Only C and H fold to c and h, so this finds "ch" in any case, cheaply, on every line.
+    const auto isChAt = [&text](qsizetype i) {
+        return (text.at(i) == u'c' || text.at(i) == u'C')
+               && (text.at(i + 1) == u'h' || text.at(i + 1) == u'H');
+    };
+    qsizetype i = 0;
+    while (i + 1 < text.size() && !isChAt(i))
+        ++i;
+    if (i + 1 >= text.size())
         return false;
-    return text.contains(QLatin1String("check"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("cheque"), Qt::CaseInsensitive)
-           || text.contains(QLatin1String("chq"), Qt::CaseInsensitive);
+    // Folded once, the text is searched as a case-insensitive search would.
+    const QString folded = text.toString().toCaseFolded();
+    return folded.contains(QStringView(u"check")) || folded.contains(QStringView(u"cheque"))
+           || folded.contains(QStringView(u"chq"));
 }
 
 QString listInWords(const QStringList& texts)
