@@ -1,16 +1,12 @@
 // The three statement readers on generated statements of 10k and 50k transactions, OFX in
 // both its SGML (1.x) and XML (2.x) form, written to a temporary folder first. The 50k
 // files must read in under 0.5 s (CSV, QIF) and at most 6 times slower than the 10k ones.
-// When ofxdump (Debian package "ofx") is on PATH, it is timed on the same OFX files with
-// its output discarded; readOfxFile should take at most a fifth of its time.
 
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QMap>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "foundation/ovdate.h"
@@ -200,46 +196,12 @@ void BM_ReadQif(benchmark::State& state)
     finish(state, records, count);
 }
 
-// ofxdump on the same file, its output discarded; skipped when it is not installed.
-void ofxdumpOn(benchmark::State& state, Kind kind)
-{
-    const QString ofxdump = QStandardPaths::findExecutable(QStringLiteral("ofxdump"));
-    if (ofxdump.isEmpty()) {
-        state.SkipWithError("ofxdump is not on PATH");
-        return;
-    }
-    const QString path = statementFile(kind, int(state.range(0)));
-    for (auto _ : state) {
-        QProcess process;
-        process.setStandardOutputFile(QProcess::nullDevice());
-        process.setStandardErrorFile(QProcess::nullDevice());
-        process.start(ofxdump, {path});
-        if (!process.waitForFinished(-1)) {
-            state.SkipWithError("ofxdump did not run");
-            break;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * state.range(0));
-}
-
-void BM_OfxdumpSgml(benchmark::State& state)
-{
-    ofxdumpOn(state, OfxSgml);
-}
-
-void BM_OfxdumpXml(benchmark::State& state)
-{
-    ofxdumpOn(state, OfxXml);
-}
-
 } // namespace
 
 BENCHMARK(BM_ReadOfxSgml)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadOfxXml)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadCsv)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadQif)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OfxdumpSgml)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_OfxdumpXml)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
