@@ -29,15 +29,29 @@ void CsvRecordReader::readQuoted(QString& field)
     }
 }
 
+namespace {
+
+// Whether the unit stands twice in a row: cheaper than a search, on every field.
+bool hasPair(const QString& text, char16_t unit)
+{
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i) == unit && text.at(i - 1) == unit)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 QString cleanCsvField(const QString& raw)
 {
     QString field = raw;
     if (field.contains(QLatin1Char('"')))
         field.remove(QLatin1Char('"'));
     field = std::move(field).trimmed();
-    if (field.contains(QStringView(u"--")))
+    if (hasPair(field, u'-'))
         field.remove(QStringLiteral("--"));
-    if (field.contains(QStringView(u"  "))) {
+    if (hasPair(field, u' ')) {
         QString collapsed;
         collapsed.reserve(field.size());
         for (const QChar c : std::as_const(field)) {

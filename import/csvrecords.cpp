@@ -12,12 +12,7 @@ namespace csv {
 
 bool namesBalance(const QString& text)
 {
-    // Folded once, the text is searched for each word as a case-insensitive search would,
-    // at a fraction of its cost: this runs on every line of a statement.
-    const QString folded = text.toCaseFolded();
-    const auto mentions = [&folded](QStringView word) { return folded.contains(word); };
-    if (!mentions(u"balance") && !mentions(u"forward") && !mentions(u"saldo") && !mentions(u"solde")
-        && !mentions(u"kontostand"))
+    if (!containsFoldedWord(text, {u"balance", u"forward", u"saldo", u"solde", u"kontostand"}))
         return false;
     // The words of the text in capitals, letters only; digits and marks end a word.
     QStringList words;

@@ -209,22 +209,33 @@ bool isAsciiDigits(QStringView text)
     return true;
 }
 
+bool containsFoldedWord(QStringView text, std::initializer_list<QStringView> words)
+{
+    // Folding a unit the way a case-insensitive search does; an ASCII unit folds alone.
+    const auto folded = [](QChar c) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u;
+        return c.isSurrogate() ? u : char16_t(QChar::toCaseFolded(char32_t(u)));
+    };
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t first = folded(text.at(i));
+        for (const QStringView word : words) {
+            if (word.isEmpty() || first != word.at(0).unicode() || text.size() - i < word.size())
+                continue;
+            qsizetype k = 1;
+            while (k < word.size() && folded(text.at(i + k)) == word.at(k).unicode())
+                ++k;
+            if (k == word.size())
+                return true;
+        }
+    }
+    return false;
+}
+
 bool mentionsCheck(QStringView text)
 {
-    // Only C and H fold to c and h, so this finds "ch" in any case, cheaply, on every line.
-    const auto isChAt = [&text](qsizetype i) {
-        return (text.at(i) == u'c' || text.at(i) == u'C')
-               && (text.at(i + 1) == u'h' || text.at(i + 1) == u'H');
-    };
-    qsizetype i = 0;
-    while (i + 1 < text.size() && !isChAt(i))
-        ++i;
-    if (i + 1 >= text.size())
-        return false;
-    // Folded once, the text is searched as a case-insensitive search would.
-    const QString folded = text.toString().toCaseFolded();
-    return folded.contains(QStringView(u"check")) || folded.contains(QStringView(u"cheque"))
-           || folded.contains(QStringView(u"chq"));
+    return containsFoldedWord(text, {u"check", u"cheque", u"chq"});
 }
 
 QString listInWords(const QStringList& texts)

@@ -3,6 +3,8 @@
 
 #include <QByteArray>
 #include <QString>
+
+#include <initializer_list>
 #include <QStringView>
 #include <QStringList>
 
@@ -34,6 +36,11 @@ bool readStatementBytes(const QString& path, QByteArray* bytes);
 
 // True when every unit of the text is an ASCII digit (also for empty text).
 bool isAsciiDigits(QStringView text);
+
+// True when the text holds one of the words (each in lower-case ASCII) in any case, as a
+// case-insensitive search finds it, without folding a copy of the text: it runs on every
+// field of a statement.
+bool containsFoldedWord(QStringView text, std::initializer_list<QStringView> words);
 
 // True when the text names a check: "check", "cheque" or "chq", in any case.
 bool mentionsCheck(QStringView text);

@@ -224,6 +224,8 @@ private slots:
     void oneRuleInEveryReader();
     void ofxSignsByEvidence_data();
     void ofxSignsByEvidence();
+    void foldedWordsAsCaseInsensitiveSearch_data();
+    void foldedWordsAsCaseInsensitiveSearch();
 
 private:
     // Reads a fixture of data/ by its kind, its suffix ("qfx" is read as OFX).
@@ -2256,6 +2258,35 @@ void TestStatementReaders::ofxSignsByEvidence()
     if (!outline.signsInDoubt.isEmpty())
         got << QStringLiteral("in doubt: ") + outline.signsInDoubt.inWords();
     QCOMPARE(got, records);
+}
+
+void TestStatementReaders::foldedWordsAsCaseInsensitiveSearch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("capitals") << QStringLiteral("OPENING BALANCE");
+    QTest::newRow("mixed, inside a word") << QStringLiteral("xxBaLaNcEyy");
+    QTest::newRow("at the very end") << QStringLiteral("POS PURCHASE SALDO");
+    QTest::newRow("cut short at the end") << QStringLiteral("POS PURCHASE SALD");
+    QTest::newRow("Kelvin sign for k") << QStringLiteral("NEUER \u212AONTOSTAND");
+    QTest::newRow("long s for s") << QStringLiteral("\u017FOLDE INITIAL");
+    QTest::newRow("accented, not the word") << QStringLiteral("SÓLDE");
+    QTest::newRow("Turkish dotted capital I") << QStringLiteral("\u0130CHECK");
+    QTest::newRow("cheque in a payee") << QStringLiteral("Chq #0042");
+    QTest::newRow("no word, a surrogate pair") << QStringLiteral("CAF\U0001F600 CHE");
+    QTest::newRow("empty") << QString();
+}
+
+// The cheap search finds a word exactly where a case-insensitive search finds it.
+void TestStatementReaders::foldedWordsAsCaseInsensitiveSearch()
+{
+    QFETCH(QString, text);
+    const QList<QStringView> words = {u"balance",    u"forward", u"saldo",  u"solde",
+                                      u"kontostand", u"check",   u"cheque", u"chq"};
+    for (const QStringView word : words)
+        QCOMPARE(containsFoldedWord(text, {word}), text.contains(word, Qt::CaseInsensitive));
+    QCOMPARE(mentionsCheck(text), text.contains(u"check", Qt::CaseInsensitive)
+                                      || text.contains(u"cheque", Qt::CaseInsensitive)
+                                      || text.contains(u"chq", Qt::CaseInsensitive));
 }
 
 QTEST_GUILESS_MAIN(TestStatementReaders)
