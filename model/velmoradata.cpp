@@ -438,7 +438,7 @@ namespace {
 
 QByteArray digestOfDevice(QIODevice& device)
 {
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
     if (!hash.addData(&device))
         return QByteArray();
     return hash.result();
