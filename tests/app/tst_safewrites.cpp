@@ -23,6 +23,7 @@
 #include <cerrno>
 #include <memory>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -114,10 +115,55 @@ private:
 
 } // namespace
 
+// A regular file written below gFailIn: its fdatasync or its close fails as asked.
+QByteArray gFailIn;
+int gFailSync = 0;
+int gFailClose = 0;
+
+bool writtenBelowFailFolder(int fd)
+{
+    if (gFailIn.isEmpty())
+        return false;
+    struct stat s = {};
+    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode))
+        return false;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
+        return false;
+    char target[4096];
+    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target,
+                                 sizeof target - 1);
+    return n > 0 && QByteArray(target, int(n)).startsWith(gFailIn);
+}
+
+extern "C" int fdatasync(int fd)
+{
+    if (gFailSync && writtenBelowFailFolder(fd)) {
+        errno = gFailSync;
+        return -1;
+    }
+    return int(syscall(SYS_fdatasync, fd));
+}
+
+extern "C" int close(int fd)
+{
+    const bool fail = gFailClose && writtenBelowFailFolder(fd);
+    const int r = int(syscall(SYS_close, fd));
+    if (fail) {
+        errno = gFailClose;
+        return -1;
+    }
+    return r;
+}
+
 // Folder syncs of the process come here; a file's own sync does not.
 extern "C" int fsync(int fd)
 {
     struct stat s = {};
+    if (gFailSync && writtenBelowFailFolder(fd)) {
+        errno = gFailSync;
+        return -1;
+    }
     if (gFolderSyncError != 0 && ::fstat(fd, &s) == 0 && S_ISDIR(s.st_mode)) {
         errno = gFolderSyncError;
         return -1;
@@ -236,6 +282,44 @@ private slots:
         QVERIFY(window->saveFile(true));
         QCOMPARE(answers.boxes, QStringList());
         QCOMPARE(accountsIn(path), (QStringList{"Cash", "Unsaved"}));
+    }
+
+    void newFileSyncOrCloseFails_data()
+    {
+        QTest::addColumn<int>("step");
+        QTest::newRow("fdatasync EIO") << 1;
+        QTest::newRow("fdatasync ENOSPC") << 2;
+        QTest::newRow("close EIO") << 3;
+        QTest::newRow("close EDQUOT") << 4;
+    }
+
+    // The new budget file cannot be brought to the disk or closed, the failure coming from
+    // the system itself rather than the writer's seam: no save is claimed, the user is told
+    // why, and the file there is as it was.
+    void newFileSyncOrCloseFails()
+    {
+        QFETCH(int, step);
+        const QString budgets = folder(QStringLiteral("budgets"));
+        const QString path = BudgetFixture::writeFile(budgets + QStringLiteral("/home.vmq"), {"Cash"});
+        const QByteArray before = contentsOf(path);
+        auto window = std::make_unique<MainWindow>();
+        window->openFile(path);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Unsaved"));
+        Answerer answers;
+        gFailIn = QFileInfo(budgets).canonicalFilePath().toLocal8Bit() + '/';
+        const int error = step == 1 || step == 3 ? EIO : step == 2 ? ENOSPC : EDQUOT;
+        gFailSync = step <= 2 ? error : 0;
+        gFailClose = step >= 3 ? error : 0;
+        const bool saved = window->saveFile(true);
+        gFailIn.clear();
+        gFailSync = gFailClose = 0;
+        QVERIFY2(!saved, "a save whose file could not be synced or closed was claimed");
+        QVERIFY(window->document.modified);
+        QCOMPARE(answers.boxes.size(), 1);
+        QVERIFY2(answers.boxes.first().contains(testsupport::safeWriteReason(error)),
+                 qPrintable(answers.boxes.first()));
+        QCOMPARE(contentsOf(path), before);
+        QCOMPARE(QDir(budgets).entryList(QDir::Files | QDir::Hidden), QStringList{"home.vmq"});
     }
 
     // Once the new budget has its name, a folder that cannot be synced is no failed save: no
