@@ -18,8 +18,12 @@ find . \( -path './build*' -o -path './.*' \) -prune -o -type f \
   -print0 | tar --null -T - -cf - | tar -xf - -C "$scratch/pristine"
 tree=$scratch/tree
 cp -a "$scratch/pristine" "$tree"
-# The program is built before the first case, so that no case pays for it.
-"$root/scripts/check-layers.sh" "$scratch/pristine" >/dev/null || true
+# The untouched copy is checked through the script, which builds the program when it is
+# stale; each planted case then runs the program itself, with the Qt headers the script
+# found, so that no case pays for the build or the look-up.
+untouchedStatus=0
+untouchedOut=$("$root/scripts/check-layers.sh" "$tree" 2>&1) || untouchedStatus=$?
+qtHeaders=$(qtpaths6 --query QT_INSTALL_HEADERS 2>/dev/null || qmake6 -query QT_INSTALL_HEADERS 2>/dev/null || true)
 
 # fresh: the last case undone, for the next one to plant its fault in.
 cases=0
@@ -73,7 +77,7 @@ replace() {
 declare -A caseName caseWhere caseOut caseStatus
 run_check() {
   local status=0
-  caseOut[$cases]=$("$root/scripts/check-layers.sh" "$tree" 2>&1) || status=$?
+  caseOut[$cases]=$("$root/build-checks/layers" "$tree" "$qtHeaders" 2>&1) || status=$?
   caseStatus[$cases]=$status
 }
 
@@ -87,7 +91,8 @@ expect() {
 fresh
 caseName[$cases]="the untouched copy passes"
 caseWhere[$cases]=
-run_check
+caseOut[$cases]=$untouchedOut
+caseStatus[$cases]=$untouchedStatus
 
 # The faults the check has long caught.
 fresh

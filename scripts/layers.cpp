@@ -51,10 +51,15 @@ void fail(const std::string& message)
     ++gFailures;
 }
 
+// Whether a file of the tree is there; each path is looked at once.
 bool exists(const std::string& rel)
 {
+    static std::map<std::string, bool> known;
+    auto it = known.find(rel);
+    if (it != known.end())
+        return it->second;
     std::error_code ec;
-    return fs::is_regular_file(gRoot / rel, ec);
+    return known[rel] = fs::is_regular_file(gRoot / rel, ec);
 }
 
 std::string parentOf(const std::string& rel)
@@ -571,8 +576,7 @@ void checkLinks(const std::string& folder, int level, int strict)
             if (strict == 2)
                 continue;
             if (strict == 1) {
-                if (gLibraryFolder[link] == folder && gLibraryRank.count(call.target)
-                    && gLibraryFolder[call.target] == folder) {
+                if (gLibraryFolder[link] == folder && gLibraryRank.count(call.target)) {
                     if (gLibraryRank[link] < gLibraryRank[call.target])
                         continue;
                     fail(where + link + ", which is not below it in its folder");
