@@ -5,6 +5,7 @@
 // bodies, enums and brace initialisers are not functions, but the inline member functions
 // of a class are. Comments, strings, character literals, raw strings and preprocessor lines
 // are read past before any brace is looked at, so a brace inside them counts for nothing.
+// The handlers of a function-try-block, which the code does not use, count apart from it.
 // Exit status: 0 when the files could be read, 2 when one could not.
 // scripts/check-file-length.sh builds and runs it.
 #include <cctype>
