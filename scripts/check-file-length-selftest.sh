@@ -193,6 +193,28 @@ expect "braces in strings, characters, raw strings and comments" \
   "$(function_said model/braces.cpp 16 XData::after 121)"
 
 fresh
+# Two spellings of one signature under #ifdef open one body: only the first branch is read.
+cat >"$tree/model/twice.cpp" <<'EOF'
+#ifdef Q_OS_UNIX
+int twice(int a)
+{
+#else
+int twice(long a)
+{
+#endif
+#if defined(X)
+    return 1;
+#elif defined(Y)
+    return 2;
+#else
+    return 3;
+#endif
+}
+EOF
+body model/twice.cpp 'int XData::after(int count)' 121
+expect "a signature spelt twice under #ifdef" "$(function_said model/twice.cpp 17 XData::after 121)"
+
+fresh
 # A lambda inside a function counts for the function, though the lambda alone is short of
 # the bound.
 {

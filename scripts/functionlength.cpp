@@ -33,6 +33,42 @@ size_t tokenStart(const std::string& s, size_t end)
     return i;
 }
 
+// The word of the preprocessor directive whose '#' stands at i: "if", "else", "endif"...
+std::string directiveWord(const std::string& in, size_t i)
+{
+    size_t b = i + 1;
+    while (b < in.size() && (in[b] == ' ' || in[b] == '\t'))
+        ++b;
+    size_t e = b;
+    while (e < in.size() && std::isalpha(static_cast<unsigned char>(in[e])))
+        ++e;
+    return in.substr(b, e - b);
+}
+
+// The end of the line of the #endif that closes the conditional whose later branch starts
+// after from, nested conditionals skipped.
+size_t endOfConditional(const std::string& in, size_t from)
+{
+    int depth = 0;
+    size_t i = from;
+    while (i < in.size()) {
+        size_t eol = in.find('\n', i + 1);
+        eol = eol == std::string::npos ? in.size() : eol;
+        size_t k = i + 1;
+        while (k < eol && (in[k] == ' ' || in[k] == '\t'))
+            ++k;
+        if (k < eol && in[k] == '#') {
+            const std::string word = directiveWord(in, k);
+            if (word == "if" || word == "ifdef" || word == "ifndef")
+                ++depth;
+            else if (word == "endif" && depth-- == 0)
+                return eol;
+        }
+        i = eol;
+    }
+    return in.size();
+}
+
 // The text with comments, strings, characters and preprocessor lines turned into spaces,
 // each newline kept, so that lines still count as in the file.
 std::string blanked(const std::string& in)
@@ -41,6 +77,7 @@ std::string blanked(const std::string& in)
     size_t i = 0;
     const size_t n = in.size();
     bool lineStart = true;
+    int conditionals = 0;
     auto blank = [&](size_t from, size_t to) {
         for (size_t k = from; k < to && k < n; ++k)
             if (out[k] != '\n')
@@ -62,6 +99,17 @@ std::string blanked(const std::string& in)
             size_t j = i;
             while (j < n && !(in[j] == '\n' && in[j - 1] != '\\'))
                 ++j;
+            const std::string word = directiveWord(in, i);
+            if (word == "if" || word == "ifdef" || word == "ifndef") {
+                ++conditionals;
+            } else if (word == "endif") {
+                conditionals = conditionals > 0 ? conditionals - 1 : 0;
+            } else if ((word == "else" || word == "elif") && conditionals > 0) {
+                // Only the first branch of a conditional is read, so that two spellings of one
+                // signature do not open two bodies: the rest runs to its #endif.
+                j = endOfConditional(in, j);
+                --conditionals;
+            }
             blank(i, j);
             i = j;
             continue;
