@@ -43,7 +43,7 @@ lengths() {
 scanner=build-checks/functionlength
 if [ ! -x "$scanner" ] || [ scripts/functionlength.cpp -nt "$scanner" ]; then
   mkdir -p build-checks
-  "${CXX:-g++}" -std=c++17 -O2 -o "$scanner.$$" scripts/functionlength.cpp
+  "${CXX:-g++}" -std=c++17 -O1 -o "$scanner.$$" scripts/functionlength.cpp
   mv "$scanner.$$" "$scanner"
 fi
 

@@ -29,7 +29,7 @@ checker=$here/build-checks/layers
 if [ ! -x "$checker" ] || [ "$here/scripts/layers.cpp" -nt "$checker" ] ||
   [ "$here/scripts/cmakelists.h" -nt "$checker" ]; then
   mkdir -p "$here/build-checks"
-  "${CXX:-g++}" -std=c++17 -O2 -o "$checker.$$" "$here/scripts/layers.cpp"
+  "${CXX:-g++}" -std=c++17 -O1 -o "$checker.$$" "$here/scripts/layers.cpp"
   mv "$checker.$$" "$checker"
 fi
 
