@@ -34,6 +34,7 @@ built=$scratch/built
 mkdir -p "$built/scripts"
 cp -p "$root/scripts/check-file-length.sh" "$root/scripts/functionlength.cpp" "$built/scripts/"
 (cd "$built" && scripts/check-file-length.sh >/dev/null)
+git -C "$built" init -q
 fresh() {
   rm -rf "$tree"
   cp -pr "$built" "$tree"
@@ -47,7 +48,6 @@ fresh() {
 
 # track: the scratch tree's files become tracked, as a commit would make them.
 track() {
-  git -C "$tree" init -q
   git -C "$tree" add -A -- ':!build-checks'
 }
 
