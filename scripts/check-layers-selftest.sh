@@ -19,8 +19,8 @@ find . \( -path './build*' -o -path './.*' \) -prune -o -type f \
 tree=$scratch/tree
 cp -a "$scratch/pristine" "$tree"
 # The untouched copy is checked through the script, which builds the program when it is
-# stale; each planted case then runs the program itself, with the Qt headers the script
-# found, so that no case pays for the build or the look-up.
+# stale; each planted case then runs the program itself, with the Qt headers looked up
+# once here, so that no case pays for the build or the look-up.
 untouchedStatus=0
 untouchedOut=$("$root/scripts/check-layers.sh" "$tree" 2>&1) || untouchedStatus=$?
 qtHeaders=$(qtpaths6 --query QT_INSTALL_HEADERS 2>/dev/null || qmake6 -query QT_INSTALL_HEADERS 2>/dev/null || true)
