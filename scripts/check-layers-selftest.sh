@@ -1,44 +1,66 @@
 #!/usr/bin/env bash
-# Plants each fault that scripts/check-layers.sh must catch, one in each scratch copy of the
-# tree, and fails unless the check then fails naming the planted file and line. The untouched
-# copy must pass. The copies are checked at once, as many at a time as there are cores to
-# run on (nproc, which taskset narrows), and the results are told in the order of the cases.
+# Plants each fault that scripts/check-layers.sh must catch, one at a time, in one scratch
+# copy of the tree, and fails unless the check then fails naming the planted file and line.
+# The untouched copy must pass. Each case is undone before the next is planted: the files it
+# changed come back from a second, untouched copy, and the files it added go. The check reads
+# the tree once and runs in a fraction of a second, so the cases run one after another.
 # scripts/test.sh runs it after the check itself.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-layers.XXXXXX")
-# A check still running when the test stops writes only into its own files there.
-trap 'kill $(jobs -p) 2>/dev/null || true; rm -rf "$scratch"' EXIT
+trap 'rm -rf "$scratch"' EXIT
 
-# What the check reads: the sources, the CMake files and the script itself.
+# What the check reads: the sources and the CMake files.
 mkdir "$scratch/pristine"
 find . \( -path './build*' -o -path './.*' \) -prune -o -type f \
-  \( -name '*.h' -o -name '*.cpp' -o -name CMakeLists.txt -o -name '*.cmake' -o -path ./scripts/check-layers.sh \) \
+  \( -name '*.h' -o -name '*.hpp' -o -name '*.inc' -o -name '*.cpp' -o -name CMakeLists.txt -o -name '*.cmake' \) \
   -print0 | tar --null -T - -cf - | tar -xf - -C "$scratch/pristine"
+tree=$scratch/tree
+cp -a "$scratch/pristine" "$tree"
+# The untouched copy is checked through the script, which builds the program when it is
+# stale; each planted case then runs the program itself, with the Qt headers looked up
+# once here, so that no case pays for the build or the look-up.
+untouchedStatus=0
+untouchedOut=$("$root/scripts/check-layers.sh" "$tree" 2>&1) || untouchedStatus=$?
+qtHeaders=$(qtpaths6 --query QT_INSTALL_HEADERS 2>/dev/null || qmake6 -query QT_INSTALL_HEADERS 2>/dev/null || true)
 
-# fresh: the next case's own copy of the tree, in tree, to plant its fault in.
+# fresh: the last case undone, for the next one to plant its fault in.
 cases=0
+touched=()
 fresh() {
+  local file
+  for file in "${touched[@]}"; do
+    if [ -f "$scratch/pristine/$file" ]; then
+      cp -p "$scratch/pristine/$file" "$tree/$file"
+    else
+      rm -f "$tree/$file"
+      (cd "$tree" && rmdir -p --ignore-fail-on-non-empty "$(dirname "$file")" 2>/dev/null) || true
+    fi
+  done
+  touched=()
   cases=$((cases + 1))
-  tree=$scratch/case-$cases
-  cp -a "$scratch/pristine" "$tree"
 }
 
 # insert FILE LINE TEXT: TEXT becomes line LINE of FILE.
 insert() {
+  touched+=("$1")
   sed -i "$2i\\$3" "$tree/$1"
 }
 
-# new_file FILE TEXT: a new file holding the one line TEXT.
+# new_file FILE TEXT...: a new file holding the lines TEXT.
 new_file() {
-  mkdir -p "$(dirname "$tree/$1")"
-  printf '%s\n' "$2" >"$tree/$1"
+  local file=$1
+  shift
+  touched+=("$file")
+  mkdir -p "$(dirname "$tree/$file")"
+  printf '%s\n' "$@" >"$tree/$file"
 }
 
 # replace FILE MATCH FROM TO: on the first line of FILE holding MATCH, FROM becomes TO;
 # sets line to that line's number.
 replace() {
+  touched+=("$1")
   line=$(grep -nF -m1 -- "$2" "$tree/$1" | cut -d: -f1)
   if [ -z "$line" ]; then
     echo "check-layers-selftest: \"$2\" is not in $1; the case needs mending"
@@ -50,35 +72,27 @@ replace() {
   mv "$tree/$1.new" "$tree/$1"
 }
 
-# The check runs on the case's copy in the background, at most one at a time for each core;
-# its output and its exit status land beside the copy, which then goes.
-running=0
-start_check() {
-  if [ "$running" -ge "$(nproc)" ]; then
-    wait -n || true
-    running=$((running - 1))
-  fi
-  (
-    status=0
-    "$tree/scripts/check-layers.sh" >"$tree.out" 2>&1 || status=$?
-    echo "$status" >"$tree.status"
-    rm -rf "$tree"
-  ) &
-  running=$((running + 1))
+# The check runs on the planted copy at once; its output and exit status are kept for the
+# report at the end.
+declare -A caseName caseWhere caseOut caseStatus
+run_check() {
+  local status=0
+  caseOut[$cases]=$("$root/build-checks/layers" "$tree" "$qtHeaders" 2>&1) || status=$?
+  caseStatus[$cases]=$status
 }
 
-declare -A caseName caseWhere
 # expect NAME WHERE: the check, run on the planted copy, fails and names WHERE ("file:line").
 expect() {
   caseName[$cases]=$1
   caseWhere[$cases]=$2
-  start_check
+  run_check
 }
 
 fresh
 caseName[$cases]="the untouched copy passes"
 caseWhere[$cases]=
-start_check
+caseOut[$cases]=$untouchedOut
+caseStatus[$cases]=$untouchedStatus
 
 # The faults the check has long caught.
 fresh
@@ -190,14 +204,55 @@ fresh
 insert fuzz/fuzz_statements.cpp 3 '#include <QWidget>'
 expect "a fuzzer of the statement readers includes <QWidget>" fuzz/fuzz_statements.cpp:3
 
-wait
+# What the check once read past: other suffixes, names it did not expand, include folders
+# and the programs' helpers.
+fresh
+replace model/CMakeLists.txt "velmoradata.h velmoradata.cpp" "velmoradata.cpp" "velmoradata.cpp xdatarows.inc"
+new_file model/xdatarows.inc '// The rows of the data, included by xdata.h.' '#include "panes/accountlistmodel.h"'
+expect "a listed .inc file includes a higher layer" model/xdatarows.inc:2
+fresh
+replace model/CMakeLists.txt "velmoradata.h velmoradata.cpp" "velmoradata.cpp" "velmoradata.cpp xrows.hpp"
+new_file model/xrows.hpp '// Rows.' '#include "ledger/xmodel.h"'
+expect "a listed .hpp header includes a higher layer" model/xrows.hpp:2
+fresh
+new_file import/statementrows.hpp '// Rows.'
+expect "a .hpp header no library lists" import/statementrows.hpp:1
+fresh
+insert model/CMakeLists.txt 1 'set(MODEL_LINKS velmora_panes)'
+replace model/CMakeLists.txt "target_link_libraries(velmora_model" "velmora_foundation" 'velmora_foundation ${MODEL_LINKS}'
+expect "a library links a higher one through a set() variable" "model/CMakeLists.txt:$line"
+fresh
+replace panes/CMakeLists.txt "target_link_libraries(velmora_panes" "velmora_shell" 'velmora_shell $<$<CONFIG:Debug>:velmora_app>'
+expect "a library links a higher one in a generator expression" "panes/CMakeLists.txt:$line"
+fresh
+replace model/CMakeLists.txt "target_link_libraries(velmora_model" "Qt6::Core" 'Qt6::Core ${Qt6Widgets_LIBRARIES}'
+expect "a windowless library links \${Qt6Widgets_LIBRARIES}" "model/CMakeLists.txt:$line"
+fresh
+insert model/CMakeLists.txt 1 'target_include_directories(velmora_model PRIVATE ${CMAKE_SOURCE_DIR}/panes)'
+insert model/xdata.h 3 '#include "accountlistmodel.h"'
+expect "a target's include folder and a bare name of a higher layer" model/xdata.h:3
+fresh
+insert model/CMakeLists.txt 1 'include_directories(${CMAKE_CURRENT_SOURCE_DIR}/../ledger)'
+insert model/xindex.cpp 3 '#include "xmodel.h"'
+expect "an include folder by a relative path and a bare name of a higher layer" model/xindex.cpp:3
+fresh
+insert shell/CMakeLists.txt 1 'include_directories(${CMAKE_SOURCE_DIR}/model)'
+insert shell/mainwindowface.h 3 '#include "xdata.h"'
+expect "an include folder and a bare name of a lower layer" shell/mainwindowface.h:3
+fresh
+insert model/xdata.h 3 '#include "bench/scratchhome.h"'
+expect "the model includes a benchmark helper" model/xdata.h:3
+fresh
+insert tests/ledger/tst_xmodel.cpp 3 '#include "fuzz/fuzz_statements.cpp"'
+expect "a test includes a fuzzer" tests/ledger/tst_xmodel.cpp:3
+
 passed=0
 failed=0
 for ((n = 1; n <= cases; n++)); do
   name=${caseName[$n]}
   where=${caseWhere[$n]}
-  out=$(cat "$scratch/case-$n.out")
-  status=$(cat "$scratch/case-$n.status")
+  out=${caseOut[$n]}
+  status=${caseStatus[$n]}
   if [ -z "$where" ]; then
     if [ "$status" = 0 ]; then
       echo "ok - $name"
