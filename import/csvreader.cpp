@@ -76,12 +76,13 @@ QString extractCheckNumber(const QString& text)
     return QString();
 }
 
-XImportList readCsvFile(const QString& path, bool dayFirst, StatementSkips* skips)
+XImportList readCsvFile(const QString& path, bool dayFirst, StatementSkips* skips, StatementOutline* outline,
+                        const StatementHistory* history)
 {
     QByteArray bytes;
     if (!readStatementBytes(path, &bytes))
         return XImportList();
-    return readCsvData(bytes, dayFirst, skips);
+    return readCsvData(bytes, dayFirst, skips, outline, history);
 }
 
 QString unclosedQuoteMessage(qint64 line)
@@ -126,7 +127,8 @@ QString unknownDateFormMessage(const QString& column, const QString& example)
         .arg(column, example);
 }
 
-XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips)
+XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips,
+                        StatementOutline* outline, const StatementHistory* history)
 {
     // Decoded first, so that the reading below also works on UTF-16 text.
     const QString text = decodeStatementText(bytes);
@@ -159,6 +161,6 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     if (scan.datedLines == 0)
         refuseUnknownDateForm(reader, scan.kept, columns.date, scan.header);
     buildCsvRecords(reader, scan.kept, scan.statementStarts, columns, scan.width, dayFirst, dates, skips,
-                    items);
+                    items, outline, history);
     return items;
 }

@@ -40,46 +40,94 @@ XImportList readStatement(const QString& path, const QString& kind, bool dayFirs
                           StatementOutline* outline, const StatementHistory& history)
 {
     if (kind == QLatin1String("csv"))
-        return readCsvFile(path, dayFirst, skips);
+        return readCsvFile(path, dayFirst, skips, outline, &history);
     if (kind == QLatin1String("qif"))
         return readQifFile(path, dayFirst, skips, outline);
     return readOfxFile(path, skips, outline, &history);
 }
 
-// The statement read in the order of day and month asked for, unless its dates read both
-// ways round and the account's earlier imports of its kind were read the other way: then
-// the user is asked once, and the file read again as answered. False when cancelled.
+// The days of a statement's records as a question names them: the first few, each once,
+// in the order of the file, and how many more.
+QString datesInWords(const XImportList& items)
+{
+    constexpr qsizetype namedMax = 5;
+    QList<QDate> dates;
+    for (const XImportItem& item : items) {
+        if (item.date.isValid() && !dates.contains(item.date))
+            dates.append(item.date);
+    }
+    QStringList named;
+    for (qsizetype i = 0; i < dates.size() && i < namedMax; ++i)
+        named << dates.at(i).toString(Qt::ISODate);
+    if (dates.size() > namedMax)
+        return named.join(QStringLiteral(", ")) + QObject::tr(" and %1 more").arg(dates.size() - namedMax);
+    return listInWords(named);
+}
+
+// The order of day and month to read a statement in: the one asked for, unless its dates
+// read both ways round and the account's earlier imports of its kind were read the other
+// way, or, without such imports, every date reads both ways and neither way puts one after
+// today; then the user is asked once (asked set), unless they answered so before with the
+// option as it is. None when cancelled.
+std::optional<bool> dateOrderToRead(const XImportList& items, const StatementSkips& skips, bool dayFirst,
+                                    const QString& path, const QString& kind, const StatementHistory& history,
+                                    const QString& account, QWidget* parent, bool& asked)
+{
+    asked = false;
+    const bool bothWays =
+        skips.readsOtherWay > 0 && skips.otherDateOrder == 0 && skips.askedDateOrderOnly == 0;
+    if (!bothWays)
+        return dayFirst;
+    const StatementLayout& earlier = history.earlier;
+    if (earlier.dayFirst && (*earlier.dayFirst == dayFirst || earlier.dayFirstTicked == dayFirst))
+        return *earlier.dayFirst;
+    if (earlier.dayFirst) {
+        asked = true;
+        return askDateOrder(dayFirst, skips.readsOtherWay, account, parent);
+    }
+    if (skips.askedOrderLater > 0 || skips.otherOrderLater > 0 || skips.bothOrdersLater > 0)
+        return dayFirst;
+    StatementSkips otherSkips;
+    StatementOutline otherOutline;
+    const XImportList other = readStatement(path, kind, !dayFirst, &otherSkips, &otherOutline, history);
+    asked = true;
+    return askUntoldDateOrder(dayFirst, datesInWords(items), datesInWords(other), parent);
+}
+
+// The statement read in the order of day and month that dateOrderToRead gives, the file read
+// again where that is the other order. False when cancelled.
 bool readInTheOrderShown(XImportList& items, const QString& path, const QString& kind, bool& dayFirst,
                          StatementSkips& skips, StatementOutline& outline, const StatementHistory& history,
                          const QString& account, QWidget* parent)
 {
     items = readStatement(path, kind, dayFirst, &skips, &outline, history);
-    const bool bothWays =
-        skips.readsOtherWay > 0 && skips.otherDateOrder == 0 && skips.askedDateOrderOnly == 0;
-    if (bothWays && history.earlier.dayFirst && *history.earlier.dayFirst != dayFirst) {
-        const std::optional<bool> order = askDateOrder(dayFirst, skips.readsOtherWay, account, parent);
-        if (!order)
-            return false;
-        if (*order != dayFirst) {
-            dayFirst = *order;
-            skips = StatementSkips();
-            outline = StatementOutline();
-            items = readStatement(path, kind, dayFirst, &skips, &outline, history);
-        }
+    const bool ticked = dayFirst;
+    bool asked = false;
+    const std::optional<bool> order =
+        dateOrderToRead(items, skips, dayFirst, path, kind, history, account, parent, asked);
+    if (!order)
+        return false;
+    if (*order != dayFirst) {
+        dayFirst = *order;
+        skips = StatementSkips();
+        outline = StatementOutline();
+        items = readStatement(path, kind, dayFirst, &skips, &outline, history);
     }
     // A file whose dates tell their order, or read otherwise the other way, shows it.
     if (skips.askedDateOrderOnly > 0 || skips.readsOtherWay > 0)
         outline.layout.dayFirst = dayFirst;
+    if (asked)
+        outline.layout.dayFirstTicked = ticked;
     return true;
 }
 
 // Lines whose sign only their kind told are booked as the user answers, once for them all.
 // False when cancelled.
-bool settleSignsInDoubt(XImportList& items, StatementOutline& outline, QWidget* parent)
+bool settleSignsInDoubt(XImportList& items, StatementOutline& outline, const QString& kind, QWidget* parent)
 {
     if (outline.signsInDoubt.isEmpty())
         return true;
-    switch (askSignsInDoubt(outline.signsInDoubt, parent)) {
+    switch (askSignsInDoubt(outline.signsInDoubt, kind, parent)) {
     case SignsAnswer::ByKind:
         outline.layout.signedAmounts = false;
         return true;
@@ -302,6 +350,35 @@ QString nothingFoundText(const QString& kind)
                        "an amount (TRNAMT).");
 }
 
+// Why a statement that would book lines wrongly is refused before anything changes; empty
+// when it is not.
+QString refusalOf(const StatementOutline& outline, const StatementSkips& skips, bool dayFirst)
+{
+    if (outline.accounts.size() > 1)
+        return severalAccountsText(outline.accounts);
+    if (skips.otherDateOrder > 0)
+        return dateOrderText(skips, dayFirst);
+    if (readInTheWrongOrder(skips))
+        return laterDateOrderText(skips, dayFirst);
+    return QString();
+}
+
+// What the box says of a statement that gave no transaction: what was left out, or what
+// the reader looks for, and that the file stays.
+QString noTransactionsText(const QString& path, const QString& kind, const QString& leftOut, bool deleteFile)
+{
+    const QFileInfo file(path);
+    QString text = QObject::tr("No valid transactions in File \"%1.\"")
+                       .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
+    if (!leftOut.isEmpty())
+        text += QStringLiteral("\n\n") + leftOut;
+    else if (file.isFile() && file.size() > 0)
+        text += QStringLiteral("\n\n") + nothingFoundText(kind);
+    if (file.exists() && deleteFile)
+        text += QStringLiteral("\n\n") + keptFileText(KeptBecause::NothingImported);
+    return text;
+}
+
 // A posted path may name anything; only a plain file of its own is removed, never what a
 // link points at, a folder or a device.
 void removeStatementFile(const QString& path)
@@ -369,13 +446,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
             return;
         // Everything that would book a line wrongly refuses the file before anything is
         // changed; the file stays, to be imported again as the message says.
-        QString refusal;
-        if (outline.accounts.size() > 1)
-            refusal = severalAccountsText(outline.accounts);
-        else if (skips.otherDateOrder > 0)
-            refusal = dateOrderText(skips, dayFirst);
-        else if (readInTheWrongOrder(skips))
-            refusal = laterDateOrderText(skips, dayFirst);
+        const QString refusal = refusalOf(outline, skips, dayFirst);
         if (!refusal.isEmpty()) {
             QMessageBox::warning(window, QObject::tr("Problem Importing File"),
                                  kept(refusal, KeptBecause::NothingImported), QMessageBox::Ok);
@@ -383,21 +454,18 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         }
         const QString leftOut = leftOutText(skips);
         if (items.isEmpty()) {
-            const QFileInfo file(path);
-            QString text = QObject::tr("No valid transactions in File \"%1.\"")
-                               .arg(QDir::toNativeSeparators(file.absoluteFilePath()));
-            if (!leftOut.isEmpty())
-                text += QStringLiteral("\n\n") + leftOut;
-            else if (file.isFile() && file.size() > 0)
-                text += QStringLiteral("\n\n") + nothingFoundText(kind);
-            if (file.exists())
-                text = kept(text, KeptBecause::NothingImported);
-            QMessageBox::information(window, QObject::tr("Importing File"), text, QMessageBox::Ok);
+            QMessageBox::information(window, QObject::tr("Importing File"),
+                                     noTransactionsText(path, kind, leftOut, deleteFile), QMessageBox::Ok);
             return;
         }
-        if (!settleSignsInDoubt(items, outline, window))
+        if (!settleSignsInDoubt(items, outline, kind, window))
             return;
-        const ImportSummary summary = processImport(items, dialog, outline.period, history.earlier);
+        // The closing balance is held against the lines as they are booked, signs settled.
+        if (!outline.balanceFit && outline.closingBalance)
+            outline.balanceFit =
+                closingBalanceFit(items, *outline.closingBalance, outline.period.start, history);
+        const ImportSummary summary =
+            processImport(items, dialog, outline.period, history.earlier, outline.balanceFit);
         if (summary.cancelled)
             return;
         outline.layout.swapped = summary.swapped;

@@ -272,28 +272,48 @@ SwapAnswer askSwap(const QString& why, const QString& asWritten, const QString& 
 
 // "Swap Payment and Deposit" is for a bank that writes payments and deposits the other way
 // round. Left ticked from a month that needed it, it would turn a card's month of purchases
-// into deposits. The account's earlier imports of the same kind of statement decide: swapped
-// before, the lines are swapped; booked as written before, the user is asked, with the lines
-// named. Without such imports a statement of nothing but payments, which would become one of
-// deposits alone, is asked about with its lines named, and any other is swapped as the
-// option says. The payees the account booked before never decide: one refund of a known
-// shop would turn the whole month.
-SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier, const QString& account,
-                      QWidget* parent)
+// into deposits. The statement's own balances, where they fit one reading and not the
+// other, and the account's earlier imports of the same kind of statement decide: where they
+// point to the swap, the lines are swapped; where they point to the lines as written, or
+// disagree, the user is asked, with the lines named. Without either a statement of nothing
+// but payments, which would become one of deposits alone, is asked about with its lines
+// named, and any other is swapped as the option says. The payees the account booked before
+// never decide: one refund of a known shop would turn the whole month.
+SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier,
+                      const std::optional<BalanceFit>& balance, const QString& account, QWidget* parent)
 {
-    if (earlier.swapped == true)
+    // The first reading books the lines as written, the second swaps them.
+    ReadingEvidence evidence;
+    if (balance)
+        evidence.balance(balance->asWritten, balance->swapped);
+    if (earlier.swapped)
+        evidence.earlier(!*earlier.swapped);
+    const ReadingEvidence::Verdict verdict = evidence.verdict();
+    if (verdict == ReadingEvidence::Second)
         return SwapAnswer::Swap;
     const QString lines =
         QStringLiteral("\n") + namedLines(items).join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    const QString question =
+        QObject::tr("Book the lines as the statement writes them, or swap payments and deposits?");
+    if (evidence.disagrees())
+        return askSwap(QObject::tr("\"Swap Payment and Deposit\" is ticked, and the statement's own balance "
+                                   "and the earlier imports of \"%1\" of this kind of statement disagree on "
+                                   "whether its payments and deposits are swapped:")
+                               .arg(account)
+                           + lines + question,
+                       QObject::tr("Book as Written"), QObject::tr("Swap"), parent);
     if (earlier.swapped == false)
         return askSwap(
             QObject::tr("\"Swap Payment and Deposit\" is ticked, but the earlier imports of \"%1\" "
                         "of this kind of statement were booked as they were written, not swapped:")
                     .arg(account)
-                + lines
-                + QObject::tr("Book the lines as the statement writes them, or swap payments and "
-                              "deposits?"),
+                + lines + question,
             QObject::tr("Book as Written"), QObject::tr("Swap"), parent);
+    if (verdict == ReadingEvidence::First)
+        return askSwap(QObject::tr("\"Swap Payment and Deposit\" is ticked, but the statement's own balance "
+                                   "agrees with its lines as they are written, not swapped:")
+                           + lines + question,
+                       QObject::tr("Book as Written"), QObject::tr("Swap"), parent);
     const bool onlyPayments =
         std::all_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount <= 0; })
         && std::any_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount < 0; });
@@ -310,7 +330,7 @@ SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier, 
 // The statement's records as the matching takes them: dated, and with the signs the user
 // asked for. False when the user cancelled the import.
 bool prepareRecords(XImportList& items, const XImportDialog& dialog, const StatementLayout& earlier,
-                    QWidget* parent, ImportSummary& summary)
+                    const std::optional<BalanceFit>& balance, QWidget* parent, ImportSummary& summary)
 {
     // A record without a date would count as older than every date and pull the whole
     // history of the account into the matching.
@@ -319,7 +339,7 @@ bool prepareRecords(XImportList& items, const XImportDialog& dialog, const State
     summary.swapped = false;
     if (!dialog.checkboxSwapPaymentDeposit->isChecked())
         return true;
-    const SwapAnswer answer = decideSwap(items, earlier, dialog.comboAct->currentText(), parent);
+    const SwapAnswer answer = decideSwap(items, earlier, balance, dialog.comboAct->currentText(), parent);
     if (answer == SwapAnswer::Swap) {
         summary.swapped = true;
         for (XImportItem& item : items)
@@ -663,7 +683,7 @@ void tellImportDone(MainWindowFace* window, ImportSummary& summary, int changes)
 } // namespace
 
 ImportSummary processImport(XImportList& items, XImportDialog& dialog, const StatementPeriod& period,
-                            const StatementLayout& earlier)
+                            const StatementLayout& earlier, const std::optional<BalanceFit>& balance)
 {
     ImportSummary summary;
     MainWindowFace* window = gMainWindow;
@@ -671,7 +691,7 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
     XManager& manager = document.manager;
 
     const qint32 accountId = document.accounts.accountByName(dialog.comboAct->currentText())->id;
-    if (!prepareRecords(items, dialog, earlier, window, summary)) {
+    if (!prepareRecords(items, dialog, earlier, balance, window, summary)) {
         summary.cancelled = true;
         return summary;
     }

@@ -633,6 +633,8 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
     read.fill(&period);
     signs.periodStart = period.period.start;
     settleOfxSigns(items, signs, all, history, outline);
+    if (outline)
+        outline->closingBalance = signs.closing;
     return items;
 }
 
@@ -703,6 +705,7 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, Statemen
         gaps.fill(outline);
         outline->layout = signs.layout;
         outline->signsInDoubt = signs.signsInDoubt;
+        outline->closingBalance = signs.closingBalance;
     }
     return items;
 }

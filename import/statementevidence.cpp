@@ -26,6 +26,8 @@ void StatementLayout::update(const StatementLayout& later)
         swapped = later.swapped;
     if (later.dayFirst)
         dayFirst = later.dayFirst;
+    if (later.dayFirstTicked)
+        dayFirstTicked = later.dayFirstTicked;
 }
 
 QString StatementLayout::toText() const
@@ -38,6 +40,7 @@ QString StatementLayout::toText() const
     add("signed", signedAmounts);
     add("swapped", swapped);
     add("dayFirst", dayFirst);
+    add("ticked", dayFirstTicked);
     return parts.join(QLatin1Char(';'));
 }
 
@@ -48,6 +51,7 @@ StatementLayout StatementLayout::fromText(QStringView text)
     layout.signedAmounts = part(parts, QLatin1String("signed"));
     layout.swapped = part(parts, QLatin1String("swapped"));
     layout.dayFirst = part(parts, QLatin1String("dayFirst"));
+    layout.dayFirstTicked = part(parts, QLatin1String("ticked"));
     return layout;
 }
 

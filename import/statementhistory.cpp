@@ -45,6 +45,28 @@ StatementHistory statementHistory(const VelmoraData& document, qint32 accountId,
     return history;
 }
 
+std::optional<BalanceFit> closingBalanceFit(const XImportList& items, qint64 closing, const QDate& start,
+                                            const StatementHistory& history)
+{
+    if (items.isEmpty() || !history.balanceBefore)
+        return std::nullopt;
+    QDate first = start;
+    qint64 sum = 0;
+    for (const XImportItem& item : items) {
+        if (!start.isValid() && item.date.isValid() && (!first.isValid() || item.date < first))
+            first = item.date;
+        if (__builtin_add_overflow(sum, item.amount, &sum))
+            return std::nullopt;
+    }
+    const std::optional<qint64> opening = history.balanceBefore(first);
+    qint64 asWritten = 0;
+    qint64 swapped = 0;
+    if (!opening || __builtin_add_overflow(*opening, sum, &asWritten)
+        || __builtin_sub_overflow(*opening, sum, &swapped))
+        return std::nullopt;
+    return BalanceFit{asWritten == closing, swapped == closing};
+}
+
 void rememberLayout(VelmoraData& document, qint32 accountId, const QString& kind,
                     const StatementLayout& layout)
 {
@@ -59,16 +81,21 @@ void rememberLayout(VelmoraData& document, qint32 accountId, const QString& kind
         document.settings.setValue(SettingsScope::File, key, kept.toText());
 }
 
-SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, QWidget* parent)
+SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, const QString& kind, QWidget* parent)
 {
-    QMessageBox question(
-        QMessageBox::Question, QObject::tr("Signs of the Statement"),
-        QObject::tr("The amounts of this statement are all written without a minus sign, and neither its "
-                    "balance nor the account's earlier imports tell whether that is their sign. Their kind "
-                    "(TRNTYPE) names these lines money paid out: %1.\n\nBook them as paid out, as their kind "
-                    "says, or as the statement writes them, as money paid in?")
-            .arg(lines.inWords()),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    const QString text =
+        kind == QLatin1String("csv")
+            ? QObject::tr("The amounts of this statement carry no sign, and neither its balance, nor the "
+                          "kind of its lines, nor the account's earlier imports tell whether the money of "
+                          "these lines was paid out or paid in: %1.\n\nBook them as paid out, or as the "
+                          "statement writes them, as money paid in?")
+            : QObject::tr("The amounts of this statement are all written without a minus sign, and neither "
+                          "its balance nor the account's earlier imports tell whether that is their sign. "
+                          "Their kind (TRNTYPE) names these lines money paid out: %1.\n\nBook them as paid "
+                          "out, as their kind says, or as the statement writes them, as money paid in?");
+    QMessageBox question(QMessageBox::Question, QObject::tr("Signs of the Statement"),
+                         text.arg(lines.inWords()), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         parent);
     question.button(QMessageBox::Yes)->setText(QObject::tr("Book as Paid Out"));
     question.button(QMessageBox::No)->setText(QObject::tr("Book as Written"));
     question.setEscapeButton(QMessageBox::Cancel);
@@ -108,6 +135,37 @@ std::optional<bool> askDateOrder(bool dayFirst, int lines, const QString& accoun
         return !dayFirst;
     case QMessageBox::No:
         return dayFirst;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> askUntoldDateOrder(bool dayFirst, const QString& asked, const QString& other,
+                                       QWidget* parent)
+{
+    const QString text =
+        dayFirst
+            ? QObject::tr("The dates of this statement read both ways round, and neither the statement nor "
+                          "the account's earlier imports tell which is meant. Read day first, as \"Use "
+                          "dd/mm/yyyy Date Format\" is ticked, they are %1; read month first, %2.\n\nRead "
+                          "this statement's dates day first (31/01/2024) or month first (01/31/2024)?")
+            : QObject::tr("The dates of this statement read both ways round, and neither the statement nor "
+                          "the account's earlier imports tell which is meant. Read month first, as \"Use "
+                          "dd/mm/yyyy Date Format\" is unticked, they are %1; read day first, %2.\n\nRead "
+                          "this statement's dates month first (01/31/2024) or day first (31/01/2024)?");
+    QMessageBox question(QMessageBox::Question, QObject::tr("Date Order of the Statement"),
+                         text.arg(asked, other), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         parent);
+    question.button(QMessageBox::Yes)
+        ->setText(dayFirst ? QObject::tr("Read Day First") : QObject::tr("Read Month First"));
+    question.button(QMessageBox::No)
+        ->setText(dayFirst ? QObject::tr("Read Month First") : QObject::tr("Read Day First"));
+    question.setEscapeButton(QMessageBox::Cancel);
+    switch (question.exec()) {
+    case QMessageBox::Yes:
+        return dayFirst;
+    case QMessageBox::No:
+        return !dayFirst;
     default:
         return std::nullopt;
     }
