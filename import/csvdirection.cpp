@@ -1,6 +1,7 @@
 #include "import/csvdirection.h"
 
 #include "import/csvreader.h"
+#include "import/importtexts.h"
 #include "import/statementamount.h"
 #include "import/statementevidence.h"
 
@@ -25,7 +26,7 @@ int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const
         const ColumnScore& s = scores.at(i);
         const bool kind = s.header == TypeWord || (s.outWords > 0 && s.typeWords * 2 >= datedLines);
         if (!taken.at(i) && kind && s.outWords > 0 && !s.otherWord.isEmpty())
-            throw unknownDirectionMessage(QStringLiteral("its column %1").arg(columnName(header, i)),
+            throw unknownDirectionMessage(importText(importtexts::itsColumn).arg(columnName(header, i)),
                                           s.otherWord);
     }
     return -1;

@@ -3,6 +3,7 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
 #include "import/importpayeeindex.h"
+#include "import/importtexts.h"
 #include "import/scorefunctor.h"
 #include "import/xfilterpytomatch.h"
 #include "import/ximportdialog.h"
@@ -94,9 +95,7 @@ public:
         if (what.isEmpty())
             what = envelopes.beyond();
         if (!what.isEmpty())
-            throw QString("The statement cannot be imported: its record of %1 would take %2 beyond %3 either "
-                          "way, the most Velmora can hold.")
-                .arg(namedRecord(item), what, boundText());
+            throw importText(importtexts::balanceTooLarge).arg(namedRecord(item), what, boundText());
         accounts.commit();
         envelopes.commit();
     }
@@ -243,7 +242,7 @@ QStringList namedLines(const XImportList& items)
     QStringList named;
     for (const XImportItem& item : items) {
         if (named.size() == namedLinesMax) {
-            named << QObject::tr("and %1 more").arg(items.size() - namedLinesMax);
+            named << importText(importtexts::andMoreAfter).arg(items.size() - namedLinesMax);
             break;
         }
         named << namedRecord(item);
@@ -254,7 +253,7 @@ QStringList namedLines(const XImportList& items)
 // The question, its answer to book the lines as written and its answer to swap them.
 SwapAnswer askSwap(const QString& why, const QString& asWritten, const QString& swap, QWidget* parent)
 {
-    QMessageBox question(QMessageBox::Question, QObject::tr("Swap Payment and Deposit"), why,
+    QMessageBox question(QMessageBox::Question, importText(importtexts::swapTitle), why,
                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
     question.button(QMessageBox::Yes)->setText(asWritten);
     question.button(QMessageBox::No)->setText(swap);
@@ -293,38 +292,24 @@ SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier,
         return SwapAnswer::Swap;
     const QString lines =
         QStringLiteral("\n") + namedLines(items).join(QLatin1Char('\n')) + QStringLiteral("\n\n");
-    const QString question =
-        QObject::tr("Book the lines as the statement writes them, or swap payments and deposits?");
+    const QString question = importText(importtexts::swapQuestion);
     if (evidence.disagrees())
-        return askSwap(QObject::tr("\"Swap Payment and Deposit\" is ticked, and the statement's own balance "
-                                   "and the earlier imports of \"%1\" of this kind of statement disagree on "
-                                   "whether its payments and deposits are swapped:")
-                               .arg(account)
-                           + lines + question,
-                       QObject::tr("Book as Written"), QObject::tr("Swap"), parent);
+        return askSwap(importText(importtexts::swapEvidenceDisagrees).arg(account) + lines + question,
+                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), parent);
     if (earlier.swapped == false)
-        return askSwap(
-            QObject::tr("\"Swap Payment and Deposit\" is ticked, but the earlier imports of \"%1\" "
-                        "of this kind of statement were booked as they were written, not swapped:")
-                    .arg(account)
-                + lines + question,
-            QObject::tr("Book as Written"), QObject::tr("Swap"), parent);
+        return askSwap(importText(importtexts::swapEarlierAsWritten).arg(account) + lines + question,
+                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), parent);
     if (verdict == ReadingEvidence::First)
-        return askSwap(QObject::tr("\"Swap Payment and Deposit\" is ticked, but the statement's own balance "
-                                   "agrees with its lines as they are written, not swapped:")
-                           + lines + question,
-                       QObject::tr("Book as Written"), QObject::tr("Swap"), parent);
+        return askSwap(importText(importtexts::swapBalanceAsWritten) + lines + question,
+                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), parent);
     const bool onlyPayments =
         std::all_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount <= 0; })
         && std::any_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount < 0; });
     if (!onlyPayments)
         return SwapAnswer::Swap;
-    return askSwap(QObject::tr("\"Swap Payment and Deposit\" is ticked, but this statement writes every "
-                               "line as a payment, so swapped, every line would be booked as a deposit:")
-                       + lines
-                       + QObject::tr("Book the lines as payments, as the statement writes them, or swap "
-                                     "them into deposits?"),
-                   QObject::tr("Book as Payments"), QObject::tr("Swap into Deposits"), parent);
+    return askSwap(
+        importText(importtexts::swapOnlyPayments) + lines + importText(importtexts::swapOnlyPaymentsQuestion),
+        importText(importtexts::bookAsPayments), importText(importtexts::swapIntoDeposits), parent);
 }
 
 // The statement's records as the matching takes them: dated, and with the signs the user
@@ -598,10 +583,7 @@ void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, con
         const XImportItem& item = items[i];
         // Refused here with the record named, before the store would refuse it unnamed.
         if (!isStorableHundredths(item.amount))
-            throw QString(
-                "The statement cannot be imported: its record of %1 is larger than Velmora can hold, at "
-                "most %2 either way.")
-                .arg(namedRecord(item), boundText());
+            throw importText(importtexts::recordTooLarge).arg(namedRecord(item), boundText());
         if (pairing.partnerOf[size_t(i)] >= 0) {
             const XData& partner = manager.data(pairing.existing[pairing.partnerOf[size_t(i)]].xid);
             if (partner.actCleared == NotCleared && item.cleared) {
@@ -659,8 +641,8 @@ int applyImport(XManager& manager, const XImportList& items, const ImportPairing
 void tellImportDone(MainWindowFace* window, ImportSummary& summary, int changes)
 {
     if (changes == 0) {
-        QMessageBox::information(window, QObject::tr("Importing"),
-                                 QObject::tr("There are no new transactions to import."), QMessageBox::Ok);
+        QMessageBox::information(window, importText(importtexts::importingShortTitle),
+                                 importText(importtexts::thereNoNewTransactionsImport), QMessageBox::Ok);
         return;
     }
     // Only a checkpoint that exists may be promised: a failed one leaves none behind.
@@ -668,14 +650,10 @@ void tellImportDone(MainWindowFace* window, ImportSummary& summary, int changes)
         SettingsKeys::value(window->document.settings, SettingsKeys::ImportCheckpoint).toBool()
         && !window->checkpointPath().isEmpty();
     if (summary.checkpointMade && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
-        MessageBoxDialog notice(
-            checkpointNoticeKey, QObject::tr("Import Checkpoint"),
-            QObject::tr("A checkpoint of your data was created before the import. If "
-                        "things went wrong, you can restore the checkpoint under the File "
-                        "menu.")
-                + QStringLiteral("\n\n")
-                + QObject::tr("Auto import checkpointing can be turned off in the settings."),
-            QDialogButtonBox::Ok, window);
+        MessageBoxDialog notice(checkpointNoticeKey, importText(importtexts::checkpointTitle),
+                                importText(importtexts::checkpointYourDataWasCreated) + QStringLiteral("\n\n")
+                                    + importText(importtexts::autoImportCheckpointingCanTurned),
+                                QDialogButtonBox::Ok, window);
         notice.exec();
     }
 }

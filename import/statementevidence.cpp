@@ -1,5 +1,6 @@
 #include "import/statementevidence.h"
 
+#include "import/importtexts.h"
 #include "import/statementtext.h"
 
 namespace {
@@ -66,7 +67,7 @@ void StatementLinesInDoubt::note(qsizetype item, qint64 line, const QDate& date,
 {
     items.append(item);
     if (count++ < namedInDoubtMax)
-        named << QStringLiteral("line %1 (%2, \"%3\", %4)")
+        named << importText(importtexts::lineInDoubt)
                      .arg(line)
                      .arg(date.toString(Qt::ISODate), payee, statementMoneyText(hundredths));
 }
@@ -74,6 +75,6 @@ void StatementLinesInDoubt::note(qsizetype item, qint64 line, const QDate& date,
 QString StatementLinesInDoubt::inWords() const
 {
     return count > named.size()
-               ? named.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(count - named.size())
+               ? named.join(QStringLiteral(", ")) + importText(importtexts::andMore).arg(count - named.size())
                : listInWords(named);
 }
