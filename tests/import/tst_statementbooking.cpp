@@ -77,6 +77,8 @@ private slots:
     void aYearOfOverlappingStatements();
     void sameEvidenceInEveryReader_data();
     void sameEvidenceInEveryReader();
+    void askedAlikeUnderAnotherLocale_data();
+    void askedAlikeUnderAnotherLocale();
 
 private:
     static void addStatementColumns();
@@ -1428,6 +1430,55 @@ void TestStatementBooking::sameEvidenceInEveryReader()
         QVERIFY2(shown.join(QLatin1Char('|')).contains(told), qPrintable(shown.join(QLatin1Char('|'))));
     QCOMPARE(rows(window->document.manager), after);
     QCOMPARE(reopenedRows(), after);
+}
+
+void TestStatementBooking::askedAlikeUnderAnotherLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("german") << QStringLiteral("de_DE");
+    QTest::newRow("french") << QStringLiteral("fr_FR");
+    QTest::newRow("american") << QStringLiteral("en_US");
+}
+
+// The questions name dates and amounts as the statement lines are named, whatever the
+// locale, and the answers book the same.
+void TestStatementBooking::askedAlikeUnderAnotherLocale()
+{
+    QFETCH(QString, locale);
+    struct Restore
+    {
+        QLocale before;
+        ~Restore() { QLocale::setDefault(before); }
+    } restore;
+    QLocale::setDefault(QLocale(locale));
+    setUp(QDate(2024, 9, 20), QStringList());
+    const auto ask = [this](const QString& name, const QByteArray& bytes, const QString& answer) {
+        Answerer answers([](XImportDialog* dialog) {
+            dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+            dialog->checkboxReverseDates->setChecked(false);
+        });
+        answers.answerQuestionsWith(answer);
+        importFile(write(name, bytes));
+        return answers.seen().join(QLatin1Char('|'));
+    };
+    const QString dates = ask(QStringLiteral("march.qif"),
+                              "!Type:Bank\nD04/03/2024\nT-4.50\nPCAFE\n^\nD05/03/2024\nT-12.00\nPBOOKS\n^\n",
+                              QStringLiteral("Read Day First"));
+    QVERIFY2(
+        dates.contains(QStringLiteral("Read month first, as \"Use dd/mm/yyyy Date Format\" is unticked, they "
+                                      "are 2024-04-03 and 2024-05-03; read day first, 2024-03-04 and "
+                                      "2024-03-05.")),
+        qPrintable(dates));
+    const QString signs = ask(QStringLiteral("june.csv"),
+                              lines({"Date,Description,Amount,Type", "06/13/2024,GROCER,12.00,Purchase",
+                                     "06/14/2024,PAYMENT THANK YOU,1752.09,Payment"}),
+                              QStringLiteral("Book as Written"));
+    QVERIFY2(signs.contains(QStringLiteral("line 3 (2024-06-14, \"PAYMENT THANK YOU\", 1752.09).")),
+             qPrintable(signs));
+    QCOMPARE(
+        rows(window->document.manager),
+        (QStringList{"2024-03-04|CAFE|-450|debit|2", "2024-03-05|BOOKS|-1200|debit|2",
+                     "2024-06-13|GROCER|-1200|debit|2", "2024-06-14|PAYMENT THANK YOU|175209|credit|2"}));
 }
 
 QTEST_MAIN(TestStatementBooking)
