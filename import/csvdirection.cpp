@@ -1,7 +1,9 @@
 #include "import/csvdirection.h"
 
 #include "import/csvreader.h"
+#include "import/importtexts.h"
 #include "import/statementamount.h"
+#include "import/statementevidence.h"
 
 #include <algorithm>
 
@@ -24,7 +26,7 @@ int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const
         const ColumnScore& s = scores.at(i);
         const bool kind = s.header == TypeWord || (s.outWords > 0 && s.typeWords * 2 >= datedLines);
         if (!taken.at(i) && kind && s.outWords > 0 && !s.otherWord.isEmpty())
-            throw unknownDirectionMessage(QStringLiteral("its column %1").arg(columnName(header, i)),
+            throw unknownDirectionMessage(importText(importtexts::itsColumn).arg(columnName(header, i)),
                                           s.otherWord);
     }
     return -1;
@@ -149,16 +151,95 @@ void readOwedBalance(QList<int>& moved, const QList<CsvSignLine>& lines, bool ow
     }
 }
 
-QString moneyText(qint64 hundredths)
+// How the running balance fits the lines it moved by, as written and swapped. A line of
+// unsigned amounts takes its sign from the balance, so fits it as written.
+void noteBalanceFit(const XImportList& items, const QList<int>& moved, const CsvSigning& signing)
 {
-    const qint64 m = absolute(hundredths);
-    return QStringLiteral("%1.%2").arg(m / 100).arg(m % 100, 2, 10, QLatin1Char('0'));
+    if (!signing.outline)
+        return;
+    qint64 written = 0;
+    qint64 swapped = 0;
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        const int m = moved.at(i);
+        if (m != 1 && m != -1)
+            continue;
+        const int held = signing.balanceOwed ? -m : m;
+        ++(signing.unsignedAmounts || (items.at(i).amount < 0) == (held < 0) ? written : swapped);
+    }
+    if (written + swapped > 0)
+        signing.outline->balanceFit = BalanceFit{swapped == 0, written == 0};
+}
+
+// The lines that neither the balance nor their type word tells, in a file that shows its
+// amounts carry no sign: booked as the account's earlier answer for such lines said, else
+// paid out and named in doubt for the import to ask, or, where it cannot ask, refused.
+void settleUntold(XImportList& items, const QList<CsvSignLine>& lines, const QList<int>& moved,
+                  const QList<bool>& restated, const CsvSigning& signing)
+{
+    const bool showsUnsigned =
+        std::any_of(moved.cbegin(), moved.cend(), [](int m) { return m < 0 || m == contradicted; })
+        || std::any_of(lines.cbegin(), lines.cend(),
+                       [](const CsvSignLine& l) { return l.item >= 0 && l.word < 0; });
+    if (!showsUnsigned)
+        return;
+    StatementLinesInDoubt untold;
+    for (const CsvSignLine& line : lines) {
+        if (line.item < 0 || restated.at(line.item))
+            continue;
+        XImportItem& item = items[line.item];
+        const int m = moved.at(line.item);
+        const int sign = m == contradicted ? 0
+                         : m != 0          ? m
+                                           : (line.word == 1 || line.word == -1 ? line.word : 0);
+        if (sign == 0 && item.amount != 0)
+            untold.note(line.item, line.line, item.date, item.pyto, item.amount);
+        else
+            item.amount = sign * absolute(item.amount);
+    }
+    if (untold.isEmpty())
+        return;
+    // The first reading books the lines as written (paid in), the second as paid out.
+    ReadingEvidence evidence;
+    if (signing.history)
+        evidence.earlier(signing.history->earlier.signedAmounts);
+    const ReadingEvidence::Verdict verdict = evidence.verdict();
+    if (verdict == ReadingEvidence::First)
+        return;
+    if (verdict == ReadingEvidence::Undecided && !(signing.outline && signing.history))
+        throw unsignedLinesMessage(untold.named, untold.count);
+    for (const qsizetype i : untold.items)
+        items[i].amount = -absolute(items.at(i).amount);
+    if (verdict == ReadingEvidence::Undecided)
+        signing.outline->signsInDoubt = untold;
+}
+
+// Takes the lines that restate the balance out of the records, and counts them; the lines
+// in doubt keep naming their records.
+void dropRestated(XImportList& items, const QList<bool>& restated, const CsvSigning& signing)
+{
+    if (!std::any_of(restated.cbegin(), restated.cend(), [](bool r) { return r; }))
+        return;
+    QList<qsizetype> place(items.size(), -1);
+    XImportList kept;
+    kept.reserve(items.size());
+    for (qsizetype i = 0; i < items.size(); ++i) {
+        if (!restated.at(i)) {
+            place[i] = kept.size();
+            kept.append(items.at(i));
+        } else if (signing.skips) {
+            ++signing.skips->balanceLines;
+        }
+    }
+    items = kept;
+    if (signing.outline) {
+        for (qsizetype& item : signing.outline->signsInDoubt.items)
+            item = place.at(item);
+    }
 }
 
 } // namespace
 
-void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, bool unsignedAmounts, bool balanceOwed,
-                 StatementSkips* skips)
+void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, const CsvSigning& signing)
 {
     QList<qsizetype> withBalance;
     for (qsizetype i = 0; i < lines.size(); ++i) {
@@ -180,48 +261,12 @@ void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, bool unsig
         else if (movement != 0 && movedBy(items, line, movement))
             moved[line.item] = movement < 0 ? -1 : 1;
     }
-    if (unsignedAmounts)
-        readOwedBalance(moved, lines, balanceOwed);
-
-    if (unsignedAmounts) {
-        const bool showsUnsigned =
-            std::any_of(moved.cbegin(), moved.cend(), [](int m) { return m < 0 || m == contradicted; })
-            || std::any_of(lines.cbegin(), lines.cend(),
-                           [](const CsvSignLine& l) { return l.item >= 0 && l.word < 0; });
-        QStringList untold;
-        qsizetype untoldCount = 0;
-        for (const CsvSignLine& line : lines) {
-            if (!showsUnsigned || line.item < 0 || restated.at(line.item))
-                continue;
-            XImportItem& item = items[line.item];
-            const int m = moved.at(line.item);
-            const int sign = m == contradicted ? 0
-                             : m != 0          ? m
-                                               : (line.word == 1 || line.word == -1 ? line.word : 0);
-            if (sign == 0 && item.amount != 0) {
-                if (untoldCount++ < 5)
-                    untold << QStringLiteral("line %1 (%2, \"%3\", %4)")
-                                  .arg(line.line)
-                                  .arg(item.date.toString(Qt::ISODate), item.pyto, moneyText(item.amount));
-                continue;
-            }
-            item.amount = sign * absolute(item.amount);
-        }
-        if (untoldCount > 0)
-            throw unsignedLinesMessage(untold, untoldCount);
+    if (signing.unsignedAmounts) {
+        readOwedBalance(moved, lines, signing.balanceOwed);
+        settleUntold(items, lines, moved, restated, signing);
     }
-
-    if (!std::any_of(restated.cbegin(), restated.cend(), [](bool r) { return r; }))
-        return;
-    XImportList kept;
-    kept.reserve(items.size());
-    for (qsizetype i = 0; i < items.size(); ++i) {
-        if (!restated.at(i))
-            kept.append(items.at(i));
-        else if (skips)
-            ++skips->balanceLines;
-    }
-    items = kept;
+    noteBalanceFit(items, moved, signing);
+    dropRestated(items, restated, signing);
 }
 
 } // namespace csv

@@ -36,18 +36,32 @@ struct CsvSignLine
     int word = 0;                  // csvDirectionWord of its type column
 };
 
+// What the signs of a statement's lines are settled with, beside its lines.
+struct CsvSigning
+{
+    bool unsignedAmounts = false; // no amount of the file is negative
+    // A balance of what is owed (a card's), by its header.
+    bool balanceOwed = false;
+    StatementSkips* skips = nullptr;
+    // Where both are given, the import may ask about lines nothing tells.
+    StatementOutline* outline = nullptr;
+    const StatementHistory* history = nullptr;
+};
+
 // Settles the signs of the records from what the file shows, in the file's order of lines.
 // A running balance that moves by a line's amount (the lines oldest or newest first) gives
 // that line its direction, also where it misses the moves of other lines, and a line whose
 // amount is the balance itself, which does not move, states a balance: it is taken out of
-// the records and counted. unsignedAmounts: no amount of the file is negative. Such
-// amounts are kept as written unless the file shows that they carry no sign (the balance
-// falls by a line's amount, or a type word means money out); then each takes its sign from
-// the balance, else from its type word, and a line that neither tells throws
-// unsignedLinesMessage. A balance of what is owed (balanceOwed, by its header, or shown by
-// type words that each move it the other way) rises with the money paid out.
-void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, bool unsignedAmounts, bool balanceOwed,
-                 StatementSkips* skips);
+// the records and counted. Unsigned amounts are kept as written unless the file shows that
+// they carry no sign (the balance falls by a line's amount, or a type word means money out);
+// then each takes its sign from the balance, else from its type word. Lines that neither
+// tells are booked as the account's earlier answer for them said (as written, or paid out);
+// without one they are booked paid out and named in the outline's lines in doubt, for the
+// import to ask, or, where the import cannot ask, the file is refused with
+// unsignedLinesMessage. A balance of what is owed (by its header, or shown by type words that
+// each move it the other way) rises with the money paid out. The outline is told how the
+// balance fits the lines as written and swapped.
+void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, const CsvSigning& signing);
 
 } // namespace csv
 

@@ -15,15 +15,19 @@
 // (csvcolumnscan.cpp), each only where its values fit the role, else the look of the values
 // does; the day-first flag reads "a/b/c" as day a, month b. Amounts are booked as written,
 // with a fee column added (csvrecords.h); amounts without any sign take theirs from the
-// running balance and the type column (csvdirection.h), or the file is refused naming the
-// lines. A repeated header starts a statement joined below, whose repeats of earlier lines
+// running balance and the type column, else from the account's earlier answer (history);
+// lines nothing tells are named in the outline's lines in doubt for the import to ask, and
+// without an outline and a history the file is refused naming them (csvdirection.h). The
+// outline is told how the running balance fits the lines as written and swapped. A repeated header starts a statement joined below, whose repeats of earlier lines
 // are left out. What is left out is counted in the skips (statementdate.h, csvrecords.h);
 // a file that cannot be opened gives the empty list, and each refusal below is thrown as
 // its QString, as is what readStatementBytes refuses and amountTooLargeMessage.
-XImportList readCsvFile(const QString& path, bool dayFirst, StatementSkips* skips = nullptr);
+XImportList readCsvFile(const QString& path, bool dayFirst, StatementSkips* skips = nullptr,
+                        StatementOutline* outline = nullptr, const StatementHistory* history = nullptr);
 
 // The same for the bytes of a file.
-XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips = nullptr);
+XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* skips = nullptr,
+                        StatementOutline* outline = nullptr, const StatementHistory* history = nullptr);
 
 // The first sentence of the messages that readCsvFile throws for a file it cannot cut into
 // lines and fields.

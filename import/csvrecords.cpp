@@ -219,7 +219,8 @@ bool statesBalance(const XImportItem& item)
 
 void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept,
                      const QList<qsizetype>& statementStarts, const CsvColumns& columns, qsizetype width,
-                     bool dayFirst, StatementDateCache& dates, StatementSkips* skips, XImportList& items)
+                     bool dayFirst, StatementDateCache& dates, StatementSkips* skips, XImportList& items,
+                     StatementOutline* outline, const StatementHistory* history)
 {
     StatementRecordFilter filter(skips);
     items.reserve(kept.size());
@@ -303,7 +304,8 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
         items.append(item);
     }
     if (settle)
-        settleSigns(items, signs, columns.unsignedAmounts, columns.balanceOwed, skips);
+        settleSigns(items, signs,
+                    CsvSigning{columns.unsignedAmounts, columns.balanceOwed, skips, outline, history});
 }
 
 } // namespace csv

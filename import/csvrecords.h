@@ -39,10 +39,12 @@ bool namesPending(const QString& status);
 // is a line the bank has not dated yet (pending) and is counted among the left-out lines;
 // lines that state a balance are left out and counted as well. A line of a statement joined
 // below (statementStarts: where in kept each begins) that repeats a line of an earlier one is
-// left out and counted among the repeats.
+// left out and counted among the repeats. The signs are settled as settleSigns says
+// (csvdirection.h), with the outline and history given (either may be null).
 void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept,
                      const QList<qsizetype>& statementStarts, const CsvColumns& columns, qsizetype width,
-                     bool dayFirst, StatementDateCache& dates, StatementSkips* skips, XImportList& items);
+                     bool dayFirst, StatementDateCache& dates, StatementSkips* skips, XImportList& items,
+                     StatementOutline* outline = nullptr, const StatementHistory* history = nullptr);
 
 } // namespace csv
 

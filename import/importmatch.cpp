@@ -3,6 +3,7 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
 #include "import/importpayeeindex.h"
+#include "import/importtexts.h"
 #include "import/scorefunctor.h"
 #include "import/xfilterpytomatch.h"
 #include "import/ximportdialog.h"
@@ -94,9 +95,7 @@ public:
         if (what.isEmpty())
             what = envelopes.beyond();
         if (!what.isEmpty())
-            throw QString("The statement cannot be imported: its record of %1 would take %2 beyond %3 either "
-                          "way, the most Velmora can hold.")
-                .arg(namedRecord(item), what, boundText());
+            throw importText(importtexts::balanceTooLarge).arg(namedRecord(item), what, boundText());
         accounts.commit();
         envelopes.commit();
     }
@@ -243,7 +242,7 @@ QStringList namedLines(const XImportList& items)
     QStringList named;
     for (const XImportItem& item : items) {
         if (named.size() == namedLinesMax) {
-            named << QObject::tr("and %1 more").arg(items.size() - namedLinesMax);
+            named << importText(importtexts::andMoreAfter).arg(items.size() - namedLinesMax);
             break;
         }
         named << namedRecord(item);
@@ -254,7 +253,7 @@ QStringList namedLines(const XImportList& items)
 // The question, its answer to book the lines as written and its answer to swap them.
 SwapAnswer askSwap(const QString& why, const QString& asWritten, const QString& swap, QWidget* parent)
 {
-    QMessageBox question(QMessageBox::Question, QObject::tr("Swap Payment and Deposit"), why,
+    QMessageBox question(QMessageBox::Question, importText(importtexts::swapTitle), why,
                          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
     question.button(QMessageBox::Yes)->setText(asWritten);
     question.button(QMessageBox::No)->setText(swap);
@@ -272,45 +271,51 @@ SwapAnswer askSwap(const QString& why, const QString& asWritten, const QString& 
 
 // "Swap Payment and Deposit" is for a bank that writes payments and deposits the other way
 // round. Left ticked from a month that needed it, it would turn a card's month of purchases
-// into deposits. The account's earlier imports of the same kind of statement decide: swapped
-// before, the lines are swapped; booked as written before, the user is asked, with the lines
-// named. Without such imports a statement of nothing but payments, which would become one of
-// deposits alone, is asked about with its lines named, and any other is swapped as the
-// option says. The payees the account booked before never decide: one refund of a known
-// shop would turn the whole month.
-SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier, const QString& account,
-                      QWidget* parent)
+// into deposits. The statement's own balances, where they fit one reading and not the
+// other, and the account's earlier imports of the same kind of statement decide: where they
+// point to the swap, the lines are swapped; where they point to the lines as written, or
+// disagree, the user is asked, with the lines named. Without either a statement of nothing
+// but payments, which would become one of deposits alone, is asked about with its lines
+// named, and any other is swapped as the option says. The payees the account booked before
+// never decide: one refund of a known shop would turn the whole month.
+SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier,
+                      const std::optional<BalanceFit>& balance, const QString& account, QWidget* parent)
 {
-    if (earlier.swapped == true)
+    // The first reading books the lines as written, the second swaps them.
+    ReadingEvidence evidence;
+    if (balance)
+        evidence.balance(balance->asWritten, balance->swapped);
+    if (earlier.swapped)
+        evidence.earlier(!*earlier.swapped);
+    const ReadingEvidence::Verdict verdict = evidence.verdict();
+    if (verdict == ReadingEvidence::Second)
         return SwapAnswer::Swap;
     const QString lines =
         QStringLiteral("\n") + namedLines(items).join(QLatin1Char('\n')) + QStringLiteral("\n\n");
+    const QString question = importText(importtexts::swapQuestion);
+    if (evidence.disagrees())
+        return askSwap(importText(importtexts::swapEvidenceDisagrees).arg(account) + lines + question,
+                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), parent);
     if (earlier.swapped == false)
-        return askSwap(
-            QObject::tr("\"Swap Payment and Deposit\" is ticked, but the earlier imports of \"%1\" "
-                        "of this kind of statement were booked as they were written, not swapped:")
-                    .arg(account)
-                + lines
-                + QObject::tr("Book the lines as the statement writes them, or swap payments and "
-                              "deposits?"),
-            QObject::tr("Book as Written"), QObject::tr("Swap"), parent);
+        return askSwap(importText(importtexts::swapEarlierAsWritten).arg(account) + lines + question,
+                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), parent);
+    if (verdict == ReadingEvidence::First)
+        return askSwap(importText(importtexts::swapBalanceAsWritten) + lines + question,
+                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), parent);
     const bool onlyPayments =
         std::all_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount <= 0; })
         && std::any_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount < 0; });
     if (!onlyPayments)
         return SwapAnswer::Swap;
-    return askSwap(QObject::tr("\"Swap Payment and Deposit\" is ticked, but this statement writes every "
-                               "line as a payment, so swapped, every line would be booked as a deposit:")
-                       + lines
-                       + QObject::tr("Book the lines as payments, as the statement writes them, or swap "
-                                     "them into deposits?"),
-                   QObject::tr("Book as Payments"), QObject::tr("Swap into Deposits"), parent);
+    return askSwap(
+        importText(importtexts::swapOnlyPayments) + lines + importText(importtexts::swapOnlyPaymentsQuestion),
+        importText(importtexts::bookAsPayments), importText(importtexts::swapIntoDeposits), parent);
 }
 
 // The statement's records as the matching takes them: dated, and with the signs the user
 // asked for. False when the user cancelled the import.
 bool prepareRecords(XImportList& items, const XImportDialog& dialog, const StatementLayout& earlier,
-                    QWidget* parent, ImportSummary& summary)
+                    const std::optional<BalanceFit>& balance, QWidget* parent, ImportSummary& summary)
 {
     // A record without a date would count as older than every date and pull the whole
     // history of the account into the matching.
@@ -319,7 +324,7 @@ bool prepareRecords(XImportList& items, const XImportDialog& dialog, const State
     summary.swapped = false;
     if (!dialog.checkboxSwapPaymentDeposit->isChecked())
         return true;
-    const SwapAnswer answer = decideSwap(items, earlier, dialog.comboAct->currentText(), parent);
+    const SwapAnswer answer = decideSwap(items, earlier, balance, dialog.comboAct->currentText(), parent);
     if (answer == SwapAnswer::Swap) {
         summary.swapped = true;
         for (XImportItem& item : items)
@@ -578,10 +583,7 @@ void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, con
         const XImportItem& item = items[i];
         // Refused here with the record named, before the store would refuse it unnamed.
         if (!isStorableHundredths(item.amount))
-            throw QString(
-                "The statement cannot be imported: its record of %1 is larger than Velmora can hold, at "
-                "most %2 either way.")
-                .arg(namedRecord(item), boundText());
+            throw importText(importtexts::recordTooLarge).arg(namedRecord(item), boundText());
         if (pairing.partnerOf[size_t(i)] >= 0) {
             const XData& partner = manager.data(pairing.existing[pairing.partnerOf[size_t(i)]].xid);
             if (partner.actCleared == NotCleared && item.cleared) {
@@ -639,8 +641,8 @@ int applyImport(XManager& manager, const XImportList& items, const ImportPairing
 void tellImportDone(MainWindowFace* window, ImportSummary& summary, int changes)
 {
     if (changes == 0) {
-        QMessageBox::information(window, QObject::tr("Importing"),
-                                 QObject::tr("There are no new transactions to import."), QMessageBox::Ok);
+        QMessageBox::information(window, importText(importtexts::importingShortTitle),
+                                 importText(importtexts::thereNoNewTransactionsImport), QMessageBox::Ok);
         return;
     }
     // Only a checkpoint that exists may be promised: a failed one leaves none behind.
@@ -648,14 +650,10 @@ void tellImportDone(MainWindowFace* window, ImportSummary& summary, int changes)
         SettingsKeys::value(window->document.settings, SettingsKeys::ImportCheckpoint).toBool()
         && !window->checkpointPath().isEmpty();
     if (summary.checkpointMade && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
-        MessageBoxDialog notice(
-            checkpointNoticeKey, QObject::tr("Import Checkpoint"),
-            QObject::tr("A checkpoint of your data was created before the import. If "
-                        "things went wrong, you can restore the checkpoint under the File "
-                        "menu.")
-                + QStringLiteral("\n\n")
-                + QObject::tr("Auto import checkpointing can be turned off in the settings."),
-            QDialogButtonBox::Ok, window);
+        MessageBoxDialog notice(checkpointNoticeKey, importText(importtexts::checkpointTitle),
+                                importText(importtexts::checkpointYourDataWasCreated) + QStringLiteral("\n\n")
+                                    + importText(importtexts::autoImportCheckpointingCanTurned),
+                                QDialogButtonBox::Ok, window);
         notice.exec();
     }
 }
@@ -663,7 +661,7 @@ void tellImportDone(MainWindowFace* window, ImportSummary& summary, int changes)
 } // namespace
 
 ImportSummary processImport(XImportList& items, XImportDialog& dialog, const StatementPeriod& period,
-                            const StatementLayout& earlier)
+                            const StatementLayout& earlier, const std::optional<BalanceFit>& balance)
 {
     ImportSummary summary;
     MainWindowFace* window = gMainWindow;
@@ -671,7 +669,7 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
     XManager& manager = document.manager;
 
     const qint32 accountId = document.accounts.accountByName(dialog.comboAct->currentText())->id;
-    if (!prepareRecords(items, dialog, earlier, window, summary)) {
+    if (!prepareRecords(items, dialog, earlier, balance, window, summary)) {
         summary.cancelled = true;
         return summary;
     }

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 #include "import/ximportitem.h"
 #include "model/xindex.h"
@@ -61,12 +62,14 @@ struct ImportSummary
 // are left out. earlier: how the account's earlier imports of the same kind of statement
 // were read, which decides whether "Swap Payment and Deposit" swaps; without them a
 // statement of nothing but payments that would become one of deposits is asked about
-// (Cancel changes nothing). The whole statement is measured against what the budget may
+// (Cancel changes nothing); balance: how the statement's own balances fit its lines as
+// written and swapped, the other evidence for the swap. The whole statement is measured against what the budget may
 // hold before anything changes. Messages thrown by the document pass through; what was
 // done until then stays.
 ImportSummary processImport(XImportList& items, XImportDialog& dialog,
                             const StatementPeriod& period = StatementPeriod(),
-                            const StatementLayout& earlier = StatementLayout());
+                            const StatementLayout& earlier = StatementLayout(),
+                            const std::optional<BalanceFit>& balance = std::nullopt);
 
 // Every pair that scores above 0, best first; equal scores keep the order of the scan, the
 // older existing record first, then the earlier imported record. Records of different

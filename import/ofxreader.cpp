@@ -2,6 +2,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "import/importtexts.h"
 #include "import/statementamount.h"
 #include "import/statementdate.h"
 #include "import/statementtext.h"
@@ -37,7 +38,7 @@ void appendWithoutLineBreaks(QString& out, QStringView text)
 
 QString malformedOfxMessage()
 {
-    return QStringLiteral("Malformed OFX File.");
+    return importText(importtexts::malformedOfx);
 }
 
 namespace {
@@ -318,34 +319,21 @@ QString canonicalOfxTags(const QString& text)
 
 QString notOfxMessage(const QString& start)
 {
-    return QStringLiteral(
-               "This file holds no OFX statement: Velmora found none of the OFX tags in it. It begins with "
-               "\"%1\". Nothing was imported; download the statement from your bank again as OFX, QFX, QIF "
-               "or CSV.")
-        .arg(start);
+    return importText(importtexts::notOfx).arg(start);
 }
 
 QString noOfxStatementMessage(const QString& bankMessage)
 {
     if (bankMessage.isEmpty())
-        return QStringLiteral("This OFX file holds no statement of an account, only the bank's other "
-                              "messages. Nothing was imported; download the statement from your bank again.");
-    return QStringLiteral("This OFX file holds no statement of an account, only a message of the bank: "
-                          "\"%1\". Nothing was imported; download the statement from your bank again.")
-        .arg(bankMessage);
+        return importText(importtexts::noOfxStatement);
+    return importText(importtexts::noOfxStatementWithMessage).arg(bankMessage);
 }
 
 QString ofxErrorStatusMessage(const QString& code, const QString& bankMessage)
 {
     if (bankMessage.isEmpty())
-        return QStringLiteral("The bank answered this download with an error (code %1) and gave no message "
-                              "of its own, so its lines may be incomplete or wrong. Nothing was imported; "
-                              "download the statement from your bank again.")
-            .arg(code);
-    return QStringLiteral("The bank answered this download with an error (code %1): \"%2\". Its lines may "
-                          "be incomplete or wrong, so nothing was imported; download the statement from your "
-                          "bank again.")
-        .arg(code, bankMessage);
+        return importText(importtexts::ofxErrorStatus).arg(code);
+    return importText(importtexts::ofxErrorStatusWithMessage).arg(code, bankMessage);
 }
 
 namespace {
@@ -473,7 +461,7 @@ void settleOfxSigns(XImportList& items, const OfxSigns& signs, QStringView all,
         return;
     }
     if (!signs.eitherType.isNull())
-        throw unknownDirectionMessage(QStringLiteral("its TRNTYPE"), signs.eitherType);
+        throw unknownDirectionMessage(importText(importtexts::itsTrnType), signs.eitherType);
     qsizetype counted = 0;
     qint64 line = 1;
     for (const qsizetype i : out) {
@@ -625,7 +613,7 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
         const OfxWay way = ofxTypeWay(type, place.card);
         signs.ways.append(way);
         if (way == OfxWay::Either && signs.eitherType.isNull())
-            signs.eitherType = type.isEmpty() ? QStringLiteral("(nothing)") : type;
+            signs.eitherType = type.isEmpty() ? importText(importtexts::noTrnType) : type;
     }
     signs.closing = ofxClosingBalance(all, commaFile);
     // The gaps are read whole on the first pass, and stay so for the second.
@@ -633,6 +621,8 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
     read.fill(&period);
     signs.periodStart = period.period.start;
     settleOfxSigns(items, signs, all, history, outline);
+    if (outline)
+        outline->closingBalance = signs.closing;
     return items;
 }
 
@@ -703,6 +693,7 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, Statemen
         gaps.fill(outline);
         outline->layout = signs.layout;
         outline->signsInDoubt = signs.signsInDoubt;
+        outline->closingBalance = signs.closingBalance;
     }
     return items;
 }

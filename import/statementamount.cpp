@@ -1,6 +1,7 @@
 #include "import/statementamount.h"
 
 #include "foundation/ovmoney.h"
+#include "import/importtexts.h"
 
 #include <QVarLengthArray>
 
@@ -200,11 +201,7 @@ std::optional<StatementAmount> readStatementAmount(QStringView text, bool decima
 
 QString amountTooLargeMessage(qint64 line, const QString& written)
 {
-    return QStringLiteral(
-               "Line %1 of the statement holds the amount %2, beyond the largest amount Velmora can "
-               "keep (%3 either way). Nothing was imported.")
-        .arg(line)
-        .arg(written.trimmed(), boundText());
+    return importText(importtexts::amountTooLarge).arg(line).arg(written.trimmed(), boundText());
 }
 
 void StatementDecimalMarks::refuseUnwritten() const
@@ -236,34 +233,17 @@ void refuseUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool p
 
 QString amountPastTheCentMessage(qint64 line, const QString& written)
 {
-    return QStringLiteral(
-               "Line %1 of the statement holds the amount %2, with more decimals than the cents Velmora "
-               "keeps: booked, it would be another amount than the bank's. Nothing was imported. Export the "
-               "statement with amounts in cents, or enter this transaction by hand.")
-        .arg(line)
-        .arg(written.trimmed());
+    return importText(importtexts::amountPastTheCent).arg(line).arg(written.trimmed());
 }
 
 QString unclearDecimalPointMessage(qint64 line, const QString& written)
 {
-    return QStringLiteral(
-               "The amounts of this statement write a point before three digits, as line %1 does (%2), and "
-               "none of them shows whether the point marks the decimals or the thousands, so Velmora cannot "
-               "tell the amounts. Nothing was imported. Export the statement with two decimals in every "
-               "amount, and import it again.")
-        .arg(line)
-        .arg(written.trimmed());
+    return importText(importtexts::unclearDecimalPoint).arg(line).arg(written.trimmed());
 }
 
 QString unclearDecimalCommaMessage(qint64 line, const QString& written)
 {
-    return QStringLiteral(
-               "This statement writes its decimals after a comma, and line %1 writes a comma before three "
-               "digits (%2), which may mark three decimals or the thousands, so Velmora cannot tell the "
-               "amount. Nothing was imported. Export the statement with two decimals in every amount, and "
-               "import it again.")
-        .arg(line)
-        .arg(written.trimmed());
+    return importText(importtexts::unclearDecimalComma).arg(line).arg(written.trimmed());
 }
 
 int directionWordSign(QStringView word)
@@ -303,10 +283,5 @@ int directionWordSign(QStringView word)
 
 QString unknownDirectionMessage(const QString& column, const QString& value)
 {
-    return QStringLiteral(
-               "The statement cannot be imported: its amounts carry no sign, and %1 holds \"%2\", which "
-               "Velmora cannot tell as money paid out or paid in, so it would book some payments as "
-               "deposits. Export the statement with signed amounts, or with columns of money paid out and "
-               "in, and import it again. Nothing was imported.")
-        .arg(column, value);
+    return importText(importtexts::unknownDirection).arg(column, value);
 }

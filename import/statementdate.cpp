@@ -150,5 +150,7 @@ bool StatementRecordFilter::keep(const StatementDate& date, bool amountRead)
         ++m_skips->askedOrderLater;
     else if (date.other > m_today && date.asked <= m_today)
         ++m_skips->otherOrderLater;
+    else if (date.other > m_today && date.asked > m_today)
+        ++m_skips->bothOrdersLater;
     return !reason;
 }

@@ -1,5 +1,6 @@
 #include "import/statementevidence.h"
 
+#include "import/importtexts.h"
 #include "import/statementtext.h"
 
 namespace {
@@ -26,6 +27,8 @@ void StatementLayout::update(const StatementLayout& later)
         swapped = later.swapped;
     if (later.dayFirst)
         dayFirst = later.dayFirst;
+    if (later.dayFirstTicked)
+        dayFirstTicked = later.dayFirstTicked;
 }
 
 QString StatementLayout::toText() const
@@ -38,6 +41,7 @@ QString StatementLayout::toText() const
     add("signed", signedAmounts);
     add("swapped", swapped);
     add("dayFirst", dayFirst);
+    add("ticked", dayFirstTicked);
     return parts.join(QLatin1Char(';'));
 }
 
@@ -48,6 +52,7 @@ StatementLayout StatementLayout::fromText(QStringView text)
     layout.signedAmounts = part(parts, QLatin1String("signed"));
     layout.swapped = part(parts, QLatin1String("swapped"));
     layout.dayFirst = part(parts, QLatin1String("dayFirst"));
+    layout.dayFirstTicked = part(parts, QLatin1String("ticked"));
     return layout;
 }
 
@@ -62,7 +67,7 @@ void StatementLinesInDoubt::note(qsizetype item, qint64 line, const QDate& date,
 {
     items.append(item);
     if (count++ < namedInDoubtMax)
-        named << QStringLiteral("line %1 (%2, \"%3\", %4)")
+        named << importText(importtexts::lineInDoubt)
                      .arg(line)
                      .arg(date.toString(Qt::ISODate), payee, statementMoneyText(hundredths));
 }
@@ -70,6 +75,6 @@ void StatementLinesInDoubt::note(qsizetype item, qint64 line, const QDate& date,
 QString StatementLinesInDoubt::inWords() const
 {
     return count > named.size()
-               ? named.join(QStringLiteral(", ")) + QStringLiteral(" and %1 more").arg(count - named.size())
+               ? named.join(QStringLiteral(", ")) + importText(importtexts::andMore).arg(count - named.size())
                : listInWords(named);
 }

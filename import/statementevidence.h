@@ -19,11 +19,14 @@ struct StatementLayout
     std::optional<bool> signedAmounts;
     std::optional<bool> swapped;
     std::optional<bool> dayFirst;
+    // Whether "Use dd/mm/yyyy Date Format" was ticked when the user last answered which way
+    // round to read the dates: with the option so again, the answer holds without asking.
+    std::optional<bool> dayFirstTicked;
 
-    bool isEmpty() const { return !signedAmounts && !swapped && !dayFirst; }
+    bool isEmpty() const { return !signedAmounts && !swapped && !dayFirst && !dayFirstTicked; }
     // What a later import learned adds to, or replaces, what this one knew.
     void update(const StatementLayout& later);
-    // As kept in the budget: "signed=1;swapped=0;dayFirst=1", unknown parts left out.
+    // As kept in the budget: "signed=1;swapped=0;dayFirst=1;ticked=0", unknown parts left out.
     QString toText() const;
     static StatementLayout fromText(QStringView text);
 };
@@ -75,6 +78,16 @@ public:
 private:
     int m_first = 0;
     int m_second = 0;
+};
+
+// How the statement's own balances (a running balance, or the closing balance against the
+// account's balance before the statement) fit its lines as written and with payments and
+// deposits swapped: the evidence for "Swap Payment and Deposit". Unknown where the
+// statement states no balance that can be held against its lines.
+struct BalanceFit
+{
+    bool asWritten = false;
+    bool swapped = false;
 };
 
 // The lines of a statement that two readings book differently, named for the question the

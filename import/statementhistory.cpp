@@ -1,5 +1,6 @@
 #include "import/statementhistory.h"
 
+#include "import/importtexts.h"
 #include "model/velmoradata.h"
 
 #include <QMessageBox>
@@ -45,6 +46,28 @@ StatementHistory statementHistory(const VelmoraData& document, qint32 accountId,
     return history;
 }
 
+std::optional<BalanceFit> closingBalanceFit(const XImportList& items, qint64 closing, const QDate& start,
+                                            const StatementHistory& history)
+{
+    if (items.isEmpty() || !history.balanceBefore)
+        return std::nullopt;
+    QDate first = start;
+    qint64 sum = 0;
+    for (const XImportItem& item : items) {
+        if (!start.isValid() && item.date.isValid() && (!first.isValid() || item.date < first))
+            first = item.date;
+        if (__builtin_add_overflow(sum, item.amount, &sum))
+            return std::nullopt;
+    }
+    const std::optional<qint64> opening = history.balanceBefore(first);
+    qint64 asWritten = 0;
+    qint64 swapped = 0;
+    if (!opening || __builtin_add_overflow(*opening, sum, &asWritten)
+        || __builtin_sub_overflow(*opening, sum, &swapped))
+        return std::nullopt;
+    return BalanceFit{asWritten == closing, swapped == closing};
+}
+
 void rememberLayout(VelmoraData& document, qint32 accountId, const QString& kind,
                     const StatementLayout& layout)
 {
@@ -59,18 +82,15 @@ void rememberLayout(VelmoraData& document, qint32 accountId, const QString& kind
         document.settings.setValue(SettingsScope::File, key, kept.toText());
 }
 
-SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, QWidget* parent)
+SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, const QString& kind, QWidget* parent)
 {
-    QMessageBox question(
-        QMessageBox::Question, QObject::tr("Signs of the Statement"),
-        QObject::tr("The amounts of this statement are all written without a minus sign, and neither its "
-                    "balance nor the account's earlier imports tell whether that is their sign. Their kind "
-                    "(TRNTYPE) names these lines money paid out: %1.\n\nBook them as paid out, as their kind "
-                    "says, or as the statement writes them, as money paid in?")
-            .arg(lines.inWords()),
-        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    question.button(QMessageBox::Yes)->setText(QObject::tr("Book as Paid Out"));
-    question.button(QMessageBox::No)->setText(QObject::tr("Book as Written"));
+    const QString text = kind == QLatin1String("csv") ? importText(importtexts::csvSignsQuestion)
+                                                      : importText(importtexts::ofxSignsQuestion);
+    QMessageBox question(QMessageBox::Question, importText(importtexts::signsTitle),
+                         text.arg(lines.inWords()), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         parent);
+    question.button(QMessageBox::Yes)->setText(importText(importtexts::bookAsPaidOut));
+    question.button(QMessageBox::No)->setText(importText(importtexts::bookAsWritten));
     question.setEscapeButton(QMessageBox::Cancel);
     switch (question.exec()) {
     case QMessageBox::Yes:
@@ -84,30 +104,46 @@ SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, QWidget* parent)
 
 std::optional<bool> askDateOrder(bool dayFirst, int lines, const QString& account, QWidget* parent)
 {
-    const QString count = lines == 1 ? QObject::tr("1 line falls") : QObject::tr("%1 lines fall").arg(lines);
-    const QString text =
-        dayFirst
-            ? QObject::tr("The dates of this statement read both ways round: %1 on another day read month "
-                          "first. \"Use dd/mm/yyyy Date Format\" is ticked, but the earlier imports of "
-                          "\"%2\" of this kind were read month first (01/31/2024).\n\nRead this "
-                          "statement's dates month first, as before, or day first (31/01/2024)?")
-            : QObject::tr("The dates of this statement read both ways round: %1 on another day read day "
-                          "first. \"Use dd/mm/yyyy Date Format\" is unticked, but the earlier imports of "
-                          "\"%2\" of this kind were read day first (31/01/2024).\n\nRead this "
-                          "statement's dates day first, as before, or month first (01/31/2024)?");
-    QMessageBox question(QMessageBox::Question, QObject::tr("Date Order of the Statement"),
+    const QString count = lines == 1 ? importText(importtexts::oneLineFalls)
+                                     : importText(importtexts::manyLinesFall).arg(lines);
+    const QString text = dayFirst ? importText(importtexts::earlierMonthFirstQuestion)
+                                  : importText(importtexts::earlierDayFirstQuestion);
+    QMessageBox question(QMessageBox::Question, importText(importtexts::dateOrderTitle),
                          text.arg(count, account), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
                          parent);
     question.button(QMessageBox::Yes)
-        ->setText(dayFirst ? QObject::tr("Read Month First") : QObject::tr("Read Day First"));
+        ->setText(dayFirst ? importText(importtexts::readMonthFirst) : importText(importtexts::readDayFirst));
     question.button(QMessageBox::No)
-        ->setText(dayFirst ? QObject::tr("Read Day First") : QObject::tr("Read Month First"));
+        ->setText(dayFirst ? importText(importtexts::readDayFirst) : importText(importtexts::readMonthFirst));
     question.setEscapeButton(QMessageBox::Cancel);
     switch (question.exec()) {
     case QMessageBox::Yes:
         return !dayFirst;
     case QMessageBox::No:
         return dayFirst;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> askUntoldDateOrder(bool dayFirst, const QString& asked, const QString& other,
+                                       QWidget* parent)
+{
+    const QString text = dayFirst ? importText(importtexts::untoldDayFirstQuestion)
+                                  : importText(importtexts::untoldMonthFirstQuestion);
+    QMessageBox question(QMessageBox::Question, importText(importtexts::dateOrderTitle),
+                         text.arg(asked, other), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
+                         parent);
+    question.button(QMessageBox::Yes)
+        ->setText(dayFirst ? importText(importtexts::readDayFirst) : importText(importtexts::readMonthFirst));
+    question.button(QMessageBox::No)
+        ->setText(dayFirst ? importText(importtexts::readMonthFirst) : importText(importtexts::readDayFirst));
+    question.setEscapeButton(QMessageBox::Cancel);
+    switch (question.exec()) {
+    case QMessageBox::Yes:
+        return dayFirst;
+    case QMessageBox::No:
+        return !dayFirst;
     default:
         return std::nullopt;
     }

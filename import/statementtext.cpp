@@ -1,5 +1,7 @@
 #include "import/statementtext.h"
 
+#include "import/importtexts.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -188,16 +190,12 @@ bool readStatementBytes(const QString& path, QByteArray* bytes)
 
 QString statementNotAFileMessage(const QString& path)
 {
-    return QStringLiteral("\"%1\" is not a file but a folder, a device or a pipe, so it cannot be read as a "
-                          "statement.")
-        .arg(QDir::toNativeSeparators(path));
+    return importText(importtexts::statementNotAFile).arg(QDir::toNativeSeparators(path));
 }
 
 QString statementTooLargeMessage(const QString& path)
 {
-    return QStringLiteral("The file \"%1\" is larger than 64 MiB, far more than any bank statement holds, so "
-                          "it was not read.")
-        .arg(QDir::toNativeSeparators(path));
+    return importText(importtexts::statementTooLarge).arg(QDir::toNativeSeparators(path));
 }
 
 bool isAsciiDigits(QStringView text)
@@ -372,7 +370,5 @@ bool isOwnAccountText(QStringView text, QStringView ownAccount)
 
 QString investmentStatementMessage()
 {
-    return QStringLiteral(
-        "This statement holds investments (shares, funds, their trades and dividends), not the money of a "
-        "bank or card account, so Velmora cannot import it. Nothing was imported.");
+    return importText(importtexts::investmentStatement);
 }

@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtGlobal>
 
+#include <optional>
+
 #include "import/statementevidence.h"
 
 // One record read from a bank statement by readCsvFile, readOfxFile or readQifFile, for
@@ -64,6 +66,8 @@ struct StatementSkips
     // read in the wrong order whose days are all 12 or less.
     int askedOrderLater = 0;
     int otherOrderLater = 0;
+    // And records that lie after today read either way round.
+    int bothOrdersLater = 0;
     // Kept records whose date reads as another date with day and month the other way round:
     // where no record reads only one way, the order of the file is not shown by the file.
     int readsOtherWay = 0;
@@ -89,6 +93,11 @@ struct StatementOutline
     // The lines whose sign the reader gave them from their kinds where nothing else told:
     // the import asks whether to book them so or as written.
     StatementLinesInDoubt signsInDoubt;
+    // How the statement's own balances fit its lines as read and swapped; none where it
+    // states no balance that can be held against them.
+    std::optional<BalanceFit> balanceFit;
+    // The balance the statement closes on (OFX LEDGERBAL), where it states one.
+    std::optional<qint64> closingBalance;
 };
 
 #endif // XIMPORTITEM_H

@@ -48,7 +48,12 @@ public:
 
     // A question (a box without OK) is answered with the button of this text; without one,
     // or when no button has it, with the box's escape button.
-    void answerQuestionsWith(const QString& buttonText) { state->answer = buttonText; }
+    void answerQuestionsWith(const QString& buttonText) { state->answers = QStringList{buttonText}; }
+    // The same with the first of these texts that a button of the question has.
+    // A question which way round to read the dates of a statement that the case answers
+    // with none of them keeps the order the options dialog asked for, and is not recorded:
+    // a case that looks for that question answers it itself.
+    void answerQuestionsWith(const QStringList& buttonTexts) { state->answers = buttonTexts; }
 
 private:
     struct State
@@ -58,17 +63,29 @@ private:
         bool alive = true;
         QStringList seen;
         QString file;
-        QString answer;
+        QStringList answers;
+        bool dayFirst = false; // as the options dialog was accepted
     };
 
-    static QAbstractButton* answerOf(QMessageBox* box, const QString& text)
+    static QAbstractButton* buttonOf(QMessageBox* box, const QStringList& texts)
+    {
+        for (const QString& text : texts) {
+            if (text == QLatin1String("Cancel") && box->escapeButton())
+                return box->escapeButton();
+            for (QAbstractButton* button : box->buttons()) {
+                if (!text.isEmpty() && button->text() == text)
+                    return button;
+            }
+        }
+        return nullptr;
+    }
+
+    static QAbstractButton* answerOf(QMessageBox* box, const QStringList& texts)
     {
         if (QAbstractButton* ok = box->button(QMessageBox::Ok))
             return ok;
-        for (QAbstractButton* button : box->buttons()) {
-            if (!text.isEmpty() && button->text() == text)
-                return button;
-        }
+        if (QAbstractButton* button = buttonOf(box, texts))
+            return button;
         return box->escapeButton();
     }
 
@@ -82,6 +99,7 @@ private:
                     state->seen << QStringLiteral("Options");
                     if (state->setup)
                         state->setup(options);
+                    state->dayFirst = options->checkboxReverseDates->isChecked();
                     options->buttonBox
                         ->button(state->acceptOptions ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)
                         ->click();
@@ -89,9 +107,15 @@ private:
                     state->seen << files->windowTitle();
                     files->selectFile(state->file);
                     static_cast<QDialog*>(files)->accept();
+                } else if (auto* box = qobject_cast<QMessageBox*>(dialog);
+                           box && box->windowTitle() == QLatin1String("Date Order of the Statement")
+                           && !buttonOf(box, state->answers)) {
+                    const QString order = state->dayFirst ? QStringLiteral("Read Day First")
+                                                          : QStringLiteral("Read Month First");
+                    buttonOf(box, {order})->click();
                 } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
                     state->seen << box->windowTitle() << box->text();
-                    answerOf(box, state->answer)->click();
+                    answerOf(box, state->answers)->click();
                 } else {
                     const auto* label = dialog->findChild<QLabel*>(QStringLiteral("label"));
                     state->seen << dialog->windowTitle() << (label ? label->text() : QString());

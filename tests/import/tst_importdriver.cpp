@@ -282,9 +282,13 @@ void TestImportDriver::problemsAreShownAndKeepTheFile_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<int>("transactions");
 
-    QTest::newRow("malformed CSV") << "bad.csv"
-                                   << QByteArray("Date,Payee,Amount\n06/03/24,SHOP,-1.00,EXTRA\n")
-                                   << fieldCountMessage(1, 1, 2, 4, 3, true) << 0;
+    QTest::newRow("malformed CSV")
+        << "bad.csv" << QByteArray("Date,Payee,Amount\n06/03/24,SHOP,-1.00,EXTRA\n")
+        << QStringLiteral("Malformed CSV File. 1 of its 1 lines do not have the 3 fields that its header "
+                          "names (line 2 has 4), so their columns cannot be told apart. A field that holds "
+                          "a comma must stand in quotation marks: export the statement again and import it "
+                          "again. Nothing was imported.")
+        << 0;
     QTest::newRow("malformed OFX") << "bad.ofx" << QByteArray("<OFX><STMTTRN><DTPOSTED>20240603<TRNAMT>-1.00")
                                    << "Malformed OFX File." << 0;
     // A receiver of the second new transaction throws after the store took it: what was

@@ -77,6 +77,8 @@ private slots:
     void aYearOfOverlappingStatements();
     void sameEvidenceInEveryReader_data();
     void sameEvidenceInEveryReader();
+    void askedAlikeUnderAnotherLocale_data();
+    void askedAlikeUnderAnotherLocale();
 
 private:
     static void addStatementColumns();
@@ -485,12 +487,15 @@ void TestStatementBooking::csvReadAsWritten_data()
         << QStringList{"2024-06-03|PAYMENT THANK YOU|75209|credit|2",
                        "2024-06-05|AMAZON REFUND|2500|credit|2"}
         << QStringList() << false << QStringList();
-    QTest::newRow("a payment among unsigned purchases cannot be told")
+    // Lines nothing tells are asked about; the user books them paid out.
+    QTest::newRow("a payment among unsigned purchases is asked about")
         << june << QStringList() << "csv"
         << lines({"Date,Description,Amount,Type", "06/03/2024,GROCER,12.00,Purchase",
                   "06/04/2024,PAYMENT THANK YOU,752.09,Payment", "06/05/2024,CAFE,4.00,Purchase"})
-        << QByteArray() << QStringLiteral("\"PAYMENT THANK YOU\"") << QStringList() << QStringList() << false
-        << QStringList();
+        << QByteArray() << QStringLiteral("line 3 (2024-06-04, \"PAYMENT THANK YOU\", 752.09)")
+        << QStringList{"2024-06-03|GROCER|-1200|debit|2", "2024-06-04|PAYMENT THANK YOU|-75209|debit|2",
+                       "2024-06-05|CAFE|-400|debit|2"}
+        << QStringList() << false << QStringList();
     QTest::newRow("unsigned amounts beside a running balance")
         << june << QStringList() << "csv"
         << lines({"Date,Description,Amount,Balance", "05/01/2024,OPENING BALANCE,1000.00,1000.00",
@@ -504,12 +509,13 @@ void TestStatementBooking::csvReadAsWritten_data()
         << QStringList{"2024-05-03|GROCER|-2000|debit|2", "2024-05-04|SALARY|50000|credit|2",
                        "2024-05-06|RENT|-40000|debit|2", "2024-05-08|CAFE|-450|debit|2"}
         << false << QStringList();
-    QTest::newRow("unsigned newest first, the oldest line untold")
+    QTest::newRow("unsigned newest first, the oldest line asked about")
         << june << QStringList() << "csv"
         << lines({"Date,Description,Amount,Balance", "05/04/2024,RENT,400.00,580.00",
                   "05/03/2024,GROCER,20.00,980.00"})
-        << QByteArray() << QStringLiteral("\"GROCER\"") << QStringList() << QStringList() << false
-        << QStringList();
+        << QByteArray() << QStringLiteral("line 3 (2024-05-03, \"GROCER\", 20.00)")
+        << QStringList{"2024-05-03|GROCER|-2000|debit|2", "2024-05-04|RENT|-40000|debit|2"} << QStringList()
+        << false << QStringList();
 
     // Only a line that is nothing but a balance is left out.
     QTest::newRow("lines that mention a balance are booked")
@@ -1264,6 +1270,132 @@ void TestStatementBooking::sameEvidenceInEveryReader_data()
         << QStringLiteral("Date Order of the Statement") << QString()
         << QStringList{"2024-02-20|CAFE|-450|debit|2", "2024-03-04|CAFE|-450|debit|2",
                        "2024-03-05|BOOKS|-1200|debit|2", "2024-03-08|LUNCH|-700|debit|2"};
+
+    // An unsigned CSV whose lines nothing tells: asked once, the answer kept for the account.
+    const QByteArray untoldPayment =
+        lines({"Date,Description,Amount,Type", "06/13/2024,GROCER,12.00,Purchase",
+               "06/14/2024,PAYMENT THANK YOU,752.09,Payment", "06/15/2024,CAFE,4.00,Purchase"});
+    const QString csvSigns = QStringLiteral(
+        "The amounts of this statement carry no sign, and neither its balance, nor the kind of its lines, "
+        "nor the account's earlier imports tell whether the money of these lines was paid out or paid in: "
+        "line 3 (2024-06-14, \"PAYMENT THANK YOU\", 752.09).\n\nBook them as paid out, or as the statement "
+        "writes them, as money paid in?");
+    const QStringList purchases{"2024-06-13|GROCER|-1200|debit|2", "2024-06-15|CAFE|-400|debit|2"};
+    QTest::newRow("unsigned csv, a line nothing tells: asked, booked paid out")
+        << june << QStringList() << QStringList{"csv|0|0|Book as Paid Out"}
+        << QList<QByteArray>{untoldPayment} << csvSigns << QString()
+        << QStringList{purchases.at(0), "2024-06-14|PAYMENT THANK YOU|-75209|debit|2", purchases.at(1)};
+    QTest::newRow("unsigned csv, a line nothing tells: asked, booked as written")
+        << june << QStringList() << QStringList{"csv|0|0|Book as Written"} << QList<QByteArray>{untoldPayment}
+        << csvSigns << QString()
+        << QStringList{purchases.at(0), "2024-06-14|PAYMENT THANK YOU|75209|credit|2", purchases.at(1)};
+    QTest::newRow("unsigned csv, a line nothing tells: cancelled")
+        << june << QStringList() << QStringList{"csv|0|0|Cancel"} << QList<QByteArray>{untoldPayment}
+        << QStringLiteral("Signs of the Statement") << QString() << QStringList();
+    QTest::newRow("unsigned csv after an answered month, not asked again")
+        << QDate(2024, 7, 31) << QStringList() << QStringList{"csv|0|0|Book as Written", "csv|0|0|"}
+        << QList<QByteArray>{untoldPayment,
+                             lines({"Date,Description,Amount,Type", "07/13/2024,GROCER,10.00,Purchase",
+                                    "07/14/2024,PAYMENT THANK YOU,500.00,Payment"})}
+        << QString() << QString()
+        << QStringList{purchases.at(0), "2024-06-14|PAYMENT THANK YOU|75209|credit|2", purchases.at(1),
+                       "2024-07-13|GROCER|-1000|debit|2", "2024-07-14|PAYMENT THANK YOU|50000|credit|2"};
+    QTest::newRow("unsigned csv whose balance misses one move: asked")
+        << june << QStringList() << QStringList{"csv|0|0|Book as Paid Out"}
+        << QList<QByteArray>{lines({"Date,Description,Amount,Balance", "05/13/2024,OPENING BALANCE,,1000.00",
+                                    "05/14/2024,SHOP,20.00,980.00", "05/15/2024,SALARY,500.00,1480.00",
+                                    "05/17/2024,RENT,400.00,1075.00", "05/18/2024,CAFE,4.50,1070.50"})}
+        << QStringLiteral("line 5 (2024-05-17, \"RENT\", 400.00)") << QString()
+        << QStringList{"2024-05-14|SHOP|-2000|debit|2", "2024-05-15|SALARY|50000|credit|2",
+                       "2024-05-17|RENT|-40000|debit|2", "2024-05-18|CAFE|-450|debit|2"};
+
+    // The statement's own balances are evidence for the swap too.
+    const QByteArray heldAsWritten =
+        lines({"Date,Description,Amount,Balance", "06/13/2024,OPENING BALANCE,,1000.00",
+               "06/14/2024,CAFE,-4.50,995.50", "06/15/2024,PAY,200.00,1195.50"});
+    const QString balanceAsWritten = QStringLiteral(
+        "\"Swap Payment and Deposit\" is ticked, but the statement's own balance agrees with its lines as "
+        "they are written, not swapped:\n");
+    const QStringList heldRows{"2024-06-14|CAFE|-450|debit|2", "2024-06-15|PAY|20000|credit|2"};
+    const QStringList heldSwapped{"2024-06-14|CAFE|450|credit|2", "2024-06-15|PAY|-20000|debit|2"};
+    QTest::newRow("swap ticked, the running balance agrees as written: asked, booked as written")
+        << june << QStringList() << QStringList{"csv|0|1|Book as Written"} << QList<QByteArray>{heldAsWritten}
+        << balanceAsWritten << QString() << heldRows;
+    QTest::newRow("swap ticked, the running balance agrees as written: asked, swapped")
+        << june << QStringList() << QStringList{"csv|0|1|Swap"} << QList<QByteArray>{heldAsWritten}
+        << balanceAsWritten << QString() << heldSwapped;
+    QTest::newRow("swap ticked, the running balance agrees as written: cancelled")
+        << june << QStringList() << QStringList{"csv|0|1|Cancel"} << QList<QByteArray>{heldAsWritten}
+        << balanceAsWritten << QString() << QStringList();
+    QTest::newRow("swap ticked, a month of payments whose balance rises with them: swapped")
+        << june << QStringList() << QStringList{"csv|0|1|"}
+        << QList<QByteArray>{lines({"Date,Description,Amount,Balance", "06/13/2024,OPENING BALANCE,,1000.00",
+                                    "06/14/2024,PAY,-200.00,1200.00", "06/15/2024,REFUND,-4.50,1204.50"})}
+        << QString() << QStringLiteral("Swap Payment and Deposit")
+        << QStringList{"2024-06-14|PAY|20000|credit|2", "2024-06-15|REFUND|450|credit|2"};
+    QTest::newRow("swap after a swapped month, the running balance agrees as written: asked")
+        << june << QStringList() << QStringList{"csv|0|1|", "csv|0|1|Swap"}
+        << QList<QByteArray>{lines({"Date,Description,Amount", "05/13/2024,KNOWN SHOP,25.00",
+                                    "05/15/2024,PAY,-500.00"}),
+                             heldAsWritten}
+        << QStringLiteral("\"Swap Payment and Deposit\" is ticked, and the statement's own balance and the "
+                          "earlier imports of \"Checking\" of this kind of statement disagree on whether its "
+                          "payments and deposits are swapped:\n")
+        << QString()
+        << (QStringList{"2024-05-13|KNOWN SHOP|-2500|debit|2", "2024-05-15|PAY|50000|credit|2"}
+            + heldSwapped);
+    const QByteArray ofxHeld = ofxClosing(ofxLine("DEBIT", "20240603", "-4.50", "CAFE", "<FITID>S1")
+                                              + ofxLine("DEP", "20240605", "200.00", "PAY", "<FITID>S2"),
+                                          "1195.50");
+    QTest::newRow("swap ticked, the closing balance agrees as written: asked")
+        << june << opening << QStringList{"ofx|0|1|Book as Written"} << QList<QByteArray>{ofxHeld}
+        << balanceAsWritten << QString()
+        << QStringList{openingRow, "2024-06-03|CAFE|-450|debit|2", "2024-06-05|PAY|20000|credit|2"};
+    QTest::newRow("swap ticked, the closing balance agrees with the swap: swapped")
+        << june << opening << QStringList{"ofx|0|1|"}
+        << QList<QByteArray>{ofxClosing(ofxLine("DEBIT", "20240603", "-4.50", "REFUND", "<FITID>S1")
+                                            + ofxLine("DEBIT", "20240605", "-200.00", "PAY", "<FITID>S2"),
+                                        "1204.50")}
+        << QString() << QStringLiteral("Swap Payment and Deposit")
+        << QStringList{openingRow, "2024-06-03|REFUND|450|credit|2", "2024-06-05|PAY|20000|credit|2"};
+
+    // A late short day-first file without earlier imports: asked, naming the dates both ways.
+    const QString bothWays = QStringLiteral(
+        "The dates of this statement read both ways round, and neither the statement nor the account's "
+        "earlier imports tell which is meant. Read month first, as \"Use dd/mm/yyyy Date Format\" is "
+        "unticked, they are 2024-04-03, 2024-05-03 and 2024-08-03; read day first, 2024-03-04, 2024-03-05 "
+        "and 2024-03-08.\n\nRead this statement's dates month first (01/31/2024) or day first (31/01/2024)?");
+    const QStringList marchDayFirst{"2024-03-04|CAFE|-450|debit|2", "2024-03-05|BOOKS|-1200|debit|2",
+                                    "2024-03-08|LUNCH|-700|debit|2"};
+    const QStringList marchMonthFirst{"2024-04-03|CAFE|-450|debit|2", "2024-05-03|BOOKS|-1200|debit|2",
+                                      "2024-08-03|LUNCH|-700|debit|2"};
+    const QByteArray marchCsv = lines({"Date,Description,Amount", "04/03/2024,CAFE,-4.50",
+                                       "05/03/2024,BOOKS,-12.00", "08/03/2024,LUNCH,-7.00"});
+    QTest::newRow("a late short day-first file: qif, read day first")
+        << september << QStringList() << QStringList{"qif|0|0|Read Day First"} << QList<QByteArray>{march}
+        << bothWays << QString() << marchDayFirst;
+    QTest::newRow("a late short day-first file: qif, read month first")
+        << september << QStringList() << QStringList{"qif|0|0|Read Month First"} << QList<QByteArray>{march}
+        << bothWays << QString() << marchMonthFirst;
+    QTest::newRow("a late short day-first file: qif, cancelled")
+        << september << QStringList() << QStringList{"qif|0|0|Cancel"} << QList<QByteArray>{march} << bothWays
+        << QString() << QStringList();
+    QTest::newRow("a late short day-first file: csv, read day first, the next file not asked")
+        << september << QStringList() << QStringList{"csv|0|0|Read Day First", "csv|0|0|Cancel"}
+        << QList<QByteArray>{marchCsv, lines({"Date,Description,Amount", "02/04/2024,RENT,-400.00"})}
+        << QString() << QString() << (marchDayFirst + QStringList{"2024-04-02|RENT|-40000|debit|2"});
+    QTest::newRow("a late short day-first file: csv, read month first")
+        << september << QStringList() << QStringList{"csv|0|0|Read Month First"}
+        << QList<QByteArray>{marchCsv} << bothWays << QString() << marchMonthFirst;
+    QTest::newRow("a late short day-first file: csv, cancelled")
+        << september << QStringList() << QStringList{"csv|0|0|Cancel"} << QList<QByteArray>{marchCsv}
+        << bothWays << QString() << QStringList();
+    QTest::newRow("a late day-first file of a day past 12 is refused, not asked")
+        << september << QStringList() << QStringList{"csv|0|0|"}
+        << QList<QByteArray>{lines(
+               {"Date,Description,Amount", "04/03/2024,CAFE,-4.50", "13/03/2024,BOOKS,-12.00"})}
+        << QStringLiteral("Nothing was imported; import it again with \"Use dd/mm/yyyy Date Format\" ticked.")
+        << QStringLiteral("Date Order of the Statement") << QStringList();
 }
 
 void TestStatementBooking::sameEvidenceInEveryReader()
@@ -1298,6 +1430,55 @@ void TestStatementBooking::sameEvidenceInEveryReader()
         QVERIFY2(shown.join(QLatin1Char('|')).contains(told), qPrintable(shown.join(QLatin1Char('|'))));
     QCOMPARE(rows(window->document.manager), after);
     QCOMPARE(reopenedRows(), after);
+}
+
+void TestStatementBooking::askedAlikeUnderAnotherLocale_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::newRow("german") << QStringLiteral("de_DE");
+    QTest::newRow("french") << QStringLiteral("fr_FR");
+    QTest::newRow("american") << QStringLiteral("en_US");
+}
+
+// The questions name dates and amounts as the statement lines are named, whatever the
+// locale, and the answers book the same.
+void TestStatementBooking::askedAlikeUnderAnotherLocale()
+{
+    QFETCH(QString, locale);
+    struct Restore
+    {
+        QLocale before;
+        ~Restore() { QLocale::setDefault(before); }
+    } restore;
+    QLocale::setDefault(QLocale(locale));
+    setUp(QDate(2024, 9, 20), QStringList());
+    const auto ask = [this](const QString& name, const QByteArray& bytes, const QString& answer) {
+        Answerer answers([](XImportDialog* dialog) {
+            dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+            dialog->checkboxReverseDates->setChecked(false);
+        });
+        answers.answerQuestionsWith(answer);
+        importFile(write(name, bytes));
+        return answers.seen().join(QLatin1Char('|'));
+    };
+    const QString dates = ask(QStringLiteral("march.qif"),
+                              "!Type:Bank\nD04/03/2024\nT-4.50\nPCAFE\n^\nD05/03/2024\nT-12.00\nPBOOKS\n^\n",
+                              QStringLiteral("Read Day First"));
+    QVERIFY2(
+        dates.contains(QStringLiteral("Read month first, as \"Use dd/mm/yyyy Date Format\" is unticked, they "
+                                      "are 2024-04-03 and 2024-05-03; read day first, 2024-03-04 and "
+                                      "2024-03-05.")),
+        qPrintable(dates));
+    const QString signs = ask(QStringLiteral("june.csv"),
+                              lines({"Date,Description,Amount,Type", "06/13/2024,GROCER,12.00,Purchase",
+                                     "06/14/2024,PAYMENT THANK YOU,1752.09,Payment"}),
+                              QStringLiteral("Book as Written"));
+    QVERIFY2(signs.contains(QStringLiteral("line 3 (2024-06-14, \"PAYMENT THANK YOU\", 1752.09).")),
+             qPrintable(signs));
+    QCOMPARE(
+        rows(window->document.manager),
+        (QStringList{"2024-03-04|CAFE|-450|debit|2", "2024-03-05|BOOKS|-1200|debit|2",
+                     "2024-06-13|GROCER|-1200|debit|2", "2024-06-14|PAYMENT THANK YOU|175209|credit|2"}));
 }
 
 QTEST_MAIN(TestStatementBooking)

@@ -373,19 +373,31 @@ void TestStatementReaders::decimalsAsWritten_data()
 
     QTest::newRow("csv: a third decimal")
         << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,-1.234\n01/06/24,B,-12.50\n")
-        << throws(amountPastTheCentMessage(2, "-1.234"));
+        << throws(QStringLiteral(
+               "Line 2 of the statement holds the amount -1.234, with more decimals than the "
+               "cents Velmora keeps: booked, it would be another amount than the bank's. "
+               "Nothing was imported. Export the statement with amounts in cents, or enter this "
+               "transaction by hand."));
     QTest::newRow("csv: decimals past the cent that are zeros")
         << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,-12.3400\n01/06/24,B,-1.50\n")
         << QStringList{"2024-01-05|||A|-1234", "2024-01-06|||B|-150"};
     QTest::newRow("csv: every amount a point before three digits")
         << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,1.500\n01/06/24,B,-2.250\n")
-        << throws(unclearDecimalPointMessage(2, "1.500"));
+        << throws(QStringLiteral(
+               "The amounts of this statement write a point before three digits, as line 2 does "
+               "(1.500), and none of them shows whether the point marks the decimals or the "
+               "thousands, so Velmora cannot tell the amounts. Nothing was imported. Export the "
+               "statement with two decimals in every amount, and import it again."));
     QTest::newRow("csv: a point before three digits beside two decimals")
         << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,1.500\n01/06/24,B,-12.34\n")
         << QStringList{"2024-01-05|||A|150", "2024-01-06|||B|-1234"};
     QTest::newRow("csv: columns of money out and in, each a point before three digits")
         << "csv" << QByteArray("Date,Payee,Debit,Credit\n01/05/24,A,1.500,\n01/06/24,B,,2.250\n")
-        << throws(unclearDecimalPointMessage(2, "1.500"));
+        << throws(QStringLiteral(
+               "The amounts of this statement write a point before three digits, as line 2 does "
+               "(1.500), and none of them shows whether the point marks the decimals or the "
+               "thousands, so Velmora cannot tell the amounts. Nothing was imported. Export the "
+               "statement with two decimals in every amount, and import it again."));
     QTest::newRow("csv: groups before three decimals")
         << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,\"1,234.500\"\n")
         << QStringList{"2024-01-05|||A|123450"};
@@ -395,38 +407,81 @@ void TestStatementReaders::decimalsAsWritten_data()
 
     QTest::newRow("csv: a comma before three digits among decimal commas")
         << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,\"-12,50\"\n01/06/24,B,\"1,234\"\n")
-        << throws(unclearDecimalCommaMessage(3, "1,234"));
+        << throws(QStringLiteral(
+               "This statement writes its decimals after a comma, and line 3 writes a comma "
+               "before three digits (1,234), which may mark three decimals or the thousands, so "
+               "Velmora cannot tell the amount. Nothing was imported. Export the statement with "
+               "two decimals in every amount, and import it again."));
     QTest::newRow("csv: a comma before three digits in a German statement")
         << "csv" << QByteArray("Datum,Empf\xc3\xa4nger,Betrag\n05.03.2024,A,\"1,234\"\n")
-        << throws(unclearDecimalCommaMessage(2, "1,234"));
+        << throws(QStringLiteral(
+               "This statement writes its decimals after a comma, and line 2 writes a comma "
+               "before three digits (1,234), which may mark three decimals or the thousands, so "
+               "Velmora cannot tell the amount. Nothing was imported. Export the statement with "
+               "two decimals in every amount, and import it again."));
     QTest::newRow("csv: thousands beside a decimal point")
         << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,\"1,234\"\n01/06/24,B,-12.50\n")
         << QStringList{"2024-01-05|||A|123400", "2024-01-06|||B|-1250"};
 
     QTest::newRow("ofx: a third decimal")
-        << "ofx" << ofx("-12.345", "-1.50") << throws(amountPastTheCentMessage(1, "-12.345"));
+        << "ofx" << ofx("-12.345", "-1.50")
+        << throws(QStringLiteral(
+               "Line 1 of the statement holds the amount -12.345, with more decimals than the "
+               "cents Velmora keeps: booked, it would be another amount than the bank's. "
+               "Nothing was imported. Export the statement with amounts in cents, or enter this "
+               "transaction by hand."));
     QTest::newRow("ofx: four decimals of zeros")
         << "ofx" << ofx("-50.0000", "1.5") << QStringList{"2024-01-05|||A|-5000", "2024-01-06|||B|150"};
     QTest::newRow("ofx: every amount a point before three digits")
-        << "ofx" << ofx("1.500", "-2.000") << throws(unclearDecimalPointMessage(1, "1.500"));
+        << "ofx" << ofx("1.500", "-2.000")
+        << throws(QStringLiteral(
+               "The amounts of this statement write a point before three digits, as line 1 does "
+               "(1.500), and none of them shows whether the point marks the decimals or the "
+               "thousands, so Velmora cannot tell the amounts. Nothing was imported. Export the "
+               "statement with two decimals in every amount, and import it again."));
     QTest::newRow("ofx: a point before three digits beside a decimal comma")
         << "ofx" << ofx("1.500", "-12,50") << QStringList{"2024-01-05|||A|150000", "2024-01-06|||B|-1250"};
 
     QTest::newRow("ofx: a comma before three digits among decimal commas")
-        << "ofx" << ofx("-12,50", "1,234") << throws(unclearDecimalCommaMessage(1, "1,234"));
+        << "ofx" << ofx("-12,50", "1,234")
+        << throws(QStringLiteral(
+               "This statement writes its decimals after a comma, and line 1 writes a comma "
+               "before three digits (1,234), which may mark three decimals or the thousands, so "
+               "Velmora cannot tell the amount. Nothing was imported. Export the statement with "
+               "two decimals in every amount, and import it again."));
     QTest::newRow("ofx: thousands beside a decimal point")
         << "ofx" << ofx("-12.50", "1,234") << QStringList{"2024-01-05|||A|-1250", "2024-01-06|||B|123400"};
 
     QTest::newRow("qif: a comma before three digits among decimal commas")
-        << "qif" << qif("-12,50", "1,234") << throws(unclearDecimalCommaMessage(7, "1,234"));
+        << "qif" << qif("-12,50", "1,234")
+        << throws(QStringLiteral(
+               "This statement writes its decimals after a comma, and line 7 writes a comma "
+               "before three digits (1,234), which may mark three decimals or the thousands, so "
+               "Velmora cannot tell the amount. Nothing was imported. Export the statement with "
+               "two decimals in every amount, and import it again."));
     QTest::newRow("qif: a point and a comma before three digits, no decimals shown")
-        << "qif" << qif("1.500", "1,234") << throws(unclearDecimalPointMessage(3, "1.500"));
+        << "qif" << qif("1.500", "1,234")
+        << throws(QStringLiteral(
+               "The amounts of this statement write a point before three digits, as line 3 does "
+               "(1.500), and none of them shows whether the point marks the decimals or the "
+               "thousands, so Velmora cannot tell the amounts. Nothing was imported. Export the "
+               "statement with two decimals in every amount, and import it again."));
     QTest::newRow("qif: a third decimal")
-        << "qif" << qif("-12.345", "-1.50") << throws(amountPastTheCentMessage(3, "-12.345"));
+        << "qif" << qif("-12.345", "-1.50")
+        << throws(QStringLiteral(
+               "Line 3 of the statement holds the amount -12.345, with more decimals than the "
+               "cents Velmora keeps: booked, it would be another amount than the bank's. "
+               "Nothing was imported. Export the statement with amounts in cents, or enter this "
+               "transaction by hand."));
     QTest::newRow("qif: a point before three digits beside two decimals")
         << "qif" << qif("1.500", "-12.34") << QStringList{"2024-01-05|||A|150", "2024-01-06|||B|-1234"};
     QTest::newRow("qif: every amount a point before three digits")
-        << "qif" << qif("1.500", "-2.000") << throws(unclearDecimalPointMessage(3, "1.500"));
+        << "qif" << qif("1.500", "-2.000")
+        << throws(QStringLiteral(
+               "The amounts of this statement write a point before three digits, as line 3 does "
+               "(1.500), and none of them shows whether the point marks the decimals or the "
+               "thousands, so Velmora cannot tell the amounts. Nothing was imported. Export the "
+               "statement with two decimals in every amount, and import it again."));
 }
 
 void TestStatementReaders::decimalsAsWritten()
@@ -608,7 +663,11 @@ void TestStatementReaders::csvLines_data()
         << QStringList{"2024-01-05|||PAID $ THANKS|-100"};
     QTest::newRow("quoted field never closed throws")
         << QByteArray("Date,Payee,Amount\n01/05/24,\"SHOP,-1.00\n01/06/24,SHOP,-2.00\n") << false
-        << QStringList{QStringLiteral("throws: ") + unclosedQuoteMessage(2)};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "Malformed CSV File. The quotation mark that opens a field on line 2 is never "
+                           "closed, so the rest of the file cannot be told into its lines. Nothing was "
+                           "imported.")};
     // Only a pending line, with an amount, is a transaction to be told of.
     QTest::newRow("lines without digits in the date column are not counted, but for pending lines")
         << QByteArray(
@@ -622,19 +681,33 @@ void TestStatementReaders::csvLines_data()
         << false << QStringList{"2024-01-05|||SHOP|-400", "2024-01-06|||PAY|1000", leftOut(0, 0, 1)};
     QTest::newRow("debit too large")
         << QByteArray("Date,Payee,Debit,Credit\n01/05/24,SHOP,10000000000000.00,\n") << false
-        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(2, "10000000000000.00")};
+        << QStringList{
+               QStringLiteral("throws: ")
+               + QStringLiteral(
+                   "Line 2 of the statement holds the amount 10000000000000.00, beyond the largest "
+                   "amount Velmora can keep (9,999,999,999,999.99 either way). Nothing was imported.")};
     QTest::newRow("the largest amount a record may hold")
         << QByteArray("Date,Payee,Amount\n01/05/24,A,-9999999999999.99\n01/06/24,B,9999999999999.99\n")
         << false << QStringList{"2024-01-05|||A|-999999999999999", "2024-01-06|||B|999999999999999"};
     QTest::newRow("a line number counts the lines of quoted fields")
         << QByteArray("Date,Payee,Amount\r\n01/05/24,\"TWO\r\nLINES\",1.00\r\n01/06/24,B,-10000000000000\r\n")
-        << false << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(4, "-10000000000000")};
+        << false
+        << QStringList{
+               QStringLiteral("throws: ")
+               + QStringLiteral(
+                   "Line 4 of the statement holds the amount -10000000000000, beyond the largest "
+                   "amount Velmora can keep (9,999,999,999,999.99 either way). Nothing was imported.")};
     QTest::newRow("cleaning: dashes, spaces, tildes, entities")
         << QByteArray("01/05/24,  AT&amp;T  --  MOBILE~ ,-1.00\n") << false
         << QStringList{"2024-01-05|||AT&T MOBILE|-100"};
     QTest::newRow("field beyond the width throws")
         << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00,EXTRA\n") << false
-        << QStringList{QStringLiteral("throws: ") + fieldCountMessage(1, 1, 2, 4, 3, true)};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "Malformed CSV File. 1 of its 1 lines do not have the 3 fields that its header "
+                           "names (line 2 has 4), so their columns cannot be told apart. A field that holds "
+                           "a comma must stand in quotation marks: export the statement again and import it "
+                           "again. Nothing was imported.")};
     QTest::newRow("empty field beyond the width is accepted")
         << QByteArray("Date,Payee,Amount\n01/05/24,SHOP,-1.00,\n") << false
         << QStringList{"2024-01-05|||SHOP|-100"};
@@ -726,7 +799,11 @@ void TestStatementReaders::csvLines_data()
         << false << QStringList{"2024-01-05|||CARD PAYMENT|-450", "2024-01-06|||Balance|-200"};
     QTest::newRow("without a header two money columns are refused")
         << QByteArray("01/05/24,SHOP,-4.50,95.50\n01/06/24,CAFE,-2.00,93.50\n") << false
-        << QStringList{QStringLiteral("throws: ") + unclearAmountColumnMessage({"3", "4"})};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "The statement cannot be imported: Velmora cannot tell which of its columns 3 "
+                           "and 4 holds the amount. Head that column \"Amount\", or the columns of money "
+                           "paid out and in \"Debit\" and \"Credit\", and import the statement again.")};
     // A column of debit and credit words signs only amounts written without signs.
     QTest::newRow("a type column of DR and CR in any case")
         << QByteArray("Date,Payee,Amount,Type\n01/05/24,SHOP,4.50,dr\n01/06/24,PAY,10.00,CR\n") << false
@@ -741,7 +818,12 @@ void TestStatementReaders::csvLines_data()
         << QByteArray("Date,Payee,Amount,Kind\n01/05/24,SHOP,4.50,Debit\n01/06/24,MOVE,20.00,Transfer\n")
         << false
         << QStringList{QStringLiteral("throws: ")
-                       + unknownDirectionMessage("its column \"Kind\"", "Transfer")};
+                       + QStringLiteral(
+                           "The statement cannot be imported: its amounts carry no sign, and its column "
+                           "\"Kind\" holds \"Transfer\", which Velmora cannot tell as money paid out or "
+                           "paid in, so it would book some payments as deposits. Export the statement with "
+                           "signed amounts, or with columns of money paid out and in, and import it again. "
+                           "Nothing was imported.")};
     QTest::newRow("a type column of words for money out and in") << QByteArray(
         "Date,Payee,Amount,Kind\n01/05/24,SHOP,4.50,POS\n01/06/24,CASH,20.00,ATM\n"
         "01/07/24,RENT,500,Cheque\n01/08/24,INT,0.10,Interest\n01/09/24,A,1.00,af\n01/10/24,B,2.00,Bij\n")
@@ -789,13 +871,29 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("a header repeated below a few lines keeps them")
         << QByteArray("Date,Payee,Amount\n01/05/24,A,-1.00\nDate,Payee,Amount\n01/06/24,B,-2.00\n") << false
         << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200"};
-    QTest::newRow("semicolons") << QByteArray("Date;Payee;Amount\n01/05/24;A;-1,00\n") << false
-                                << QStringList{QStringLiteral("throws: ") + otherSeparatorMessage("\";\"")};
-    QTest::newRow("tabs") << QByteArray("Date\tPayee\tAmount\n01/05/24\tA\t-1.00\n") << false
-                          << QStringList{QStringLiteral("throws: ") + otherSeparatorMessage("tabs")};
+    QTest::newRow("semicolons")
+        << QByteArray("Date;Payee;Amount\n01/05/24;A;-1,00\n") << false
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "The columns of this statement are separated by \";\", not by commas, so Velmora "
+                           "cannot tell them apart. Export the statement from your bank as comma-separated "
+                           "values (CSV), or save it so with commas between its columns, and import it "
+                           "again.")};
+    QTest::newRow("tabs")
+        << QByteArray("Date\tPayee\tAmount\n01/05/24\tA\t-1.00\n") << false
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "The columns of this statement are separated by tabs, not by commas, so Velmora "
+                           "cannot tell them apart. Export the statement from your bank as comma-separated "
+                           "values (CSV), or save it so with commas between its columns, and import it "
+                           "again.")};
     QTest::newRow("a date form not read")
         << QByteArray("Date,Payee,Amount\n05 01 2024,A,-1.00\n06 01 2024,B,-2.00\n") << false
-        << QStringList{QStringLiteral("throws: ") + unknownDateFormMessage("\"Date\"", "05 01 2024")};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "The dates of this statement's column \"Date\" are written in a form Velmora "
+                           "does not read, such as \"05 01 2024\". Export the statement with dates such as "
+                           "01/31/2024, 31/01/2024, 2024-01-31 or 31 Jan 2024, and import it again.")};
     QTest::newRow("opening and closing balances are left out")
         << QByteArray("Date,Payee,Amount\n01/01/24,Opening Balance,100.00\n01/05/24,A,-1.00\n"
                       "01/31/24,CLOSING BALANCE,99.00\nBalance carried forward,,99.00\n")
@@ -920,7 +1018,11 @@ void TestStatementReaders::csvFixtures_data()
                                                    "2024-06-04|||PAYROLL|120000", leftOut(0, 1, 0, 1)};
     QTest::newRow("an amount no record may hold")
         << "csv/huge-amount.csv" << false
-        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(3, "45,035,996,273,704.97")};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "Line 3 of the statement holds the amount 45,035,996,273,704.97, beyond the "
+                           "largest amount Velmora can keep (9,999,999,999,999.99 either way). Nothing was "
+                           "imported.")};
 
     // A month of dates written day first: read month first, the first twelve days land in
     // other months (there is no telling) and the other nineteen, which read only day first,
@@ -1106,7 +1208,13 @@ void TestStatementReaders::ofxBlocks_data()
     QTest::newRow("unsigned amounts beside a pos line")
         << QByteArray("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
                       "<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>25<NAME>B</STMTTRN>")
-        << QStringList{QStringLiteral("throws: ") + unknownDirectionMessage("its TRNTYPE", "POS")};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "The statement cannot be imported: its amounts carry no sign, and its TRNTYPE "
+                           "holds \"POS\", which Velmora cannot tell as money paid out or paid in, so it "
+                           "would book some payments as deposits. Export the statement with signed amounts, "
+                           "or with columns of money paid out and in, and import it again. Nothing was "
+                           "imported.")};
     QTest::newRow("no negative amount and no type of money out: as written")
         << QByteArray("<STMTTRN><TRNTYPE>DIRECTDEP<DTPOSTED>20240105<TRNAMT>1500.00<NAME>PAYROLL</STMTTRN>"
                       "<STMTTRN><TRNTYPE>POS<DTPOSTED>20240106<TRNAMT>25.00<NAME>REFUND</STMTTRN>"
@@ -1136,7 +1244,13 @@ void TestStatementReaders::ofxBlocks_data()
     QTest::newRow("unsigned amounts beside a type that tells neither way")
         << QByteArray("<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240105<TRNAMT>4.50<NAME>A</STMTTRN>"
                       "<STMTTRN><TRNTYPE>XFER<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>")
-        << QStringList{QStringLiteral("throws: ") + unknownDirectionMessage("its TRNTYPE", "XFER")};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "The statement cannot be imported: its amounts carry no sign, and its TRNTYPE "
+                           "holds \"XFER\", which Velmora cannot tell as money paid out or paid in, so it "
+                           "would book some payments as deposits. Export the statement with signed amounts, "
+                           "or with columns of money paid out and in, and import it again. Nothing was "
+                           "imported.")};
     QTest::newRow("signed amounts beside a type that tells neither way")
         << QByteArray("<STMTTRN><TRNTYPE>POS<DTPOSTED>20240105<TRNAMT>-4.50<NAME>A</STMTTRN>"
                       "<STMTTRN><TRNTYPE>XFER<DTPOSTED>20240105<TRNAMT>20<NAME>B</STMTTRN>")
@@ -1217,13 +1331,21 @@ void TestStatementReaders::ofxBlocks_data()
                       "<ofx:DTPOSTED>20240105</ofx:DTPOSTED><ofx:TRNAMT>-4.50</ofx:TRNAMT>"
                       "<Ofx:Name>A</Ofx:Name></ofx:STMTTRN></ofx:OFX>")
         << QStringList{"2024-01-05|||A|-450"};
-    QTest::newRow("investments") << QByteArray(
-        "<OFX><INVSTMTRS><INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20240105<TRNAMT>1"
-        "<NAME>CASH</STMTTRN></INVBANKTRAN></INVTRANLIST></INVSTMTRS></OFX>")
-                                 << QStringList{QStringLiteral("throws: ") + investmentStatementMessage()};
+    QTest::newRow("investments")
+        << QByteArray("<OFX><INVSTMTRS><INVTRANLIST><INVBANKTRAN><STMTTRN><DTPOSTED>20240105<TRNAMT>1"
+                      "<NAME>CASH</STMTTRN></INVBANKTRAN></INVTRANLIST></INVSTMTRS></OFX>")
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "This statement holds investments (shares, funds, their trades and dividends), "
+                           "not the money of a bank or card account, so Velmora cannot import it. Nothing "
+                           "was imported.")};
     QTest::newRow("lower-case investments")
         << QByteArray("<ofx><invstmtrs><invposlist></invposlist></invstmtrs></ofx>")
-        << QStringList{QStringLiteral("throws: ") + investmentStatementMessage()};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "This statement holds investments (shares, funds, their trades and dividends), "
+                           "not the money of a bank or card account, so Velmora cannot import it. Nothing "
+                           "was imported.")};
     QTest::newRow("memo becomes the payee")
         << QByteArray("<STMTTRN><DTPOSTED>20240105<TRNAMT>1<MEMO> SOME MEMO </STMTTRN>")
         << QStringList{"2024-01-05|||SOME MEMO|100"};
@@ -1278,7 +1400,11 @@ void TestStatementReaders::ofxBlocks_data()
         << QByteArray("<STMTTRN>\r\n<DTPOSTED>20240105\r\n<TRNAMT>1\r\n</STMTTRN>\r\n<STMTTRN>\r"
                       "<DTPOSTED>20240105\r<TRNAMT>-1e3\r</STMTTRN>\n<STMTTRN>\n<TRNAMT> -10000000000000.00 "
                       "\n</STMTTRN>")
-        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(10, "-10000000000000.00")};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "Line 10 of the statement holds the amount -10000000000000.00, beyond the "
+                           "largest amount Velmora can keep (9,999,999,999,999.99 either way). Nothing was "
+                           "imported.")};
     QTest::newRow("windows-1252 name")
         << QByteArray("<STMTTRN><DTPOSTED>20240105<NAME>Caf\xE9<TRNAMT>1</STMTTRN>")
         << QStringList{QStringLiteral("2024-01-05|||Caf\u00e9|100")};
@@ -1310,16 +1436,27 @@ void TestStatementReaders::ofxBlocks_data()
     QTest::newRow("lookalike tags") << QByteArray("<OFX><CCSTMTRS><STMTTRNRS></STMTTRNRS><CCSTMTTRNRS></OFX>")
                                     << QStringList{};
     QTest::newRow("blank file") << QByteArray(" \r\n\t\n") << QStringList{};
-    QTest::newRow("no ofx tags") << QByteArray("Date,Description,Amount\n05/03/2024,COFFEE,-4.50\n")
-                                 << QStringList{QStringLiteral("throws: ")
-                                                + notOfxMessage("Date,Description,Amount 05/03/2024,COFFE")};
+    QTest::newRow("no ofx tags")
+        << QByteArray("Date,Description,Amount\n05/03/2024,COFFEE,-4.50\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "This file holds no OFX statement: Velmora found none of the OFX tags in it. It "
+                           "begins with \"Date,Description,Amount 05/03/2024,COFFE\". Nothing was imported; "
+                           "download the statement from your bank again as OFX, QFX, QIF or CSV.")};
     QTest::newRow("a bank's message instead of a statement")
         << QByteArray("OFXHEADER:100\n\n<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>15500<SEVERITY>ERROR"
                       "<MESSAGE>Your password\n has expired</STATUS></SONRS></SIGNONMSGSRSV1></OFX>")
-        << QStringList{QStringLiteral("throws: ") + noOfxStatementMessage("Your password has expired")};
+        << QStringList{
+               QStringLiteral("throws: ")
+               + QStringLiteral("This OFX file holds no statement of an account, only a message of the bank: "
+                                "\"Your password has expired\". Nothing was imported; download the statement "
+                                "from your bank again.")};
     QTest::newRow("no statement and no message")
         << QByteArray("<OFX><SIGNONMSGSRSV1></SIGNONMSGSRSV1></OFX>")
-        << QStringList{QStringLiteral("throws: ") + noOfxStatementMessage(QString())};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "This OFX file holds no statement of an account, only the bank's other messages. "
+                           "Nothing was imported; download the statement from your bank again.")};
     QTest::newRow("empty file") << QByteArray() << QStringList{};
     QTest::newRow("block never closed")
         << QByteArray("<STMTTRN><NAME>A<TRNAMT>1</STMTTRN><STMTTRN><NAME>B<TRNAMT>2")
@@ -1441,7 +1578,11 @@ void TestStatementReaders::ofxFixtures_data()
                        "2024-01-10|||SALARY|234567"};
     QTest::newRow("an amount no record may hold")
         << "ofx/huge-amount.ofx" << false
-        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(12, "45035996273704.97")};
+        << QStringList{
+               QStringLiteral("throws: ")
+               + QStringLiteral(
+                   "Line 12 of the statement holds the amount 45035996273704.97, beyond the largest "
+                   "amount Velmora can keep (9,999,999,999,999.99 either way). Nothing was imported.")};
 }
 
 void TestStatementReaders::ofxFixtures()
@@ -1614,7 +1755,11 @@ void TestStatementReaders::qifLines_data()
     QTest::newRow("a huge amount of an undated record names its line")
         << QByteArray("!Type:Bank\r\nD1/5/24\r\nT1\r\n^\r\nDsoon\r\nT-99,999,999,999,999.00\r\n^\r\n")
         << false
-        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(6, "-99,999,999,999,999.00")};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "Line 6 of the statement holds the amount -99,999,999,999,999.00, beyond the "
+                           "largest amount Velmora can keep (9,999,999,999,999.99 either way). Nothing was "
+                           "imported.")};
     QTest::newRow("blank lines between records are skipped")
         << QByteArray("!Type:Bank\n\nD1/5/24\nT-1\nPA\n^\n\n\nD1/6/24\nT-2\nPB\n^\n\n") << false
         << QStringList{"2024-01-05|||A|-100", "2024-01-06|||B|-200"};
@@ -1665,12 +1810,22 @@ void TestStatementReaders::qifLines_data()
     QTest::newRow("no final caret") << QByteArray("D1/5/24\nT-1\nPA") << false
                                     << QStringList{"2024-01-05|||A|-100"};
     QTest::newRow("empty") << QByteArray() << false << QStringList{};
-    QTest::newRow("investments") << QByteArray("!Type:Invst\nD1/5/24\nNBuy\nYACME\nT500.00\n^\n") << false
-                                 << QStringList{QStringLiteral("throws: ") + investmentStatementMessage()};
+    QTest::newRow("investments")
+        << QByteArray("!Type:Invst\nD1/5/24\nNBuy\nYACME\nT500.00\n^\n") << false
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "This statement holds investments (shares, funds, their trades and dividends), "
+                           "not the money of a bank or card account, so Velmora cannot import it. Nothing "
+                           "was imported.")};
     QTest::newRow("an investment account after a bank account")
         << QByteArray("!Account\nNCurrent\nTBank\n^\n!Type:Bank\nD1/5/24\nT-1\nPA\n^\n!Account\nNShares\n"
                       "TInvst\n^\n!type:invst\nD1/6/24\nNDiv\nT12.34\n^\n")
-        << false << QStringList{QStringLiteral("throws: ") + investmentStatementMessage()};
+        << false
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "This statement holds investments (shares, funds, their trades and dividends), "
+                           "not the money of a bank or card account, so Velmora cannot import it. Nothing "
+                           "was imported.")};
     QTest::newRow("a cheque number, not every digit of the line")
         << QByteArray("D1/5/24\nT-45\nPCHECK 1042 01/05\n^\nD1/6/24\nT-4\nPCHECKCARD 0106 CAFE\n^\n"
                       "D1/7/24\nT-60\nPPAINTER\nMChq #1043\n^\n")
@@ -1714,8 +1869,14 @@ void TestStatementReaders::qifSamples_data()
         << "qif/actual-qif-account.qif" << false << QStringList{"2018-12-19|||COUNTY WASTE|-2500"};
     // The bank wrote a third decimal, and no other amount tells a decimal point from the
     // thousands of a decimal comma: the line is not booked as either amount.
-    QTest::newRow("actual-data-3dp") << "qif/actual-data-3dp.qif" << false
-                                     << QStringList{"throws: " + unclearDecimalPointMessage(4, "-12.345")};
+    QTest::newRow("actual-data-3dp")
+        << "qif/actual-data-3dp.qif" << false
+        << QStringList{"throws: "
+                       + QStringLiteral(
+                           "The amounts of this statement write a point before three digits, as line 4 does "
+                           "(-12.345), and none of them shows whether the point marks the decimals or the "
+                           "thousands, so Velmora cannot tell the amounts. Nothing was imported. Export the "
+                           "statement with two decimals in every amount, and import it again.")};
     QTest::newRow("gnucash-ambiguous_dates_sample")
         << "qif/gnucash-ambiguous_dates_sample.qif" << false
         << QStringList{"2026-10-11|||Pension|123770", "2026-09-11|||Gym membership|-5900",
@@ -1780,7 +1941,11 @@ void TestStatementReaders::qifFixtures_data()
                        accounts({"Everyday Checking", "Rainy Day Savings"})};
     QTest::newRow("an amount no record may hold")
         << "qif/huge-amount.qif" << false
-        << QStringList{QStringLiteral("throws: ") + amountTooLargeMessage(7, "45,035,996,273,704.97")};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "Line 7 of the statement holds the amount 45,035,996,273,704.97, beyond the "
+                           "largest amount Velmora can keep (9,999,999,999,999.99 either way). Nothing was "
+                           "imported.")};
 }
 
 void TestStatementReaders::qifFixtures()
@@ -1887,7 +2052,10 @@ void TestStatementReaders::fileGuards()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("statement.") + kind);
-    QStringList expected{QStringLiteral("throws: ") + statementNotAFileMessage(path)};
+    QStringList expected{
+        QStringLiteral("throws: \"%1\" is not a file but a folder, a device or a pipe, so it "
+                       "cannot be read as a statement.")
+            .arg(QDir::toNativeSeparators(path))};
     switch (hostile) {
     case Hostile::Pipe:
         PLACE_NOT_A_STATEMENT(testsupport::NotAStatement::Pipe, path);
@@ -1906,7 +2074,10 @@ void TestStatementReaders::fileGuards()
         QFile file(path);
         QVERIFY(file.open(QIODevice::WriteOnly));
         QVERIFY(file.resize(maxStatementBytes + 1));
-        expected = QStringList{QStringLiteral("throws: ") + statementTooLargeMessage(path)};
+        expected =
+            QStringList{QStringLiteral("throws: The file \"%1\" is larger than 64 MiB, far more than any "
+                                       "bank statement holds, so it was not read.")
+                            .arg(QDir::toNativeSeparators(path))};
         break;
     }
     case Hostile::LinkToStatement: {
@@ -1983,17 +2154,46 @@ void TestStatementReaders::everyTruncation()
             }
         } catch (const QString& message) {
             // The QIF reader throws only where an amount cannot be booked as written.
-            const bool unwritten = message.startsWith(unclearDecimalPointMessage(0, QString()).left(40))
-                                   || message.startsWith(unclearDecimalCommaMessage(0, QString()).left(40))
-                                   || message.endsWith(amountPastTheCentMessage(0, QString()).right(60));
+            const bool unwritten =
+                message.startsWith(
+                    QStringLiteral(
+                        "The amounts of this statement write a point before three digits, as line 0 does "
+                        "(), and none of them shows whether the point marks the decimals or the "
+                        "thousands, so Velmora cannot tell the amounts. Nothing was imported. Export the "
+                        "statement with two decimals in every amount, and import it again.")
+                        .left(40))
+                || message.startsWith(
+                    QStringLiteral(
+                        "This statement writes its decimals after a comma, and line 0 writes a comma "
+                        "before three digits (), which may mark three decimals or the thousands, so "
+                        "Velmora cannot tell the amount. Nothing was imported. Export the statement with "
+                        "two decimals in every amount, and import it again.")
+                        .left(40))
+                || message.endsWith(
+                    QStringLiteral(
+                        "Line 0 of the statement holds the amount , with more decimals than the cents "
+                        "Velmora keeps: booked, it would be another amount than the bank's. Nothing was "
+                        "imported. Export the statement with amounts in cents, or enter this transaction "
+                        "by hand.")
+                        .right(60));
             if (isQif) {
                 QVERIFY2(unwritten, qPrintable(message));
                 continue;
             }
             // A prefix too short to hold a statement says so; a longer one is malformed.
-            const bool own = message == malformedOfxMessage()
-                             || message.startsWith(notOfxMessage(QString()).left(30))
-                             || message.startsWith(noOfxStatementMessage(QString()).left(30));
+            const bool own =
+                message == QStringLiteral("Malformed OFX File.")
+                || message.startsWith(
+                    QStringLiteral(
+                        "This file holds no OFX statement: Velmora found none of the OFX tags in it. It "
+                        "begins with \"\". Nothing was imported; download the statement from your bank "
+                        "again as OFX, QFX, QIF or CSV.")
+                        .left(30))
+                || message.startsWith(
+                    QStringLiteral(
+                        "This OFX file holds no statement of an account, only the bank's other messages. "
+                        "Nothing was imported; download the statement from your bank again.")
+                        .left(30));
             QVERIFY2(own, qPrintable(message));
             ++thrown;
         } catch (...) {
@@ -2083,7 +2283,12 @@ void TestStatementReaders::oneRuleInEveryReader_data()
         << "csv"
         << QByteArray(
                "Date,Description,Amount,Fee\n05/02/2024,TRANSFER,-100.00,1.00\n05/03/2024,PAY,50.00,\n")
-        << QStringList{QStringLiteral("throws: ") + feeColumnMessage("\"Fee\"", 2, "1.00")};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "Line 2 of the statement writes 1.00 in its column \"Fee\" beside the amount, "
+                           "and Velmora cannot tell whether that money was paid out or paid in with the "
+                           "line. Nothing was imported. Export the statement with each fee in its line's "
+                           "amount, or as a line of its own, and import it again.")};
 
     // A running balance that misses a move still tells the lines it fits.
     QTest::newRow("csv: unsigned, the balance misses one move")
@@ -2092,7 +2297,11 @@ void TestStatementReaders::oneRuleInEveryReader_data()
                       "05/02/2024,SHOP,20.00,980.00\n05/03/2024,SALARY,500.00,1480.00\n"
                       "05/05/2024,RENT,400.00,1075.00\n05/06/2024,CAFE,4.50,1070.50\n")
         << QStringList{QStringLiteral("throws: ")
-                       + unsignedLinesMessage({"line 5 (2024-05-05, \"RENT\", 400.00)"}, 1)};
+                       + QStringLiteral(
+                           "The amounts of this statement carry no sign, and for 1 line nothing in the file "
+                           "tells whether the money was paid out or paid in: line 5 (2024-05-05, \"RENT\", "
+                           "400.00). Nothing was imported. Export the statement with signed amounts, or "
+                           "with columns of money paid out and paid in, and import it again.")};
     QTest::newRow("csv: unsigned, the balance misses one move, a type column beside a dated opening line")
         << "csv"
         << QByteArray("Date,Description,Type,Amount,Balance\n05/01/2024,Opening balance,,,1000.00\n"
@@ -2124,7 +2333,11 @@ void TestStatementReaders::oneRuleInEveryReader_data()
         << QByteArray("Date,Description,Type,Amount,Balance\n06/02/2024,PREVIOUS BALANCE,,,500.00\n"
                       "06/03/2024,AMAZON,Sale,23.99,476.01\n06/05/2024,GROCER,Sale,40.00,516.01\n")
         << QStringList{QStringLiteral("throws: ")
-                       + unsignedLinesMessage({"line 4 (2024-06-05, \"GROCER\", 40.00)"}, 1)};
+                       + QStringLiteral(
+                           "The amounts of this statement carry no sign, and for 1 line nothing in the file "
+                           "tells whether the money was paid out or paid in: line 4 (2024-06-05, "
+                           "\"GROCER\", 40.00). Nothing was imported. Export the statement with signed "
+                           "amounts, or with columns of money paid out and paid in, and import it again.")};
 
     // Every refusal gives its real reason.
     QTest::newRow("csv: an amount that is no number is no amount, not one past the cent")
@@ -2145,12 +2358,19 @@ void TestStatementReaders::oneRuleInEveryReader_data()
     QTest::newRow("ofx: a statement of severity error")
         << "ofx" << statement
         << QStringList{QStringLiteral("throws: ")
-                       + ofxErrorStatusMessage("2000", "Account temporarily unavailable")};
+                       + QStringLiteral(
+                           "The bank answered this download with an error (code 2000): \"Account "
+                           "temporarily unavailable\". Its lines may be incomplete or wrong, so nothing was "
+                           "imported; download the statement from your bank again.")};
     QByteArray silent = statement;
     silent.replace("<MESSAGE>Account temporarily unavailable", "");
     QTest::newRow("ofx: severity error without a message")
         << "ofx" << silent
-        << QStringList{QStringLiteral("throws: ") + ofxErrorStatusMessage("2000", QString())};
+        << QStringList{QStringLiteral("throws: ")
+                       + QStringLiteral(
+                           "The bank answered this download with an error (code 2000) and gave no message "
+                           "of its own, so its lines may be incomplete or wrong. Nothing was imported; "
+                           "download the statement from your bank again.")};
     QByteArray warned = statement;
     warned.replace("ERROR", "WARN");
     QTest::newRow("ofx: a warning books the lines")
