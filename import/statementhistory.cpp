@@ -6,6 +6,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 
+#include <vector>
+
 namespace {
 
 QString layoutKey(qint32 accountId, const QString& kind)
@@ -35,7 +37,10 @@ StatementHistory statementHistory(const VelmoraData& document, qint32 accountId,
         if (!date.isValid())
             return std::nullopt;
         qint64 balance = 0;
-        for (qint32 xid = 0; xid < manager->slotCount(); ++xid) {
+        // The account's own records, from the index: other accounts may hold a million.
+        std::vector<qint32> xids;
+        manager->accountRecordsInto(xids, accountId);
+        for (const qint32 xid : xids) {
             const XData& record = manager->data(xid);
             if (movesAccount(record, accountId) && record.date < date
                 && __builtin_add_overflow(balance, record.amount, &balance))
