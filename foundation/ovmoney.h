@@ -51,6 +51,14 @@ inline quint64 magnitudeOf(qint64 hundredths)
     return hundredths < 0 ? 0 - quint64(hundredths) : quint64(hundredths);
 }
 
+// The opposite of an amount in hundredths, taken on the count itself: a trip through currency
+// units as a double could only add rounding. The lowest 64-bit value, which no record can
+// hold, stays as it is instead of overflowing.
+constexpr qint64 negatedHundredths(qint64 hundredths)
+{
+    return qint64(0 - quint64(hundredths));
+}
+
 // A sum of 64-bit amounts that is exact in any order of its terms: every time the running
 // value wraps, the wrap is counted, so the sum tells whether it fits in 64 bits at all.
 class OvExactSum

@@ -28,11 +28,10 @@ qint64 dayNumber(const QDate& date)
     return date.toJulianDay();
 }
 
-// Whether an amount in hundredths is the money value or its negation, the negation taken
-// through currency units and back as every amount is.
+// Whether an amount in hundredths is the money value or its negation.
 bool isAmountOrNegation(qint64 amount, OvMoney value)
 {
-    return value.raw() == amount || value == toMoney(-double(amount) / 100.0);
+    return value.raw() == amount || value.raw() == negatedHundredths(amount);
 }
 
 // A code is a check number when it reads as a whole number other than 0.

@@ -71,7 +71,7 @@ QVariant XItem::getField(XDataField field) const
     case XDataField::Amount:
         return double(d.amount) / 100.0;
     case XDataField::Payment:
-        return d.amount < 0 ? -double(d.amount) / 100.0 : 0.0;
+        return d.amount < 0 ? double(negatedHundredths(d.amount)) / 100.0 : 0.0;
     case XDataField::Deposit:
         return d.amount < 0 ? 0.0 : double(d.amount) / 100.0;
     case XDataField::Code:
@@ -99,8 +99,7 @@ void XItem::setField(XDataField field, const QVariant& value)
         const std::optional<OvMoney> m = variantToStorableMoney(value, &refusal);
         if (!m)
             throw refusal;
-        const OvMoney n = toMoney(-m->toDouble());
-        newValue = n.toDouble();
+        newValue = OvMoney(negatedHundredths(m->raw())).toDouble();
         field = XDataField::Amount;
     }
     if (isFieldChangeable(field))

@@ -300,70 +300,72 @@ void XManager::refreshIndexes() const
     touchedXids.clear();
 }
 
-void XManager::accountRecordsInto(std::vector<qint32>& xids, qint32 accountId) const
+namespace {
+
+// The step both lazily kept indexes share: takes out of the list kept under key every slot
+// that no longer belongs there, forgetting that it was listed, and sorts the rest without
+// repeats; such a slot is listed again when it belongs there once more. take() gets the
+// pruned list; an emptied list goes.
+template <typename Belongs, typename Take>
+void pruneListed(QHash<qint32, std::vector<qint32>>& lists, qint32 key, std::vector<qint32>& listedAt,
+                 qint32 unlisted, qint32 slotCount, Belongs belongs, Take take)
 {
-    xids.clear();
-    refreshIndexes();
-    const auto found = accountLists.find(accountId);
-    if (found == accountLists.end())
+    const auto found = lists.find(key);
+    if (found == lists.end())
         return;
     std::vector<qint32>& listed = found.value();
-    const qint32 count = slotCount();
-    // Drop the entries of slots that no longer name this account; such a slot is listed
-    // again when it names it once more.
     listed.erase(std::remove_if(listed.begin(), listed.end(),
                                 [&](qint32 xid) {
-                                    if (xid < 0 || xid >= count)
+                                    if (xid < 0 || xid >= slotCount)
                                         return true;
-                                    const XData& record = records[size_t(xid)];
-                                    if (!record.isFree() && record.account == accountId)
+                                    if (belongs(xid))
                                         return false;
-                                    if (listedInAccount[size_t(xid)] == accountId)
-                                        listedInAccount[size_t(xid)] = unlistedAccount;
+                                    if (listedAt[size_t(xid)] == key)
+                                        listedAt[size_t(xid)] = unlisted;
                                     return true;
                                 }),
                  listed.end());
     std::sort(listed.begin(), listed.end());
     listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
-    xids.reserve(listed.size());
-    for (const qint32 xid : listed) {
-        if (!records[size_t(xid)].deleting)
-            xids.push_back(xid);
-    }
+    take(static_cast<const std::vector<qint32>&>(listed));
     if (listed.empty())
-        accountLists.erase(found);
+        lists.erase(found);
+}
+
+} // namespace
+
+void XManager::accountRecordsInto(std::vector<qint32>& xids, qint32 accountId) const
+{
+    xids.clear();
+    refreshIndexes();
+    const auto belongs = [&](qint32 xid) {
+        const XData& record = records[size_t(xid)];
+        return !record.isFree() && record.account == accountId;
+    };
+    pruneListed(accountLists, accountId, listedInAccount, unlistedAccount, slotCount(), belongs,
+                [&](const std::vector<qint32>& listed) {
+                    xids.reserve(listed.size());
+                    for (const qint32 xid : listed) {
+                        if (!records[size_t(xid)].deleting)
+                            xids.push_back(xid);
+                    }
+                });
 }
 
 void XManager::kidsInto(XIndex& index, qint32 momXid) const
 {
     refreshIndexes();
-    const auto found = kidLists.find(momXid);
-    if (found == kidLists.end())
-        return;
-    std::vector<qint32>& listed = found.value();
-    const qint32 count = slotCount();
-    // Drop the entries of slots that are no longer lines of this multiple; such a slot is
-    // listed again when it becomes one.
-    listed.erase(std::remove_if(listed.begin(), listed.end(),
-                                [&](qint32 xid) {
-                                    if (xid < 0 || xid >= count)
-                                        return true;
-                                    const XData& record = records[size_t(xid)];
-                                    if (isLineType(record.type) && record.mom == momXid)
-                                        return false;
-                                    if (listedUnder[size_t(xid)] == momXid)
-                                        listedUnder[size_t(xid)] = -1;
-                                    return true;
-                                }),
-                 listed.end());
-    std::sort(listed.begin(), listed.end());
-    listed.erase(std::unique(listed.begin(), listed.end()), listed.end());
-    for (const qint32 xid : listed) {
-        if (!records[size_t(xid)].deleting)
-            index.append(XIndexItem(xid, 0));
-    }
-    if (listed.empty())
-        kidLists.erase(found);
+    const auto belongs = [&](qint32 xid) {
+        const XData& record = records[size_t(xid)];
+        return isLineType(record.type) && record.mom == momXid;
+    };
+    pruneListed(kidLists, momXid, listedUnder, -1, slotCount(), belongs,
+                [&](const std::vector<qint32>& listed) {
+                    for (const qint32 xid : listed) {
+                        if (!records[size_t(xid)].deleting)
+                            index.append(XIndexItem(xid, 0));
+                    }
+                });
 }
 
 bool XManager::validateAll()

@@ -22,11 +22,6 @@ const char* const lineCode = "mult";
 const char* const transferCode = "mxfr";
 const char* const transferMemo = "Transfer";
 
-qint64 negated(qint64 amount)
-{
-    return toMoney(-(double(amount) / 100.0)).raw();
-}
-
 QString lineMemo(const XTemplate& t)
 {
     return QString("(%1)").arg(t.pyto);
@@ -303,7 +298,7 @@ XItem* XManager::createXfer(const XTemplate& t)
     other.date = t.date2;
     other.actCleared = t.actCleared2;
     other.envCleared = t.envCleared2;
-    other.amount = negated(t.amount);
+    other.amount = negatedHundredths(t.amount);
     setTexts(other, t.code2, t.memo2, t.pyto2, QString());
     writableData(second) = other;
 
@@ -340,7 +335,7 @@ XItem* XManager::createActMult(const XTemplate& t)
             line = makeRecord(xid, ActMultKidXfer, l.account, -1, parent, -1);
             line.actCleared = l.actCleared;
             line.envCleared = NotCleared;
-            line.amount = negated(l.amount);
+            line.amount = negatedHundredths(l.amount);
             setTexts(line, transferCode, transferMemo, l.pyto, QString());
         }
         line.date = t.date;
@@ -373,7 +368,7 @@ XItem* XManager::createEnvMult(const XTemplate& t)
         line.date = t.date;
         line.actCleared = NotCleared;
         line.envCleared = l.envCleared;
-        line.amount = negated(l.amount);
+        line.amount = negatedHundredths(l.amount);
         setTexts(line, transferCode, transferMemo, l.pyto, QString());
         writableData(xid) = line;
         lines.append(xid);
@@ -487,7 +482,7 @@ XItem* XManager::updateXfer(const XTemplate& t)
     other.bankDate = t.bankDate2;
     other.actCleared = t.actCleared2;
     other.envCleared = t.envCleared2;
-    other.amount = negated(t.amount);
+    other.amount = negatedHundredths(t.amount);
     setTexts(other, t.code2, t.memo2, t.pyto2, t.bankPyto2);
     if (wasXfer)
         XItem::dropMovedMarks(secondBefore, other);
@@ -594,13 +589,13 @@ XItem* XManager::updateMult(const XTemplate& t)
             line = makeRecord(xid, ActMultKidXfer, l.account, -1, parent, -1);
             line.actCleared = l.actCleared;
             line.envCleared = NotCleared;
-            line.amount = negated(l.amount);
+            line.amount = negatedHundredths(l.amount);
             break;
         default:
             line = makeRecord(xid, EnvMultKidXfer, -1, l.envelope, parent, -1);
             line.actCleared = NotCleared;
             line.envCleared = l.envCleared;
-            line.amount = negated(l.amount);
+            line.amount = negatedHundredths(l.amount);
             break;
         }
         line.imported = imported;

@@ -24,12 +24,6 @@ const int maxLineDepth = 4;
 // refuse a count that the rest of the stream cannot hold.
 const qint64 minRecordBytes = 116;
 
-// The negation of an amount through the money rule, as the store negates line shares.
-qint64 negated(qint64 amount)
-{
-    return toMoney(-(double(amount) / 100.0)).raw();
-}
-
 // Adds without overflowing; a sum that leaves the 64-bit range cannot match any total.
 bool addChecked(qint64& sum, qint64 value)
 {
@@ -182,7 +176,7 @@ void takeAccountLines(QList<XTemplate>& lines, const XItem& item, const XData& r
             line.date = record.date;
             line.bankDate = record.bankDate;
             line.actCleared = lineRecord.actCleared;
-            line.amount = negated(lineRecord.amount);
+            line.amount = negatedHundredths(lineRecord.amount);
             takeTexts(line, lineRecord);
             line.bankPyto = XData::text(lineRecord.bankPyto);
         } else {
@@ -205,7 +199,7 @@ void takeEnvelopeLines(QList<XTemplate>& lines, const XItem& item, const XData& 
         line.date = record.date;
         line.bankDate = record.bankDate;
         line.envCleared = lineRecord.envCleared;
-        line.amount = negated(lineRecord.amount);
+        line.amount = negatedHundredths(lineRecord.amount);
         takeTexts(line, lineRecord);
         line.bankPyto = XData::text(lineRecord.bankPyto);
         lines.append(line);
@@ -451,7 +445,7 @@ QList<XTemplate> XTemplate::actKids() const
         derived.type = ActMultKid;
         derived.envelope = line.envelope;
         derived.pyto = line.pyto;
-        derived.amount = negated(line.amount);
+        derived.amount = negatedHundredths(line.amount);
         lines.append(derived);
     }
     return lines;
@@ -470,7 +464,7 @@ QList<XTemplate> XTemplate::envKids() const
         derived.type = EnvMultKidXfer;
         derived.envelope = line.envelope;
         derived.pyto = line.pyto;
-        derived.amount = negated(line.amount);
+        derived.amount = negatedHundredths(line.amount);
         lines.append(derived);
     }
     return lines;
@@ -494,7 +488,7 @@ OvMoney XTemplate::envelopeAmount(qint32 envelopeId) const
         if (envelope == envelopeId)
             sum = amount;
         if (envelope2 == envelopeId)
-            sum = WrappingSum::plus(sum, negated(amount));
+            sum = WrappingSum::plus(sum, negatedHundredths(amount));
         break;
     case ActMult:
         for (const XTemplate& line : actKidList) {
@@ -507,7 +501,7 @@ OvMoney XTemplate::envelopeAmount(qint32 envelopeId) const
             sum = amount;
         for (const XTemplate& line : envKidList) {
             if (line.envelope == envelopeId)
-                sum = WrappingSum::plus(sum, negated(line.amount));
+                sum = WrappingSum::plus(sum, negatedHundredths(line.amount));
         }
         break;
     default:
@@ -521,7 +515,7 @@ void XTemplate::setEnvelopeAmount(qint32 envelopeId, OvMoney share, const QStrin
     const bool accountSide = type == ActMult;
     QList<XTemplate>& lines = this->lines();
     // An envelope-transfer line holds the share as its multiple's envelope sees it.
-    const qint64 held = accountSide ? share.raw() : negated(share.raw());
+    const qint64 held = accountSide ? share.raw() : negatedHundredths(share.raw());
     qint64 old = 0;
     bool kept = false;
     for (int i = 0; i < lines.size();) {

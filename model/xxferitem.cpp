@@ -1,5 +1,6 @@
 #include "model/xxferitem.h"
 
+#include "foundation/ovmoney.h"
 #include "model/xdata.h"
 #include "model/xmanager.h"
 
@@ -33,7 +34,7 @@ void XXferItem::syncLinked()
 
     // Opposite amounts. A change here runs the other side's sync with the roles swapped,
     // which may move this side's date.
-    other->changeField(XDataField::Amount, double(-mine.amount) / 100.0);
+    other->changeField(XDataField::Amount, double(negatedHundredths(mine.amount)) / 100.0);
 
     // The deposit side is never dated before the payment side, and the two sides are dated
     // or undated together: the side that was not edited takes the edited side's date.

@@ -87,7 +87,7 @@ bool AccountBalanceDialogFilter::test(const XData& record)
 }
 
 AccountBalanceDialog::AccountBalanceDialog(QAbstractItemModel* accountModel, QWidget* parent)
-    : QDialog(parent)
+    : ReportDialog(parent)
 {
     setupUi(this);
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::MSWindowsFixedSizeDialogHint);
@@ -99,10 +99,7 @@ AccountBalanceDialog::AccountBalanceDialog(QAbstractItemModel* accountModel, QWi
     connect(btnHelp, &QPushButton::clicked, this, &AccountBalanceDialog::onHelpRequested);
     connect(btnSelectAll, &QToolButton::clicked, this, &AccountBalanceDialog::onSelectAll);
     connect(btnSelectNone, &QToolButton::clicked, this, &AccountBalanceDialog::onSelectNone);
-    connect(btnPrint, &QPushButton::clicked, this, &AccountBalanceDialog::onPrint);
-    connect(btnPreview, &QPushButton::clicked, this, &AccountBalanceDialog::onPreview);
-    connect(btnCopy, &QPushButton::clicked, this, &AccountBalanceDialog::onCopy);
-    connect(btnExport, &QPushButton::clicked, this, &AccountBalanceDialog::onExport);
+    connectOutputButtons(btnPrint, btnPreview, btnCopy, btnExport);
     connect(editDate, &QLineEdit::editingFinished, this, &AccountBalanceDialog::onDateChanged);
     connect(cmbDates, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &AccountBalanceDialog::onDatesChanged);
@@ -242,22 +239,6 @@ bool AccountBalanceDialog::asOfReads()
         .has_value();
 }
 
-void AccountBalanceDialog::onPrint()
-{
-    if (!asOfReads())
-        return;
-    buildRows();
-    ReportFrame::printReport(this, this, false);
-}
-
-void AccountBalanceDialog::onPreview()
-{
-    if (!asOfReads())
-        return;
-    buildRows();
-    ReportFrame::printReport(this, this, true);
-}
-
 void AccountBalanceDialog::fillRows(ExportWriter& writer, bool csv) const
 {
     // The file's header names the amount columns in English whatever the language, for
@@ -278,27 +259,6 @@ void AccountBalanceDialog::fillRows(ExportWriter& writer, bool csv) const
         }
         writer.addRow(cells);
     }
-}
-
-void AccountBalanceDialog::onCopy()
-{
-    if (!asOfReads())
-        return;
-    buildRows();
-    ExportWriter writer;
-    fillRows(writer, false);
-    writer.copyToClipboard();
-}
-
-void AccountBalanceDialog::onExport()
-{
-    if (!asOfReads())
-        return;
-    ExportWriter::exportCsv(this, QStringLiteral("AccountBalanceDialog"), QStringLiteral("accounts"),
-                            [this](ExportWriter& writer) {
-                                buildRows();
-                                fillRows(writer, true);
-                            });
 }
 
 void AccountBalanceDialog::getDocInfo(OvFormWeaver::DocInfo& docInfo)

@@ -3,7 +3,6 @@
 
 #include "ui_accountbalancedialog.h"
 
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QString>
@@ -12,8 +11,8 @@
 
 #include "foundation/ovformweaver.h"
 #include "model/xfilter.h"
+#include "reports/reportdialog.h"
 
-class ExportWriter;
 class QAbstractItemModel;
 class QModelIndex;
 class QTreeView;
@@ -48,7 +47,7 @@ private:
 // The account balance report: the balance and reconciled balance of the chosen accounts
 // and groups as of a date, printed, previewed, copied or exported. It reads the document at
 // each command and changes nothing but its own settings.
-class AccountBalanceDialog : public QDialog, public Ui::AccountBalanceDialog
+class AccountBalanceDialog : public ReportDialog, public Ui::AccountBalanceDialog
 {
     Q_OBJECT
 
@@ -63,17 +62,21 @@ public slots:
     void onSelectNone();
     void onDateChanged();
     void onDatesChanged(int index);
-    void onPrint();
-    void onPreview();
-    void onCopy();
-    void onExport();
-    void getDocInfo(OvFormWeaver::DocInfo& docInfo);
-    void getPageInfo(OvFormWeaver::PageInfo& pageInfo);
-    void getRectInfo(OvFormWeaver::RectInfo& rectInfo);
-    void getTableRectInfo(OvFormWeaver::RectInfo& rectInfo);
     void onHelpRequested();
 
+public:
+    void getDocInfo(OvFormWeaver::DocInfo& docInfo) override;
+    void getPageInfo(OvFormWeaver::PageInfo& pageInfo) override;
+    void getRectInfo(OvFormWeaver::RectInfo& rectInfo) override;
+    void getTableRectInfo(OvFormWeaver::RectInfo& rectInfo) override;
+
 private:
+    bool parametersRead() override { return asOfReads(); }
+    void takeFigures() override { buildRows(); }
+    // The file's header names the amount columns in English; the clipboard's in the
+    // dialog's own words.
+    void fillRows(ExportWriter& writer, bool csv) const override;
+    QString exportBaseName() const override { return QStringLiteral("accounts"); }
     void buildRows();
     // Whether the as-of date can be read: none for "Everything", else the date typed or
     // chosen. Otherwise a box says what is wrong, and the date field takes the focus.
@@ -84,9 +87,6 @@ private:
     void selectStoredIds(const QModelIndex& index, const std::set<qint32>& ids, QTreeView* view);
     QString headerText(qint32 column) const;
     QString cellText(const AccountBalanceRow& row, qint32 column) const;
-    // The header and the rows, the amounts marked as money; the file's header or the
-    // clipboard's.
-    void fillRows(ExportWriter& writer, bool csv) const;
 
     QString title;
     QList<qint32> columns;

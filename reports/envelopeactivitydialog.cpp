@@ -85,7 +85,7 @@ bool EnvActFilter::test(const XData& record)
 }
 
 EnvelopeActivityDialog::EnvelopeActivityDialog(QAbstractItemModel* envelopeModel, QWidget* parent)
-    : QDialog(parent)
+    : ReportDialog(parent)
 {
     setupUi(this);
     btnPrint->setDefault(true);
@@ -99,10 +99,7 @@ EnvelopeActivityDialog::EnvelopeActivityDialog(QAbstractItemModel* envelopeModel
     connect(btnSelectAll, &QToolButton::clicked, this, &EnvelopeActivityDialog::onSelectAll);
     connect(btnSelectNone, &QToolButton::clicked, this, &EnvelopeActivityDialog::onSelectNone);
     connect(btnSelectAllocPlan, &QToolButton::clicked, this, &EnvelopeActivityDialog::onSelectAllocPlan);
-    connect(btnPrint, &QPushButton::clicked, this, &EnvelopeActivityDialog::onPrint);
-    connect(btnPreview, &QPushButton::clicked, this, &EnvelopeActivityDialog::onPreview);
-    connect(btnCopy, &QPushButton::clicked, this, &EnvelopeActivityDialog::onCopy);
-    connect(btnExport, &QPushButton::clicked, this, &EnvelopeActivityDialog::onExport);
+    connectOutputButtons(btnPrint, btnPreview, btnCopy, btnExport);
     connect(cmbRange, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &EnvelopeActivityDialog::onRangeChanged);
     connect(editFrom, &QLineEdit::editingFinished, this, &EnvelopeActivityDialog::onDatesChanged);
@@ -405,23 +402,7 @@ bool EnvelopeActivityDialog::rangeReads()
     return true;
 }
 
-void EnvelopeActivityDialog::onPrint()
-{
-    if (!rangeReads())
-        return;
-    compute();
-    ReportFrame::printReport(this, this, false);
-}
-
-void EnvelopeActivityDialog::onPreview()
-{
-    if (!rangeReads())
-        return;
-    compute();
-    ReportFrame::printReport(this, this, true);
-}
-
-void EnvelopeActivityDialog::fillRows(ExportWriter& writer) const
+void EnvelopeActivityDialog::fillRows(ExportWriter& writer, bool) const
 {
     QStringList header;
     for (qint32 column : columns)
@@ -433,27 +414,6 @@ void EnvelopeActivityDialog::fillRows(ExportWriter& writer) const
             cells.append(ExportWriter::money(ReportFrame::money(value(row, columns.at(i)))));
         writer.addRow(cells);
     }
-}
-
-void EnvelopeActivityDialog::onCopy()
-{
-    if (!rangeReads())
-        return;
-    compute();
-    ExportWriter writer;
-    fillRows(writer);
-    writer.copyToClipboard();
-}
-
-void EnvelopeActivityDialog::onExport()
-{
-    if (!rangeReads())
-        return;
-    ExportWriter::exportCsv(this, QStringLiteral("EnvelopeActivityDialog"), QStringLiteral("activity"),
-                            [this](ExportWriter& writer) {
-                                compute();
-                                fillRows(writer);
-                            });
 }
 
 void EnvelopeActivityDialog::getDocInfo(OvFormWeaver::DocInfo& docInfo)

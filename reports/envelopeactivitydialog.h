@@ -4,15 +4,14 @@
 #include "ui_envelopeactivitydialog.h"
 
 #include <QDate>
-#include <QDialog>
 #include <QHash>
 #include <QList>
 #include <QString>
 
 #include "foundation/ovformweaver.h"
 #include "model/xfilter.h"
+#include "reports/reportdialog.h"
 
-class ExportWriter;
 class QAbstractItemModel;
 class QTreeView;
 
@@ -65,7 +64,7 @@ private:
 // The envelope activity report: for the chosen envelopes and dates, allocations, expenses,
 // transfers in and out, start and end balances, optionally averaged per period; printed,
 // previewed, copied or exported. It reads the document at each command.
-class EnvelopeActivityDialog : public QDialog, public Ui::EnvelopeActivityDialog
+class EnvelopeActivityDialog : public ReportDialog, public Ui::EnvelopeActivityDialog
 {
     Q_OBJECT
 
@@ -100,23 +99,25 @@ public slots:
     void onSelectAllocPlan();
     void onRangeChanged();
     void onDatesChanged();
-    void onPrint();
-    void onPreview();
-    void onCopy();
-    void onExport();
-    void getDocInfo(OvFormWeaver::DocInfo& docInfo);
-    void getPageInfo(OvFormWeaver::PageInfo& pageInfo);
-    void getRectInfo(OvFormWeaver::RectInfo& rectInfo);
-    void getTableRectInfo(OvFormWeaver::RectInfo& rectInfo);
     void onHelpRequested();
 
+public:
+    void getDocInfo(OvFormWeaver::DocInfo& docInfo) override;
+    void getPageInfo(OvFormWeaver::PageInfo& pageInfo) override;
+    void getRectInfo(OvFormWeaver::RectInfo& rectInfo) override;
+    void getTableRectInfo(OvFormWeaver::RectInfo& rectInfo) override;
+
 private:
+    bool parametersRead() override { return rangeReads(); }
+    void takeFigures() override { compute(); }
+    // The header and the rows, the amounts marked as money; the file's and the clipboard's
+    // are the same.
+    void fillRows(ExportWriter& writer, bool csv) const override;
+    QString exportBaseName() const override { return QStringLiteral("activity"); }
     void loadSettings();
     void saveSettings();
     QString headerText(qint32 column) const;
     QString nameOf(const EnvActRow& row) const;
-    // The header and the rows, the amounts marked as money.
-    void fillRows(ExportWriter& writer) const;
 
     QString title;
     double averageFactor = 0;

@@ -49,7 +49,7 @@ const QString paperSizeKey = QStringLiteral("EnvelopeSummaryDialog.paperSize");
 } // namespace
 
 EnvelopeSummaryDialog::EnvelopeSummaryDialog(QAbstractItemModel* envelopeModel, QWidget* parent)
-    : QDialog(parent)
+    : ReportDialog(parent)
 {
     setupUi(this);
     setWindowFlags((windowFlags() & ~Qt::WindowContextHelpButtonHint) | Qt::MSWindowsFixedSizeDialogHint);
@@ -62,10 +62,7 @@ EnvelopeSummaryDialog::EnvelopeSummaryDialog(QAbstractItemModel* envelopeModel, 
     connect(btnSelectAll, &QToolButton::clicked, this, &EnvelopeSummaryDialog::onSelectAll);
     connect(btnSelectNone, &QToolButton::clicked, this, &EnvelopeSummaryDialog::onSelectNone);
     connect(btnSelectAllocPlan, &QToolButton::clicked, this, &EnvelopeSummaryDialog::onSelectAllocPlan);
-    connect(btnPrint, &QPushButton::clicked, this, &EnvelopeSummaryDialog::onPrint);
-    connect(btnPreview, &QPushButton::clicked, this, &EnvelopeSummaryDialog::onPreview);
-    connect(btnCopy, &QPushButton::clicked, this, &EnvelopeSummaryDialog::onCopy);
-    connect(btnExport, &QPushButton::clicked, this, &EnvelopeSummaryDialog::onExport);
+    connectOutputButtons(btnPrint, btnPreview, btnCopy, btnExport);
     adjustSize();
 
     if (auto* model = qobject_cast<EnvelopeListModel*>(envelopeModel))
@@ -119,21 +116,8 @@ int EnvelopeSummaryDialog::tableOfRect(int rectIndex) const
     return paperSizeAt(paperSize).tableOfRect.value(rectIndex - 1, 0);
 }
 
-void EnvelopeSummaryDialog::onPrint()
+void EnvelopeSummaryDialog::fillRows(ExportWriter& writer, bool) const
 {
-    preparePrint();
-    ReportFrame::printReport(this, this, false, orientation);
-}
-
-void EnvelopeSummaryDialog::onPreview()
-{
-    preparePrint();
-    ReportFrame::printReport(this, this, true, orientation);
-}
-
-void EnvelopeSummaryDialog::fillRows(ExportWriter& writer)
-{
-    ids = selectedIds();
     writer.addTexts({tr("Envelope"), tr("Balance")});
     EnvelopeList& envelopes = document().envelopes;
     for (qint32 id : ids) {
@@ -141,19 +125,6 @@ void EnvelopeSummaryDialog::fillRows(ExportWriter& writer)
         writer.addRow(
             {ExportWriter::text(node->name), ExportWriter::money(ReportFrame::money(node->balance()))});
     }
-}
-
-void EnvelopeSummaryDialog::onCopy()
-{
-    ExportWriter writer;
-    fillRows(writer);
-    writer.copyToClipboard();
-}
-
-void EnvelopeSummaryDialog::onExport()
-{
-    ExportWriter::exportCsv(this, QStringLiteral("EnvelopeSummaryDialog"), QStringLiteral("summary"),
-                            [this](ExportWriter& writer) { fillRows(writer); });
 }
 
 void EnvelopeSummaryDialog::getDocInfo(OvFormWeaver::DocInfo& docInfo)

@@ -3,14 +3,13 @@
 
 #include "ui_envelopesummarydialog.h"
 
-#include <QDialog>
 #include <QList>
 #include <QPageLayout>
 #include <QString>
 
 #include "foundation/ovformweaver.h"
+#include "reports/reportdialog.h"
 
-class ExportWriter;
 class QAbstractItemModel;
 
 // The paper sizes of the envelope summary, by the index of its size choice.
@@ -26,7 +25,7 @@ enum EnvelopeSummaryPaperSize : int {
 // The envelope summary: the balances of the chosen envelopes as a letter list, on business
 // cards or on organizer pages, each form with several tables a page; also previewed,
 // copied and exported. It reads the balances at each command.
-class EnvelopeSummaryDialog : public QDialog, public Ui::EnvelopeSummaryDialog
+class EnvelopeSummaryDialog : public ReportDialog, public Ui::EnvelopeSummaryDialog
 {
     Q_OBJECT
 
@@ -47,22 +46,23 @@ public slots:
     void onSelectAll();
     void onSelectNone();
     void onSelectAllocPlan();
-    void onPrint();
-    void onPreview();
-    void onCopy();
-    void onExport();
-    void getDocInfo(OvFormWeaver::DocInfo& docInfo);
-    void getPageInfo(OvFormWeaver::PageInfo& pageInfo);
-    void getRectInfo(OvFormWeaver::RectInfo& rectInfo);
-    void getTableRectInfo(OvFormWeaver::RectInfo& rectInfo);
     void onHelpRequested();
 
+public:
+    void getDocInfo(OvFormWeaver::DocInfo& docInfo) override;
+    void getPageInfo(OvFormWeaver::PageInfo& pageInfo) override;
+    void getRectInfo(OvFormWeaver::RectInfo& rectInfo) override;
+    void getTableRectInfo(OvFormWeaver::RectInfo& rectInfo) override;
+
 private:
+    void takeFigures() override { preparePrint(); }
+    // The header and the selected envelopes' rows, the balances marked as money.
+    void fillRows(ExportWriter& writer, bool csv) const override;
+    QString exportBaseName() const override { return QStringLiteral("summary"); }
+    QPageLayout::Orientation pageOrientation() const override { return orientation; }
     QList<qint32> selectedIds() const;
     void loadSettings();
     void saveSettings();
-    // The header and the selected envelopes' rows, the balances marked as money.
-    void fillRows(ExportWriter& writer);
 
     QList<qint32> ids;
     int paperSize = SummaryStandard;

@@ -2,13 +2,16 @@
 // its write in turn: the budget's save, Save As over another budget, the backup made before a
 // save, and a checkpoint of a clean and of a changed budget. Beside the table: a folder that
 // cannot be synced after the new file is in place, a backup that cannot be put in place, a
-// name near the file system's limit, and what a clean budget's checkpoint costs.
+// checkpoint that cannot be read back, a name near the file system's limit, and what a clean
+// budget's checkpoint costs.
 
 #include "app/filesession.h"
 #include "app/mainwindow.h"
 #include "model/settingskeys.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/safewritetable.h"
+#include "tests/support/syscallfaults.h"
+#include "tests/support/testfiles.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -29,37 +32,17 @@
 #include <unistd.h>
 
 using testsupport::BudgetFixture;
+using testsupport::ReadFault;
 using testsupport::SafeWriteOutcome;
 
 namespace {
 
-int gFolderSyncError = 0; // the errno a folder's fsync fails with; 0 lets it succeed
 // The next rename onto a name that ends so fails with EIO; empty lets every rename through.
 QByteArray gFailedRenameTo;
 
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write a test file");
-}
-
-QStringList accountsIn(const QString& path)
-{
-    VelmoraData document;
-    try {
-        document.load(path);
-    } catch (const QString& message) {
-        return {QStringLiteral("unreadable: ") + message};
-    }
-    return BudgetFixture::accountNames(document);
-}
+using testsupport::contentsOf;
+using testsupport::writeBytes;
+constexpr auto accountsIn = &BudgetFixture::accountNamesIn;
 
 // Answers the window's modal windows while it lives: a file dialog picks the path, a box is
 // answered Yes where it asks, else OK, and kept as "title|text", with whether a wait cursor
@@ -114,62 +97,6 @@ private:
 };
 
 } // namespace
-
-// A regular file written below gFailIn: its fdatasync or its close fails as asked.
-QByteArray gFailIn;
-int gFailSync = 0;
-int gFailClose = 0;
-
-bool writtenBelowFailFolder(int fd)
-{
-    if (gFailIn.isEmpty())
-        return false;
-    struct stat s = {};
-    if (::fstat(fd, &s) != 0 || !S_ISREG(s.st_mode))
-        return false;
-    const int flags = ::fcntl(fd, F_GETFL);
-    if (flags < 0 || (flags & O_ACCMODE) == O_RDONLY)
-        return false;
-    char target[4096];
-    const ssize_t n = ::readlink(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), target,
-                                 sizeof target - 1);
-    return n > 0 && QByteArray(target, int(n)).startsWith(gFailIn);
-}
-
-extern "C" int fdatasync(int fd)
-{
-    if (gFailSync && writtenBelowFailFolder(fd)) {
-        errno = gFailSync;
-        return -1;
-    }
-    return int(syscall(SYS_fdatasync, fd));
-}
-
-extern "C" int close(int fd)
-{
-    const bool fail = gFailClose && writtenBelowFailFolder(fd);
-    const int r = int(syscall(SYS_close, fd));
-    if (fail) {
-        errno = gFailClose;
-        return -1;
-    }
-    return r;
-}
-
-// Folder syncs of the process come here; a file's own sync does not.
-extern "C" int fsync(int fd)
-{
-    struct stat s = {};
-    if (gFailSync && writtenBelowFailFolder(fd)) {
-        errno = gFailSync;
-        return -1;
-    }
-    if (gFolderSyncError != 0 && ::fstat(fd, &s) == 0 && S_ISDIR(s.st_mode)) {
-        errno = gFolderSyncError;
-        return -1;
-    }
-    return int(syscall(SYS_fsync, fd));
-}
 
 extern "C" int rename(const char* from, const char* to)
 {
@@ -306,13 +233,13 @@ private slots:
         window->openFile(path);
         BudgetFixture::addAccount(window->document, QStringLiteral("Unsaved"));
         Answerer answers;
-        gFailIn = QFileInfo(budgets).canonicalFilePath().toLocal8Bit() + '/';
         const int error = step == 1 || step == 3 ? EIO : step == 2 ? ENOSPC : EDQUOT;
-        gFailSync = step <= 2 ? error : 0;
-        gFailClose = step >= 3 ? error : 0;
-        const bool saved = window->saveFile(true);
-        gFailIn.clear();
-        gFailSync = gFailClose = 0;
+        bool saved = false;
+        {
+            testsupport::FailedWrites failing(QFileInfo(budgets).canonicalFilePath(), step <= 2 ? error : 0,
+                                              step >= 3 ? error : 0);
+            saved = window->saveFile(true);
+        }
         QVERIFY2(!saved, "a save whose file could not be synced or closed was claimed");
         QVERIFY(window->document.modified);
         QCOMPARE(answers.boxes.size(), 1);
@@ -335,9 +262,9 @@ private slots:
         writeGenerations(*window, backups, 2);
         BudgetFixture::addAccount(window->document, QStringLiteral("First"));
         Answerer answers;
-        gFolderSyncError = EIO;
+        testsupport::failFolderSyncs(EIO);
         const bool saved = window->saveFile(true);
-        gFolderSyncError = 0;
+        testsupport::failFolderSyncs(0);
         QVERIFY(saved);
         QVERIFY(!window->document.modified);
         QCOMPARE(answers.boxes, QStringList());
@@ -409,6 +336,70 @@ private slots:
         QCOMPARE(answers.boxes, QStringList());
         QCOMPARE(accountsIn(path), (QStringList{"Cash", "New"}));
         QCOMPARE(QDir(dir->path()).entryList(QDir::Files | QDir::Hidden), QStringList{name});
+    }
+
+    void checkpointThatCannotBeReadBack_data()
+    {
+        QTest::addColumn<QString>("taking");
+        QTest::addColumn<int>("fault");
+        const std::pair<const char*, ReadFault> faults[] = {{"EIO at open", ReadFault::OpenFails},
+                                                            {"EIO at read", ReadFault::ReadFails},
+                                                            {"short content", ReadFault::ShortContent}};
+        for (const char* taking : {"Create Checkpoint, clean", "Create Checkpoint, changed", "File > Import"})
+            for (const auto& [name, fault] : faults)
+                QTest::addRow("%s: %s", taking, name) << QString::fromLatin1(taking) << int(fault);
+    }
+
+    // A checkpoint whose copy cannot be read back could not be restored: it is removed and not
+    // taken, the box says why under the wait cursor, the import it was to guard does not
+    // start, and the budget stays as it was.
+    void checkpointThatCannotBeReadBack()
+    {
+        QFETCH(QString, taking);
+        QFETCH(int, fault);
+        const bool import = taking == QLatin1String("File > Import");
+        const QString path = BudgetFixture::writeFile(dir->filePath(QStringLiteral("home.vmq")), {"Cash"});
+        auto window = std::make_unique<MainWindow>();
+        window->openFile(path);
+        QVERIFY(!window->fileSession().revertSnapshotPath().isEmpty());
+        if (!taking.endsWith(QLatin1String("clean")))
+            BudgetFixture::addAccount(window->document, QStringLiteral("Unsaved"));
+        const QString statement = dir->filePath(QStringLiteral("bank.csv"));
+        writeBytes(statement, "Date,Amount,Payee\n2025-01-02,-5.00,Shop\n");
+        SettingsKeys::setValue(window->document.settings, SettingsKeys::ImportCheckpoint, true);
+        const QString snapshots = QFileInfo(window->fileSession().revertSnapshotPath()).absolutePath();
+        const QStringList snapshotsBefore = QDir(snapshots).entryList(QDir::Files | QDir::Hidden);
+        const QByteArray before = window->document.payload();
+        const bool modifiedBefore = window->document.modified;
+
+        Answerer answers;
+        int opens = 0;
+        {
+            testsupport::FailedReads failed(snapshots, QStringLiteral(".vmq"), ReadFault(fault));
+            if (import)
+                window->importFileByPath(statement);
+            else
+                window->doFileCreateCheckpoint();
+            opens = failed.opensSeen();
+        }
+        QVERIFY2(opens > 0, "the checkpoint was not read back");
+        const QString readBack = QStringLiteral(
+            "No checkpoint can be taken: the copy Velmora wrote in the temporary folder could not be "
+            "read back. Make sure the temporary folder is on a working disk, then try again.");
+        const QString told =
+            import ? readBack + QStringLiteral(" The statement has not been imported.") : readBack;
+        QCOMPARE(answers.boxes, QStringList{QStringLiteral("Create Checkpoint|") + told});
+        QCOMPARE(answers.underWaitCursor, QList<bool>{true});
+        QCOMPARE(answers.dialogs, QStringList());
+        QVERIFY(window->fileSession().checkpointPath().isEmpty());
+        QCOMPARE(QDir(snapshots).entryList(QDir::Files | QDir::Hidden), snapshotsBefore);
+        QCOMPARE(window->document.payload(), before);
+        QCOMPARE(window->document.modified, modifiedBefore);
+        answers.boxes.clear();
+        window->doFileRestoreCheckpoint();
+        QCOMPARE(answers.boxes,
+                 QStringList{QStringLiteral("Restore Checkpoint|There is no checkpoint to restore.")});
+        window->document.setModified(false);
     }
 
     // A clean budget's checkpoint is a copy of its file, taken under the wait cursor, and

@@ -11,6 +11,7 @@
 #include "model/settingskeys.h"
 #include "tests/model/budgetwriter.h"
 #include "tests/support/budgetfixture.h"
+#include "tests/support/testfiles.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,31 +37,9 @@ namespace {
 
 constexpr uid_t unprivileged = 65534;
 
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write a test file");
-}
-
-QStringList accountsIn(const QString& path)
-{
-    VelmoraData document;
-    try {
-        document.load(path);
-    } catch (const QString& message) {
-        return {QStringLiteral("unreadable: ") + message};
-    }
-    return BudgetFixture::accountNames(document);
-}
+using testsupport::contentsOf;
+using testsupport::writeBytes;
+constexpr auto accountsIn = &BudgetFixture::accountNamesIn;
 
 void setBackups(MainWindow& window, int depth, const QString& folder)
 {

@@ -27,6 +27,8 @@ private slots:
     void formulaResultRounding_data();
     void formulaResultRounding();
     void arithmeticAndMetaType();
+    void negatedHundredths_data();
+    void negatedHundredths();
 };
 
 void TestMoney::formatMoney_data()
@@ -479,6 +481,38 @@ void TestMoney::arithmeticAndMetaType()
     QCOMPARE(QMetaType::fromName("OvMoney"), QMetaType::fromType<OvMoney>());
     const QVariant v = QVariant::fromValue(a);
     QCOMPARE(v.value<OvMoney>(), a);
+}
+
+// Negation works on the count of hundredths. Within the bound a trip through currency units
+// as a double would give the same count; past 2^53 hundredths it would not, and zero has no
+// sign to lose.
+void TestMoney::negatedHundredths_data()
+{
+    QTest::addColumn<qlonglong>("raw");
+    QTest::addColumn<qlonglong>("negated");
+    QTest::addColumn<QString>("text");
+
+    const qlonglong past53 = (1LL << 53) + 1;
+    const qlonglong minRaw = std::numeric_limits<qlonglong>::min();
+    const qlonglong maxRaw = std::numeric_limits<qlonglong>::max();
+    QTest::newRow("zero") << 0LL << 0LL << "0.00";
+    QTest::newRow("a cent") << 1LL << -1LL << "-0.01";
+    QTest::newRow("a cent out") << -1LL << 1LL << "0.01";
+    QTest::newRow("the bound") << maxStorableHundredths << -maxStorableHundredths << "-9,999,999,999,999.99";
+    QTest::newRow("the bound out") << -maxStorableHundredths << maxStorableHundredths
+                                   << "9,999,999,999,999.99";
+    QTest::newRow("past 2^53") << past53 << -past53 << "-90,071,992,547,409.93";
+    QTest::newRow("largest") << maxRaw << minRaw + 1 << "-92,233,720,368,547,758.07";
+    QTest::newRow("lowest stays") << minRaw << minRaw << "-92,233,720,368,547,758.08";
+}
+
+void TestMoney::negatedHundredths()
+{
+    QFETCH(qlonglong, raw);
+    QFETCH(qlonglong, negated);
+    QFETCH(QString, text);
+    QCOMPARE(::negatedHundredths(raw), negated);
+    QCOMPARE(OvMoney(::negatedHundredths(raw)).formatMoney(Separators), text);
 }
 
 QTEST_GUILESS_MAIN(TestMoney)

@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include "tests/support/fixedclock.h"
+
 class TestOvDateField : public QObject
 {
     Q_OBJECT
@@ -23,17 +25,27 @@ private slots:
     void storableDate();
     void orderNamed_data();
     void orderNamed();
+    void leapDayWithoutYear_data();
+    void leapDayWithoutYear();
 };
+
+namespace {
+
+// parseDate's month-and-day form takes its year from today.
+const QDate tablesToday(2025, 6, 26);
+
+} // namespace
 
 void TestOvDateField::initTestCase()
 {
-    // parseDate's month-and-day form takes its year from today.
-    setOvToday(QDate(2025, 6, 26));
+    setOvToday(tablesToday);
 }
 
 void TestOvDateField::cleanup()
 {
     QLocale::setDefault(QLocale::c());
+    // A test that fixes its own clock gives the system's back; the tables read this day.
+    setOvToday(tablesToday);
 }
 
 void TestOvDateField::read_data()
@@ -293,6 +305,45 @@ void TestOvDateField::storableDate()
     if (date)
         QCOMPARE(*date, expected);
     QCOMPARE(refused, refusal);
+}
+
+// 29 February without a year: the year inferred from today, else this year when it has the
+// day; when neither has it the text is no date, in the locale's order of numbers too.
+void TestOvDateField::leapDayWithoutYear_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected"); // null: refused as no date
+
+    const QDate december2026(2026, 12, 16);
+    const QDate december2024(2024, 12, 16);
+    const QDate december2027(2027, 12, 16);
+    QTest::newRow("en_US 2/29, neither year") << "en_US" << december2026 << "2/29" << QDate();
+    QTest::newRow("en_US 2-29, neither year") << "en_US" << december2026 << "2-29" << QDate();
+    QTest::newRow("en_GB 29/2, neither year") << "en_GB" << december2026 << "29/2" << QDate();
+    QTest::newRow("de_DE 29.2., neither year") << "de_DE" << december2026 << "29.2." << QDate();
+    QTest::newRow("en_US 2/29, this year") << "en_US" << december2024 << "2/29" << QDate(2024, 2, 29);
+    QTest::newRow("de_DE 29.2., this year") << "de_DE" << december2024 << "29.2." << QDate(2024, 2, 29);
+    QTest::newRow("en_GB 29/2, next year") << "en_GB" << december2027 << "29/2" << QDate(2028, 2, 29);
+    QTest::newRow("de_DE 29.2., next year") << "de_DE" << december2027 << "29.2." << QDate(2028, 2, 29);
+}
+
+void TestOvDateField::leapDayWithoutYear()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, today);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+
+    const testsupport::FixedClock clock(today);
+    QLocale::setDefault(QLocale(locale));
+    QString refused;
+    const std::optional<QDate> date = readStorableDate(text, &refused);
+    QCOMPARE(date.has_value(), expected.isValid());
+    if (date)
+        QCOMPARE(*date, expected);
+    QCOMPARE(refused, expected.isValid() ? QString() : notADateMessage(text));
 }
 
 QTEST_MAIN(TestOvDateField)

@@ -3,6 +3,9 @@
 // fails after the new file is in place.
 
 #include "foundation/ovsafefile.h"
+#include "tests/support/safewritetable.h"
+#include "tests/support/syscallfaults.h"
+#include "tests/support/testfiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,25 +17,13 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
-int gFolderSyncError = 0; // the errno a folder's fsync fails with; 0 lets it succeed
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(unreadable)");
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write a test file");
-}
+using testsupport::contentsOf;
+using testsupport::SafeWriteFailure;
+using testsupport::writeBytes;
 
 mode_t modeOf(const QString& path)
 {
@@ -41,24 +32,7 @@ mode_t modeOf(const QString& path)
     return s.st_mode & 07777;
 }
 
-struct InjectedFailure
-{
-    InjectedFailure(OvWriteStep step, int error) { ovFailSafeWritesAt(step, error); }
-    ~InjectedFailure() { ovFailSafeWritesAt(OvWriteStep::Open, 0); }
-};
-
 } // namespace
-
-// Folder syncs of the process come here; a file's fdatasync does not.
-extern "C" int fsync(int fd)
-{
-    struct stat s = {};
-    if (gFolderSyncError != 0 && ::fstat(fd, &s) == 0 && S_ISDIR(s.st_mode)) {
-        errno = gFolderSyncError;
-        return -1;
-    }
-    return int(syscall(SYS_fsync, fd));
-}
 
 class TestOvSafeFile : public QObject
 {
@@ -70,17 +44,12 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("reason");
-        const std::pair<const char*, OvWriteStep> steps[] = {{"open", OvWriteStep::Open},
-                                                             {"write", OvWriteStep::Write},
-                                                             {"sync", OvWriteStep::Sync},
-                                                             {"close", OvWriteStep::Close},
-                                                             {"rename", OvWriteStep::Rename}};
         const std::tuple<const char*, int, const char*> errors[] = {
             {"EIO", EIO,
              "The disk reported an input/output error: it may be failing or have been disconnected."},
             {"ENOSPC", ENOSPC, "The disk is full."},
             {"EDQUOT", EDQUOT, "Your disk quota is used up."}};
-        for (const auto& [stepName, step] : steps)
+        for (const auto& [stepName, step] : testsupport::safeWriteSteps())
             for (const auto& [errorName, error, reason] : errors)
                 QTest::addRow("%s %s", stepName, errorName)
                     << int(step) << error << QString::fromLatin1(reason);
@@ -100,7 +69,7 @@ private slots:
         bool written = false;
         QString told;
         {
-            InjectedFailure failure(OvWriteStep(step), error);
+            SafeWriteFailure failure(OvWriteStep(step), error);
             written = ovWriteFileSafely(path, bytes, &told);
         }
         QVERIFY(!written);
@@ -132,7 +101,7 @@ private slots:
         QFETCH(int, error);
         QFETCH(QString, reason);
         QTemporaryDir dir;
-        InjectedFailure failure(OvWriteStep::Open, error);
+        SafeWriteFailure failure(OvWriteStep::Open, error);
         OvSafeFile file(dir.filePath(QStringLiteral("a.csv")));
         QVERIFY(!file.open());
         QCOMPARE(file.errorReason(), reason);
@@ -221,10 +190,10 @@ private slots:
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("budget.vmq"));
         writeBytes(path, "old");
-        gFolderSyncError = EIO;
+        testsupport::failFolderSyncs(EIO);
         QString reason;
         const bool written = ovWriteFileSafely(path, "new", &reason);
-        gFolderSyncError = 0;
+        testsupport::failFolderSyncs(0);
         QVERIFY(written);
         QCOMPARE(reason, QString());
         QCOMPARE(contentsOf(path), QByteArray("new"));

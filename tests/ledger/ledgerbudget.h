@@ -2,12 +2,16 @@
 #define LEDGERBUDGET_H
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDate>
 #include <QList>
 #include <QPair>
 #include <QString>
 
 #include "foundation/ovdate.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "ledger/xviewconfig.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
 #include "tests/support/testshell.h"
@@ -178,5 +182,44 @@ public:
     qint32 produce = -1;
     qint32 rent = -1;
 };
+
+// One ledger page over the budget, as a tab holds it: its filter and sort state showing
+// every record, its model, refreshed, and its table. The side is a LedgerSide or the number
+// it is stored as.
+struct Ledger
+{
+    Ledger(LedgerSide side, qint32 id)
+        : config(side, id, XViewFilterMode::ViewAll)
+        , model(&config, nullptr)
+        , view(&model, nullptr)
+    {
+        model.refresh(true);
+    }
+    Ledger(int side, qint32 id)
+        : Ledger(LedgerSide(side), id)
+    {}
+
+    // The cell of a record's field, or none when the page does not list the record.
+    QModelIndex cell(qint32 xid, XDataField field)
+    {
+        qint64 row = 0;
+        if (!model.rows.find(xid, row))
+            return QModelIndex();
+        return model.index(int(row), XModel::fieldColumn(field));
+    }
+    qint32 xidAt(int row) const { return model.rows.at(row).xid; }
+    int count() const { return int(model.rows.size()); }
+
+    XViewConfig config;
+    XModel model;
+    XTableView view;
+};
+
+// Lets the events a change posted (a ledger's catching up, a deferred delete) run.
+inline void drainEvents()
+{
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+}
 
 #endif // LEDGERBUDGET_H

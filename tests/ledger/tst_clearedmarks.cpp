@@ -79,12 +79,6 @@ private:
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
 };
 
-void drainEvents()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
-
 void type(QLineEdit* field, const QString& text)
 {
     field->setFocus();
@@ -92,29 +86,6 @@ void type(QLineEdit* field, const QString& text)
     QTest::keyClicks(field, text);
     emit field->editingFinished();
 }
-
-struct Ledger
-{
-    Ledger(LedgerSide side, qint32 id)
-        : config(side, id, XViewFilterMode::ViewAll)
-        , model(&config, nullptr)
-        , view(&model, nullptr)
-    {
-        model.refresh(true);
-    }
-
-    QModelIndex cell(qint32 xid, XDataField field)
-    {
-        qint64 row = 0;
-        if (!model.rows.find(xid, row))
-            return QModelIndex();
-        return model.index(int(row), XModel::fieldColumn(field));
-    }
-
-    XViewConfig config;
-    XModel model;
-    XTableView view;
-};
 
 // The transaction of a case, with the records whose account side carries the mark.
 struct Shape

@@ -24,12 +24,6 @@
 
 namespace {
 
-void drainEvents()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
-
 // Replaces what the field holds by the text as typed, and leaves the field.
 void typeAndLeave(QLineEdit* field, const QString& text)
 {
@@ -51,29 +45,6 @@ void pasteInto(QLineEdit* field, const QString& text)
     field->paste();
     emit field->editingFinished();
 }
-
-struct Ledger
-{
-    Ledger(LedgerSide side, qint32 id)
-        : config(side, id, XViewFilterMode::ViewAll)
-        , model(&config, nullptr)
-        , view(&model, nullptr)
-    {
-        model.refresh(true);
-    }
-
-    QModelIndex cell(qint32 xid, XDataField field)
-    {
-        qint64 row = 0;
-        if (!model.rows.find(xid, row))
-            return QModelIndex();
-        return model.index(int(row), XModel::fieldColumn(field));
-    }
-
-    XViewConfig config;
-    XModel model;
-    XTableView view;
-};
 
 // The editor of a stored transaction, opened from the Checking ledger and shown.
 struct Editor

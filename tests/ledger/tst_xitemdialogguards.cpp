@@ -60,12 +60,6 @@ void answerBoxes(const std::shared_ptr<Boxes>& seen, QList<QMessageBox::Standard
         tries);
 }
 
-void drainEvents()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
-
 void type(QLineEdit* field, const QString& text)
 {
     field->setFocus();
@@ -73,21 +67,6 @@ void type(QLineEdit* field, const QString& text)
     QTest::keyClicks(field, text);
     emit field->editingFinished();
 }
-
-struct Ledger
-{
-    Ledger(int side, qint32 id)
-        : config(LedgerSide(side), id, XViewFilterMode::ViewAll)
-        , model(&config, nullptr)
-        , view(&model, nullptr)
-    {
-        model.refresh(true);
-    }
-
-    XViewConfig config;
-    XModel model;
-    XTableView view;
-};
 
 void setAutoFill(LedgerBudget& b, int option)
 {

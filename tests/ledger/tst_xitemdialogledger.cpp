@@ -71,31 +71,6 @@ void answerBoxes(const std::shared_ptr<Boxes>& seen, QList<QMessageBox::Standard
 }
 
 // Lets a short-lived answerer give up.
-void drainEvents()
-{
-    for (int i = 0; i < 20; ++i)
-        QCoreApplication::processEvents();
-}
-
-// One ledger page's filter, model and table over the test budget.
-struct Ledger
-{
-    Ledger(int side, qint32 id)
-        : config(LedgerSide(side), id, XViewFilterMode::ViewAll)
-        , model(&config, nullptr)
-        , view(&model, nullptr)
-    {
-        model.refresh(true);
-    }
-
-    qint32 xidAt(int row) const { return model.rows.at(row).xid; }
-    int count() const { return int(model.rows.size()); }
-
-    XViewConfig config;
-    XModel model;
-    XTableView view;
-};
-
 XTemplate stored(LedgerBudget& b, qint32 xid)
 {
     return XTemplate(*b.item(xid));

@@ -72,4 +72,15 @@ QStringList BudgetFixture::accountNames(const VelmoraData& document)
     return document.accounts.names(true, false);
 }
 
+QStringList BudgetFixture::accountNamesIn(const QString& path)
+{
+    VelmoraData document;
+    try {
+        document.load(path);
+    } catch (const QString& message) {
+        return {QStringLiteral("unreadable: ") + message};
+    }
+    return accountNames(document);
+}
+
 } // namespace testsupport

@@ -35,6 +35,9 @@ public:
 
     // The names of the budget's accounts, groups left out, sorted.
     static QStringList accountNames(const VelmoraData& document);
+    // The same of the data file at path, read by a document of its own; a file that does
+    // not load gives "unreadable: " and the loader's message.
+    static QStringList accountNamesIn(const QString& path);
 };
 
 } // namespace testsupport
