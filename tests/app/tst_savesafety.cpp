@@ -334,7 +334,9 @@ private slots:
     {
         QFETCH(QString, failure);
         QFETCH(int, depth);
-        if (const QString why = whyNoUnprivilegedChild(); !why.isEmpty())
+        // A file-size limit stops the write of any user; read-only files need the child.
+        const bool sizeLimit = failure == QLatin1String("disk too small for the new file");
+        if (const QString why = sizeLimit ? QString() : whyNoUnprivilegedChild(); !why.isEmpty())
             QSKIP(qPrintable(why));
         const QString budgetFolder = ownedFolder(QStringLiteral("budget"));
         const QString backupFolder = ownedFolder(QStringLiteral("bak"));
