@@ -78,7 +78,10 @@ CommandBlockPoller::~CommandBlockPoller()
 void CommandBlockPoller::requestPoll()
 {
     const std::lock_guard<std::mutex> lock(shared->mutex);
-    if (shared->requested || shared->reading)
+    // A read under way may have passed the block before a start posted to it: another read
+    // follows it, so that a poll asked for now sees what was posted before. Requests made
+    // meanwhile are one read, never a queue of them.
+    if (shared->requested)
         return;
     shared->requested = true;
     shared->wake.notify_all();

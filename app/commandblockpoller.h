@@ -25,7 +25,8 @@ public:
     CommandBlockPoller(const CommandBlockPoller&) = delete;
     CommandBlockPoller& operator=(const CommandBlockPoller&) = delete;
 
-    // Asks for one read of the block; does nothing while the last one is still under way.
+    // Asks for one read of the block that starts after this call: while a read is under way,
+    // one more follows it; does nothing while a read is asked for and has not started.
     void requestPoll();
     // Whether a read was asked for and has not ended yet.
     bool busy() const;

@@ -715,19 +715,34 @@ void XTableView::onXCompleterSelected(qint32 xid)
     setFocus(Qt::OtherFocusReason);
 }
 
+bool XTableView::edit(const QModelIndex& index, EditTrigger trigger, QEvent* event)
+{
+    const bool editing = QTableView::edit(index, trigger, event);
+    if (editing && state() == EditingState) {
+        openedEditor = indexWidget(index);
+        openedCell = index;
+    }
+    return editing;
+}
+
 void XTableView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
     const bool leftByReturn = editor && editor == editorLeftByReturn;
     if (leftByReturn)
         editorLeftByReturn.clear();
+    // A commit that moved the record out of this ledger took its row, and the view let the
+    // editor go with it: there is nothing left to close.
+    const bool letGo = editor && editor == openedEditor && !openedCell.isValid();
     if (hint != QAbstractItemDelegate::EditNextItem && hint != QAbstractItemDelegate::EditPreviousItem) {
-        QTableView::closeEditor(editor, hint);
+        if (!letGo)
+            QTableView::closeEditor(editor, hint);
         if (leftByReturn)
             setCurrentIndex(moveCursor(MoveNext, Qt::NoModifier));
         return;
     }
     // The delegate committed the text before; the cursor moves on without a new editor.
-    QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
+    if (!letGo)
+        QTableView::closeEditor(editor, QAbstractItemDelegate::NoHint);
     const QModelIndex next =
         moveCursor(hint == QAbstractItemDelegate::EditNextItem ? MoveNext : MovePrevious, Qt::NoModifier);
     if (next.isValid())

@@ -2,6 +2,7 @@
 #define XTABLEVIEW_H
 
 #include <QList>
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QTableView>
 
@@ -66,6 +67,9 @@ protected slots:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 protected:
+    using QTableView::edit;
+    // Notes the cell an editor opens on, to tell later whether its row is still there.
+    bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -114,6 +118,9 @@ private:
     XSearchReplaceInfo searchInfo;
     // The editor that Return ends; the cursor moves on once it has closed.
     QPointer<QWidget> editorLeftByReturn;
+    // The last editor opened and its cell.
+    QPointer<QWidget> openedEditor;
+    QPersistentModelIndex openedCell;
 };
 
 #endif // XTABLEVIEW_H

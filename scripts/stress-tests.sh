@@ -1,26 +1,50 @@
 #!/usr/bin/env bash
-# stress-tests.sh [N]: runs the whole suite N times (5 unless given) in the sanitizer build
-# build-test/, with twice as many tests at once as the machine has cores, so that a test
-# that fails only now and then shows itself. Prints how many runs passed and, for each test
-# that failed in any run, the runs it failed in and the output of its first failure. Fails
-# when any run failed. Not part of scripts/test.sh: it loads the machine for a long while.
+# stress-tests.sh [--plain] [-R REGEX] [N]: runs the whole suite, or the tests whose names
+# match REGEX, N times (5 unless given) in the sanitizer build build-test/, or with --plain in
+# the RelWithDebInfo build build-plain/, with twice as many tests at once as the machine has
+# cores, so that a test that fails only now and then shows itself. Prints how many runs
+# passed and, for each test that failed in any run, the runs it failed in and the output of
+# its first failure. Fails when any run failed. Not part of scripts/test.sh: it loads the
+# machine for a long while.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 1
 
-runs=${1:-5}
-if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
-  echo "usage: $0 [number of runs]" >&2
+usage() {
+  echo "usage: $0 [--plain] [-R regex] [number of runs]" >&2
   exit 2
+}
+build=build-test
+configure=(-DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON)
+select=()
+runs=5
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --plain)
+      build=build-plain
+      configure=(-DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCH=OFF)
+      shift ;;
+    -R)
+      [ $# -ge 2 ] || usage
+      select=(-R "$2")
+      shift 2 ;;
+    *)
+      [ $# -eq 1 ] || usage
+      runs=$1
+      shift ;;
+  esac
+done
+if ! [[ "$runs" =~ ^[1-9][0-9]*$ ]]; then
+  usage
 fi
 jobs=$((2 * $(nproc)))
 
-if [ ! -f build-test/CMakeCache.txt ]; then
+if [ ! -f "$build/CMakeCache.txt" ]; then
   scripts/setup.sh || exit 1
-  cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON >/dev/null || exit 1
+  cmake -S . -B "$build" -G Ninja "${configure[@]}" >/dev/null || exit 1
 fi
-cmake --build build-test || exit 1
+cmake --build "$build" || exit 1
 
-logs=build-test/stress
+logs=$build/stress
 rm -rf "$logs"
 mkdir -p "$logs"
 
@@ -40,14 +64,14 @@ started=$(date +%s)
 for ((run = 1; run <= runs; ++run)); do
   begun=$(date +%s)
   # ctest leaves the list of failures of an earlier run in place when none fail.
-  rm -f build-test/Testing/Temporary/LastTestsFailed.log
-  (cd build-test && ctest -j "$jobs" --output-on-failure) >"$logs/run-$run.out" 2>&1
+  rm -f "$build/Testing/Temporary/LastTestsFailed.log"
+  (cd "$build" && ctest -j "$jobs" --output-on-failure "${select[@]}") >"$logs/run-$run.out" 2>&1
   status=$?
-  cp build-test/Testing/Temporary/LastTest.log "$logs/run-$run.log" 2>/dev/null
+  cp "$build/Testing/Temporary/LastTest.log" "$logs/run-$run.log" 2>/dev/null
   failed=()
   if [ "$status" -ne 0 ]; then
-    if [ -s build-test/Testing/Temporary/LastTestsFailed.log ]; then
-      mapfile -t failed < <(cut -d: -f2- build-test/Testing/Temporary/LastTestsFailed.log)
+    if [ -s "$build/Testing/Temporary/LastTestsFailed.log" ]; then
+      mapfile -t failed < <(cut -d: -f2- "$build/Testing/Temporary/LastTestsFailed.log")
     else
       failed=("(ctest itself, see $logs/run-$run.out)")
     fi
@@ -68,7 +92,7 @@ for ((run = 1; run <= runs; ++run)); do
 done
 
 echo
-echo "$passed of $runs runs passed, with $jobs tests at once, in $(($(date +%s) - started)) s"
+echo "$passed of $runs runs passed in $build/, with $jobs tests at once, in $(($(date +%s) - started)) s"
 for name in "${order[@]}"; do
   echo
   echo "=== $name failed in run(s)${failedRuns[$name]}; its first failure, in run ${firstRun[$name]}:"

@@ -538,9 +538,11 @@ void TestEndToEnd::allocationPlanAndPay()
             }
             editor->selectAll();
             QTest::keyClicks(editor, text);
+            const QPointer<QLineEdit> typed(editor);
             QTest::keyClick(editor, Qt::Key_Return);
-            // The closed editor goes now, not at some later turn of the loop.
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            // The view commits and closes the editor once the editor has seen the key, at the
+            // next turns of the loop, as it does before a user's next click.
+            QTRY_VERIFY_WITH_TIMEOUT(!typed, slowWait);
         };
         const auto rowNamed = [&](const QString& name) {
             for (int r = 0; r < model->rowCount(); ++r) {
@@ -842,6 +844,7 @@ void TestEndToEnd::ledgerEntries()
     QTest::keyClick(table, 'C');
     QLineEdit* editor = cellEditor(table);
     QVERIFY(editor);
+    const QPointer<QLineEdit> typedPayee(editor);
     QTest::keyClicks(editor, QStringLiteral("or"));
     QAbstractItemView* popup = editor->completer() ? editor->completer()->popup() : nullptr;
     QVERIFY(popup);
@@ -860,7 +863,8 @@ void TestEndToEnd::ledgerEntries()
                       popup->visualRect(offered.first()).center());
     QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("Weekly shop")) < 0, slowWait);
     QVERIFY(asked);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    // The payee's editor closed with the auto-fill and goes at a later turn of the loop.
+    QTRY_VERIFY_WITH_TIMEOUT(!typedPayee, slowWait);
 
     // Two rows of the same payee now; the newer one's amount is typed into its cell.
     int second = -1;
@@ -876,8 +880,9 @@ void TestEndToEnd::ledgerEntries()
     editor = cellEditor(table);
     QVERIFY(editor);
     QTest::keyClicks(editor, QStringLiteral("35+5"));
+    const QPointer<QLineEdit> typedAmount(editor);
     QTest::keyClick(editor, Qt::Key_Return);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QTRY_VERIFY_WITH_TIMEOUT(!typedAmount, slowWait);
     QTRY_COMPARE_WITH_TIMEOUT(accountBalance(QStringLiteral("Checking")), QStringLiteral("3,227.67"),
                               slowWait);
     QCOMPARE(envelopeBalance(QStringLiteral("Housing")), QStringLiteral("1,148.00"));
@@ -950,8 +955,9 @@ void TestEndToEnd::ledgerEntries()
             if (QWidget* popup = QApplication::activePopupWidget())
                 popup->hide();
             // Tab commits the cell and moves on.
+            const QPointer<QLineEdit> typed(edit);
             QTest::keyClick(edit, Qt::Key_Tab);
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QTRY_VERIFY_WITH_TIMEOUT(!typed, slowWait);
         };
         // Each added line takes what the lines still lack of the payment.
         QTest::mouseClick(editor->btnAddActMultItem, Qt::LeftButton);

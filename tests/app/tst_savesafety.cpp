@@ -12,6 +12,7 @@
 #include "tests/model/budgetwriter.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/testfiles.h"
+#include "tests/support/unansweredboxes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -54,6 +55,8 @@ void setBackups(MainWindow& window, int depth, const QString& folder)
 // each box is kept as "title|text|buttons".
 class BoxAnswerer : public QObject
 {
+    testsupport::UnansweredBoxes::Answering answering;
+
 public:
     explicit BoxAnswerer(const QString& answer = QString())
         : answer(answer)
@@ -246,10 +249,37 @@ private:
 
     std::vector<std::pair<QString, QString>> childEnvironment;
 
-    // Whether read-only files stop writes here: as root only in an unprivileged child.
-    static bool canDropPrivileges()
+    // Why read-only files cannot be tried here, if they cannot: as root, only a child that runs
+    // as the unprivileged user meets them, and that user must reach the test program, the
+    // folder the child works in and the leak checker's list; a checkout under a folder closed
+    // to others stops it.
+    QString whyNoUnprivilegedChild() const
     {
-        return ::geteuid() != 0 || !QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty();
+        if (::geteuid() != 0)
+            return QString();
+        if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty())
+            return QStringLiteral("running as root without setpriv: a read-only file would not stop a write");
+        QList<QPair<QString, QString>> needs = {
+            {QCoreApplication::applicationFilePath(), QStringLiteral("-x")},
+            {dir->path(), QStringLiteral("-x")}};
+        const QString leakOptions = qEnvironmentVariable("LSAN_OPTIONS");
+        const int at = leakOptions.indexOf(QLatin1String("suppressions="));
+        if (at >= 0)
+            needs.append({leakOptions.mid(at + 13).section(QLatin1Char(':'), 0, 0), QStringLiteral("-r")});
+        for (const auto& [path, mode] : needs) {
+            const int status = QProcess::execute(QStringLiteral("setpriv"),
+                                                 {QStringLiteral("--reuid=%1").arg(unprivileged),
+                                                  QStringLiteral("--regid=%1").arg(unprivileged),
+                                                  QStringLiteral("--clear-groups"), QStringLiteral("--"),
+                                                  QStringLiteral("test"), mode, path});
+            if (status != 0)
+                return QStringLiteral(
+                           "the unprivileged user (uid %1) cannot reach %2, which its child needs: "
+                           "the checkout lies in a folder closed to that user")
+                    .arg(unprivileged)
+                    .arg(path);
+        }
+        return QString();
     }
 
 private slots:
@@ -283,8 +313,10 @@ private slots:
     {
         QFETCH(QString, failure);
         QFETCH(int, depth);
-        if (!canDropPrivileges())
-            QSKIP("running as root without setpriv: read-only files would not stop a write");
+        // A file-size limit stops the write of any user; read-only files need the child.
+        const bool sizeLimit = failure == QLatin1String("disk too small for the new file");
+        if (const QString why = sizeLimit ? QString() : whyNoUnprivilegedChild(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString budgetFolder = ownedFolder(QStringLiteral("budget"));
         const QString backupFolder = ownedFolder(QStringLiteral("bak"));
         const QString path = budgetFolder + QStringLiteral("/home.vmq");
@@ -452,8 +484,8 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(bool, closed);
-        if (!canDropPrivileges())
-            QSKIP("running as root without setpriv: a read-only file would not stop a write");
+        if (const QString why = whyNoUnprivilegedChild(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString folder = ownedFolder(QStringLiteral("budget"));
         const QString path = BudgetFixture::writeFile(folder + QStringLiteral("/ro.vmq"), {"Cash"});
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0444) == 0);
@@ -536,8 +568,8 @@ private slots:
         QFETCH(QString, damage);
         QFETCH(QString, said);
         const bool readOnly = damage.startsWith(QLatin1String("read-only"));
-        if (readOnly && !canDropPrivileges())
-            QSKIP("running as root without setpriv: a read-only file would not stop a write");
+        if (const QString why = readOnly ? whyNoUnprivilegedChild() : QString(); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString home = ownedFolder(QStringLiteral("home"));
         const QString folder = home + QStringLiteral("/.config/Velmora");
         QVERIFY(QDir().mkpath(folder));
@@ -671,6 +703,7 @@ int main(int argc, char** argv)
     if (!role.isEmpty()) {
         // The program's own application object, with what it does at the start.
         VelmoraApplication app(argc, argv);
+        const testsupport::UnansweredBoxes noWaits;
         const QStringList args = QCoreApplication::arguments();
         if (role == QLatin1String("failing saves") && args.size() == 5)
             return child::failingSaves(args.at(1), args.at(2), args.at(3).toInt(), args.at(4).toLongLong());

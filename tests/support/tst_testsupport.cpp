@@ -1,17 +1,55 @@
 #include "tests/support/fifoguard.h"
+#include "tests/support/messageboxlog.h"
+#include "tests/support/unansweredboxes.h"
 #include "tests/support/updatestub.h"
 
+#include <QApplication>
 #include <QFile>
+#include <QMessageBox>
+#include <QProcess>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
+#include <optional>
 #include <thread>
 
 #include <sys/stat.h>
 
 using testsupport::UpdateStub;
+
+// Run as a child of TestSupport::qtWarningsFailTheirTest: each row raises the warning the
+// parent names, as Qt would, unless the parent asks for a real connection that fails.
+class WarningChild : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void warns_data()
+    {
+        QTest::addColumn<int>("unused");
+        QTest::newRow("first") << 0;
+        QTest::newRow("second") << 0;
+    }
+
+    void warns()
+    {
+        const QByteArray text = qgetenv("VELMORA_WARNING_CHILD");
+        if (qEnvironmentVariableIsSet("VELMORA_WARNING_EXPECTED"))
+            QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QRegularExpression::escape(text)));
+        if (text == "QObject::connect: No such signal QObject::nothing()") {
+            QObject sender;
+            QObject::connect(&sender, SIGNAL(nothing()), &sender, SLOT(deleteLater()));
+        } else {
+            qWarning("%s", text.constData());
+        }
+    }
+
+    // A warning fails its own test function, not the next one.
+    void afterwards() {}
+};
 
 // The helpers other tests lean on must themselves be sound, or they make those tests fail
 // now and then, or pass over a fault.
@@ -20,6 +58,87 @@ class TestSupport : public QObject
     Q_OBJECT
 
 private slots:
+    // A child process that would wait on a box no one answers ends at once instead, with
+    // the box's title and text; one whose answerer lives has its box answered.
+    void unansweredBoxEndsTheChild_data()
+    {
+        QTest::addColumn<bool>("answered");
+        QTest::newRow("no answerer") << false;
+        QTest::newRow("an answerer") << true;
+    }
+
+    void unansweredBoxEndsTheChild()
+    {
+        QFETCH(bool, answered);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_BOX_CHILD"),
+                   answered ? QStringLiteral("answered") : QStringLiteral("alone"));
+        child.setProcessEnvironment(env);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(60000));
+        const QString errors = QString::fromLocal8Bit(child.readAllStandardError());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(child.exitCode(), answered ? 0 : testsupport::UnansweredBoxes::exitStatus);
+        QCOMPARE(errors.contains(QLatin1String("\"Error Loading File\": The file cannot be read.")),
+                 !answered);
+        QCOMPARE(
+            QString::fromLocal8Bit(child.readAllStandardOutput()).contains(QLatin1String("after the box")),
+            answered);
+    }
+
+    // The warnings of Qt's views, editors, models and connections fail the test function
+    // and row that raised them, unless it expects them; any other warning is only logged.
+    void qtWarningsFailTheirTest_data()
+    {
+        QTest::addColumn<QString>("warning");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<bool>("fails");
+        const QString commit =
+            QStringLiteral("commitData called with an editor that does not belong to this view");
+        QTest::newRow("an editor committed twice") << commit << false << true;
+        QTest::newRow("an editor committed twice, expected") << commit << true << false;
+        QTest::newRow("an editor closed twice")
+            << "QAbstractItemView::closeEditor called with an editor that does not belong to this view"
+            << false << true;
+        QTest::newRow("a failed edit") << "edit: editing failed" << false << true;
+        QTest::newRow("a proxy model")
+            << "QSortFilterProxyModel: index from wrong model passed to mapFromSource" << false << true;
+        QTest::newRow("a selection model")
+            << "QItemSelectionModel: Selecting when no model has been set will result in a no-op." << false
+            << true;
+        QTest::newRow("a connection that fails")
+            << "QObject::connect: No such signal QObject::nothing()" << false << true;
+        QTest::newRow("another warning") << "QFile::open: File access not granted" << false << false;
+    }
+
+    void qtWarningsFailTheirTest()
+    {
+        QFETCH(QString, warning);
+        QFETCH(bool, expected);
+        QFETCH(bool, fails);
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_WARNING_CHILD"), warning);
+        if (expected)
+            env.insert(QStringLiteral("VELMORA_WARNING_EXPECTED"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), QStringList());
+        QVERIFY(child.waitForFinished(60000));
+        const QString output = QString::fromLocal8Bit(child.readAll());
+        QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+        QVERIFY2(child.exitCode() == (fails ? 2 : 0), qPrintable(output));
+        for (const char* row : {"first", "second"}) {
+            const QString verdict = fails ? QStringLiteral("FAIL!  : WarningChild::warns(%1)")
+                                          : QStringLiteral("PASS   : WarningChild::warns(%1)");
+            QVERIFY2(output.contains(verdict.arg(QLatin1String(row))), qPrintable(output));
+        }
+        QVERIFY2(output.contains(QLatin1String("PASS   : WarningChild::afterwards()")), qPrintable(output));
+        if (!expected)
+            QVERIFY2(output.contains(warning), qPrintable(output));
+    }
+
     // A stub that goes while connections are still open (a test that ends before the
     // program's request does) ends them without touching anything it has already destroyed.
     void goesWithConnectionsOpen_data()
@@ -83,5 +202,34 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestSupport)
+// Run as a child of TestSupport::unansweredBoxEndsTheChild: a box, with or without an
+// answerer.
+int boxChild(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    const testsupport::UnansweredBoxes noWaits;
+    std::optional<testsupport::UnansweredBoxes::Answering> answering;
+    std::optional<testsupport::MessageBoxLog> boxes;
+    if (qgetenv("VELMORA_BOX_CHILD") == "answered") {
+        answering.emplace();
+        boxes.emplace();
+    }
+    QMessageBox::warning(nullptr, QStringLiteral("Error Loading File"),
+                         QStringLiteral("The file cannot be read."));
+    std::puts("after the box");
+    return 0;
+}
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsSet("VELMORA_BOX_CHILD"))
+        return boxChild(argc, argv);
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("VELMORA_WARNING_CHILD")) {
+        WarningChild child;
+        return QTest::qExec(&child, 1, argv);
+    }
+    TestSupport test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_testsupport.moc"
