@@ -328,7 +328,7 @@ bool prepareRecords(XImportList& items, const XImportDialog& dialog, const State
     if (answer == SwapAnswer::Swap) {
         summary.swapped = true;
         for (XImportItem& item : items)
-            item.amount = toMoney(double(item.amount) * -1 / 100).raw();
+            item.amount = negatedHundredths(item.amount);
     }
     return answer != SwapAnswer::Cancel;
 }
