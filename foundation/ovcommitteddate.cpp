@@ -1,9 +1,10 @@
 #include "foundation/ovcommitteddate.h"
 
 #include "foundation/ovdatefield.h"
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 
 #include <QLineEdit>
-#include <QMessageBox>
 
 std::optional<QDate> ovCommittedFieldDate(QLineEdit* field, const QString& title, const QString& emptyRefusal)
 {
@@ -14,7 +15,7 @@ std::optional<QDate> ovCommittedFieldDate(QLineEdit* field, const QString& title
         date.reset();
     }
     if (!date) {
-        QMessageBox::warning(field->window(), title, refusal, QMessageBox::Ok);
+        ovShowRefusal(field->window(), {title, refusal});
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
     }

@@ -1,13 +1,14 @@
 #include "foundation/ovcommittedmoney.h"
 
 #include "foundation/ovformula.h"
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 
 #include <QLineEdit>
-#include <QMessageBox>
 
 void ovWarnBeyondBound(QWidget* parent, const QString& title)
 {
-    QMessageBox::warning(parent, title, amountBeyondBoundMessage(), QMessageBox::Ok);
+    ovShowRefusal(parent, {title, amountBeyondBoundMessage()});
 }
 
 std::optional<OvMoney> ovCommittedMoney(const QString& text, QWidget* parent, const QString& title)
@@ -15,7 +16,7 @@ std::optional<OvMoney> ovCommittedMoney(const QString& text, QWidget* parent, co
     QString refusal;
     const std::optional<OvMoney> amount = variantToStorableMoney(text, &refusal);
     if (!amount)
-        QMessageBox::warning(parent, title, refusal, QMessageBox::Ok);
+        ovShowRefusal(parent, {title, refusal});
     return amount;
 }
 

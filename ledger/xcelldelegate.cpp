@@ -1,11 +1,13 @@
 #include "ledger/xcelldelegate.h"
 
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
+
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QMetaProperty>
 #include <QPointer>
 #include <QVariant>
@@ -61,8 +63,14 @@ bool XCellDelegate::commit(QWidget* editor, QAbstractItemModel* model, const QMo
     const QVariant given = editor->property(givenValue);
     if (given.isValid() && editorValue(editor) == given)
         return true;
-    // As the base delegate writes it: the editor's user property, as the edit value.
-    return model->setData(index, editorValue(editor), Qt::EditRole);
+    // As the base delegate writes it: the editor's user property, as the edit value. A
+    // refusal is shown over the view being edited while it is still committing, so the
+    // focus the box takes does not commit the text a second time.
+    ovTakeModelRefusal(model);
+    if (model->setData(index, editorValue(editor), Qt::EditRole))
+        return true;
+    ovShowModelRefusal(ovEditorView(editor), model);
+    return false;
 }
 
 bool XCellDelegate::finishEditing(QWidget* scope)
@@ -112,9 +120,10 @@ bool XCellDelegate::finishEditing(QWidget* scope)
                 // editor waits for the user's answer instead.
                 QPointer<QWidget> kept(editor);
                 editor->removeEventFilter(delegate);
-                QMessageBox::warning(view->window(), tr("Unfinished Edit"),
-                                     tr("The cell you are editing holds a value that cannot be stored. "
-                                        "Correct it, or press Escape to undo the edit, then try again."));
+                ovShowRefusal(view->window(),
+                              {tr("Unfinished Edit"),
+                               tr("The cell you are editing holds a value that cannot be stored. "
+                                  "Correct it, or press Escape to undo the edit, then try again.")});
                 if (kept) {
                     kept->installEventFilter(delegate);
                     kept->setFocus(Qt::OtherFocusReason);

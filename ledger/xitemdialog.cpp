@@ -5,6 +5,8 @@
 #include "foundation/ovdatepopup.h"
 #include "foundation/ovdatevalidator.h"
 #include "foundation/ovformula.h"
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "ledger/autofilldialog.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xcompleter.h"
@@ -93,7 +95,7 @@ QDate formDate(QLineEdit* field)
 
 void showError(const QString& message)
 {
-    QMessageBox::warning(gMainWindow, QObject::tr("Transaction Error"), message, QMessageBox::Ok);
+    ovShowRefusal(gMainWindow, {QObject::tr("Transaction Error"), message});
 }
 
 // Whether a slot holds a record, rather than nothing or a deleted one.
@@ -838,7 +840,7 @@ void XItemDialog::onCompleterSelected(int from)
         try {
             scaleTemplateToAmount(picked, form.amount);
         } catch (const QString& message) {
-            QMessageBox::warning(this, tr("Transaction Error"), message);
+            ovShowRefusal(this, {tr("Transaction Error"), message});
             focusField(form.amount > 0 ? deposit : payment);
             return;
         }

@@ -2,7 +2,6 @@
 
 #include <QColor>
 #include <QLocale>
-#include <QMessageBox>
 
 #include <algorithm>
 #include <optional>
@@ -502,8 +501,7 @@ bool XModel::setData(const QModelIndex& index, const QVariant& value, int role)
         // as they are and an editor a command is waiting on keeps it.
         QString refusal;
         if (!cellTextReads(field, value, &refusal) || !cellNameReads(field, value, &refusal)) {
-            QMessageBox::warning(gMainWindow, tr("Transaction Error"), refusal);
-            return false;
+            return refuse({tr("Transaction Error"), refusal});
         }
         // The change is tried first, so that the question names every cleared or pending
         // record it would move (a transfer's other side, a split's total or lines), and
@@ -514,7 +512,7 @@ bool XModel::setData(const QModelIndex& index, const QVariant& value, int role)
             return false;
         return setFieldFromCell(item, field, value);
     } catch (const QString& message) {
-        QMessageBox::warning(gMainWindow, tr("Transaction Error"), message);
+        refuse({tr("Transaction Error"), message});
     }
     // The change may have stopped half-way through the receivers of the store's signal;
     // the rows are brought in line with whatever the store holds now.

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "foundation/ovrefusal.h"
 #include "model/accountlist.h"
 #include "model/envelopelist.h"
 #include "model/xdata.h"
@@ -23,7 +24,7 @@ class XViewConfig;
 // the table always shows ruled lines below the last one. Cells are edited in place
 // through the store, a header click re-sorts the rows without querying again, and the
 // change signals of the document keep every open ledger current.
-class XModel : public QAbstractTableModel
+class XModel : public QAbstractTableModel, public OvRefusalKeeper
 {
     Q_OBJECT
 

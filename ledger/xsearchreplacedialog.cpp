@@ -1,8 +1,9 @@
 #include "ledger/xsearchreplacedialog.h"
 
-#include <QMessageBox>
 #include <QRegularExpression>
 
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "model/xmanager.h"
 #include "shell/mainwindowface.h"
 
@@ -35,10 +36,10 @@ void XSearchReplaceDialog::accept()
     if (cbRegex->isChecked()) {
         const QRegularExpression expression(edFindText->text());
         if (!expression.isValid()) {
-            QMessageBox::warning(this, tr("Search and Replace"),
+            ovShowRefusal(this, {tr("Search and Replace"),
                                  tr("The search text is not a valid regular expression (%1). Correct it, or "
                                     "untick \"Regex\" to search for the text as it is.")
-                                     .arg(expression.errorString()));
+                                     .arg(expression.errorString())});
             edFindText->setFocus(Qt::OtherFocusReason);
             return;
         }

@@ -14,6 +14,8 @@
 #include <QUrl>
 
 #include "foundation/ovdate.h"
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "ledger/autofilldialog.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xitemdialog.h"
@@ -400,7 +402,7 @@ void XTableView::deleteXItem()
         }
         question += XItemSaveCheck::removedMarksText(doomed);
     } catch (const QString& message) {
-        QMessageBox::warning(this, tr("Delete Transaction"), message);
+        ovShowRefusal(this, {tr("Delete Transaction"), message});
         return;
     }
     if (QMessageBox::warning(this, tr("Confirm Delete"), question, QMessageBox::Ok | QMessageBox::Cancel)
@@ -412,7 +414,7 @@ void XTableView::deleteXItem()
         manager.deleteItem(manager.item(doomed));
     } catch (const QString& message) {
         // A record the store refuses to delete stays where it is, and so does the selection.
-        QMessageBox::warning(this, tr("Delete Transaction"), message);
+        ovShowRefusal(this, {tr("Delete Transaction"), message});
         return;
     }
     const int remaining = transactionCount();
@@ -433,7 +435,7 @@ void XTableView::toggleCleared()
         const int state = item->getField(field).toInt();
         item->setField(field, state == NotCleared ? int(Pending) : int(NotCleared));
     } catch (const QString& message) {
-        QMessageBox::warning(this, tr("Toggle Cleared"), message);
+        ovShowRefusal(this, {tr("Toggle Cleared"), message});
     }
 }
 
@@ -583,7 +585,7 @@ void XTableView::onSearchReplace()
         count = document().manager.replaceAll(model->rows, searchInfo);
     } catch (const QString& message) {
         // The fields changed before the refused record keep their new texts.
-        QMessageBox::warning(this, tr("Search and Replace"), message);
+        ovShowRefusal(this, {tr("Search and Replace"), message});
         return;
     }
     const QString text = count == 1 ? tr("%0 Transaction Modified.") : tr("%0 Transactions Modified.");
@@ -682,10 +684,10 @@ void XTableView::onXCompleterSelected(qint32 xid)
             // picked transaction's other sides or lines.
             const XTemplateValidity validity = tmpl.validate(document().accounts, document().envelopes);
             if (!validity.valid) {
-                QMessageBox::warning(this, tr("Transaction Error"),
+                ovShowRefusal(this, {tr("Transaction Error"),
                                      tr("The details of the picked transaction cannot be copied to this one: "
                                         "%1 Nothing was copied.")
-                                         .arg(validity.messages.value(0)));
+                                         .arg(validity.messages.value(0))});
                 setFocus(Qt::OtherFocusReason);
                 return;
             }
@@ -704,7 +706,7 @@ void XTableView::onXCompleterSelected(qint32 xid)
             manager.item(current)->setField(XDataField::Pyto, manager.item(xid)->getField(XDataField::Pyto));
         }
     } catch (const QString& message) {
-        QMessageBox::warning(this, tr("Transaction Error"), message);
+        ovShowRefusal(this, {tr("Transaction Error"), message});
         // A receiver may have stopped half-way; the rows follow what the store holds now.
         try {
             model->refresh(true);

@@ -3,6 +3,8 @@
 #include "foundation/ovformula.h"
 #include "foundation/ovlineedit.h"
 #include "foundation/ovmoneyvalidator.h"
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
@@ -15,7 +17,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -365,7 +366,7 @@ std::optional<OvMoney> XTemplateForm::wantedTotal()
     try {
         return OvMoney::fromRaw(amount());
     } catch (const QString& message) {
-        QMessageBox::warning(dialog, tr("Transaction Error"), message, QMessageBox::Ok);
+        ovShowRefusal(dialog, {tr("Transaction Error"), message});
         return std::nullopt;
     }
 }

@@ -1,6 +1,6 @@
 #include "ledger/xtemplatemultmodel.h"
 
-#include "foundation/ovcommittedmoney.h"
+#include "foundation/ovformula.h"
 #include "ledger/xmodel.h"
 #include "model/settingskeys.h"
 #include "model/xtemplatelist.h"
@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QMap>
-#include <QMessageBox>
 
 namespace {
 
@@ -145,10 +144,8 @@ bool XTemplateMultModel::setName(XTemplate& line, const QString& text)
     const bool toAccount = line.type == ActMultKidXfer;
     const std::optional<qint32> id =
         toAccount ? XModel::accountIdOfName(text, &refusal) : XModel::envelopeIdOfName(text, &refusal);
-    if (!id) {
-        QMessageBox::warning(gMainWindow, tr("Transaction Error"), refusal);
-        return false;
-    }
+    if (!id)
+        return refuse({tr("Transaction Error"), refusal});
     (toAccount ? line.account : line.envelope) = *id;
     return true;
 }
@@ -173,9 +170,10 @@ bool XTemplateMultModel::setData(const QModelIndex& index, const QVariant& value
     case TemplatePayment:
     case TemplateDeposit: {
         // An amount the budget cannot hold leaves the line as it was.
-        const std::optional<OvMoney> typed = ovCommittedMoney(text, gMainWindow, tr("Transaction Error"));
+        QString refusal;
+        const std::optional<OvMoney> typed = variantToStorableMoney(text, &refusal);
         if (!typed)
-            return false;
+            return refuse({tr("Transaction Error"), refusal});
         const OvMoney entered = columnKey(index.column()) == TemplatePayment ? -*typed : *typed;
         changed = entered.raw() != line.amount;
         line.amount = entered.raw();

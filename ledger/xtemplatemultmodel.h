@@ -7,6 +7,7 @@
 #include <QVariant>
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "model/xdata.h"
 #include "model/xtemplate.h"
 
@@ -15,7 +16,7 @@
 // type 3 holds an account multiple's envelope and account-transfer lines, view type 4 an
 // envelope multiple's transfer lines. The model edits its owner's list in place and
 // announces the lines' total after every change; 25 blank rows follow the lines.
-class XTemplateMultModel : public QAbstractTableModel
+class XTemplateMultModel : public QAbstractTableModel, public OvRefusalKeeper
 {
     Q_OBJECT
 

@@ -6,7 +6,6 @@
 #include "shell/mainwindowface.h"
 
 #include <QColor>
-#include <QMessageBox>
 
 #include <algorithm>
 
@@ -125,7 +124,7 @@ bool AccountListModel::newAccount(qint32 parentId, qint32 type)
         } catch (const QString& message) {
             // The account stays; its opening transaction would take a balance past what the
             // budget may hold.
-            QMessageBox::warning(gMainWindow, tr("Starting Balance"), message);
+            refuse({tr("Starting Balance"), message});
         }
     }
     return true;
@@ -292,8 +291,7 @@ QString AccountListModel::nameOf(qint32 id) const
     return accounts().accountById(id)->data(0).toString();
 }
 
-void AccountListModel::showRenameRefused()
+OvRefusal AccountListModel::renameRefusal() const
 {
-    QMessageBox::warning(gMainWindow, tr("Unable to Change Account Name"),
-                         tr("You must enter a unique, non-blank Account name."), QMessageBox::Ok);
+    return {tr("Unable to Change Account Name"), tr("You must enter a unique, non-blank Account name.")};
 }

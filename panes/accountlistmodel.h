@@ -26,7 +26,8 @@ public:
     // Runs the properties dialog for a new account of the type (a group for Group) under
     // the group parentId and inserts it as the group's first child when the dialog is
     // accepted; a starting balance becomes the account's first transaction. False when
-    // the dialog was cancelled or parentId names no group.
+    // the dialog was cancelled or parentId names no group. An opening transaction the
+    // budget cannot hold is left out, the account kept, and the refusal kept for the view.
     bool newAccount(qint32 parentId, qint32 type);
 
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -54,7 +55,7 @@ protected:
     void sortChildrenOf(qint32 id, int column, Qt::SortOrder order, bool recursive) override;
     bool renameNode(qint32 id, const QVariant& value) override;
     QString nameOf(qint32 id) const override;
-    void showRenameRefused() override;
+    OvRefusal renameRefusal() const override;
 
 private:
     const QIcon& typeIcon(int type) const;

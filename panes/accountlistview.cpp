@@ -1,5 +1,6 @@
 #include "panes/accountlistview.h"
 
+#include "foundation/ovrefusalbox.h"
 #include "model/settingskeys.h"
 #include "panes/accountlistmodel.h"
 #include "panes/accountpropertiesdialog.h"
@@ -75,6 +76,7 @@ void AccountListView::insertInSelection(qint32 type)
     const qint32 groupId = firstIsGroup ? first : accounts().accountById(first)->parentId();
 
     const bool accepted = tree->newAccount(groupId, type);
+    ovShowModelRefusal(this, tree);
     if (type != Group) {
         if (accepted) {
             const QModelIndex group = tree->indexOfId(groupId);
@@ -101,27 +103,25 @@ void AccountListView::onDeleteAccount()
     for (qint32 id : ids) {
         const AccountNode* node = accounts().accountById(id);
         if (id == 0) {
-            QMessageBox::warning(this, tr("Cannot Delete Account"),
-                                 tr("You cannot delete the Root Account Group."), QMessageBox::Ok);
+            ovShowRefusal(this,
+                          {tr("Cannot Delete Account"), tr("You cannot delete the Root Account Group.")});
             return;
         }
         if (node->childCount() > 0) {
-            QMessageBox::warning(this, tr("Cannot Delete Account"),
+            ovShowRefusal(this, {tr("Cannot Delete Account"),
                                  tr("You cannot delete an Account Group that contains other items. Delete or "
-                                    "move the items first."),
-                                 QMessageBox::Ok);
+                                    "move the items first.")});
             return;
         }
         if (node->isGroup())
             continue;
         accountIds << id;
         if (accountIds.size() >= allAccounts) {
-            QMessageBox::warning(
-                gMainWindow, tr("Delete Account"),
-                tr("You cannot delete all of the Accounts. You need at least one. If you want "
-                   "to delete all the existing Accounts, first create a new one, then delete the "
-                   "rest."),
-                QMessageBox::Ok);
+            ovShowRefusal(gMainWindow,
+                          {tr("Delete Account"),
+                           tr("You cannot delete all of the Accounts. You need at least one. If you want "
+                              "to delete all the existing Accounts, first create a new one, then delete the "
+                              "rest.")});
             return;
         }
     }
@@ -163,7 +163,7 @@ void AccountListView::onDeleteAccount()
         // An account whose transactions would leave the other balances past what the budget
         // may hold stays, and so do those after it.
         tree->onReloaded();
-        QMessageBox::warning(this, tr("Delete Account"), message);
+        ovShowRefusal(this, {tr("Delete Account"), message});
         return;
     } catch (...) {
         tree->onReloaded();

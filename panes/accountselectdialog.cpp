@@ -1,9 +1,9 @@
 #include "panes/accountselectdialog.h"
 
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "panes/treechoice.h"
 #include "shell/mainwindowface.h"
-
-#include <QMessageBox>
 
 AccountSelectDialog::AccountSelectDialog(QAbstractItemModel* model, bool flag, QWidget* parent)
     : QDialog(parent)
@@ -30,9 +30,8 @@ void AccountSelectDialog::accept()
     if (accountsOnly) {
         const qint32 id = chosenTreeId(accountView);
         if (id >= 0 && document().accounts.accountById(id)->isGroup()) {
-            QMessageBox::warning(this, tr("Invalid Account"),
-                                 tr("You have selected an Account Group. You must select an Account."),
-                                 QMessageBox::Ok);
+            ovShowRefusal(this, {tr("Invalid Account"),
+                                 tr("You have selected an Account Group. You must select an Account.")});
             return;
         }
     }

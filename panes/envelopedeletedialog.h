@@ -20,6 +20,9 @@ public:
 
     void accept() override;
 
+    // Asks whether the count empty envelopes, which need no receiver, may be deleted.
+    static bool confirmEmptyDeletion(int count, QWidget* parent);
+
     // The receiving envelope; -1 until the dialog is accepted.
     qint32 newEnvelopeId = -1;
 

@@ -8,7 +8,6 @@
 
 #include <QColor>
 #include <QFont>
-#include <QMessageBox>
 
 namespace {
 
@@ -85,11 +84,7 @@ void EnvelopeListModel::deleteEnvelopes(const QList<qint32>& ids)
             return;
         receiver = dialog.newEnvelopeId;
     } else {
-        const QString word = ids.size() == 1 ? tr("Envelope") : tr("Envelopes");
-        if (QMessageBox::question(gMainWindow, tr("Delete %0").arg(word),
-                                  tr("Are you sure you want to delete the %0?").arg(word),
-                                  QMessageBox::Yes | QMessageBox::No)
-            != QMessageBox::Yes)
+        if (!EnvelopeDeleteDialog::confirmEmptyDeletion(int(ids.size()), gMainWindow))
             return;
     }
 
@@ -284,8 +279,7 @@ QString EnvelopeListModel::nameOf(qint32 id) const
     return envelopes().envelopeById(id)->data(0).toString();
 }
 
-void EnvelopeListModel::showRenameRefused()
+OvRefusal EnvelopeListModel::renameRefusal() const
 {
-    QMessageBox::warning(gMainWindow, tr("Unable to Change Envelope Name"),
-                         tr("You must enter a unique, non-blank Envelope name."), QMessageBox::Ok);
+    return {tr("Unable to Change Envelope Name"), tr("You must enter a unique, non-blank Envelope name.")};
 }

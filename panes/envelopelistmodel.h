@@ -56,7 +56,7 @@ protected:
     void sortChildrenOf(qint32 id, int column, Qt::SortOrder order, bool recursive) override;
     bool renameNode(qint32 id, const QVariant& value) override;
     QString nameOf(qint32 id) const override;
-    void showRenameRefused() override;
+    OvRefusal renameRefusal() const override;
 
 private:
     // The envelope of an id, null when the tree has none.

@@ -3,6 +3,8 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "model/settingskeys.h"
 #include "model/xfilter.h"
 #include "model/xtemplate.h"
@@ -148,7 +150,7 @@ void EnvelopeListView::onDeleteEnvelope()
     if (!envelopes || ids.isEmpty())
         return;
     if (ids.contains(0)) {
-        QMessageBox::warning(this, tr("Cannot Delete Envelope"), tr("You cannot delete the Root Envelope."));
+        ovShowRefusal(this, {tr("Cannot Delete Envelope"), tr("You cannot delete the Root Envelope.")});
         return;
     }
     envelopes->deleteEnvelopes(ids);
@@ -291,8 +293,8 @@ bool EnvelopeListView::prepareZeroOut(XTemplate* zeroOut)
         const EnvelopeNode* node = tree.envelopeById(id);
         work.append(Entry{id, document().manager.sum(filter), node->depth()});
         if (node->contains(counter)) {
-            QMessageBox::warning(this, tr("Zero Out Error"),
-                                 tr("You cannot Zero Out an Envelope against itself or a Descendant."));
+            ovShowRefusal(this, {tr("Zero Out Error"),
+                                 tr("You cannot Zero Out an Envelope against itself or a Descendant.")});
             return false;
         }
     }
@@ -322,11 +324,11 @@ bool EnvelopeListView::prepareZeroOut(XTemplate* zeroOut)
         line.pyto = tr("Zero Out Envelope");
         total.add(entry.sum);
         if (!isStorableHundredths(entry.sum) || !total.storable()) {
-            QMessageBox::warning(this, tr("Zero Out"),
+            ovShowRefusal(this, {tr("Zero Out"),
                                  tr("As of %1 the selected envelopes hold more than %2 either way, more than "
                                     "one transaction can move. Zero Out fewer envelopes at a time, or as of "
                                     "another date.")
-                                     .arg(writeDateField(asOf), boundText()));
+                                     .arg(writeDateField(asOf), boundText())});
             return false;
         }
         zeroOut->envKidList.append(line);

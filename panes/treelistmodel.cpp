@@ -106,7 +106,7 @@ bool TreeListModel::setData(const QModelIndex& index, const QVariant& value, int
     const qint32 id = idOf(index);
     const bool ok = renameNode(id, value);
     if (!ok && value.toString() != nameOf(id))
-        showRenameRefused();
+        return refuse(renameRefusal());
     return ok;
 }
 

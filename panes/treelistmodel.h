@@ -6,6 +6,8 @@
 #include <QList>
 #include <QString>
 
+#include "foundation/ovrefusal.h"
+
 class QTreeView;
 
 // One node as the shared model code walks the tree: its id, its row among its parent's
@@ -36,7 +38,7 @@ void appendTreeRows(const Node* node, int row, QList<TreeRow>& rows, Expandable 
 // through one layout change that keeps persistent indexes on their nodes; a model that
 // inserts or deletes nodes itself sets `updating` so that the tree's reload signal does
 // not reset it in the middle.
-class TreeListModel : public QAbstractItemModel
+class TreeListModel : public QAbstractItemModel, public OvRefusalKeeper
 {
     Q_OBJECT
 
@@ -118,8 +120,8 @@ protected:
     // The tree's own rename: the text trimmed, refused when empty or taken.
     virtual bool renameNode(qint32 id, const QVariant& value) = 0;
     virtual QString nameOf(qint32 id) const = 0;
-    // Tells the user that a rename was refused.
-    virtual void showRenameRefused() = 0;
+    // Why a rename was refused, for the view that asked to show.
+    virtual OvRefusal renameRefusal() const = 0;
 
 private:
     // The ids of a payload, each once, in order; false when the bytes are no payload.

@@ -1,5 +1,6 @@
 #include "panes/treelistview.h"
 
+#include "foundation/ovrefusaldelegate.h"
 #include "model/settingskeys.h"
 #include "panes/treelistmodel.h"
 #include "shell/mainwindowface.h"
@@ -48,6 +49,8 @@ void TreeListView::setUpView(const QString& objectName)
     // A rename starts only with a click on the name of a row already selected; a double
     // click opens the ledger instead and F2 does nothing.
     setEditTriggers(QAbstractItemView::SelectedClicked);
+    // A refused name is told over this view.
+    setItemDelegate(new OvRefusalDelegate(this));
     setDragEnabled(true);
     setDragDropOverwriteMode(false);
     setDragDropMode(QAbstractItemView::InternalMove);

@@ -1,5 +1,7 @@
 #include "templates/aplandialog.h"
 
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "ledger/xcelldelegate.h"
 #include "model/xtemplatelist.h"
 #include "shell/exportwriter.h"
@@ -91,7 +93,7 @@ void APlanDialog::accept()
 {
     const QString refusal = model->refusal();
     if (!refusal.isEmpty()) {
-        QMessageBox::warning(this, tr("Allocation Plan"), refusal, QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Allocation Plan"), refusal});
         return;
     }
     saveSettings();

@@ -1,6 +1,5 @@
 #include "templates/aplanmodel.h"
 
-#include "foundation/ovcommittedmoney.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
 #include "model/envelopelist.h"
@@ -285,14 +284,12 @@ bool APlanModel::setData(const QModelIndex& index, const QVariant& value, int ro
         // The typed text must read as an amount, and both it and what it comes to in the
         // template's own frequency must be amounts the budget can hold; otherwise the cell
         // keeps what it held.
-        const std::optional<OvMoney> typed =
-            ovCommittedMoney(value.toString(), gMainWindow, tr("Bad Amount"));
+        QString refusal;
+        const std::optional<OvMoney> typed = variantToStorableMoney(value.toString(), &refusal);
         if (!typed)
-            return false;
-        if (!setAmount(r, index.column(), typed->raw())) {
-            ovWarnBeyondBound(gMainWindow, tr("Bad Amount"));
-            return false;
-        }
+            return refuse({tr("Bad Amount"), refusal});
+        if (!setAmount(r, index.column(), typed->raw()))
+            return refuse({tr("Bad Amount"), amountBeyondBoundMessage()});
     }
     // The whole row: a new amount changes the row's total, a cleared name empties every cell.
     emit dataChanged(this->index(r, 0), this->index(r, columnCount() - 1), {});

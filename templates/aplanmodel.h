@@ -8,6 +8,7 @@
 #include <array>
 #include <vector>
 
+#include "foundation/ovrefusal.h"
 #include "foundation/ovtableviewmodel.h"
 #include "model/xtemplate.h"
 
@@ -40,7 +41,7 @@ struct APlanRow
 // column per template in the plan (at most eight), each cell the template's share of the
 // envelope converted to the frequency the plan is viewed in. It is a working copy: it reads
 // the document once when it is built and changes it only in apply.
-class APlanModel : public OvTableViewModel
+class APlanModel : public OvTableViewModel, public OvRefusalKeeper
 {
     Q_OBJECT
 

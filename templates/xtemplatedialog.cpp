@@ -2,14 +2,14 @@
 
 #include "foundation/ovintvalidator.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xcompleter.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
 #include "model/xitem.h"
 #include "shell/mainwindowface.h"
-
-#include <QMessageBox>
 
 #include <limits>
 
@@ -104,14 +104,12 @@ void XTemplateDialog::accept()
         return;
     const QString text = name->text();
     if (text.isEmpty()) {
-        QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a name."),
-                             QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Template Error"), tr("The Template must have a name.")});
         return;
     }
     VelmoraData& doc = document();
     if (text != tmpl->name && doc.templates.contains(text)) {
-        QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a unique name."),
-                             QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Template Error"), tr("The Template must have a unique name.")});
         return;
     }
 
@@ -133,15 +131,14 @@ void XTemplateDialog::accept()
             break;
         }
     } catch (const QString& message) {
-        QMessageBox::warning(this, tr("Template Error"), message, QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Template Error"), message});
         return;
     }
 
     const XTemplateValidity validity = built.validate(doc.accounts, doc.envelopes);
     if (!validity.valid) {
         if (!validity.messages.isEmpty())
-            QMessageBox::warning(gMainWindow, tr("Transaction Error"), validity.messages.first(),
-                                 QMessageBox::Ok);
+            ovShowRefusal(gMainWindow, {tr("Transaction Error"), validity.messages.first()});
         return;
     }
 

@@ -1,12 +1,12 @@
 #include "templates/xtemplatenewdialog.h"
 
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "shell/mainwindowface.h"
 #include "foundation/ovcommittedmoney.h"
 #include "foundation/ovintvalidator.h"
 #include "foundation/ovmoney.h"
 #include "foundation/ovmoneyvalidator.h"
-
-#include <QMessageBox>
 
 #include <limits>
 
@@ -61,13 +61,11 @@ void XTemplateNewDialog::accept()
 {
     const QString payer = name->text();
     if (payer.isEmpty()) {
-        QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a name."),
-                             QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Template Error"), tr("The Template must have a name.")});
         return;
     }
     if (existingNames && existingNames->contains(payer, Qt::CaseSensitive)) {
-        QMessageBox::warning(this, tr("Template Error"), tr("The Template must have a unique name."),
-                             QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Template Error"), tr("The Template must have a unique name.")});
         return;
     }
 

@@ -3,6 +3,7 @@
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QtTest>
 
 #include <functional>

@@ -47,7 +47,7 @@ public:
     void chooseFile(const QString& path) { state->file = path; }
 
     // A question (a box without OK) is answered with the button of this text; without one,
-    // or when no button has it, with the box's escape button.
+    // or when no button has it, with the box's escape button, No or Cancel.
     void answerQuestionsWith(const QString& buttonText) { state->answers = QStringList{buttonText}; }
     // The same with the first of these texts that a button of the question has.
     // A question which way round to read the dates of a statement that the case answers
@@ -86,7 +86,15 @@ private:
             return ok;
         if (QAbstractButton* button = buttonOf(box, texts))
             return button;
-        return box->escapeButton();
+        if (QAbstractButton* escape = box->escapeButton())
+            return escape;
+        // A box's own escape (its No or Cancel) is found by Qt as it shows and is not its
+        // escapeButton(); without this a question of Yes and No would get no answer.
+        for (const QMessageBox::StandardButton which : {QMessageBox::No, QMessageBox::Cancel}) {
+            if (QAbstractButton* button = box->button(which))
+                return button;
+        }
+        return box->buttons().value(0);
     }
 
     static void arm(const std::shared_ptr<State>& state)
@@ -95,6 +103,10 @@ private:
             [state](QDialog* dialog) {
                 if (!state->alive)
                     return;
+                // Armed before the answer: a box that the answer itself opens (the options
+                // refusing to close) runs its own event loop inside this call and is answered
+                // there; armed after, it would wait for ever.
+                arm(state);
                 if (auto* options = qobject_cast<XImportDialog*>(dialog)) {
                     state->seen << QStringLiteral("Options");
                     if (state->setup)
@@ -121,7 +133,6 @@ private:
                     state->seen << dialog->windowTitle() << (label ? label->text() : QString());
                     dialog->accept();
                 }
-                arm(state);
             },
             200);
     }

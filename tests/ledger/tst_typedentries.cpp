@@ -20,6 +20,7 @@
 #include <QtTest>
 
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/keptrefusal.h"
 #include "tests/support/messageboxlog.h"
 
 namespace {
@@ -205,7 +206,10 @@ void TestTypedEntries::unknownNameIsRefused()
         const testsupport::MessageBoxLog answers;
         QVERIFY(!ledger.model.setData(ledger.cell(simple, field), name));
         drainEvents();
-        QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList{expected});
+        // The model keeps its refusal for the view that asked to show.
+        QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList());
+        QCOMPARE(testsupport::keptRefusal(ledger.model),
+                 QStringList{QStringLiteral("Transaction Error: ") + refusal});
         QCOMPARE(b.storeBytes(), before);
         return;
     }
@@ -246,7 +250,9 @@ void TestTypedEntries::unknownNameIsRefused()
         const testsupport::MessageBoxLog answers;
         QVERIFY(!lines->setData(lines->index(row, columnOf(TemplateEnvelope)), name));
         drainEvents();
-        QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList{expected});
+        QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList());
+        QCOMPARE(testsupport::keptRefusal(*lines),
+                 QStringList{QStringLiteral("Transaction Error: ") + refusal});
     }
     QCOMPARE(d.actKidList.at(row).envelope, lineBefore.envelope);
     QCOMPARE(d.actKidList.at(row).account, lineBefore.account);

@@ -17,6 +17,7 @@
 #include <random>
 
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/keptrefusal.h"
 #include "tests/support/messageboxlog.h"
 #include "tests/support/thrown.h"
 #include "tests/support/whenmodal.h"
@@ -601,7 +602,10 @@ private slots:
         {
             const testsupport::MessageBoxLog boxes;
             accepted = model->setData(model->index(rowOf(xid), column), value);
-            QCOMPARE(boxes.boxes(), box.isEmpty() ? QStringList() : QStringList{"Transaction Error: " + box});
+            // The model keeps its refusal for the view that asked, and shows none itself.
+            QCOMPARE(boxes.boxes(), QStringList());
+            QCOMPARE(testsupport::keptRefusal(*model),
+                     box.isEmpty() ? QStringList() : QStringList{"Transaction Error: " + box});
         }
         QCOMPARE(accepted, stored.isValid());
         if (accepted) {
@@ -653,8 +657,8 @@ private slots:
         QCOMPARE(b.data(xid).date, date);
     }
 
-    // A message thrown while the store takes the edit is shown, the edit answers false and
-    // the row shows what the store holds.
+    // A message thrown while the store takes the edit is kept for the view to show, the
+    // edit answers false and the row shows what the store holds.
     void setDataShowsThrownMessage()
     {
         LedgerBudget& b = *budget;
@@ -662,17 +666,9 @@ private slots:
         open(0, b.checking);
         const QMetaObject::Connection refusal = connect(
             &b.doc.manager, &XManager::xItemChanged, [](XItem&, XData) { throw QString("Store refused."); });
-        QString title;
-        QString text;
-        testsupport::whenModal<QMessageBox>([&](QMessageBox* box) {
-            title = box->windowTitle();
-            text = box->text();
-            box->button(QMessageBox::Ok)->click();
-        });
         QVERIFY(!model->setData(model->index(rowOf(xid), PytoCol), "Corner Shop"));
         disconnect(refusal);
-        QCOMPARE(title, QString("Transaction Error"));
-        QCOMPARE(text, QString("Store refused."));
+        QCOMPARE(testsupport::keptRefusal(*model), QStringList{"Transaction Error: Store refused."});
         QCOMPARE(cell(xid, PytoCol).toString(), XData::text(b.data(xid).pyto));
         verifyRows();
     }

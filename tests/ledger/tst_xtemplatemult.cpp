@@ -18,6 +18,7 @@
 
 #include "tests/ledger/celledit.h"
 #include "tests/support/testshell.h"
+#include "tests/support/keptrefusal.h"
 #include "tests/support/messageboxlog.h"
 
 Q_DECLARE_METATYPE(QList<qint64>)
@@ -398,7 +399,9 @@ void TestXTemplateMult::moneyEntries()
     QCOMPARE(lines[1].amount, before);
     const testsupport::MessageBoxLog boxes;
     QCOMPARE(model->setData(model->index(1, column), text), result);
-    QCOMPARE(boxes.boxes(), box.isEmpty() ? QStringList() : QStringList{"Transaction Error: " + box});
+    QCOMPARE(boxes.boxes(), QStringList());
+    QCOMPARE(testsupport::keptRefusal(*model),
+             box.isEmpty() ? QStringList() : QStringList{"Transaction Error: " + box});
     QCOMPARE(lines[1].amount, after);
     QCOMPARE(log.totals, result ? QList<qint64>{1000 + after} : QList<qint64>{});
     if (after == 0) {
@@ -446,7 +449,8 @@ void TestXTemplateMult::names()
     const qint32 accountBefore = lines[0].account;
 
     {
-        // A refused name says why, in the words of every place that takes a name.
+        // A refused name says why, in the words of every place that takes a name, kept for
+        // the view that asked.
         const testsupport::MessageBoxLog boxes;
         QCOMPARE(model->setData(model->index(0, 2), text), accepted);
         const QString refusal =
@@ -455,7 +459,8 @@ void TestXTemplateMult::names()
                                  "list, or press Escape to keep the account it has.")
                 : QStringLiteral("\"%1\" is not an envelope. Pick one from the list, or press Escape to keep "
                                  "the envelope it has.");
-        QCOMPARE(boxes.boxes(),
+        QCOMPARE(boxes.boxes(), QStringList());
+        QCOMPARE(testsupport::keptRefusal(*model),
                  accepted ? QStringList() : QStringList{"Transaction Error: " + refusal.arg(text.trimmed())});
     }
     QCOMPARE(model->index(0, 2).data().toString(), shown);

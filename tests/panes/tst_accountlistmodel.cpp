@@ -19,6 +19,8 @@
 
 #include <memory>
 
+#include "tests/support/keptrefusal.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
@@ -520,20 +522,13 @@ void TestAccountListModel::renames()
     QFETCH(QString, nameAfter);
 
     const qint32 id = name.isEmpty() ? 0 : idNamed(name);
-    QStringList seen;
-    whenModal<QMessageBox>(
-        [&seen](QMessageBox* box) {
-            seen << box->windowTitle() << box->text();
-            box->button(QMessageBox::Ok)->click();
-        },
-        warned ? 1000 : 20);
+    // The model shows no box; it keeps the refusal for the view that asked.
+    const testsupport::MessageBoxLog boxes;
     QCOMPARE(model->setData(model->indexOfId(id, column), value, role), ok);
-    // Let an answerer that found no box give up before the next test.
-    for (int i = 0; i < 40; ++i)
-        QCoreApplication::processEvents();
-    const QStringList warning{"Unable to Change Account Name",
-                              "You must enter a unique, non-blank Account name."};
-    QCOMPARE(seen, warned ? warning : QStringList());
+    QCOMPARE(boxes.boxes(), QStringList());
+    const QStringList warning{
+        "Unable to Change Account Name: You must enter a unique, non-blank Account name."};
+    QCOMPARE(testsupport::keptRefusal(*model), warned ? warning : QStringList());
     QCOMPARE(accounts().accountById(id)->name, nameAfter);
 }
 

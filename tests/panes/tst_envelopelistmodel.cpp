@@ -20,6 +20,8 @@
 
 #include <memory>
 
+#include "tests/support/keptrefusal.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
@@ -580,18 +582,13 @@ void TestEnvelopeListModel::renames()
     QFETCH(QString, nameAfter);
 
     const qint32 id = idNamed(name);
-    QStringList seen;
-    whenModal<QMessageBox>(
-        [&seen](QMessageBox* box) {
-            seen << box->windowTitle() << box->text();
-            box->button(QMessageBox::Ok)->click();
-        },
-        warned ? 1000 : 20);
+    // The model shows no box; it keeps the refusal for the view that asked.
+    const testsupport::MessageBoxLog boxes;
     QCOMPARE(model->setData(model->indexOfId(id, column), value), ok);
-    drainAnswerers();
-    const QStringList warning{"Unable to Change Envelope Name",
-                              "You must enter a unique, non-blank Envelope name."};
-    QCOMPARE(seen, warned ? warning : QStringList());
+    QCOMPARE(boxes.boxes(), QStringList());
+    const QStringList warning{
+        "Unable to Change Envelope Name: You must enter a unique, non-blank Envelope name."};
+    QCOMPARE(testsupport::keptRefusal(*model), warned ? warning : QStringList());
     QCOMPARE(envelopes().envelopeById(id)->name, nameAfter);
 }
 

@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include "tests/support/keptrefusal.h"
 #include "tests/support/messageboxlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
@@ -399,8 +400,10 @@ void TestAPlanModel::amountsTheBudgetCannotHold()
 
     const testsupport::MessageBoxLog boxes;
     QCOMPARE(model->setData(cell("Food", 2), typed, Qt::EditRole), !refused);
-    QCOMPARE(boxes.boxes(), refused ? QStringList{QStringLiteral("Bad Amount: ") + amountBeyondBoundMessage()}
-                                    : QStringList());
+    QCOMPARE(boxes.boxes(), QStringList());
+    QCOMPARE(testsupport::keptRefusal(*model),
+             refused ? QStringList{QStringLiteral("Bad Amount: ") + amountBeyondBoundMessage()}
+                     : QStringList());
     QCOMPARE(model->rows.at(rowOf("Food")).amounts[0], stored);
     QCOMPARE(changed.size(), refused ? 0 : 1);
 }
@@ -431,7 +434,8 @@ void TestAPlanModel::textThatIsNoAmount()
 
     const testsupport::MessageBoxLog boxes;
     QVERIFY(!model->setData(cell("Food", 2), typed, Qt::EditRole));
-    QCOMPARE(boxes.boxes(), QStringList{QStringLiteral("Bad Amount: ") + message});
+    QCOMPARE(boxes.boxes(), QStringList());
+    QCOMPARE(testsupport::keptRefusal(*model), QStringList{QStringLiteral("Bad Amount: ") + message});
     QCOMPARE(model->rows.at(rowOf("Food")).amounts[0], qint64(40000));
     QCOMPARE(changed.size(), 0);
 }

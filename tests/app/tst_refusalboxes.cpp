@@ -1,0 +1,254 @@
+#include "app/mainwindow.h"
+#include "foundation/ovformula.h"
+#include "ledger/xaccountview.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "ledger/xtemplatemultmodel.h"
+#include "ledger/xtemplatemultview.h"
+#include "model/envelopelist.h"
+#include "model/velmoradata.h"
+#include "panes/accountlistmodel.h"
+#include "panes/accountlistview.h"
+#include "panes/accountlistwidget.h"
+#include "panes/envelopelistmodel.h"
+#include "panes/envelopelistview.h"
+#include "panes/envelopelistwidget.h"
+#include "panes/treelistmodel.h"
+#include "templates/aplandialog.h"
+#include "templates/aplanmodel.h"
+#include "templates/aplanview.h"
+#include "templates/xtemplatedialog.h"
+
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QPointer>
+#include <QTimer>
+#include <QToolButton>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+#include "tests/app/fieldentry.h"
+#include "tests/app/freshmainwindow.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/fixedclock.h"
+
+using testsupport::BudgetFixture;
+
+namespace {
+
+// One box as it came up: its title and text, and the widget it was shown over.
+struct RefusalBox
+{
+    QString title;
+    QString text;
+    const QWidget* parent = nullptr;
+    QString parentClass;
+};
+
+// Answers every message box while it lives with OK, or its first button, and keeps each one
+// with its parent and the parent's class, read while the box is up.
+class RefusalLog
+{
+public:
+    RefusalLog()
+    {
+        QObject::connect(&poll, &QTimer::timeout, [this] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box || answered.contains(box))
+                return;
+            answered << box;
+            QWidget* parent = box->parentWidget();
+            shown.append({box->windowTitle(), box->text(), parent,
+                          parent ? QString::fromLatin1(parent->metaObject()->className())
+                                 : QStringLiteral("no parent")});
+            QTimer::singleShot(0, box, [box] {
+                QAbstractButton* ok = box->button(QMessageBox::Ok);
+                (ok ? ok : box->buttons().value(0))->click();
+            });
+        });
+        poll.start(0);
+    }
+
+    QList<RefusalBox> shown;
+
+private:
+    QTimer poll;
+    QList<QPointer<QMessageBox>> answered;
+};
+
+// Types the refused text where the row's model takes it and answers the view that asked.
+using Refuse = std::function<const QWidget*(MainWindow&)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Refuse)
+
+// A text that an item model refuses is told in one box over the view it was typed into:
+// the ledger, a template's split lines, the account and envelope panes and the allocation
+// plan. The box stays with the view the user is looking at, also inside a dialog.
+class TestRefusalBoxes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        clock = std::make_unique<testsupport::FixedClock>(QDate(2024, 6, 15));
+        window = apptest::freshMainWindow({{QStringLiteral("AppSettings.autoUpdate"), false}});
+        VelmoraData& doc = window->document;
+        checking = BudgetFixture::addAccount(doc, QStringLiteral("Checking"));
+        BudgetFixture::addAccount(doc, QStringLiteral("Savings"));
+        food = BudgetFixture::addEnvelope(doc, QStringLiteral("Food"));
+        rent = BudgetFixture::addEnvelope(doc, QStringLiteral("Rent"));
+        BudgetFixture::addSimple(doc, checking, food, QDate(2024, 6, 1), -1000, QStringLiteral("Shop"));
+        doc.setModified(false);
+        // Room for every pane, so that an editor opened in one is on show.
+        window->resize(1600, 1200);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    }
+
+    void cleanup()
+    {
+        window.reset();
+        clock.reset();
+    }
+
+    void shownOverTheAskingView_data()
+    {
+        QTest::addColumn<Refuse>("refuse");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+
+        const QString noEnvelope = QStringLiteral(
+            "\"Nowhere\" is not an envelope. Pick one from the list, or press Escape to keep the "
+            "envelope it has.");
+        QTest::newRow("ledger cell (transactions)") << Refuse([this](MainWindow& w) -> const QWidget* {
+            XTableView* ledger = apptest::accountPage(w, checking)->tableView;
+            apptest::typeIntoCell(
+                ledger, cellOf(static_cast<QAbstractItemView*>(ledger)->model(), XDataField::Envelope),
+                QStringLiteral("Nowhere"));
+            return ledger;
+        }) << QStringLiteral("Transaction Error") << noEnvelope;
+        QTest::newRow("split line (template editor)") << Refuse([this](MainWindow& w) -> const QWidget* {
+            XTemplate pattern;
+            pattern.type = ActMult;
+            pattern.name = QStringLiteral("Pattern");
+            pattern.account = checking;
+            XTemplateDialog editor(&pattern, &w);
+            XTemplateMultView* lines = editor.actMultView;
+            if (!showActive(&editor))
+                return nullptr;
+            auto* add = editor.findChild<QToolButton*>(QStringLiteral("btnAddActMultItem"));
+            if (!add || !add->isVisible())
+                add = editor.findChild<QToolButton*>(QStringLiteral("btnAddActMultEnvItem"));
+            QTest::mouseClick(add, Qt::LeftButton);
+            // Column 2 holds the line's envelope.
+            apptest::typeIntoCell(lines, lines->model->index(0, 2), QStringLiteral("Nowhere"));
+            editor.done(QDialog::Rejected);
+            return lines;
+        }) << QStringLiteral("Transaction Error") << noEnvelope;
+        QTest::newRow("account pane (rename)") << Refuse([this](MainWindow& w) -> const QWidget* {
+            AccountListView* pane = w.accountListWidget()->listView;
+            pane->expandAll();
+            apptest::typeIntoCell(pane, static_cast<TreeListModel*>(pane->model())->indexOfId(checking),
+                                  QStringLiteral("Savings"));
+            return pane;
+        }) << QStringLiteral("Unable to Change Account Name")
+                                               << QStringLiteral(
+                                                      "You must enter a unique, non-blank Account name.");
+        // The window keeps the envelope pane out of sight here; a pane of its own, shown alone,
+        // is the same pane.
+        QTest::newRow("envelope pane (rename)")
+            << Refuse([this](MainWindow&) -> const QWidget* {
+                   EnvelopeListWidget own(nullptr);
+                   own.resize(800, 600);
+                   EnvelopeListView* pane = own.view;
+                   pane->expandAll();
+                   if (!showActive(&own))
+                       return nullptr;
+                   apptest::typeIntoCell(pane, own.model->indexOfId(food), QStringLiteral("Rent"));
+                   return pane;
+               })
+            << QStringLiteral("Unable to Change Envelope Name")
+            << QStringLiteral("You must enter a unique, non-blank Envelope name.");
+        QTest::newRow("allocation plan cell") << Refuse([this](MainWindow& w) -> const QWidget* {
+            addPlanIncome(w.document);
+            APlanDialog plan(&w);
+            auto* view = plan.findChild<APlanView*>();
+            APlanModel* model = plan.findChild<APlanModel*>();
+            if (!view || !model || !showActive(&plan))
+                return nullptr;
+            // Section 2 is the first template's column, "Pay".
+            apptest::typeIntoCell(view, model->index(rowOf(model, "Food"), 2), QStringLiteral("lots"));
+            plan.done(QDialog::Rejected);
+            return view;
+        }) << QStringLiteral("Bad Amount") << notAnAmountMessage(QStringLiteral("lots"));
+    }
+
+    void shownOverTheAskingView()
+    {
+        QFETCH(Refuse, refuse);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        RefusalLog log;
+        const QWidget* asking = refuse(*window);
+        QVERIFY(asking);
+        QTest::qWait(0);
+        QCOMPARE(log.shown.size(), 1);
+        QCOMPARE(log.shown.at(0).title, title);
+        QCOMPARE(log.shown.at(0).text, text);
+        QVERIFY2(log.shown.at(0).parent == asking,
+                 qPrintable(QStringLiteral("shown over: ") + log.shown.at(0).parentClass));
+    }
+
+private:
+    static QModelIndex cellOf(QAbstractItemModel* model, XDataField field)
+    {
+        int column = 0;
+        while (XModel::columnField(column) != field)
+            ++column;
+        return model->index(0, column);
+    }
+
+    // Shows a dialog without its own event loop, as the active window, for keys to reach it.
+    static bool showActive(QWidget* dialog)
+    {
+        dialog->show();
+        QApplication::setActiveWindow(dialog);
+        return QTest::qWaitForWindowActive(dialog);
+    }
+
+    static int rowOf(const APlanModel* model, const char* envelope)
+    {
+        int row = 0;
+        while (row < model->rows.size() && model->rows.at(row).name != QLatin1String(envelope))
+            ++row;
+        return row;
+    }
+
+    // An income "Pay" in the plan, with Food and Rent in it.
+    void addPlanIncome(VelmoraData& doc) const
+    {
+        for (const qint32 envelope : {food, rent})
+            doc.envelopes.envelopeById(envelope)->setData(EnvelopeColumn::InPlan, true);
+        XTemplate pay;
+        pay.type = ActMult;
+        pay.name = QStringLiteral("Pay");
+        pay.pyto = QStringLiteral("Pay");
+        pay.account = checking;
+        pay.inPlan = true;
+        doc.templates.add(pay);
+    }
+
+    std::unique_ptr<testsupport::FixedClock> clock;
+    std::unique_ptr<MainWindow> window;
+    qint32 checking = -1;
+    qint32 food = -1;
+    qint32 rent = -1;
+};
+
+QTEST_MAIN(TestRefusalBoxes)
+#include "tst_refusalboxes.moc"
