@@ -107,28 +107,41 @@ SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, const QString& k
     }
 }
 
+namespace {
+
+// The question which way round a statement's dates are read: Yes reads them day first when
+// yesDayFirst, No the other way round, and Cancel gives no answer.
+std::optional<bool> askOrderQuestion(const QString& text, bool yesDayFirst, QWidget* parent)
+{
+    QMessageBox question(QMessageBox::Question, importText(importtexts::dateOrderTitle), text,
+                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+    question.button(QMessageBox::Yes)
+        ->setText(yesDayFirst ? importText(importtexts::readDayFirst)
+                              : importText(importtexts::readMonthFirst));
+    question.button(QMessageBox::No)
+        ->setText(yesDayFirst ? importText(importtexts::readMonthFirst)
+                              : importText(importtexts::readDayFirst));
+    question.setEscapeButton(QMessageBox::Cancel);
+    switch (question.exec()) {
+    case QMessageBox::Yes:
+        return yesDayFirst;
+    case QMessageBox::No:
+        return !yesDayFirst;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
 std::optional<bool> askDateOrder(bool dayFirst, int lines, const QString& account, QWidget* parent)
 {
     const QString count = lines == 1 ? importText(importtexts::oneLineFalls)
                                      : importText(importtexts::manyLinesFall).arg(lines);
     const QString text = dayFirst ? importText(importtexts::earlierMonthFirstQuestion)
                                   : importText(importtexts::earlierDayFirstQuestion);
-    QMessageBox question(QMessageBox::Question, importText(importtexts::dateOrderTitle),
-                         text.arg(count, account), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                         parent);
-    question.button(QMessageBox::Yes)
-        ->setText(dayFirst ? importText(importtexts::readMonthFirst) : importText(importtexts::readDayFirst));
-    question.button(QMessageBox::No)
-        ->setText(dayFirst ? importText(importtexts::readDayFirst) : importText(importtexts::readMonthFirst));
-    question.setEscapeButton(QMessageBox::Cancel);
-    switch (question.exec()) {
-    case QMessageBox::Yes:
-        return !dayFirst;
-    case QMessageBox::No:
-        return dayFirst;
-    default:
-        return std::nullopt;
-    }
+    // The earlier imports read the other way round: reading that way is the first answer.
+    return askOrderQuestion(text.arg(count, account), !dayFirst, parent);
 }
 
 std::optional<bool> askUntoldDateOrder(bool dayFirst, const QString& asked, const QString& other,
@@ -136,20 +149,5 @@ std::optional<bool> askUntoldDateOrder(bool dayFirst, const QString& asked, cons
 {
     const QString text = dayFirst ? importText(importtexts::untoldDayFirstQuestion)
                                   : importText(importtexts::untoldMonthFirstQuestion);
-    QMessageBox question(QMessageBox::Question, importText(importtexts::dateOrderTitle),
-                         text.arg(asked, other), QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel,
-                         parent);
-    question.button(QMessageBox::Yes)
-        ->setText(dayFirst ? importText(importtexts::readDayFirst) : importText(importtexts::readMonthFirst));
-    question.button(QMessageBox::No)
-        ->setText(dayFirst ? importText(importtexts::readMonthFirst) : importText(importtexts::readDayFirst));
-    question.setEscapeButton(QMessageBox::Cancel);
-    switch (question.exec()) {
-    case QMessageBox::Yes:
-        return dayFirst;
-    case QMessageBox::No:
-        return !dayFirst;
-    default:
-        return std::nullopt;
-    }
+    return askOrderQuestion(text.arg(asked, other), dayFirst, parent);
 }
