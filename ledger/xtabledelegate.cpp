@@ -9,6 +9,8 @@
 #include "model/xmanager.h"
 #include "shell/mainwindowface.h"
 
+#include <QKeyEvent>
+
 namespace {
 
 // A line edit over a list of names; a pick from its list ends the edit.
@@ -67,4 +69,15 @@ QWidget* XTableDelegate::createEditor(QWidget* parent, const QStyleOptionViewIte
     default:
         return new OvLineEdit(parent);
     }
+}
+
+bool XTableDelegate::eventFilter(QObject* editor, QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && mods == Qt::ControlModifier)
+            return false;
+    }
+    return XCellDelegate::eventFilter(editor, event);
 }

@@ -19,6 +19,10 @@ public:
                           const QModelIndex& index) const override;
 
 protected:
+    // Ctrl+Return in an open cell is the ledger's command that opens the transaction editor.
+    // The view commits and closes the cell itself before the editor opens, so the key must
+    // not also queue the base delegate's commit and close of a cell editor gone by then.
+    bool eventFilter(QObject* editor, QEvent* event) override;
     // A refused text of a ledger cell would otherwise be lost from the ledger unseen.
     bool keepsRefusedText() const override { return true; }
 };

@@ -23,6 +23,8 @@ class XTableView : public QTableView
     Q_OBJECT
 
 public:
+    // The public edit(index) stays in reach beside the override below.
+    using QTableView::edit;
     XTableView(XModel* model, QWidget* parent);
     ~XTableView() override;
 
@@ -67,7 +69,6 @@ protected slots:
     void closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint) override;
 
 protected:
-    using QTableView::edit;
     // Notes the cell an editor opens on, to tell later whether its row is still there.
     bool edit(const QModelIndex& index, EditTrigger trigger, QEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
