@@ -559,6 +559,8 @@ std::vector<XTemplate> newTransactions(const XImportList& items, const ImportPai
                                        const NewTransactionMaker& maker)
 {
     std::vector<XTemplate> made;
+    // A template is a QObject with no move: growing the list would copy every one made.
+    made.reserve(size_t(items.size()));
     for (qint64 i = 0; i < items.size(); ++i) {
         if (pairing.partnerOf[size_t(i)] < 0)
             made.push_back(maker.make(items[i], envelopeOf[size_t(i)]));

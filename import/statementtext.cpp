@@ -216,8 +216,16 @@ bool containsFoldedWord(QStringView text, std::initializer_list<QStringView> wor
             return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u;
         return c.isSurrogate() ? u : char16_t(QChar::toCaseFolded(char32_t(u)));
     };
+    // The first letters of the words: most places of a text begin none of them.
+    quint64 firsts[2] = {0, 0};
+    for (const QStringView word : words) {
+        if (!word.isEmpty() && word.at(0).unicode() < 0x80)
+            firsts[word.at(0).unicode() >> 6] |= quint64(1) << (word.at(0).unicode() & 63);
+    }
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t first = folded(text.at(i));
+        if (first >= 0x80 || !(firsts[first >> 6] & (quint64(1) << (first & 63))))
+            continue;
         for (const QStringView word : words) {
             if (word.isEmpty() || first != word.at(0).unicode() || text.size() - i < word.size())
                 continue;
