@@ -41,10 +41,32 @@ bool hasPair(const QString& text, char16_t unit)
     return false;
 }
 
+// Whether the field holds anything that csvText or cleanCsvField would change: most hold
+// nothing, and are then returned as they are instead of copied on every field of a file.
+bool needsCleaning(const QString& raw)
+{
+    // An empty field goes the long way, which keeps a null field apart from an empty one.
+    if (raw.isEmpty())
+        return true;
+    if (raw.front().isSpace() || raw.back().isSpace())
+        return true;
+    QChar before;
+    for (const QChar c : raw) {
+        if (c == u'"' || c == u',' || c == u'\n' || c == u'\r' || c == u'~' || c == u'&')
+            return true;
+        if ((c == u'-' || c == u' ') && before == c)
+            return true;
+        before = c;
+    }
+    return false;
+}
+
 } // namespace
 
 QString cleanCsvField(const QString& raw)
 {
+    if (!needsCleaning(raw))
+        return raw;
     QString field = raw;
     if (field.contains(QLatin1Char('"')))
         field.remove(QLatin1Char('"'));
@@ -66,6 +88,8 @@ QString cleanCsvField(const QString& raw)
 
 QString csvText(const QString& raw)
 {
+    if (!needsCleaning(raw))
+        return raw;
     const auto rewritten = [](QChar c) { return c == u',' || c == u'\n' || c == u'\r' || c == u'~'; };
     if (std::none_of(raw.begin(), raw.end(), rewritten))
         return cleanCsvField(raw);
