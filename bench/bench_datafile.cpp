@@ -412,6 +412,9 @@ void BM_CleanCheckpoint(benchmark::State& state)
     double syncedMs = 0;
     try {
         session.open(f.path);
+        // The fixture and the revert snapshot were just written: the disk takes them first,
+        // so that the first checkpoint's sync does not wait for them too.
+        ::sync();
         for (auto _ : state) {
             checkpointMs += millisecondsOf([&] { session.createCheckpoint(); });
             state.PauseTiming();
@@ -461,7 +464,7 @@ BENCHMARK(BM_SaveFloor)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMilliseco
 BENCHMARK(BM_FileOpen)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RevertBesideOpen)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CleanCheckpoint)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CleanCheckpoint)->Arg(1000000)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CleanCheckpoint)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

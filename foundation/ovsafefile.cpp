@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,7 @@ public:
     ~Private() override { discard(); }
 
     bool create();
+    bool copyInSystem(QFileDevice& source);
     bool finish();
     void discard();
     bool fail(int error)
@@ -83,6 +85,7 @@ public:
     QString temporary;
     int fd = -1;
     bool ownerOnly = false;
+    bool runOnly = false;
     bool committed = false;
     int failure = 0;
 
@@ -159,6 +162,39 @@ bool OvSafeFile::Private::syncFile()
     return true;
 }
 
+// Copies the rest of the source by copy_file_range, or by sendfile where the two files' systems
+// cannot copy between them, leaving the source at the point reached. False where neither
+// copies, or where one stopped early: the caller goes on from that point in blocks, which
+// tells a failed read from a failed write.
+bool OvSafeFile::Private::copyInSystem(QFileDevice& source)
+{
+    // Bytes already written go first; a failure the seam injects is met on the careful path.
+    if (fd < 0 || failure != 0 || !writePending() || (gFailError != 0 && gFailStep == OvWriteStep::Write))
+        return false;
+    struct stat status = {};
+    if (::fstat(source.handle(), &status) != 0 || !S_ISREG(status.st_mode))
+        return false;
+    const off_t start = off_t(source.pos());
+    off_t offset = start;
+    const auto copyWith = [&](auto copy) {
+        for (;;) {
+            const ssize_t n = copy();
+            if (n > 0)
+                continue;
+            if (n < 0 && errno == EINTR)
+                continue;
+            // The end, when it is where the file's size says it is.
+            return n == 0 && offset >= status.st_size;
+        }
+    };
+    constexpr size_t block = size_t(1) << 30;
+    bool done = copyWith([&] { return ::copy_file_range(source.handle(), &offset, fd, nullptr, block, 0); });
+    if (!done && offset == start)
+        done = copyWith([&] { return ::sendfile(fd, source.handle(), &offset, block); });
+    source.seek(qint64(offset));
+    return done;
+}
+
 bool OvSafeFile::Private::create()
 {
     failure = 0;
@@ -216,6 +252,8 @@ bool OvSafeFile::Private::finish()
         return fail(errno);
     committed = true;
     temporary.clear();
+    if (runOnly)
+        return true;
     // The folder's entry for the new file reaches the disk too. When it cannot be synced the
     // file is in place all the same, and the system writes the entry out in its own time.
     const int dir = ::open(QFile::encodeName(QFileInfo(finalPath).absolutePath()).constData(),
@@ -260,6 +298,11 @@ void OvSafeFile::setOwnerOnly(bool ownerOnly)
     d->ownerOnly = ownerOnly;
 }
 
+void OvSafeFile::setForThisRunOnly(bool runOnly)
+{
+    d->runOnly = runOnly;
+}
+
 QIODevice& OvSafeFile::device()
 {
     return *d;
@@ -268,6 +311,14 @@ QIODevice& OvSafeFile::device()
 QString OvSafeFile::temporaryPath() const
 {
     return d->temporary;
+}
+
+OvCopyResult OvSafeFile::copyFrom(QIODevice& source)
+{
+    auto* file = qobject_cast<QFileDevice*>(&source);
+    if (file && file->handle() >= 0 && d->copyInSystem(*file))
+        return OvCopyResult::Done;
+    return ovCopyAll(source, *d);
 }
 
 bool OvSafeFile::commit()

@@ -7,6 +7,8 @@
 
 #include <memory>
 
+#include "foundation/ovregularfile.h"
+
 // Writes a file beside its target and replaces the target only once the new contents are
 // complete on disk: on any failure the old file stays as it was and nothing is left behind.
 class OvSafeFile
@@ -22,8 +24,16 @@ public:
     // setOwnerOnly(true) before open).
     bool open();
     void setOwnerOnly(bool ownerOnly);
+    // A file that lives only as long as this run (a snapshot, which the next start clears
+    // away after a crash): its contents are still synced, for the errors only the sync
+    // reports, but its folder's entry is not brought to the disk.
+    void setForThisRunOnly(bool runOnly);
     // Write the contents here (valid after open()).
     QIODevice& device();
+    // Copies what is left to read of the source into the new file (valid after open()): in the
+    // system where it can, without a pass through our memory, else in blocks through device().
+    // A failed read and a failed write are told apart, as ovCopyAll tells them.
+    OvCopyResult copyFrom(QIODevice& source);
     // For writers that need a file name of their own (printing): write there, then commit().
     QString temporaryPath() const;
     // Flush, fdatasync, close, rename over the target; a failed folder sync after the rename

@@ -1,7 +1,6 @@
 #include "model/velmoradata.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "foundation/ovcontenthash.h"
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
 #include "foundation/ovregularfile.h"
@@ -434,24 +434,12 @@ void VelmoraData::load(const QString& path)
     load(file, path);
 }
 
-namespace {
-
-QByteArray digestOfDevice(QIODevice& device)
-{
-    QCryptographicHash hash(QCryptographicHash::Blake2b_256);
-    if (!hash.addData(&device))
-        return QByteArray();
-    return hash.result();
-}
-
-} // namespace
-
 QByteArray VelmoraData::digestOf(const QString& path)
 {
     QFile file;
     if (ovOpenRegularFile(path, file) != OvRegularFile::Opened)
         return QByteArray();
-    return digestOfDevice(file);
+    return ovContentDigest(file);
 }
 
 void VelmoraData::restore(const QString& path, const QByteArray& digest)
@@ -462,7 +450,7 @@ void VelmoraData::restore(const QString& path, const QByteArray& digest)
     // scratch document first would hold two budgets at once and parse the file twice.
     // The same open file is then loaded: what was checked is what is read, even should
     // the name be removed meanwhile.
-    if (digest.isEmpty() || digestOfDevice(file) != digest || !file.seek(0))
+    if (digest.isEmpty() || ovContentDigest(file) != digest || !file.seek(0))
         throw notDataMessage(path);
     load(file, path);
 }
@@ -622,6 +610,7 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly, QString* reason
     // name in a folder of this run, for the owner alone from its first byte.
     OvSafeFile file(path);
     file.setOwnerOnly(ownerOnly);
+    file.setForThisRunOnly(ownerOnly);
     if (!file.open()) {
         if (reason)
             *reason = file.errorReason();
@@ -671,8 +660,9 @@ QString VelmoraData::saveSnapshotOf(QIODevice& dataFile, const QString& folder, 
     OvSafeFile snapshot(path);
     // For the owner alone before a byte is in it.
     snapshot.setOwnerOnly(true);
+    snapshot.setForThisRunOnly(true);
     const bool written = snapshot.open() && dataFile.seek(0)
-                         && ovCopyAll(dataFile, snapshot.device()) == OvCopyResult::Done && snapshot.commit();
+                         && snapshot.copyFrom(dataFile) == OvCopyResult::Done && snapshot.commit();
     if (!written) {
         const QString why = snapshot.errorReason();
         snapshot.cancel();

@@ -63,13 +63,13 @@ public:
     void load(QIODevice& device, const QString& path);
 
     // Replaces the budget with a snapshot this program wrote, reading it once: its bytes are
-    // first held against the BLAKE2b-256 digest taken when it was written, so that only the
+    // first held against the digest taken when it was written, so that only the
     // bytes of a budget that was sound then are loaded. Throws the not-a-data-file message,
     // and the document stays exactly as it was, when they differ; a load that fails after
     // that leaves the document as load leaves it.
     void restore(const QString& path, const QByteArray& digest);
-    // The BLAKE2b-256 digest of a whole file, as restore compares it; empty when it cannot be
-    // read. Three times as fast as SHA-256 here, and as sound against a changed copy.
+    // The digest of a whole file (ovContentDigest), as restore compares it; empty when it cannot
+    // be read in full.
     static QByteArray digestOf(const QString& path);
 
     // Writes the whole budget to the path without ever destroying the file already there;

@@ -1,12 +1,14 @@
-// The one safe writer: what it leaves on disk when each of its steps fails, what it tells,
-// the modes it gives, links, names near the file system's limit, and a folder whose sync
-// fails after the new file is in place.
+// The one safe writer: what it leaves on disk when each of its steps fails, written or copied
+// from a file, what it tells, a copy from any point of a file or a device and one the system
+// stops, the modes it gives, links, names near the file system's limit, a folder whose sync
+// fails after the new file is in place, and a file kept for this run only.
 
 #include "foundation/ovsafefile.h"
 #include "tests/support/safewritetable.h"
 #include "tests/support/syscallfaults.h"
 #include "tests/support/testfiles.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,8 +16,10 @@
 #include <QtTest>
 
 #include <cerrno>
+#include <csignal>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,42 +48,144 @@ private slots:
         QTest::addColumn<int>("step");
         QTest::addColumn<int>("error");
         QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("copied");
         const std::tuple<const char*, int, const char*> errors[] = {
             {"EIO", EIO,
              "The disk reported an input/output error: it may be failing or have been disconnected."},
             {"ENOSPC", ENOSPC, "The disk is full."},
             {"EDQUOT", EDQUOT, "Your disk quota is used up."}};
-        for (const auto& [stepName, step] : testsupport::safeWriteSteps())
-            for (const auto& [errorName, error, reason] : errors)
-                QTest::addRow("%s %s", stepName, errorName)
-                    << int(step) << error << QString::fromLatin1(reason);
+        for (const bool copied : {false, true})
+            for (const auto& [stepName, step] : testsupport::safeWriteSteps())
+                for (const auto& [errorName, error, reason] : errors)
+                    QTest::addRow("%s %s%s", stepName, errorName, copied ? ", copied from a file" : "")
+                        << int(step) << error << QString::fromLatin1(reason) << copied;
     }
 
-    // At every step, with every errno: the old file as it was, nothing beside it, the reason.
+    // At every step, with every errno, whether the bytes are written or copied from another
+    // file: the old file as it was, nothing beside it, the reason.
     void failedStepLeavesTheOldFile()
     {
         QFETCH(int, step);
         QFETCH(int, error);
         QFETCH(QString, reason);
+        QFETCH(bool, copied);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("budget.vmq"));
         writeBytes(path, "old contents");
         // Larger than the writer's buffer, so that a write reaches the disk before commit.
         const QByteArray bytes(3 << 20, 'n');
+        const QString source = dir.filePath(QStringLiteral("source"));
+        writeBytes(source, bytes);
+        const auto write = [&](QString* told) {
+            if (!copied)
+                return ovWriteFileSafely(path, bytes, told);
+            OvSafeFile file(path);
+            QFile from(source);
+            const bool done = from.open(QIODevice::ReadOnly) && file.open()
+                              && file.copyFrom(from) == OvCopyResult::Done && file.commit();
+            *told = file.errorReason();
+            return done;
+        };
         bool written = false;
         QString told;
         {
             SafeWriteFailure failure(OvWriteStep(step), error);
-            written = ovWriteFileSafely(path, bytes, &told);
+            written = write(&told);
         }
+        QFile::remove(source);
         QVERIFY(!written);
         QCOMPARE(told, reason);
         QCOMPARE(contentsOf(path), QByteArray("old contents"));
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"budget.vmq"});
         // And the next write, without the failure, goes through.
-        QVERIFY(ovWriteFileSafely(path, bytes, &told));
+        writeBytes(source, bytes);
+        QVERIFY(write(&told));
+        QFile::remove(source);
         QCOMPARE(contentsOf(path), bytes);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"budget.vmq"});
+    }
+
+    void copyFrom_data()
+    {
+        QTest::addColumn<int>("size");
+        QTest::addColumn<int>("from");
+        QTest::addColumn<bool>("buffer");
+        QTest::newRow("empty file") << 0 << 0 << false;
+        QTest::newRow("one byte") << 1 << 0 << false;
+        QTest::newRow("from the middle") << 100000 << 4321 << false;
+        QTest::newRow("from the end") << 100000 << 100000 << false;
+        QTest::newRow("after a read the file buffered") << (3 << 20) << 1 << false;
+        QTest::newRow("from memory, in blocks") << (3 << 20) << 17 << true;
+    }
+
+    // The rest of the source, from where it stands, after what was written before; the
+    // source is left at its end.
+    void copyFrom()
+    {
+        QFETCH(int, size);
+        QFETCH(int, from);
+        QFETCH(bool, buffer);
+        QTemporaryDir dir;
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (int i = 0; i < size; ++i)
+            bytes[i] = char(i * 7 % 253);
+        const QString sourcePath = dir.filePath(QStringLiteral("source"));
+        writeBytes(sourcePath, bytes);
+        QFile file(sourcePath);
+        QBuffer memory(&bytes);
+        QIODevice& source = buffer ? static_cast<QIODevice&>(memory) : file;
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        if (from == 1) {
+            // QFile reads ahead: the descriptor stands past the point the file reports.
+            char first = 0;
+            QCOMPARE(source.read(&first, 1), qint64(1));
+        } else {
+            QVERIFY(source.seek(from));
+        }
+        const QString path = dir.filePath(QStringLiteral("copy"));
+        OvSafeFile copy(path);
+        QVERIFY(copy.open());
+        QCOMPARE(copy.device().write("head "), qint64(5));
+        QCOMPARE(copy.copyFrom(source), OvCopyResult::Done);
+        QVERIFY(copy.commit());
+        QCOMPARE(contentsOf(path), QByteArray("head ") + bytes.mid(from));
+        QVERIFY(source.atEnd());
+    }
+
+    // The system's own refusal in the middle of a copy (the file-size limit, met after the
+    // first megabyte): the copy fails with the reason and leaves nothing.
+    void copyRefusedBySystem()
+    {
+        QTemporaryDir dir;
+        const QString sourcePath = dir.filePath(QStringLiteral("source"));
+        writeBytes(sourcePath, QByteArray(3 << 20, 's'));
+        const QString path = dir.filePath(QStringLiteral("copy"));
+        writeBytes(path, "old");
+        struct rlimit before = {};
+        QVERIFY(::getrlimit(RLIMIT_FSIZE, &before) == 0);
+        const auto oldSignal = ::signal(SIGXFSZ, SIG_IGN);
+        OvCopyResult result = OvCopyResult::Done;
+        bool committed = false;
+        QString reason;
+        {
+            QFile source(sourcePath);
+            QVERIFY(source.open(QIODevice::ReadOnly));
+            OvSafeFile copy(path);
+            QVERIFY(copy.open());
+            struct rlimit limit = before;
+            limit.rlim_cur = 1 << 20;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            result = copy.copyFrom(source);
+            committed = result == OvCopyResult::Done && copy.commit();
+            ::setrlimit(RLIMIT_FSIZE, &before);
+            reason = copy.errorReason();
+        }
+        ::signal(SIGXFSZ, oldSignal);
+        QCOMPARE(result, OvCopyResult::WriteFailed);
+        QVERIFY(!committed);
+        QCOMPARE(reason, QStringLiteral("The file would be larger than the system allows here."));
+        QCOMPARE(contentsOf(path), QByteArray("old"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), (QStringList{"copy", "source"}));
     }
 
     void reasons_data()
@@ -197,6 +303,37 @@ private slots:
         QVERIFY(written);
         QCOMPARE(reason, QString());
         QCOMPARE(contentsOf(path), QByteArray("new"));
+    }
+
+    // A file kept for this run only still has its contents synced, and a failed sync fails
+    // it, but its folder is not synced; any other file's folder is.
+    void fileForThisRunOnly()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("snapshot.vmq"));
+        for (const bool runOnly : {false, true}) {
+            const int before = testsupport::folderSyncCount();
+            OvSafeFile file(path);
+            file.setForThisRunOnly(runOnly);
+            QVERIFY(file.open());
+            file.device().write("contents");
+            QVERIFY(file.commit());
+            QCOMPARE(testsupport::folderSyncCount() - before, runOnly ? 0 : 1);
+        }
+        OvSafeFile failing(path);
+        failing.setForThisRunOnly(true);
+        QVERIFY(failing.open());
+        failing.device().write("other contents");
+        {
+            testsupport::FailedWrites failed(QFileInfo(dir.path()).canonicalFilePath(), EIO, 0);
+            QVERIFY(!failing.commit());
+        }
+        QCOMPARE(
+            failing.errorReason(),
+            QStringLiteral(
+                "The disk reported an input/output error: it may be failing or have been disconnected."));
+        QCOMPARE(contentsOf(path), QByteArray("contents"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"snapshot.vmq"});
     }
 
     // A writer that needs a name of its own writes there; a cancel, or the object going

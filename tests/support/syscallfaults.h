@@ -18,8 +18,8 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-// System calls of the test's own process made to fail where the program's seams do not reach:
-// a folder's sync, the sync or close of a file written in a chosen folder, and the reading of
+// System calls of the test's own process made to fail where the program's seams do not reach,
+// or counted: a folder's sync, the sync or close of a file written in a chosen folder, and the reading of
 // chosen files. The header defines the program's fsync, fdatasync, open, read and close, which take the C library's place for the whole program: include it in
 // one source file of a test program only. While nothing is armed each call goes straight to
 // the kernel.
@@ -35,6 +35,7 @@ enum class ReadFault {
 namespace syscallfaults {
 
 inline std::atomic<int> folderSyncError{0};
+inline std::atomic<int> folderSyncs{0};
 
 // The armed write fault: files written below the prefix fail their sync or their close.
 inline std::atomic<int> writtenSyncError{0};
@@ -127,6 +128,12 @@ inline void failFolderSyncs(int errorNumber)
     syscallfaults::folderSyncError.store(errorNumber);
 }
 
+// How many fsyncs of a folder the program has asked for so far, failed ones too.
+inline int folderSyncCount()
+{
+    return syscallfaults::folderSyncs.load();
+}
+
 // While it lives, every regular file written in the folder (or below it) fails its fsync and
 // fdatasync with syncError and its close with closeError (after closing it); 0 lets that
 // step through. Files only read, and every other file, are left alone.
@@ -194,9 +201,12 @@ extern "C" int fsync(int fd)
     }
     const int error = folderSyncError.load();
     struct stat s = {};
-    if (error != 0 && ::fstat(fd, &s) == 0 && S_ISDIR(s.st_mode)) {
-        errno = error;
-        return -1;
+    if (::fstat(fd, &s) == 0 && S_ISDIR(s.st_mode)) {
+        ++folderSyncs;
+        if (error != 0) {
+            errno = error;
+            return -1;
+        }
     }
     return int(syscall(SYS_fsync, fd));
 }
