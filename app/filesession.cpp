@@ -13,8 +13,6 @@
 #include <QVariantMap>
 
 #include <cstdio>
-#include <future>
-#include <utility>
 #include <sys/stat.h>
 
 namespace {
@@ -162,13 +160,6 @@ void FileSession::createCheckpoint()
 {
     const bool modified = document.modified;
     checkpointWasModified = modified;
-    // The marks the file does not keep are read while a clean budget's file is copied and
-    // brought to the disk: at a million records the scan takes about as long as the wait for
-    // the disk. The copy touches no record; a budget written out whole waits for the scan
-    // first, as its checks may build items of the records being read.
-    std::future<std::vector<XRecordMarks>> marks =
-        std::async(std::launch::async | std::launch::deferred,
-                   [&manager = std::as_const(document.manager)] { return manager.unstoredMarks(); });
     try {
         const QString into = folder.path();
         // The snapshot's own failure would speak of saving a file the user never named.
@@ -190,10 +181,8 @@ void FileSession::createCheckpoint()
             taken = copyOfCleanFile(into, &reason);
             checkpointCount = document.sessionCount;
             checkpointCopied = !taken.isEmpty();
-            if (taken.isEmpty()) {
-                marks.wait();
+            if (taken.isEmpty())
                 taken = document.saveSnapshot(into, &reason);
-            }
         } catch (const QString&) {
             throw refused(reason);
         }
@@ -206,7 +195,7 @@ void FileSession::createCheckpoint()
                                "could not be read back. Make sure the temporary folder is on a working disk, "
                                "then try again.");
         }
-        checkpointMarks = marks.get();
+        checkpointMarks = document.manager.unstoredMarks();
         checkpointMoment = ovNow();
         // Writing the snapshot marks the document clean; it is not.
         document.setModified(modified);

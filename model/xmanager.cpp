@@ -132,6 +132,8 @@ XData& XManager::appendRecord(const XData& record)
     listedUnder.push_back(-1);
     listedInAccount.push_back(unlistedAccount);
     touchedFlags.push_back(0);
+    markListed.push_back(0);
+    noteMarks(stored);
     if (isLineType(stored.type) && stored.mom >= 0) {
         kidLists[stored.mom].push_back(stored.xid);
         listedUnder.back() = stored.mom;
@@ -262,6 +264,8 @@ void XManager::clear()
     listedInAccount.clear();
     touchedXids.clear();
     touchedFlags.clear();
+    markedXids.clear();
+    markListed.clear();
     sortScratch.reset();
     inAccountDelete = false;
     inEnvelopeMove = false;
@@ -296,8 +300,23 @@ void XManager::refreshIndexes() const
             accountLists[record.account].push_back(xid);
             listedInAccount[size_t(xid)] = record.account;
         }
+        noteMarks(record);
     }
     touchedXids.clear();
+}
+
+bool XManager::holdsUnstoredMarks(const XData& record)
+{
+    return !record.isFree()
+           && (record.actCleared == Pending || record.envCleared == Pending || record.imported);
+}
+
+void XManager::noteMarks(const XData& record) const
+{
+    if (!markListed[size_t(record.xid)] && holdsUnstoredMarks(record)) {
+        markListed[size_t(record.xid)] = 1;
+        markedXids.push_back(record.xid);
+    }
 }
 
 namespace {

@@ -294,6 +294,15 @@ private:
     static constexpr qint32 unlistedAccount = std::numeric_limits<qint32>::min();
     mutable QHash<qint32, std::vector<qint32>> accountLists;
     mutable std::vector<qint32> listedInAccount;
+    // The slots that may hold a mark the data file does not keep (a pending side, the
+    // imported flag), kept the same way, so that taking the marks looks at those slots alone:
+    // a budget of a million records with none marked answers at once. A listed slot may have
+    // lost its mark since; the flag says whether a slot is listed.
+    mutable std::vector<qint32> markedXids;
+    mutable std::vector<quint8> markListed;
+    // Whether the record holds such a mark; noteMarks lists its slot when it does.
+    static bool holdsUnstoredMarks(const XData& record);
+    void noteMarks(const XData& record) const;
 
     // The work arrays of the orderings, kept from one sort to the next: the ledgers sort and
     // refresh the same rows again and again, and arrays of this size would otherwise come

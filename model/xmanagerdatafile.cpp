@@ -195,13 +195,22 @@ QDataStream& operator>>(QDataStream& stream, XManager& manager)
 
 std::vector<XRecordMarks> XManager::unstoredMarks() const
 {
+    // Only a slot written or appended since it was last looked at can have gained a mark; a
+    // listed slot that has lost its mark leaves the list.
+    refreshIndexes();
+    std::sort(markedXids.begin(), markedXids.end());
     std::vector<XRecordMarks> marks;
-    for (qint32 xid = 0; xid < slotCount(); ++xid) {
+    size_t kept = 0;
+    for (const qint32 xid : markedXids) {
         const XData& record = records[size_t(xid)];
-        if (!record.isFree()
-            && (record.actCleared == Pending || record.envCleared == Pending || record.imported))
+        if (holdsUnstoredMarks(record)) {
             marks.push_back(XRecordMarks{xid, record.actCleared, record.envCleared, record.imported});
+            markedXids[kept++] = xid;
+        } else {
+            markListed[size_t(xid)] = 0;
+        }
     }
+    markedXids.resize(kept);
     return marks;
 }
 

@@ -87,13 +87,42 @@ QString codeOf(XManager& m, qint32 xid)
     return XData::text(m.data(xid).code);
 }
 
+// Every slot's marks the data file does not keep, found by looking at each slot: what the
+// store's own list of marked slots must give.
+QList<QList<qint32>> everyMarkedSlot(XManager& m)
+{
+    QList<QList<qint32>> marks;
+    for (qint32 xid = 0; xid < m.slotCount(); ++xid) {
+        const XData& r = m.data(xid);
+        if (!r.isFree() && (r.actCleared == Pending || r.envCleared == Pending || r.imported))
+            marks << QList<qint32>{xid, r.actCleared, r.envCleared, r.imported ? 1 : 0};
+    }
+    return marks;
+}
+
+QList<QList<qint32>> listedMarks(XManager& m)
+{
+    QList<QList<qint32>> marks;
+    for (const XRecordMarks& mark : m.unstoredMarks())
+        marks << QList<qint32>{mark.xid, mark.actCleared, mark.envCleared, mark.imported ? 1 : 0};
+    return marks;
+}
+
+// The steps of a row: the budget, and a check to run between them.
+using MarkSteps =
+    std::function<void(XCommandsFixture&, qint32 bank, qint32 food, const std::function<void()>& check)>;
+
 } // namespace
+
+Q_DECLARE_METATYPE(MarkSteps)
 
 class TestXCommands : public QObject
 {
     Q_OBJECT
 
 private slots:
+    void unstoredMarksFollowEveryWrite_data();
+    void unstoredMarksFollowEveryWrite();
     void createSimple();
     void createRefusesBadType_data();
     void createRefusesBadType();
@@ -117,6 +146,110 @@ private slots:
     void accountDeletionKeepsRootsEqual_data();
     void accountDeletionKeepsRootsEqual();
 };
+
+void TestXCommands::unstoredMarksFollowEveryWrite_data()
+{
+    QTest::addColumn<MarkSteps>("steps");
+    QTest::addColumn<int>("marked");
+    const auto pending = [](XTemplate t) {
+        t.actCleared = Pending;
+        return t;
+    };
+    QTest::newRow("created pending, and plain")
+        << MarkSteps([=](XCommandsFixture& f, qint32 bank, qint32 food, const auto&) {
+               f.manager.createItem(pending(simpleTemplate(bank, food, -100)));
+               f.manager.createItem(simpleTemplate(bank, food, -200));
+           })
+        << 1;
+    QTest::newRow("imported, then pending and cleared again through a field")
+        << MarkSteps([=](XCommandsFixture& f, qint32 bank, qint32 food, const auto& check) {
+               f.manager.createItem(simpleTemplate(bank, food, -100))->markImported();
+               XItem* other = f.manager.createItem(simpleTemplate(bank, food, -200));
+               check();
+               other->setField(XDataField::ActClr, qint32(Pending));
+               check();
+               other->setField(XDataField::ActClr, qint32(NotCleared));
+           })
+        << 1;
+    QTest::newRow("a transfer's far side and a multiple's line")
+        << MarkSteps([=](XCommandsFixture& f, qint32 bank, qint32 food, const auto&) {
+               const qint32 savings = f.addAccount("Savings");
+               XTemplate move = transferTemplate(bank, savings, -300);
+               move.actCleared2 = Pending;
+               f.manager.createItem(move);
+               XTemplate split = actMultTemplate(
+                   bank, {line(ActMultKid, food, -40, "Food"), line(ActMultKid, 0, -60, "Rest")});
+               split.actKidList[1].envCleared = Pending;
+               f.manager.createItem(split);
+           })
+        << 2;
+    QTest::newRow("deleted while marked, its slot taken again by a marked record")
+        << MarkSteps([=](XCommandsFixture& f, qint32 bank, qint32 food, const auto& check) {
+               XItem* first = f.manager.createItem(pending(simpleTemplate(bank, food, -100)));
+               f.manager.createItem(simpleTemplate(bank, food, -200));
+               check();
+               f.manager.deleteItem(first);
+               check();
+               f.manager.createItem(simpleTemplate(bank, food, -300))->markImported();
+           })
+        << 1;
+    QTest::newRow("updated from a template")
+        << MarkSteps([=](XCommandsFixture& f, qint32 bank, qint32 food, const auto& check) {
+               XItem* item = f.manager.createItem(simpleTemplate(bank, food, -100));
+               check();
+               XTemplate t = pending(simpleTemplate(bank, food, -100));
+               t.memo = QStringLiteral("monthly");
+               t.xid = item->xid();
+               f.manager.updateFromTemplate(t);
+           })
+        << 1;
+    QTest::newRow("a trial's writes put back")
+        << MarkSteps([=](XCommandsFixture& f, qint32 bank, qint32 food, const auto&) {
+               XItem* item = f.manager.createItem(simpleTemplate(bank, food, -100));
+               f.manager.unstoredMarks();
+               f.manager.trialWrites([&] { item->setField(XDataField::ActClr, qint32(Pending)); });
+           })
+        << 0;
+    QTest::newRow("read from a stream, then marks put back")
+        << MarkSteps([=](XCommandsFixture& f, qint32 bank, qint32 food, const auto& check) {
+               f.manager.createItem(pending(simpleTemplate(bank, food, -100)));
+               f.manager.createItem(simpleTemplate(bank, food, -200))->markImported();
+               const std::vector<XRecordMarks> marks = f.manager.unstoredMarks();
+               f.manager.createItem(simpleTemplate(bank, food, -300));
+               QByteArray bytes;
+               {
+                   QDataStream out(&bytes, QIODevice::WriteOnly);
+                   out << f.manager;
+               }
+               // The file keeps no pending side, but one written so by hand reads as one: the
+               // third record's account side (after the section's version and count, two records
+               // and the third's five links and two dates).
+               const qsizetype stored = 8 + 2 * (bytes.size() - 8 - 4) / 3 + 20 + 16;
+               QCOMPARE(qFromBigEndian<qint32>(bytes.constData() + stored), qint32(NotCleared));
+               qToBigEndian<qint32>(Pending, bytes.data() + stored);
+               QDataStream in(bytes);
+               in >> f.manager;
+               QCOMPARE(f.manager.data(2).actCleared, qint32(Pending));
+               check();
+               f.manager.restoreMarks(marks);
+           })
+        << 3;
+}
+
+// The store lists the slots that may hold a mark as they are written or appended; whatever
+// path writes or takes a mark, the marks it gives are those a look at every slot finds.
+void TestXCommands::unstoredMarksFollowEveryWrite()
+{
+    QFETCH(MarkSteps, steps);
+    QFETCH(int, marked);
+    XCommandsFixture f;
+    const qint32 bank = f.addAccount("Bank");
+    const qint32 food = f.addEnvelope("Food");
+    const auto check = [&] { QCOMPARE(listedMarks(f.manager), everyMarkedSlot(f.manager)); };
+    steps(f, bank, food, check);
+    QCOMPARE(listedMarks(f.manager), everyMarkedSlot(f.manager));
+    QCOMPARE(listedMarks(f.manager).size(), marked);
+}
 
 void TestXCommands::createSimple()
 {
