@@ -131,14 +131,18 @@ void setOvToday(const QDate& date)
     setOvNow(date.isValid() ? QDateTime(date, QTime(12, 0)) : QDateTime());
 }
 
+// Each bound is worked out from its year, month and day once: every date a record takes is
+// held against them, a hundred thousand times in an import.
 QDate ovFirstDate()
 {
-    return QDate(1900, 1, 1);
+    static const QDate first(1900, 1, 1);
+    return first;
 }
 
 QDate ovLastDate()
 {
-    return QDate(2999, 12, 31);
+    static const QDate last(2999, 12, 31);
+    return last;
 }
 
 bool ovIsStorableDate(const QDate& date)

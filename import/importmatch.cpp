@@ -85,8 +85,14 @@ public:
     {
         accounts.book(before, -1);
         envelopes.book(before, -1);
-        accounts.book(after, 1);
-        envelopes.book(after, 1);
+        add(after);
+    }
+
+    // A new record: a change from nothing.
+    void add(const XData& record)
+    {
+        accounts.book(record, 1);
+        envelopes.book(record, 1);
     }
 
     void refuseBeyond(const XImportItem& item)
@@ -127,27 +133,40 @@ struct StatementDays
 
 StatementDays statementDays(const XImportList& items, const StatementPeriod& period)
 {
-    std::vector<QDate> dates;
-    dates.reserve(size_t(items.size()));
+    // How many lines fall on each day, the days in order: a long statement has far fewer
+    // days than lines.
+    QHash<QDate, qint64> linesOn;
     for (const XImportItem& item : items)
-        dates.push_back(item.date);
-    if (dates.empty())
+        ++linesOn[item.date];
+    if (linesOn.isEmpty())
         return StatementDays();
-    std::sort(dates.begin(), dates.end());
+    std::vector<std::pair<QDate, qint64>> dayLines;
+    dayLines.reserve(size_t(linesOn.size()));
+    for (auto day = linesOn.cbegin(); day != linesOn.cend(); ++day)
+        dayLines.emplace_back(day.key(), day.value());
+    std::sort(dayLines.begin(), dayLines.end(),
+              [](const std::pair<QDate, qint64>& a, const std::pair<QDate, qint64>& b) {
+                  return a.first < b.first;
+              });
     size_t bestStart = 0;
     size_t bestEnd = 0;
+    qint64 bestLines = 0;
     size_t start = 0;
-    for (size_t i = 1; i <= dates.size(); ++i) {
-        if (i < dates.size() && dates[i - 1].daysTo(dates[i]) <= runGapDays)
+    qint64 lines = 0;
+    for (size_t i = 0; i < dayLines.size(); ++i) {
+        lines += dayLines[i].second;
+        if (i + 1 < dayLines.size() && dayLines[i].first.daysTo(dayLines[i + 1].first) <= runGapDays)
             continue;
-        if (i - start >= bestEnd - bestStart + 1) {
+        if (lines >= bestLines) {
             bestStart = start;
-            bestEnd = i - 1;
+            bestEnd = i;
+            bestLines = lines;
         }
-        start = i;
+        start = i + 1;
+        lines = 0;
     }
-    const QDate first = dates[bestStart];
-    const QDate last = dates[bestEnd];
+    const QDate first = dayLines[bestStart].first;
+    const QDate last = dayLines[bestEnd].first;
     StatementDays days;
     days.matching = {first, last};
     days.firstDayLeftOut = true;
@@ -485,15 +504,13 @@ public:
         , paymentCode(dialog.editTypeMinus->text())
     {}
 
-    // The transaction in the envelope settled for it.
-    XTemplate make(const XImportItem& item, qint32 envelope) const
+    // The transaction in the envelope settled for it, written into a template that holds
+    // nothing else (a blank one, or one this maker filled before): the one description
+    // that the room check measures and the import books. A template is a QObject with no
+    // move, so one is filled again and again rather than one made for each record.
+    void fill(XTemplate& t, const XImportItem& item, qint32 envelope) const
     {
-        XTemplate t;
-        t.type = Simple;
-        t.account = accountId;
-        t.envelope = envelope;
-        t.date = item.date;
-        t.actCleared = item.cleared ? Pending : NotCleared;
+        fillBooking(t, item, envelope);
         t.code = item.code;
         if (maxCheck > 0 && t.code.toLongLong() > maxCheck)
             t.code.clear();
@@ -501,12 +518,21 @@ public:
             t.code = item.amount < 0 ? paymentCode : depositCode;
         t.memo = item.memo;
         t.pyto = item.pyto;
-        t.amount = item.amount;
         payeeFilter.apply(t.pyto);
         memoFilter.apply(t.memo);
         if (swapTexts)
             std::swap(t.pyto, t.memo);
-        return t;
+    }
+
+    // Of the same, what the trees book: its kind, account, envelope, date, mark and amount.
+    void fillBooking(XTemplate& t, const XImportItem& item, qint32 envelope) const
+    {
+        t.type = Simple;
+        t.account = accountId;
+        t.envelope = envelope;
+        t.date = item.date;
+        t.actCleared = item.cleared ? Pending : NotCleared;
+        t.amount = item.amount;
     }
 
 private:
@@ -552,26 +578,10 @@ bool marksPartner(const XData& partner, const XImportItem& item)
     return partner.actCleared == NotCleared && (item.cleared || !partner.bankDate.isValid());
 }
 
-// The new transactions of the records that pair with nothing, in the order of the records:
-// the one description that the room check measures and the import books.
-std::vector<XTemplate> newTransactions(const XImportList& items, const ImportPairing& pairing,
-                                       const std::vector<qint32>& envelopeOf,
-                                       const NewTransactionMaker& maker)
-{
-    std::vector<XTemplate> made;
-    // A template is a QObject with no move: growing the list would copy every one made.
-    made.reserve(size_t(items.size()));
-    for (qint64 i = 0; i < items.size(); ++i) {
-        if (pairing.partnerOf[size_t(i)] < 0)
-            made.push_back(maker.make(items[i], envelopeOf[size_t(i)]));
-    }
-    return made;
-}
-
 // Measures the whole statement against what the budget may hold, and refuses it at the
 // first record that goes beyond.
 void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, const ImportPairing& pairing,
-                      const std::vector<XTemplate>& made)
+                      const std::vector<qint32>& envelopeOf, const NewTransactionMaker& maker)
 {
     const XManager& manager = document.manager;
     ImportRoom room(document);
@@ -580,7 +590,8 @@ void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, con
         after.actCleared = NotCleared;
         room.change(manager.data(xid), after);
     }
-    size_t next = 0;
+    XTemplate made;
+    std::vector<XData> planned;
     for (qint64 i = 0; i < items.size(); ++i) {
         const XImportItem& item = items[i];
         // Refused here with the record named, before the store would refuse it unnamed.
@@ -594,8 +605,10 @@ void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, con
                 room.change(partner, after);
             }
         } else {
-            for (const XData& record : manager.plannedRecords(made[next++], false))
-                room.change(XData(), record);
+            maker.fillBooking(made, item, envelopeOf[size_t(i)]);
+            manager.plannedRecordsInto(planned, made, false);
+            for (const XData& record : planned)
+                room.add(record);
         }
         room.refuseBeyond(item);
     }
@@ -604,7 +617,7 @@ void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, con
 // Un-clears, marks pending and creates what was settled, and gives how many changes the
 // user would see.
 int applyImport(XManager& manager, const XImportList& items, const ImportPairing& pairing,
-                const std::vector<XTemplate>& made)
+                const std::vector<qint32>& envelopeOf, const NewTransactionMaker& maker)
 {
     int changes = 0;
     // Each record paired, un-cleared or created is announced on its own, and an open
@@ -615,9 +628,16 @@ int applyImport(XManager& manager, const XImportList& items, const ImportPairing
         manager.item(xid)->setField(XDataField::ActClr, qint32(NotCleared));
         ++changes;
     }
-    size_t next = 0;
+    // refuseBeyondRoom measured each line's change against the balances that the changes
+    // before it leave, as the store measures each change on its own; only the un-clearing
+    // and the first line it measured together. So the store measures those one by one as
+    // ever, and from the second line on books what was measured without measuring it again.
+    std::optional<XManager::BookingScope> measured;
+    XTemplate made;
     for (qint64 i = 0; i < items.size(); ++i) {
         const XImportItem& item = items[i];
+        if (i == 1)
+            measured.emplace(manager);
         if (pairing.partnerOf[size_t(i)] >= 0) {
             XItem* partner = manager.item(pairing.existing[pairing.partnerOf[size_t(i)]].xid);
             if (marksPartner(partner->data(), item)) {
@@ -630,7 +650,8 @@ int applyImport(XManager& manager, const XImportList& items, const ImportPairing
             partner->markImported();
             continue;
         }
-        XItem* created = manager.createItem(made[next++]);
+        maker.fill(made, item, envelopeOf[size_t(i)]);
+        XItem* created = manager.createItem(made);
         created->markImported();
         created->setBankDate(item.date);
         created->setBankPyto(item.pyto);
@@ -695,10 +716,9 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
     }
     const NewTransactionMaker maker(dialog, accountId, maxCheck);
     const std::vector<qint32> envelopeOf = settleEnvelopes(manager, payees, items, pairing, defaultEnvelope);
-    const std::vector<XTemplate> made = newTransactions(items, pairing, envelopeOf, maker);
 
-    refuseBeyondRoom(document, items, pairing, made);
-    const int changes = applyImport(manager, items, pairing, made);
+    refuseBeyondRoom(document, items, pairing, envelopeOf, maker);
+    const int changes = applyImport(manager, items, pairing, envelopeOf, maker);
 
     if (MainTabViewFace* tabs = window->tabView())
         tabs->openAccountView(accountId, XViewFilterMode::ViewPending);

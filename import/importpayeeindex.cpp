@@ -1,6 +1,7 @@
 #include "import/importpayeeindex.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "import/pytosimilarity.h"
 #include "import/ximportfilter.h"
@@ -61,9 +62,25 @@ quint32 keyHash(const std::array<quint32, 4>& parts, quint32 placeSet)
     return mixed32(mixed32(first ^ quint64(placeSet) << 60) ^ second * 0x9e3779b97f4a7c15ULL);
 }
 
+// A text's hash, from its UTF-16 units four at a time. Payees and their words are short,
+// and Qt's hash of a view, with no seed, takes several times as long over them; only the
+// tables of this index see these hashes, and they compare the texts themselves.
 quint32 textHash(QStringView text)
 {
-    return mixed32(quint64(qHash(text, 0)));
+    const char16_t* units = text.utf16();
+    const qsizetype size = text.size();
+    quint64 hash = quint64(size) * 0x9e3779b97f4a7c15ULL;
+    qsizetype at = 0;
+    for (; at + 4 <= size; at += 4) {
+        quint64 chunk = 0;
+        std::memcpy(&chunk, units + at, sizeof(chunk));
+        hash = (hash ^ chunk) * 0xff51afd7ed558ccdULL;
+        hash ^= hash >> 32;
+    }
+    quint64 tail = 0;
+    for (; at < size; ++at)
+        tail = tail << 16 | units[at];
+    return mixed32(hash ^ tail);
 }
 
 } // namespace
@@ -105,9 +122,9 @@ void ImportPayeeIndex::noteRecord(qint32 xid)
         note(xid, recordText(record.bankPyto), record.envelope, record.date);
 }
 
-qint32 ImportPayeeIndex::numberOf(DenseNumbering<QStringView>& numbers, QStringView text, bool add)
+qint32 ImportPayeeIndex::numberOf(DenseNumbering<QStringView>& numbers, QStringView text, quint32 hash,
+                                  bool add)
 {
-    const quint32 hash = textHash(text);
     const qint32 found = numbers.find(text, hash);
     if (found >= 0 || !add)
         return found;
@@ -144,12 +161,16 @@ ImportPayeeIndex::List& ImportPayeeIndex::listOf(const Key& key)
 
 void ImportPayeeIndex::numberText(QStringView text, bool add, Numbers& numbers)
 {
-    numbers.whole = numberOf(textNumbers, text, add);
+    numbers.wholeHash = textHash(text);
+    numbers.whole = numberOf(textNumbers, text, numbers.wholeHash, add);
     if (placeSets.empty())
         return;
     numbers.words = pytoWords(text);
-    for (int place = 0; place < numbers.words.count; ++place)
-        numbers.word[size_t(place)] = numberOf(wordNumbers, numbers.words.words[size_t(place)], add);
+    for (int place = 0; place < numbers.words.count; ++place) {
+        const QStringView word = numbers.words.words[size_t(place)];
+        numbers.wordHash[size_t(place)] = textHash(word);
+        numbers.word[size_t(place)] = numberOf(wordNumbers, word, numbers.wordHash[size_t(place)], add);
+    }
 }
 
 void ImportPayeeIndex::keysOf(const Numbers& numbers, std::vector<Key>& keys) const
@@ -321,10 +342,11 @@ qint32 ImportPayeeIndex::settle(qint32 id, const QString& payee, const QDate& da
     // The texts and words never seen are numbered now; a word that comes twice is
     // numbered at its first place.
     if (numbers.whole < 0)
-        numbers.whole = addNumber(textNumbers, payee, textHash(payee));
+        numbers.whole = addNumber(textNumbers, payee, numbers.wholeHash);
     for (int place = 0; place < numbers.words.count; ++place) {
         if (numbers.word[size_t(place)] < 0)
-            numbers.word[size_t(place)] = numberOf(wordNumbers, numbers.words.words[size_t(place)], true);
+            numbers.word[size_t(place)] = numberOf(wordNumbers, numbers.words.words[size_t(place)],
+                                                   numbers.wordHash[size_t(place)], true);
     }
     enter(everyRecord, envelope);
     list(id, numbers, envelope);

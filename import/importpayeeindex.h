@@ -76,15 +76,20 @@ private:
 
     // A text's number and its words' numbers, -1 for one never seen, under which nothing
     // is listed; the words point into the text.
+    // The hashes are kept, so that a text or word numbered after its lookup is not hashed
+    // again.
     struct Numbers
     {
         qint32 whole = -1;
+        quint32 wholeHash = 0;
         PytoWords words;
         std::array<qint32, 4> word = {-1, -1, -1, -1};
+        std::array<quint32, 4> wordHash = {};
     };
 
-    // The number of a text or word seen before; with add, a new one is numbered.
-    qint32 numberOf(DenseNumbering<QStringView>& numbers, QStringView text, bool add);
+    // The number of a text or word seen before, by the text and its hash; with add, a new
+    // one is numbered.
+    qint32 numberOf(DenseNumbering<QStringView>& numbers, QStringView text, quint32 hash, bool add);
     qint32 addNumber(DenseNumbering<QStringView>& numbers, QStringView text, quint32 hash);
     // The list of a key, made empty when new.
     List& listOf(const Key& key);

@@ -2,11 +2,19 @@
 
 namespace {
 
-// A word character of a regular expression without Unicode properties.
-bool isWordUnit(QChar c)
+// The word characters of a regular expression without Unicode properties: ASCII letters,
+// digits and the underscore, as a table over ASCII.
+constexpr std::array<bool, 128> wordUnits = [] {
+    std::array<bool, 128> table = {};
+    for (char16_t u = 0; u < 128; ++u)
+        table[u] =
+            (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    return table;
+}();
+
+bool isWordUnit(char16_t u)
 {
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9') || u == u'_';
+    return u < 128 && wordUnits[u];
 }
 
 } // namespace
@@ -14,16 +22,17 @@ bool isWordUnit(QChar c)
 PytoWords pytoWords(QStringView text)
 {
     PytoWords result;
+    const char16_t* units = text.utf16();
     const qsizetype size = text.size();
     qsizetype at = 0;
     while (at < size && result.count < int(result.words.size())) {
-        while (at < size && !isWordUnit(text[at]))
+        while (at < size && !isWordUnit(units[at]))
             ++at;
         const qsizetype start = at;
-        while (at < size && isWordUnit(text[at]))
+        while (at < size && isWordUnit(units[at]))
             ++at;
         if (at > start)
-            result.words[size_t(result.count++)] = text.mid(start, at - start);
+            result.words[size_t(result.count++)] = QStringView(units + start, at - start);
     }
     return result;
 }

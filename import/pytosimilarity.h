@@ -38,8 +38,9 @@ QStringView recordText(const char16_t (&array)[N])
 // A text as a record's array keeps it: up to the first zero unit, at most textSize - 1 units.
 inline QStringView keptText(QStringView text)
 {
-    const qsizetype zero = text.indexOf(QChar(u'\0'));
-    return text.first(std::min<qsizetype>(zero < 0 ? text.size() : zero, XData::textSize - 1));
+    const char16_t* units = text.utf16();
+    const qsizetype kept = std::min<qsizetype>(text.size(), XData::textSize - 1);
+    return text.first(std::find(units, units + kept, u'\0') - units);
 }
 
 // What an equal word at each of the four places adds to the similarity.

@@ -70,12 +70,15 @@ struct XData
     static void setText(char16_t (&array)[N], const QString& text)
     {
         const int length = std::min<int>(int(text.size()), N - 1);
-        std::fill(array, array + N, char16_t(0));
-        if (length > 0)
-            std::memcpy(array, text.utf16(), size_t(length) * sizeof(char16_t));
-        for (int i = 0; i < length; ++i)
-            if (QChar::category(char32_t(array[i])) == QChar::Other_Control)
-                array[i] = u' ';
+        const QChar* units = text.constData();
+        for (int i = 0; i < length; ++i) {
+            // Printable ASCII holds no control character; only the other units are looked up.
+            const char16_t unit = units[i].unicode();
+            const bool control =
+                (unit < u' ' || unit > u'~') && QChar::category(char32_t(unit)) == QChar::Other_Control;
+            array[i] = control ? u' ' : unit;
+        }
+        std::fill(array + length, array + N, char16_t(0));
     }
 
     // The text of a fixed array: the units up to the first zero.

@@ -46,8 +46,7 @@ XManager::XManager(QObject* parent)
 
 XManager::~XManager()
 {
-    qDeleteAll(items);
-    items.clear();
+    dropAllItems();
     qDeleteAll(retiredItems);
     retiredItems.clear();
 }
@@ -195,9 +194,8 @@ XItem* XManager::item(qint32 xid)
 
 XItem* XManager::getItem(qint32 xid)
 {
-    const auto cached = items.constFind(xid);
-    if (cached != items.constEnd() && cached.value())
-        return cached.value();
+    if (xid >= 0 && size_t(xid) < items.size() && items[size_t(xid)])
+        return items[size_t(xid)];
     checkXid(xid);
     XItem* made = nullptr;
     switch (records[size_t(xid)].type) {
@@ -225,18 +223,27 @@ XItem* XManager::getItem(qint32 xid)
     default:
         throw QString("Attempt to access unused XItem.");
     }
-    items.insert(xid, made);
+    if (items.size() <= size_t(xid)) {
+        // Grown ahead of the slots, as a store that gains records gains them by the many.
+        items.resize(std::max(size_t(slotCount()), 2 * items.size()), nullptr);
+    }
+    items[size_t(xid)] = made;
     return made;
 }
 
 void XManager::dropItem(qint32 xid)
 {
-    const auto found = items.find(xid);
-    if (found == items.end())
+    if (xid < 0 || size_t(xid) >= items.size() || !items[size_t(xid)])
         return;
-    if (found.value())
-        retiredItems.push_back(found.value());
-    items.erase(found);
+    retiredItems.push_back(items[size_t(xid)]);
+    items[size_t(xid)] = nullptr;
+}
+
+void XManager::dropAllItems()
+{
+    std::vector<XItem*> doomed;
+    doomed.swap(items);
+    qDeleteAll(doomed);
 }
 
 void XManager::releaseRetiredItems()
@@ -253,8 +260,7 @@ void XManager::notifyItemChanged(XItem& item, XData before)
 
 void XManager::clear()
 {
-    qDeleteAll(items);
-    items.clear();
+    dropAllItems();
     releaseRetiredItems();
     freeXids.clear();
     records.clear();

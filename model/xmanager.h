@@ -133,6 +133,8 @@ public:
     // total as its lines make it; throws when an amount lies beyond the bound. What the
     // commands check before they book, and what a caller that books many checks first.
     std::vector<XData> plannedRecords(const XTemplate& t, bool updating) const;
+    // The same into a list the caller keeps, so that one who plans many templates reuses it.
+    void plannedRecordsInto(std::vector<XData>& planned, const XTemplate& t, bool updating) const;
 
     // The document tells the store how to recognise account groups (and the root), in which
     // no transaction may be booked. Without a check no account is a group.
@@ -234,6 +236,8 @@ private:
     XData& writableData(qint32 xid);
     // Removes an item object from the cache; it is destroyed later (see CommandScope).
     void dropItem(qint32 xid);
+    // Deletes every cached item object at once (the store's end and clear()).
+    void dropAllItems();
     void releaseRetiredItems();
     // Appends a record at the end of the slots (the loader and newXid).
     XData& appendRecord(const XData& record);
@@ -272,7 +276,8 @@ private:
 
     OvChunkyVector<XData> records;
     QList<qint32> freeXids;
-    QMap<qint32, XItem*> items;
+    // The item objects made so far, by slot; null where none was made.
+    std::vector<XItem*> items;
 
     std::vector<XItem*> retiredItems;
     int commandDepth = 0;

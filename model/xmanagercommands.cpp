@@ -65,27 +65,28 @@ bool takesLine(qint32 momType, qint32 lineType)
 // every account the records would name is checked before a slot is taken.
 void XManager::refuseGroupAccounts(const XTemplate& t) const
 {
-    QList<qint32> named;
+    // Looked at in the order the records name them.
+    const auto refuse = [this](qint32 account) {
+        if (account != -1 && isAccountGroup(account))
+            throw QString("XItem cannot be in Account Group");
+    };
     switch (t.type) {
     case Simple:
-        named << t.account;
+        refuse(t.account);
         break;
     case Xfer:
-        named << t.account << t.account2;
+        refuse(t.account);
+        refuse(t.account2);
         break;
     case ActMult:
-        named << t.account;
+        refuse(t.account);
         for (const XTemplate& line : t.actKidList) {
             if (line.type == ActMultKidXfer)
-                named << line.account;
+                refuse(line.account);
         }
         break;
     default:
         break;
-    }
-    for (const qint32 account : named) {
-        if (account != -1 && isAccountGroup(account))
-            throw QString("XItem cannot be in Account Group");
     }
 }
 
@@ -135,8 +136,15 @@ void refuseBeyondBound(qint64 amount)
 
 std::vector<XData> XManager::plannedRecords(const XTemplate& t, bool updating) const
 {
-    refuseBeyondBound(t.amount);
     std::vector<XData> planned;
+    plannedRecordsInto(planned, t, updating);
+    return planned;
+}
+
+void XManager::plannedRecordsInto(std::vector<XData>& planned, const XTemplate& t, bool updating) const
+{
+    planned.clear();
+    refuseBeyondBound(t.amount);
     switch (t.type) {
     case Simple:
         planned.push_back(booking(Simple, t.account, t.envelope, t.actCleared, t.envCleared, t.amount));
@@ -173,7 +181,6 @@ std::vector<XData> XManager::plannedRecords(const XTemplate& t, bool updating) c
         break;
     }
     }
-    return planned;
 }
 
 void XManager::plannedMomChange(const XData& line, qint64 newAmount, std::vector<XData>& removed,
@@ -225,18 +232,21 @@ QString XManager::dateOutsideRangeMessage()
 
 namespace {
 
-// Every date a record takes lies within the budget's range, or is none.
+void refuseUnstorableDatesOf(const XTemplate& part)
+{
+    for (const QDate* date : {&part.date, &part.bankDate, &part.date2, &part.bankDate2}) {
+        if (!date->isNull() && !ovIsStorableDate(*date))
+            throw XManager::dateOutsideRangeMessage();
+    }
+}
+
+// Every date a record takes lies within the budget's range, or is none: the template's
+// own first, then its lines' in order.
 void refuseUnstorableDates(const XTemplate& t)
 {
-    QList<const XTemplate*> parts{&t};
+    refuseUnstorableDatesOf(t);
     for (const XTemplate& line : t.lines())
-        parts << &line;
-    for (const XTemplate* part : std::as_const(parts)) {
-        for (const QDate& date : {part->date, part->bankDate, part->date2, part->bankDate2}) {
-            if (!date.isNull() && !ovIsStorableDate(date))
-                throw XManager::dateOutsideRangeMessage();
-        }
-    }
+        refuseUnstorableDatesOf(line);
 }
 
 } // namespace

@@ -160,6 +160,8 @@ private slots:
     void openLedgersCatchUpOnce();
     void refusedBeyondTheBound_data();
     void refusedBeyondTheBound();
+    void measuredChangeByChange_data();
+    void measuredChangeByChange();
 
 private:
     qint32 add(const Rec& r);
@@ -1174,6 +1176,71 @@ void TestMatchImport::refusedBeyondTheBound()
     QCOMPARE(window->document.payload(), before);
     QVERIFY(!window->document.modified);
     QVERIFY(window->testTabs()->accountViews.isEmpty());
+}
+
+void TestMatchImport::measuredChangeByChange_data()
+{
+    QTest::addColumn<QList<XImportItem>>("imported");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("unclearedFirst");
+
+    // Pending lines count in the cleared balances. The un-clearing takes 1.00 off the group's
+    // cleared balance, which lies beyond the bound; a line that adds 0.50 to it takes it
+    // further out from where the changes before it left it, though not from where it was.
+    QTest::newRow("the first line, after the un-clearing")
+        << QList<XImportItem>{imp(0, 50, "INTEREST"), imp(5, -1, "FEE")}
+        << QStringLiteral("This would take the cleared balance of \"G\" beyond 9,999,999,999,999.99 either "
+                          "way, the most Velmora can hold.")
+        << true;
+    QTest::newRow("a later line")
+        << QList<XImportItem>{imp(0, -1, "FEE"), imp(5, 50, "INTEREST")}
+        << QStringLiteral(
+               "The statement cannot be imported: its record of 2024-06-06 for \"INTEREST\" (0.50) "
+               "would take the cleared balance of \"G\" beyond 9,999,999,999,999.99 either way, "
+               "the most Velmora can hold.")
+        << false;
+}
+
+// The store refuses a change that takes a balance beyond the bound, or further beyond it,
+// from where the changes before it left it. The import measures its statement line by line
+// before anything changes, the un-clearing and the first line together; so the store still
+// measures those one by one, and each later line the import measured from what the lines
+// before it leave is refused there, before anything is written.
+void TestMatchImport::measuredChangeByChange()
+{
+    QFETCH(QList<XImportItem>, imported);
+    QFETCH(QString, message);
+    QFETCH(bool, unclearedFirst);
+    VelmoraData& document = window->document;
+    const qint64 max = maxStorableHundredths;
+    BudgetFixture::addAccount(document, "C");
+    add(rec(-40, max - 1100).withState(Cleared));
+    add(rec(-40, -max).withState(Cleared).ofAccount("C"));
+    add(rec(-40, max).withState(Cleared).ofAccount("B"));
+    add(rec(-40, -max).ofAccount("B"));
+    const qint32 unclearing = add(rec(2, 100).withState(Cleared));
+    // Gathered in a group only now, as a tree can be reshaped: its cleared balance lies
+    // beyond the bound, its balance within it.
+    const qint32 group = BudgetFixture::addAccount(document, "G", Group);
+    document.accounts.moveAccount(accountA, group, 0);
+    document.accounts.moveAccount(accountB, group, 1);
+    QCOMPARE(document.accounts.accountById(group)->balance(), max - 1000);
+    QCOMPARE(document.accounts.accountById(group)->clearedBalance(), 2 * max - 1000);
+    document.setModified(false);
+    const QByteArray before = document.payload();
+    const qint32 slotsBefore = document.manager.slotCount();
+    auto dialog = options();
+
+    QCOMPARE(testsupport::thrown([&]() { run(imported, *dialog); }), message);
+    QCOMPARE(document.manager.slotCount(), slotsBefore);
+    if (unclearedFirst) {
+        // What was done until then stays, as with any message of the document.
+        QCOMPARE(document.manager.data(unclearing).actCleared, qint32(NotCleared));
+        QCOMPARE(document.accounts.accountById(group)->clearedBalance(), 2 * max - 1100);
+    } else {
+        QCOMPARE(document.payload(), before);
+        QVERIFY(!document.modified);
+    }
 }
 
 QTEST_MAIN(TestMatchImport)

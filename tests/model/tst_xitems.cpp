@@ -173,6 +173,8 @@ private slots:
     void clearedRule();
     void silentWrites_data();
     void silentWrites();
+    void recordTexts_data();
+    void recordTexts();
     void invalidAfterSetField();
     void validity_data();
     void validity();
@@ -438,6 +440,44 @@ void TestXItems::silentWrites()
     store.item(xid)->setField(field, value);
     QVERIFY(sameRecord(store.data(xid), before));
     QVERIFY(log.xids.isEmpty());
+}
+
+void TestXItems::recordTexts_data()
+{
+    QTest::addColumn<QString>("earlier");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("printable ASCII, from the space to the tilde")
+        << QString() << QStringLiteral(" !09AZaz~") << QStringLiteral(" !09AZaz~");
+    QTest::newRow("ASCII controls") << QString()
+                                    << QStringLiteral("A\tB\nC\rD\x01"
+                                                      "E\x1F")
+                                    << QStringLiteral("A B C D E ");
+    QTest::newRow("delete and the controls above it")
+        << QString() << QString::fromUtf16(u"a\u007Fb\u0080c\u0085d\u009F") << QStringLiteral("a b c d ");
+    QTest::newRow("letters, signs and spaces beyond ASCII")
+        << QString() << QString::fromUtf16(u"\u00A0\u00E9\u65E5\u2028\u00A7")
+        << QString::fromUtf16(u"\u00A0\u00E9\u65E5\u2028\u00A7");
+    QTest::newRow("cut to one unit less than the array")
+        << QString() << QStringLiteral("0123456789abcdefgh") << QStringLiteral("0123456789abcde");
+    QTest::newRow("a shorter text over a longer one")
+        << QStringLiteral("0123456789abcde") << QStringLiteral("ab") << QStringLiteral("ab");
+    QTest::newRow("an empty text over a longer one")
+        << QStringLiteral("0123456789abcde") << QString() << QString();
+}
+
+// A record's text is one line, cut to its array and followed by zeros to the array's end.
+void TestXItems::recordTexts()
+{
+    QFETCH(QString, earlier);
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    XData d;
+    XData::setText(d.code, earlier);
+    XData::setText(d.code, text);
+    QCOMPARE(XData::text(d.code), kept);
+    for (int i = int(kept.size()); i < XData::codeSize; ++i)
+        QCOMPARE(int(d.code[i]), 0);
 }
 
 void TestXItems::invalidAfterSetField()
