@@ -462,7 +462,7 @@ void CsvColumnScan::readAll(CsvRecordReader& reader)
                 continue;
             if (repeatsHeader())
                 statementStarts.append(kept.size());
-            kept.append(place, read, cleanColumns(fields, read));
+            kept.append(place, read, noteLine(fields, read));
             continue;
         }
         if (width < 0)
@@ -476,7 +476,7 @@ void CsvColumnScan::readAll(CsvRecordReader& reader)
                 misfits.named.append(place.line);
             continue;
         }
-        kept.append(place, read, cleanColumns(fields, read));
+        kept.append(place, read, noteLine(fields, read));
         reader.expectWidth(width);
         if (datedLines++ == 0) {
             scores.resize(width);
@@ -497,17 +497,22 @@ bool CsvColumnScan::cleanFields(const QStringList& fields)
     cleaned.resize(fields.size());
     fieldDates.resize(fields.size());
     looks.resize(fields.size());
+    // Each list made its own once, not at every field.
+    QString* const texts = cleaned.data();
+    StatementDate* const readDates = fieldDates.data();
+    CsvFieldLook* const fieldLooks = looks.data();
     bool dated = false;
     for (qsizetype p = 0; p < fields.size(); ++p) {
-        QString& text = cleaned[p];
-        StatementDate& date = fieldDates[p];
-        CsvFieldLook& look = looks[p];
-        text.clear();
+        QString& text = texts[p];
+        StatementDate& date = readDates[p];
+        CsvFieldLook& look = fieldLooks[p];
         date = StatementDate();
         look = CsvFieldLook();
         const QString& field = fields.at(p);
-        if (field.isEmpty())
+        if (field.isEmpty()) {
+            text.clear();
             continue;
+        }
         look = lookAtField(field);
         text = look.clean ? field : csvText(field);
         if (!(look.clean && look.noDate))
@@ -517,15 +522,22 @@ bool CsvColumnScan::cleanFields(const QStringList& fields)
     return dated;
 }
 
-quint64 CsvColumnScan::cleanColumns(const QStringList& fields, const QStringList& read) const
+CsvKeptLines::Noted CsvColumnScan::noteLine(const QStringList& fields, const QStringList& read) const
 {
-    // Told of the fields as read only: those the second pass starts from.
+    // Of the fields as read only: those the second pass starts from.
+    CsvKeptLines::Noted noted;
     if (!fields.isSharedWith(read))
-        return 0;
-    quint64 clean = 0;
+        return noted;
     for (qsizetype p = 0; p < std::min(looks.size(), qsizetype(64)); ++p)
-        clean |= quint64(looks.at(p).clean) << p;
-    return clean;
+        noted.clean |= quint64(looks.at(p).clean) << p;
+    for (qsizetype p = 0; p < fieldDates.size() && noted.dateColumn < 0; ++p) {
+        if (fieldDates.at(p).isDate()) {
+            noted.dateColumn = int(p);
+            noted.compactDate = headerWords.value(p) == DateWord;
+            noted.date = fieldDates.at(p);
+        }
+    }
+    return noted;
 }
 
 bool CsvColumnScan::takeHeader()

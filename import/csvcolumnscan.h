@@ -184,9 +184,9 @@ private:
     // Cleans the line's fields and reads their dates; whether any field is a date.
     bool cleanFields(const QStringList& fields);
 
-    // The fields of the line just cleaned that csvText gives as they are, by their columns
-    // below 64, as kept lines note them; none unless the fields are those read.
-    quint64 cleanColumns(const QStringList& fields, const QStringList& read) const;
+    // What kept lines note of the line just cleaned; nothing unless its fields are those
+    // read.
+    CsvKeptLines::Noted noteLine(const QStringList& fields, const QStringList& read) const;
 
     // Takes the cleaned line without a date as the header when it is one, and starts the
     // count over below it; whether it did.

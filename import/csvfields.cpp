@@ -100,12 +100,13 @@ QString CsvRecordReader::takeField(QString& field, qsizetype run, qsizetype end)
     return std::exchange(field, QString());
 }
 
-void CsvKeptLines::append(const CsvRecordReader::Place& place, const QStringList& fields, quint64 clean)
+void CsvKeptLines::append(const CsvRecordReader::Place& place, const QStringList& fields, const Noted& noted)
 {
     // Only while every line before was kept whole, so that the fields kept are of the first
     // lines.
     if (m_fields.size() == m_places.size()) {
-        qsizetype room = qsizetype(sizeof(QStringList)) + 16 + fields.capacity() * qsizetype(sizeof(QString));
+        qsizetype room = qsizetype(sizeof(QStringList) + sizeof(Noted)) + 16
+                         + fields.capacity() * qsizetype(sizeof(QString));
         for (const QString& field : fields) {
             if (field.data_ptr().isMutable())
                 room += 16 + field.capacity() * qsizetype(sizeof(QChar));
@@ -113,7 +114,7 @@ void CsvKeptLines::append(const CsvRecordReader::Place& place, const QStringList
         if (m_used + room <= m_room) {
             m_used += room;
             m_fields.append(fields);
-            m_clean.append(clean);
+            m_noted.append(noted);
         }
     }
     m_places.append(place);
@@ -123,7 +124,7 @@ void CsvKeptLines::clear()
 {
     m_places.clear();
     m_fields.clear();
-    m_clean.clear();
+    m_noted.clear();
     m_used = 0;
 }
 
@@ -135,9 +136,9 @@ QStringList CsvKeptLines::fields(qsizetype k, CsvRecordReader& reader) const
     return reader.next();
 }
 
-QStringList CsvKeptLines::takeFields(qsizetype k, CsvRecordReader& reader, quint64* clean)
+QStringList CsvKeptLines::takeFields(qsizetype k, CsvRecordReader& reader, Noted* noted)
 {
-    *clean = k < m_clean.size() ? m_clean.at(k) : 0;
+    *noted = k < m_noted.size() ? m_noted.at(k) : Noted();
     if (k < m_fields.size())
         return std::exchange(m_fields[k], QStringList());
     reader.seek(m_places.at(k));

@@ -93,23 +93,34 @@ public:
         : m_room(2 * text.size() * qsizetype(sizeof(QChar)))
     {}
 
-    // clean: the fields, by their columns below 64, that csvText gives as they are.
-    void append(const CsvRecordReader::Place& place, const QStringList& fields, quint64 clean);
+    // What the first pass found of a line's fields as read, so that the second need not
+    // find it again.
+    struct Noted
+    {
+        quint64 clean = 0; // the fields, by their columns below 64, that csvText gives as they are
+        // The first column whose field reads as a date, and its date as csvDate read it with
+        // the compact flag given.
+        int dateColumn = -1;
+        bool compactDate = false;
+        StatementDate date;
+    };
+
+    void append(const CsvRecordReader::Place& place, const QStringList& fields, const Noted& noted);
     void clear();
     qsizetype size() const { return m_places.size(); }
     bool isEmpty() const { return m_places.isEmpty(); }
     const CsvRecordReader::Place& place(qsizetype k) const { return m_places.at(k); }
 
     // The fields of the kept line k, as CsvRecordReader::next read them; taken, they are
-    // not kept any longer, and clean is what append was told of them (none for a line
+    // not kept any longer, and noted is what append was told of them (nothing for a line
     // read again).
     QStringList fields(qsizetype k, CsvRecordReader& reader) const;
-    QStringList takeFields(qsizetype k, CsvRecordReader& reader, quint64* clean);
+    QStringList takeFields(qsizetype k, CsvRecordReader& reader, Noted* noted);
 
 private:
     QList<CsvRecordReader::Place> m_places;
     QList<QStringList> m_fields; // of the first lines
-    QList<quint64> m_clean;
+    QList<Noted> m_noted;
     qsizetype m_room;
     qsizetype m_used = 0;
 };

@@ -241,16 +241,20 @@ void buildCsvRecords(CsvRecordReader& reader, CsvKeptLines& kept, const QList<qs
         const CsvRecordReader::Place& place = kept.place(k);
         while (statement < statementStarts.size() && statementStarts.at(statement) <= k)
             ++statement;
-        quint64 clean = 0;
-        QStringList fields = kept.takeFields(k, reader, &clean);
+        CsvKeptLines::Noted noted;
+        QStringList fields = kept.takeFields(k, reader, &noted);
         const QString* read = fields.constData();
         joinSplitAmounts(fields, width, columns.decimalSplits);
-        // What the first pass found clean is of the fields as read.
+        // What the first pass noted is of the fields as read.
         if (fields.constData() != read)
-            clean = 0;
+            noted = CsvKeptLines::Noted();
+        const quint64 clean = noted.clean;
         const LineAmounts amounts{columns, place.line};
         const QString dateText = textAt(fields, columns.date, clean);
-        const StatementDate date = csvDate(dateText, dayFirst, &dates, columns.compactDates);
+        const StatementDate date =
+            noted.dateColumn == columns.date && noted.compactDate == columns.compactDates
+                ? noted.date
+                : csvDate(dateText, dayFirst, &dates, columns.compactDates);
         if (!date.isDate() && !containsDigit(dateText)) {
             const bool amounted = amounts.readable(fields, columns.amount)
                                   || amounts.readable(fields, columns.debit)
