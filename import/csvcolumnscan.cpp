@@ -258,7 +258,7 @@ int amountScore(QStringView field, HeaderWord word, int position, std::optional<
     for (const QChar c : field) {
         if (c.isLetter() || c.isSpace())
             return 0;
-        if (first.isNull() && c != u'(' && c != u'+' && c != u'-' && c.category() != QChar::Symbol_Currency)
+        if (first.isNull() && c != u'(' && c != u'+' && c != u'-' && !isCurrencySign(c))
             first = c;
     }
     if (!first.isDigit())
@@ -453,6 +453,8 @@ void CsvColumnScan::readAll(CsvRecordReader& reader)
         QStringList fields = reader.next();
         if (fields.size() < 3)
             continue;
+        // As read: the second pass joins split amounts itself, by the width it ends with.
+        const QStringList read = fields;
         const bool fits =
             width < 0 || (joinSplitAmounts(fields, width, decimalSplits) && fields.size() >= named);
         if (!cleanFields(fields)) {
@@ -460,7 +462,7 @@ void CsvColumnScan::readAll(CsvRecordReader& reader)
                 continue;
             if (repeatsHeader())
                 statementStarts.append(kept.size());
-            kept.append(place);
+            kept.append(place, read, noteLine(fields, read));
             continue;
         }
         if (width < 0)
@@ -474,7 +476,7 @@ void CsvColumnScan::readAll(CsvRecordReader& reader)
                 misfits.named.append(place.line);
             continue;
         }
-        kept.append(place);
+        kept.append(place, read, noteLine(fields, read));
         reader.expectWidth(width);
         if (datedLines++ == 0) {
             scores.resize(width);
@@ -494,17 +496,48 @@ bool CsvColumnScan::cleanFields(const QStringList& fields)
 {
     cleaned.resize(fields.size());
     fieldDates.resize(fields.size());
+    looks.resize(fields.size());
+    // Each list made its own once, not at every field.
+    QString* const texts = cleaned.data();
+    StatementDate* const readDates = fieldDates.data();
+    CsvFieldLook* const fieldLooks = looks.data();
     bool dated = false;
     for (qsizetype p = 0; p < fields.size(); ++p) {
-        cleaned[p].clear();
-        fieldDates[p] = StatementDate();
-        if (fields.at(p).isEmpty())
+        QString& text = texts[p];
+        StatementDate& date = readDates[p];
+        CsvFieldLook& look = fieldLooks[p];
+        date = StatementDate();
+        look = CsvFieldLook();
+        const QString& field = fields.at(p);
+        if (field.isEmpty()) {
+            text.clear();
             continue;
-        cleaned[p] = csvText(fields.at(p));
-        fieldDates[p] = csvDate(cleaned.at(p), dayFirst, &dates, headerWords.value(p) == DateWord);
-        dated = dated || fieldDates.at(p).isDate();
+        }
+        look = lookAtField(field);
+        text = look.clean ? field : csvText(field);
+        if (!(look.clean && look.noDate))
+            date = csvDate(text, dayFirst, &dates, headerWords.value(p) == DateWord);
+        dated = dated || date.isDate();
     }
     return dated;
+}
+
+CsvKeptLines::Noted CsvColumnScan::noteLine(const QStringList& fields, const QStringList& read) const
+{
+    // Of the fields as read only: those the second pass starts from.
+    CsvKeptLines::Noted noted;
+    if (!fields.isSharedWith(read))
+        return noted;
+    for (qsizetype p = 0; p < std::min(looks.size(), qsizetype(64)); ++p)
+        noted.clean |= quint64(looks.at(p).clean) << p;
+    for (qsizetype p = 0; p < fieldDates.size() && noted.dateColumn < 0; ++p) {
+        if (fieldDates.at(p).isDate()) {
+            noted.dateColumn = int(p);
+            noted.compactDate = headerWords.value(p) == DateWord;
+            noted.date = fieldDates.at(p);
+        }
+    }
+    return noted;
 }
 
 bool CsvColumnScan::takeHeader()
@@ -578,8 +611,12 @@ void CsvColumnScan::scoreFields(const QStringList& fields)
         const QString& field = cleaned.at(p);
         const int position = int(p);
         const int dateValue = dateScore(fieldDates.at(p), NoWord, position);
+        // A field with a letter, or a unit that no amount holds, counts no number.
+        const CsvFieldLook& look = looks.at(p);
         std::optional<StatementAmount> amount;
-        const int amountValue = amountScore(csvAmountText(fields.at(p)), NoWord, position, &amount);
+        const int amountValue = look.ascii && (look.letter || look.noAmount)
+                                    ? 0
+                                    : amountScore(csvAmountText(fields.at(p)), NoWord, position, &amount);
         ColumnScore& column = scores[p];
         column.total[DateRole] += dateValue;
         column.total[AmountRole] += amountValue;
@@ -605,7 +642,7 @@ void CsvColumnScan::scoreFields(const QStringList& fields)
             column.marks.note(*amount);
             column.twoDecimalAmounts += amount->decimals == 2;
             column.negativeAmounts += amount->hundredths < 0;
-        } else if (dateValue == 0 && !containsDigit(field)) {
+        } else if (dateValue == 0 && !(look.clean ? look.digit : containsDigit(field))) {
             ++column.texts;
             column.typeWords += direction != 0;
             column.outWords += direction < 0;

@@ -149,8 +149,9 @@ struct FieldCountMisfits
 // as values. Each column is scored for what its fields on the dated lines look like.
 struct CsvColumnScan
 {
-    CsvColumnScan(bool dayFirst, StatementDateCache& dates)
-        : dayFirst(dayFirst)
+    CsvColumnScan(const QString& text, bool dayFirst, StatementDateCache& dates)
+        : kept(text)
+        , dayFirst(dayFirst)
         , dates(dates)
     {}
 
@@ -162,10 +163,8 @@ struct CsvColumnScan
     void nameHeaderOnly();
 
     QList<ColumnScore> scores;
-    // Where the records of three fields or more below the header begin; they are read again
-    // to build the records, which keeps a file of many tiny fields from taking many times
-    // its size.
-    QList<CsvRecordReader::Place> kept;
+    // The records of three fields or more below the header, to build the records from.
+    CsvKeptLines kept;
     // Where in kept a statement joined below the first begins: the header repeated, as where
     // two exports were put in one file.
     QList<qsizetype> statementStarts;
@@ -185,6 +184,10 @@ private:
     // Cleans the line's fields and reads their dates; whether any field is a date.
     bool cleanFields(const QStringList& fields);
 
+    // What kept lines note of the line just cleaned; nothing unless its fields are those
+    // read.
+    CsvKeptLines::Noted noteLine(const QStringList& fields, const QStringList& read) const;
+
     // Takes the cleaned line without a date as the header when it is one, and starts the
     // count over below it; whether it did.
     bool takeHeader();
@@ -201,6 +204,7 @@ private:
     StatementDateCache& dates;
     QList<QString> cleaned;
     QList<StatementDate> fieldDates;
+    QList<CsvFieldLook> looks;
 };
 
 } // namespace csv

@@ -35,6 +35,13 @@ int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const
 int csvDirectionWord(const QString& word)
 {
     const QStringView w = QStringView(word).trimmed();
+    // Every word below is ASCII letters and spaces, and no ASCII unit but a letter compares
+    // alike to one however the case is folded: a word with another such unit is none.
+    for (const QChar c : w) {
+        const char16_t u = c.unicode();
+        if (u < 0x80 && u != u' ' && !((u >= u'A' && u <= u'Z') || (u >= u'a' && u <= u'z')))
+            return 0;
+    }
     const auto is = [&w](const char16_t* text) {
         return w.compare(QStringView(text), Qt::CaseInsensitive) == 0;
     };

@@ -2,9 +2,12 @@
 
 #include "foundation/ovdate.h"
 #include "import/csvreader.h"
+#include "import/statementamount.h"
 #include "import/statementtext.h"
 
 #include <algorithm>
+#include <array>
+#include <utility>
 
 namespace csv {
 
@@ -31,6 +34,126 @@ void CsvRecordReader::readQuoted(QString& field)
 
 namespace {
 
+// The characters that may end an unquoted run of a field: the quotation mark, "$" (before a
+// comma), the comma and the line breaks, all below 64, as a mask.
+constexpr quint64 kRunEnds = (quint64(1) << '"') | (quint64(1) << '$') | (quint64(1) << ',')
+                             | (quint64(1) << '\n') | (quint64(1) << '\r');
+
+bool endsRun(char16_t u)
+{
+    return u < 64 && (kRunEnds >> u & 1) != 0;
+}
+
+} // namespace
+
+QStringList CsvRecordReader::next()
+{
+    QStringList fields;
+    fields.reserve(m_width);
+    QString field; // a quoted part, and what follows it
+    const qsizetype n = m_text.size();
+    const char16_t* text = QStringView(m_text).utf16();
+    qsizetype run = m_position; // the start of the characters not yet in the field
+    while (m_position < n) {
+        while (m_position < n && !endsRun(text[m_position]))
+            ++m_position;
+        if (m_position == n)
+            break;
+        const char16_t c = text[m_position];
+        if (c == u'"' && isBlank(QStringView(m_text).sliced(run, m_position - run)) && isBlank(field)) {
+            field.clear();
+            readQuoted(field);
+            run = m_position;
+            continue;
+        }
+        const bool dollarComma = c == u'$' && m_position + 1 < n && text[m_position + 1] == u',';
+        if (c == u'"' || (c == u'$' && !dollarComma)) {
+            ++m_position;
+            continue;
+        }
+        fields.append(takeField(field, run, m_position));
+        if (c == u',') {
+            run = ++m_position;
+            continue;
+        }
+        if (dollarComma) {
+            ++m_position;
+        } else {
+            m_position += c == u'\r' && m_position + 1 < n && text[m_position + 1] == u'\n' ? 2 : 1;
+            ++m_line;
+        }
+        return fields;
+    }
+    fields.append(takeField(field, run, n));
+    m_position = n + 1;
+    return fields;
+}
+
+QString CsvRecordReader::takeField(QString& field, qsizetype run, qsizetype end) const
+{
+    const QStringView rest = QStringView(m_text).sliced(run, end - run);
+    // Most fields have no quoted part: they are views of the text, and an empty one is
+    // null, as an empty text appended to none is.
+    if (field.isNull())
+        return rest.isEmpty() ? QString() : QString::fromRawData(rest.data(), rest.size());
+    field += rest;
+    return std::exchange(field, QString());
+}
+
+void CsvKeptLines::append(const CsvRecordReader::Place& place, const QStringList& fields, const Noted& noted)
+{
+    // Only while every line before was kept whole, so that the fields kept are of the first
+    // lines.
+    if (m_fields.size() == m_places.size()) {
+        qsizetype room = qsizetype(sizeof(QStringList) + sizeof(Noted)) + 16
+                         + fields.capacity() * qsizetype(sizeof(QString));
+        for (const QString& field : fields) {
+            if (field.data_ptr().isMutable())
+                room += 16 + field.capacity() * qsizetype(sizeof(QChar));
+        }
+        if (m_used + room <= m_room) {
+            m_used += room;
+            m_fields.append(fields);
+            m_noted.append(noted);
+        }
+    }
+    m_places.append(place);
+}
+
+void CsvKeptLines::clear()
+{
+    m_places.clear();
+    m_fields.clear();
+    m_noted.clear();
+    m_used = 0;
+}
+
+QStringList CsvKeptLines::fields(qsizetype k, CsvRecordReader& reader) const
+{
+    if (k < m_fields.size())
+        return m_fields.at(k);
+    reader.seek(m_places.at(k));
+    return reader.next();
+}
+
+QStringList CsvKeptLines::takeFields(qsizetype k, CsvRecordReader& reader, Noted* noted)
+{
+    *noted = k < m_noted.size() ? m_noted.at(k) : Noted();
+    if (k < m_fields.size())
+        return std::exchange(m_fields[k], QStringList());
+    reader.seek(m_places.at(k));
+    return reader.next();
+}
+
+QString ownedText(const QString& text)
+{
+    // A view of the text has no data of its own, unlike a field read in quotes or cleaned;
+    // a null text stays null.
+    return text.data_ptr().isMutable() || text.isNull() ? text : QString(text.constData(), text.size());
+}
+
+namespace {
+
 // Whether the unit stands twice in a row: cheaper than a search, on every field.
 bool hasPair(const QString& text, char16_t unit)
 {
@@ -50,22 +173,108 @@ bool needsCleaning(const QString& raw)
         return true;
     if (raw.front().isSpace() || raw.back().isSpace())
         return true;
-    QChar before;
-    for (const QChar c : raw) {
-        if (c == u'"' || c == u',' || c == u'\n' || c == u'\r' || c == u'~' || c == u'&')
+    // Each unit that changes a field is ASCII: all but "~" below 64, so that one mask test
+    // passes over the rest; "-" and " " change it only twice in a row.
+    constexpr quint64 changing = (quint64(1) << '"') | (quint64(1) << ',') | (quint64(1) << '\n')
+                                 | (quint64(1) << '\r') | (quint64(1) << '&') | (quint64(1) << '-')
+                                 | (quint64(1) << ' ');
+    const char16_t* s = QStringView(raw).utf16();
+    const qsizetype n = raw.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u < 64) {
+            if ((changing >> u & 1) != 0 && ((u != u'-' && u != u' ') || (i > 0 && s[i - 1] == u)))
+                return true;
+        } else if (u == u'~') {
             return true;
-        if ((c == u'-' || c == u' ') && before == c)
-            return true;
-        before = c;
+        }
     }
     return false;
 }
 
 } // namespace
 
+namespace {
+
+// The kinds of ASCII units that lookAtField tells apart, as bits.
+enum UnitKind : quint8 {
+    LetterUnit = 1,
+    DigitUnit = 2,
+    SpaceUnit = 4,    // white space, as QChar::isSpace has it
+    ChangingUnit = 8, // changed by csvText wherever it stands; "-" and " " only twice in a row
+    PairUnit = 16,
+    NoAmountUnit = 32, // read by no amount, nor taken out by csvAmountText, nor white space
+    NoDateUnit = 64,   // of no numeric date text
+    ColonUnit = 128,
+};
+
+constexpr std::array<quint8, 128> unitKinds()
+{
+    std::array<quint8, 128> kinds{};
+    for (int u = 0; u < 128; ++u) {
+        quint8 k = 0;
+        const bool letter = (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z');
+        const bool digit = u >= '0' && u <= '9';
+        const bool space = u == ' ' || (u >= '\t' && u <= '\r');
+        if (letter)
+            k |= LetterUnit;
+        if (digit)
+            k |= DigitUnit;
+        if (space)
+            k |= SpaceUnit;
+        if (u == '"' || u == ',' || u == '\n' || u == '\r' || u == '~' || u == '&')
+            k |= ChangingUnit;
+        if (u == '-' || u == ' ')
+            k |= PairUnit;
+        if (!(digit || space || (u >= 'A' && u <= 'Z') || u == ',' || u == '.' || u == '(' || u == ')'
+              || u == '+' || u == '-' || u == '$' || u == '"' || u == '~'))
+            k |= NoAmountUnit;
+        if (!(digit || u == '-' || u == '.' || u == '/'))
+            k |= NoDateUnit;
+        if (u == ':')
+            k |= ColonUnit;
+        kinds[size_t(u)] = k;
+    }
+    return kinds;
+}
+
+constexpr std::array<quint8, 128> kUnitKinds = unitKinds();
+
+} // namespace
+
+CsvFieldLook lookAtField(const QString& raw)
+{
+    CsvFieldLook look;
+    const char16_t* s = QStringView(raw).utf16();
+    const qsizetype n = raw.size();
+    quint8 all = 0;
+    quint8 twice = 0; // the kinds of units that stand twice in a row
+    char16_t before = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u >= 0x80)
+            return look;
+        const quint8 k = kUnitKinds[u];
+        all |= k;
+        twice |= u == before ? k : 0;
+        before = u;
+    }
+    look.ascii = true;
+    const bool changed = (all & ChangingUnit) != 0 || (twice & PairUnit) != 0;
+    look.clean =
+        n > 0 && !changed && (kUnitKinds[s[0]] & SpaceUnit) == 0 && (kUnitKinds[s[n - 1]] & SpaceUnit) == 0;
+    look.letter = (all & LetterUnit) != 0;
+    look.noAmount = (all & NoAmountUnit) != 0;
+    look.digit = (all & DigitUnit) != 0;
+    look.noDate =
+        (all & NoDateUnit) != 0 && !(n > 0 && (kUnitKinds[s[0]] & DigitUnit) != 0) && (all & ColonUnit) == 0;
+    return look;
+}
+
 QString cleanCsvField(const QString& raw)
 {
-    if (!needsCleaning(raw))
+    // Nothing to clean, and the long way keeps a null field null.
+    if (raw.isNull() || !needsCleaning(raw))
         return raw;
     QString field = raw;
     if (field.contains(QLatin1Char('"')))
@@ -112,8 +321,7 @@ QString csvText(const QString& raw)
 
 QString csvMemoText(const QString& raw)
 {
-    if (!raw.contains(QLatin1Char('\n')) && !raw.contains(QLatin1Char('\r'))
-        && !raw.contains(QLatin1Char('~')))
+    if (std::none_of(raw.begin(), raw.end(), [](QChar c) { return c == u'\n' || c == u'\r' || c == u'~'; }))
         return cleanCsvField(raw);
     QString text;
     text.reserve(raw.size());
@@ -130,9 +338,15 @@ QString csvAmountText(const QString& raw)
 {
     // The minus sign proper, and its small and full-width forms, as the sign "-".
     const auto minus = [](QChar c) { return c == u'\u2212' || c == u'\uFE63' || c == u'\uFF0D'; };
-    if (!raw.contains(QLatin1Char('"')) && !raw.contains(QLatin1Char('~'))
-        && std::none_of(raw.begin(), raw.end(), minus))
+    const auto rewritten = [&minus](QChar c) {
+        return c.unicode() < 0x80 ? c == u'"' || c == u'~' : minus(c);
+    };
+    if (std::none_of(raw.begin(), raw.end(), rewritten)) {
+        // Most amounts have nothing to trim either.
+        if (raw.isEmpty() || (!raw.front().isSpace() && !raw.back().isSpace()))
+            return raw;
         return raw.trimmed();
+    }
     QString text = raw;
     text.remove(QLatin1Char('"'));
     text.remove(QLatin1Char('~'));
@@ -219,6 +433,9 @@ StatementDate csvDate(const QString& field, bool dayFirst, StatementDateCache* c
     if (isNumericDateText(field))
         return readNumericDate(field, dayFirst, cache);
     if (!looksLikeNamedMonthDate(field)) {
+        // A time of day needs its colon; without one the field is no date.
+        if (!field.contains(QLatin1Char(':')))
+            return StatementDate();
         const QString date = withoutTime(field);
         return date.size() < field.size() ? csvDate(date, dayFirst, cache, compact) : StatementDate();
     }
@@ -248,7 +465,7 @@ bool isLeadingGroup(QStringView field)
     field = field.trimmed();
     while (!field.isEmpty()
            && (field.front() == u'-' || field.front() == u'+' || field.front() == u'('
-               || field.front().category() == QChar::Symbol_Currency))
+               || isCurrencySign(field.front())))
         field = field.sliced(1).trimmed();
     return !field.isEmpty() && field.size() <= 3 && isAsciiDigits(field);
 }
@@ -316,7 +533,7 @@ bool isIntegerPart(QStringView field)
     field = field.trimmed();
     while (!field.isEmpty()
            && (field.front() == u'-' || field.front() == u'+' || field.front() == u'('
-               || field.front().category() == QChar::Symbol_Currency))
+               || isCurrencySign(field.front())))
         field = field.sliced(1).trimmed();
     if (field.isEmpty() || !field.front().isDigit() || !field.back().isDigit())
         return false;
@@ -338,7 +555,7 @@ bool isDecimalPart(QStringView field)
     if (digits < 1 || digits > 2)
         return false;
     for (const QChar c : field.sliced(digits)) {
-        if (!(c.isSpace() || c.isUpper() || c == u')' || c == u'-' || c.category() == QChar::Symbol_Currency))
+        if (!(c.isSpace() || c.isUpper() || c == u')' || c == u'-' || isCurrencySign(c)))
             return false;
     }
     return true;

@@ -42,47 +42,9 @@ public:
         m_line = place.line;
     }
 
-    // The next record.
-    QStringList next()
-    {
-        QStringList fields;
-        fields.reserve(m_width);
-        QString field;
-        const qsizetype n = m_text.size();
-        qsizetype run = m_position; // the start of the characters not yet in the field
-        while (m_position < n) {
-            const QChar c = m_text.at(m_position);
-            if (c == u'"' && isBlank(QStringView(m_text).sliced(run, m_position - run)) && isBlank(field)) {
-                field.clear();
-                readQuoted(field);
-                run = m_position;
-                continue;
-            }
-            const bool dollarComma = c == u'$' && m_position + 1 < n && m_text.at(m_position + 1) == u',';
-            if (c != u',' && c != u'\n' && c != u'\r' && !dollarComma) {
-                ++m_position;
-                continue;
-            }
-            field += QStringView(m_text).sliced(run, m_position - run);
-            fields.append(field);
-            field.clear();
-            if (c == u',') {
-                run = ++m_position;
-                continue;
-            }
-            if (dollarComma) {
-                ++m_position;
-            } else {
-                m_position += c == u'\r' && m_position + 1 < n && m_text.at(m_position + 1) == u'\n' ? 2 : 1;
-                ++m_line;
-            }
-            return fields;
-        }
-        field += QStringView(m_text).sliced(run, n - run);
-        fields.append(field);
-        m_position = n + 1;
-        return fields;
-    }
+    // The next record. A field written without quotation marks is a view of the text, not
+    // a copy: it stays valid while the text lives, and ownedText copies what outlives it.
+    QStringList next();
 
     // How many fields to make room for in each record.
     void expectWidth(qsizetype width) { m_width = width; }
@@ -101,6 +63,10 @@ private:
     // with doubled marks made single, is appended to the field.
     void readQuoted(QString& field);
 
+    // The field that ends at end: the quoted part read into field, then the characters
+    // from run.
+    QString takeField(QString& field, qsizetype run, qsizetype end) const;
+
     void countLines(QStringView text)
     {
         for (qsizetype i = 0; i < text.size(); ++i) {
@@ -116,6 +82,53 @@ private:
     qsizetype m_width = 4;
 };
 
+// The lines the first pass keeps for the second: where each begins, and the fields it read
+// there (views of the text, mostly) while all that are kept take no more than twice the
+// room of the text itself; the lines beyond are read again. A file of many tiny fields so
+// never takes many times its size, and a statement is split into its fields once.
+class CsvKeptLines
+{
+public:
+    explicit CsvKeptLines(const QString& text)
+        : m_room(2 * text.size() * qsizetype(sizeof(QChar)))
+    {}
+
+    // What the first pass found of a line's fields as read, so that the second need not
+    // find it again.
+    struct Noted
+    {
+        quint64 clean = 0; // the fields, by their columns below 64, that csvText gives as they are
+        // The first column whose field reads as a date, and its date as csvDate read it with
+        // the compact flag given.
+        int dateColumn = -1;
+        bool compactDate = false;
+        StatementDate date;
+    };
+
+    void append(const CsvRecordReader::Place& place, const QStringList& fields, const Noted& noted);
+    void clear();
+    qsizetype size() const { return m_places.size(); }
+    bool isEmpty() const { return m_places.isEmpty(); }
+    const CsvRecordReader::Place& place(qsizetype k) const { return m_places.at(k); }
+
+    // The fields of the kept line k, as CsvRecordReader::next read them; taken, they are
+    // not kept any longer, and noted is what append was told of them (nothing for a line
+    // read again).
+    QStringList fields(qsizetype k, CsvRecordReader& reader) const;
+    QStringList takeFields(qsizetype k, CsvRecordReader& reader, Noted* noted);
+
+private:
+    QList<CsvRecordReader::Place> m_places;
+    QList<QStringList> m_fields; // of the first lines
+    QList<Noted> m_noted;
+    qsizetype m_room;
+    qsizetype m_used = 0;
+};
+
+// The text as a string of its own: a field of CsvRecordReader::next that views the
+// statement's text is copied, so that what the reader hands on outlives that text.
+QString ownedText(const QString& text);
+
 // Cleaning of a non-empty field: no double quotation marks, trimmed, no "--", runs of
 // spaces made one, entities decoded.
 QString cleanCsvField(const QString& raw);
@@ -130,6 +143,21 @@ QString csvMemoText(const QString& raw);
 // A field as an amount: its commas kept for the decimal comma, quotation marks and "~"
 // gone, a minus sign (U+2212) written "-", trimmed.
 QString csvAmountText(const QString& raw);
+
+// What one pass over a field of ASCII alone tells of it, for the first pass, which asks the
+// helpers above and below about every field of every line: their answers where these
+// settle them. Nothing but ascii is known of a field with other units.
+struct CsvFieldLook
+{
+    bool ascii = false;
+    bool clean = false;    // csvText gives the field as it is
+    bool letter = false;   // so csvAmountScore counts no number in it
+    bool noAmount = false; // a unit that no amount holds, nor csvAmountText takes out or trims
+    bool digit = false;
+    // No date for csvDate, when clean: not numeric, no digit first, no colon of a time.
+    bool noDate = false;
+};
+CsvFieldLook lookAtField(const QString& raw);
 
 // The field of a column; the empty text for a column the line does not reach or none (-1).
 QString fieldAt(const QStringList& fields, int column);

@@ -111,7 +111,7 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     CsvRecordReader reader(text);
 
     StatementDateCache dates;
-    CsvColumnScan scan(dayFirst, dates);
+    CsvColumnScan scan(text, dayFirst, dates);
     scan.readAll(reader);
     if (scan.misfits.lines > scan.datedLines)
         throw fieldCountMessage(scan.misfits.lines, scan.misfits.lines + scan.datedLines,

@@ -12,7 +12,8 @@ namespace csv {
 
 bool namesBalance(const QString& text)
 {
-    if (!containsFoldedWord(text, {u"balance", u"forward", u"saldo", u"solde", u"kontostand"}))
+    static const FoldedWordSearch balanceWords({u"balance", u"forward", u"saldo", u"solde", u"kontostand"});
+    if (!balanceWords.foundIn(text))
         return false;
     // The words of the text in capitals, letters only; digits and marks end a word.
     QStringList words;
@@ -108,13 +109,12 @@ void refuseOtherSeparators(const QString& text)
         throw otherSeparatorMessage(QStringLiteral("tabs"));
 }
 
-void refuseUnknownDateForm(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept, int column,
+void refuseUnknownDateForm(CsvRecordReader& reader, const CsvKeptLines& kept, int column,
                            const QStringList& header)
 {
     QString example;
-    for (const CsvRecordReader::Place& place : kept) {
-        reader.seek(place);
-        const QString text = csvText(fieldAt(reader.next(), column));
+    for (qsizetype k = 0; k < kept.size(); ++k) {
+        const QString text = csvText(fieldAt(kept.fields(k, reader), column));
         if (!containsDigit(text))
             continue;
         if (hasDateForm(text))
@@ -208,6 +208,14 @@ struct LineAmounts
     }
 };
 
+// A field as csvText gives it, where clean tells the columns that need no cleaning.
+QString textAt(const QStringList& fields, int column, quint64 clean)
+{
+    if (column >= 0 && column < 64 && (clean >> column & 1) != 0)
+        return fields.at(column);
+    return csvText(fieldAt(fields, column));
+}
+
 // A line that states a balance and nothing else: its whole payee, or its whole memo when it
 // has no payee, is a balance phrase, so that no counterparty is named.
 bool statesBalance(const XImportItem& item)
@@ -217,10 +225,10 @@ bool statesBalance(const XImportItem& item)
 
 } // namespace
 
-void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept,
-                     const QList<qsizetype>& statementStarts, const CsvColumns& columns, qsizetype width,
-                     bool dayFirst, StatementDateCache& dates, StatementSkips* skips, XImportList& items,
-                     StatementOutline* outline, const StatementHistory* history)
+void buildCsvRecords(CsvRecordReader& reader, CsvKeptLines& kept, const QList<qsizetype>& statementStarts,
+                     const CsvColumns& columns, qsizetype width, bool dayFirst, StatementDateCache& dates,
+                     StatementSkips* skips, XImportList& items, StatementOutline* outline,
+                     const StatementHistory* history)
 {
     StatementRecordFilter filter(skips);
     items.reserve(kept.size());
@@ -230,15 +238,23 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
     StatementRepeats repeats;
     int statement = 0;
     for (qsizetype k = 0; k < kept.size(); ++k) {
-        const CsvRecordReader::Place& place = kept.at(k);
+        const CsvRecordReader::Place& place = kept.place(k);
         while (statement < statementStarts.size() && statementStarts.at(statement) <= k)
             ++statement;
-        reader.seek(place);
-        QStringList fields = reader.next();
+        CsvKeptLines::Noted noted;
+        QStringList fields = kept.takeFields(k, reader, &noted);
+        const QString* read = fields.constData();
         joinSplitAmounts(fields, width, columns.decimalSplits);
+        // What the first pass noted is of the fields as read.
+        if (fields.constData() != read)
+            noted = CsvKeptLines::Noted();
+        const quint64 clean = noted.clean;
         const LineAmounts amounts{columns, place.line};
-        const QString dateText = csvText(fieldAt(fields, columns.date));
-        const StatementDate date = csvDate(dateText, dayFirst, &dates, columns.compactDates);
+        const QString dateText = textAt(fields, columns.date, clean);
+        const StatementDate date =
+            noted.dateColumn == columns.date && noted.compactDate == columns.compactDates
+                ? noted.date
+                : csvDate(dateText, dayFirst, &dates, columns.compactDates);
         if (!date.isDate() && !containsDigit(dateText)) {
             const bool amounted = amounts.readable(fields, columns.amount)
                                   || amounts.readable(fields, columns.debit)
@@ -260,7 +276,7 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
         }
         const std::optional<qint64> amount = amounts.amount(fields);
         XImportItem item;
-        item.pyto = csvText(fieldAt(fields, columns.payee));
+        item.pyto = textAt(fields, columns.payee, clean);
         item.memo = csvMemoText(fieldAt(fields, columns.memo));
         CsvSignLine sign;
         sign.line = place.line;
@@ -288,9 +304,9 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
         item.date = date.asked;
         item.amount = *amount;
         if (columns.status >= 0)
-            item.cleared = !namesPending(csvText(fieldAt(fields, columns.status)));
+            item.cleared = !namesPending(textAt(fields, columns.status, clean));
         if (columns.code >= 0)
-            item.code = extractCheckNumber(csvText(fieldAt(fields, columns.code)));
+            item.code = extractCheckNumber(textAt(fields, columns.code, clean));
         if (item.code.isEmpty() && mentionsCheck(item.pyto))
             item.code = extractCheckNumber(item.pyto);
         if (item.code.isEmpty() && mentionsCheck(item.memo))
@@ -298,9 +314,12 @@ void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place
         if (settle) {
             sign.item = items.size();
             if (columns.type >= 0)
-                sign.word = csvDirectionWord(csvText(fieldAt(fields, columns.type)));
+                sign.word = csvDirectionWord(textAt(fields, columns.type, clean));
             signs.append(sign);
         }
+        // The fields view the statement's text, which the records outlive.
+        item.pyto = ownedText(item.pyto);
+        item.memo = ownedText(item.memo);
         items.append(item);
     }
     if (settle)

@@ -25,7 +25,7 @@ void refuseOtherSeparators(const QString& text);
 
 // A date column that holds digits but never a date in a form the reader knows refuses the
 // file, naming the column and the first such text.
-void refuseUnknownDateForm(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept, int column,
+void refuseUnknownDateForm(CsvRecordReader& reader, const CsvKeptLines& kept, int column,
                            const QStringList& header);
 
 // The column the header names as a line's state ("Status", "Statut", "Estado"), -1 for none;
@@ -41,10 +41,10 @@ bool namesPending(const QString& status);
 // below (statementStarts: where in kept each begins) that repeats a line of an earlier one is
 // left out and counted among the repeats. The signs are settled as settleSigns says
 // (csvdirection.h), with the outline and history given (either may be null).
-void buildCsvRecords(CsvRecordReader& reader, const QList<CsvRecordReader::Place>& kept,
-                     const QList<qsizetype>& statementStarts, const CsvColumns& columns, qsizetype width,
-                     bool dayFirst, StatementDateCache& dates, StatementSkips* skips, XImportList& items,
-                     StatementOutline* outline = nullptr, const StatementHistory* history = nullptr);
+void buildCsvRecords(CsvRecordReader& reader, CsvKeptLines& kept, const QList<qsizetype>& statementStarts,
+                     const CsvColumns& columns, qsizetype width, bool dayFirst, StatementDateCache& dates,
+                     StatementSkips* skips, XImportList& items, StatementOutline* outline = nullptr,
+                     const StatementHistory* history = nullptr);
 
 } // namespace csv
 

@@ -115,6 +115,15 @@ bool spaceKeepsOneNumber(QStringView text, qsizetype i)
     return digits == 3 && (after == text.size() || !text.at(after).isLetterOrNumber());
 }
 
+// The units that the reading below takes after white space and currency signs are gone: the
+// digits and their marks, the signs and parentheses, and a currency's code in capitals. Any
+// other one makes the text no amount.
+bool isAmountUnit(char16_t c)
+{
+    return isAsciiDigit(c) || c == u',' || c == u'.' || c == u'(' || c == u')' || c == u'+' || c == u'-'
+           || (c >= u'A' && c <= u'Z');
+}
+
 bool isCodeLetter(char16_t c)
 {
     return c >= u'A' && c <= u'Z';
@@ -125,21 +134,83 @@ bool isCurrencyCode(const char16_t* s)
     return isCodeLetter(s[0]) && isCodeLetter(s[1]) && isCodeLetter(s[2]);
 }
 
+// The shape most amounts of a statement have: a sign or none, one to fifteen digits, and
+// perhaps a point with decimals behind it, nothing else. Read here as the reading below reads
+// it, without building its buffer; false for any other text, and for three decimals in a
+// file of decimal commas (thousands there).
+bool readPlainAmount(QStringView text, bool commaFile, StatementAmount* amount)
+{
+    const char16_t* s = text.utf16();
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    const bool negative = n > 0 && s[0] == u'-';
+    if (n > 0 && (s[0] == u'-' || s[0] == u'+'))
+        ++i;
+    const qsizetype unitsAt = i;
+    qint64 units = 0;
+    while (i < n && isAsciiDigit(s[i])) {
+        // More digits are left to the reading below, which keeps to the bound.
+        if (i - unitsAt == 15)
+            return false;
+        units = units * 10 + (s[i++] - u'0');
+    }
+    if (i == unitsAt)
+        return false;
+    StatementAmount read;
+    int cents = 0;
+    if (i < n) {
+        if (s[i] != u'.' || i + 1 == n)
+            return false;
+        for (++i; i < n; ++i) {
+            const char16_t c = s[i];
+            if (!isAsciiDigit(c))
+                return false;
+            if (read.decimals < 2)
+                cents = cents * 10 + (c - u'0');
+            else if (read.decimals == 2 && c >= u'5')
+                ++cents; // half away from zero: the magnitude rounds up
+            if (read.decimals >= 2 && c != u'0')
+                read.pastTheCent = true;
+            ++read.decimals;
+        }
+        if (read.decimals == 3 && commaFile)
+            return false;
+        if (read.decimals == 1)
+            cents *= 10;
+    }
+    read.hundredths = units * 100 + cents;
+    if (read.decimals == 1 || read.decimals == 2)
+        read.mark = StatementAmount::Point;
+    read.pointMayGroup = read.decimals == 3;
+    if (negative)
+        read.hundredths = -read.hundredths;
+    *amount = read;
+    return true;
+}
+
 } // namespace
 
 std::optional<StatementAmount> readStatementAmount(QStringView text, bool decimalComma, bool commaFile)
 {
+    StatementAmount plain;
+    if (readPlainAmount(text, commaFile, &plain))
+        return plain;
     QVarLengthArray<char16_t, 64> s;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text.at(i);
         // The minus sign of typeset numbers and its small and full-width forms are minus.
         const char16_t u = c.unicode();
-        if (u == 0x2212 || u == 0xFE63 || u == 0xFF0D)
+        if (u == 0x2212 || u == 0xFE63 || u == 0xFF0D) {
             s.append(u'-');
-        else if (c.isSpace() && !s.isEmpty() && isAsciiDigit(s.back()) && !spaceKeepsOneNumber(text, i))
-            return std::nullopt; // "4.50 1EUR": two numbers, not one
-        else if (!c.isSpace() && c.category() != QChar::Symbol_Currency)
+        } else if (c.isSpace()) {
+            if (!s.isEmpty() && isAsciiDigit(s.back()) && !spaceKeepsOneNumber(text, i))
+                return std::nullopt; // "4.50 1EUR": two numbers, not one
+        } else if (!isCurrencySign(c)) {
+            // A unit that the reading below never takes makes no amount: told here, at once.
+            if (!isAmountUnit(u))
+                return std::nullopt;
             s.append(u);
+        }
     }
     qsizetype begin = 0;
     qsizetype end = s.size();

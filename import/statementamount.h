@@ -126,6 +126,13 @@ XImportList readWithDecimalMarks(StatementSkips* skips, Read read)
     return items;
 }
 
+// A currency sign ("$", "€", "£", ...), as Unicode's category of them has it: of ASCII only
+// "$", which is told without the look-up, as most amounts are ASCII.
+inline bool isCurrencySign(QChar c)
+{
+    return c.unicode() < 0x80 ? c == u'$' : c.category() == QChar::Symbol_Currency;
+}
+
 // The one reader of statement amounts (CSV amount fields, OFX TRNAMT values, QIF T lines
 // after their letter and mark are gone). No statement text reaches the formula evaluator.
 //

@@ -6,9 +6,11 @@ bool isNumericDateText(const QString& text)
 {
     if (text.isEmpty())
         return false;
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (!((u >= u'0' && u <= u'9') || u == u'/' || u == u'-' || u == u'.'))
+    // "-", "." and "/" stand just below the digits.
+    static_assert(u'-' + 1 == u'.' && u'.' + 1 == u'/' && u'/' + 1 == u'0');
+    const char16_t* s = QStringView(text).utf16();
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (s[i] < u'-' || s[i] > u'9')
             return false;
     }
     return true;
@@ -28,16 +30,24 @@ struct NumericParts
 // False for a text that can be no date. Digits alone are no date in any form parseDate
 // reads (each has a separator); they are check numbers and plain amounts, far too many to
 // send through its fallbacks. With "." the text must be three parts: "1.05" is an amount.
-bool numericDateParts(const QString& text, NumericParts* parts)
+// The text's key for the cache (StatementDateCache::numericDateKey) comes with the parts.
+bool numericDateParts(const QString& text, NumericParts* parts, quint64* key)
 {
-    if (!isNumericDateText(text))
-        return false;
+    const char16_t* s = QStringView(text).utf16();
+    const qsizetype n = text.size();
+    *key = quint64(n);
     qsizetype start = 0;
-    for (qsizetype i = 0; i <= text.size(); ++i) {
-        const bool end = i == text.size();
-        const QChar c = end ? QChar() : text.at(i);
-        if (!end && c != u'/' && c != u'-' && c != u'.')
+    for (qsizetype i = 0; i <= n; ++i) {
+        const bool end = i == n;
+        const char16_t c = end ? 0 : s[i];
+        if (!end)
+            *key = StatementDateCache::numericDateKey(*key, c);
+        if (!end && c != u'/' && c != u'-' && c != u'.') {
+            // Digits and these three only: the text is no numeric date text otherwise.
+            if (c < u'0' || c > u'9')
+                return false;
             continue;
+        }
         if (i == start || parts->count == 3)
             return false;
         parts->part[parts->count++] = QStringView(text).sliced(start, i - start);
@@ -93,11 +103,12 @@ StatementDate readParts(const QString& text, const NumericParts& parts, bool day
 StatementDate readNumericDate(const QString& text, bool dayFirst, StatementDateCache* cache)
 {
     NumericParts parts;
-    if (!numericDateParts(text, &parts))
+    quint64 key = 0;
+    if (!numericDateParts(text, &parts, &key))
         return StatementDate();
     if (!cache)
         return readParts(text, parts, dayFirst);
-    return cache->date(text, [&](const QString& t) { return readParts(t, parts, dayFirst); });
+    return cache->numericDate(text, key, [&](const QString& t) { return readParts(t, parts, dayFirst); });
 }
 
 QDate readCompactDate(QStringView text)

@@ -38,8 +38,36 @@ public:
         return date;
     }
 
+    // The same for a numeric text (isNumericDateText) of the key numericDateKey gives it:
+    // one of up to fifteen units is kept by that key, which is found far more cheaply than
+    // the text, and the text of the last call is known without a search, as lines of one
+    // day follow each other.
+    template <typename Parse>
+    StatementDate numericDate(const QString& text, quint64 key, Parse parse)
+    {
+        if (text.size() > 15)
+            return date(text, parse);
+        if (key == m_lastKey)
+            return m_lastDate;
+        const auto it = m_numeric.constFind(key);
+        const StatementDate date = it != m_numeric.constEnd() ? *it : parse(text);
+        if (it == m_numeric.constEnd())
+            m_numeric.insert(key, date);
+        m_lastKey = key;
+        m_lastDate = date;
+        return date;
+    }
+
+    // The units of a numeric text packed into a number, unit by unit from the length on:
+    // "-", "." and "/" stand just below the digits, so each unit is below 16 from "-" on,
+    // and the length in front keeps "1-1" apart from "-1-1". Whole up to fifteen units.
+    static quint64 numericDateKey(quint64 key, char16_t unit) { return key << 4 | quint64(unit - u'-'); }
+
 private:
     QHash<QString, StatementDate> m_dates;
+    QHash<quint64, StatementDate> m_numeric;
+    quint64 m_lastKey = 0; // no numeric text packs to 0: its length stands in front
+    StatementDate m_lastDate;
 };
 
 // True when the text is one or more of the digits 0 to 9, "/", "-" and ".".

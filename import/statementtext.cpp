@@ -207,41 +207,96 @@ bool isAsciiDigits(QStringView text)
     return true;
 }
 
-bool containsFoldedWord(QStringView text, std::initializer_list<QStringView> words)
+namespace {
+
+// Folding a unit the way a case-insensitive search does; an ASCII unit folds alone.
+char16_t foldedUnit(char16_t u)
 {
-    // Folding a unit the way a case-insensitive search does; an ASCII unit folds alone.
-    const auto folded = [](QChar c) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u;
-        return c.isSurrogate() ? u : char16_t(QChar::toCaseFolded(char32_t(u)));
-    };
-    // The first letters of the words: most places of a text begin none of them.
-    quint64 firsts[2] = {0, 0};
+    if (u < 0x80)
+        return (u >= u'A' && u <= u'Z') ? char16_t(u + 0x20) : u;
+    return QChar::isSurrogate(u) ? u : char16_t(QChar::toCaseFolded(char32_t(u)));
+}
+
+void mark(quint64* set, char16_t u)
+{
+    set[u >> 6] |= quint64(1) << (u & 63);
+}
+
+// The unit and, for a small letter, its capital.
+void markEitherCase(quint64* set, char16_t u)
+{
+    mark(set, u);
+    if (u >= u'a' && u <= u'z')
+        mark(set, char16_t(u - 0x20));
+}
+
+bool isMarked(char16_t u, quint64 low, quint64 high)
+{
+    return ((u < 64 ? low : high) >> (u & 63) & 1) != 0;
+}
+
+} // namespace
+
+FoldedWordSearch::FoldedWordSearch(std::initializer_list<QStringView> words)
+    : m_words(words)
+{
     for (const QStringView word : words) {
-        if (!word.isEmpty() && word.at(0).unicode() < 0x80)
-            firsts[word.at(0).unicode() >> 6] |= quint64(1) << (word.at(0).unicode() & 63);
-    }
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t first = folded(text.at(i));
-        if (first >= 0x80 || !(firsts[first >> 6] & (quint64(1) << (first & 63))))
+        if (word.isEmpty() || word.front().unicode() >= 0x80)
             continue;
-        for (const QStringView word : words) {
-            if (word.isEmpty() || first != word.at(0).unicode() || text.size() - i < word.size())
-                continue;
-            qsizetype k = 1;
-            while (k < word.size() && folded(text.at(i + k)) == word.at(k).unicode())
-                ++k;
-            if (k == word.size())
-                return true;
-        }
+        mark(m_firsts, word.front().unicode());
+        markEitherCase(m_either, word.front().unicode());
+        if (word.size() < 2 || word.at(1).unicode() >= 0x80)
+            m_seconds[0] = m_seconds[1] = ~quint64(0);
+        else
+            markEitherCase(m_seconds, word.at(1).unicode());
+    }
+}
+
+bool FoldedWordSearch::foundIn(QStringView text) const
+{
+    const quint64 low = m_either[0];
+    const quint64 high = m_either[1];
+    const quint64 secondLow = m_seconds[0];
+    const quint64 secondHigh = m_seconds[1];
+    const char16_t* const end = text.utf16() + text.size();
+    for (const char16_t* s = text.utf16(); s != end; ++s) {
+        if (*s < 0x80 && !isMarked(*s, low, high))
+            continue;
+        if (s + 1 != end && s[1] < 0x80 && !isMarked(s[1], secondLow, secondHigh))
+            continue;
+        if (foundAt(s, end - s))
+            return true;
     }
     return false;
 }
 
+bool FoldedWordSearch::foundAt(const char16_t* s, qsizetype n) const
+{
+    const char16_t first = foldedUnit(s[0]);
+    if (first >= 0x80 || (m_firsts[first >> 6] >> (first & 63) & 1) == 0)
+        return false;
+    for (const QStringView word : m_words) {
+        if (word.isEmpty() || first != word.front().unicode() || n < word.size())
+            continue;
+        const char16_t* w = word.utf16();
+        qsizetype k = 1;
+        while (k < word.size() && foldedUnit(s[k]) == w[k])
+            ++k;
+        if (k == word.size())
+            return true;
+    }
+    return false;
+}
+
+bool containsFoldedWord(QStringView text, std::initializer_list<QStringView> words)
+{
+    return FoldedWordSearch(words).foundIn(text);
+}
+
 bool mentionsCheck(QStringView text)
 {
-    return containsFoldedWord(text, {u"check", u"cheque", u"chq"});
+    static const FoldedWordSearch words({u"check", u"cheque", u"chq"});
+    return words.foundIn(text);
 }
 
 QString listInWords(const QStringList& texts)

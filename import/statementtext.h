@@ -6,6 +6,7 @@
 
 #include <initializer_list>
 #include <QStringView>
+#include <QList>
 #include <QStringList>
 
 // Text of a statement file as the readers see it: a byte-order mark names its Unicode
@@ -41,6 +42,29 @@ bool isAsciiDigits(QStringView text);
 // case-insensitive search finds it, without folding a copy of the text: it runs on every
 // field of a statement.
 bool containsFoldedWord(QStringView text, std::initializer_list<QStringView> words);
+
+// The same search made once, for words looked for on every line: the words must outlive it
+// (string literals). Most places of a text begin no word: the ASCII units that fold to a
+// first letter, in either case, are marked, and so are those that fold to a second letter
+// (all, when a word has no second letter of ASCII), so that the other places are passed
+// over on a test or two.
+class FoldedWordSearch
+{
+public:
+    explicit FoldedWordSearch(std::initializer_list<QStringView> words);
+
+    bool foundIn(QStringView text) const;
+
+private:
+    // Whether a word stands folded at s, with n units to the end of the text; apart from
+    // the loop over the places, which so keeps what it needs at hand.
+    Q_NEVER_INLINE bool foundAt(const char16_t* s, qsizetype n) const;
+
+    QList<QStringView> m_words;
+    quint64 m_firsts[2] = {0, 0}; // the first letters as written
+    quint64 m_either[2] = {0, 0};
+    quint64 m_seconds[2] = {0, 0};
+};
 
 // True when the text names a check: "check", "cheque" or "chq", in any case.
 bool mentionsCheck(QStringView text);

@@ -6,6 +6,7 @@
 // sample.
 
 #include "foundation/ovdate.h"
+#include "import/csvcolumnscan.h"
 #include "import/csvreader.h"
 #include "import/ofxreader.h"
 #include "import/qifreader.h"
@@ -20,6 +21,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -186,6 +188,11 @@ private slots:
     void csvSamples();
     void csvFixtures_data();
     void csvFixtures();
+    void csvFieldLooks_data();
+    void csvFieldLooks();
+    void csvKeptLines_data();
+    void csvKeptLines();
+    void numericDatesThroughCache();
 
     void ofxHelpers();
     void chequeNumbers_data();
@@ -1086,6 +1093,125 @@ void TestStatementReaders::csvFixtures_data()
 void TestStatementReaders::csvFixtures()
 {
     checkFixture();
+}
+
+// The first pass looks at each field once; where that look settles a helper's answer, the
+// helper must give the same. Amounts of the plain shape are read apart from the others,
+// and the same text behind a space, no longer plain, must read alike.
+void TestStatementReaders::csvFieldLooks_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("signed amount") << QStringLiteral("-1.00");
+    QTest::newRow("three decimals, rounded") << QStringLiteral("+1234.505");
+    QTest::newRow("three decimals, thousands in a file of decimal commas") << QStringLiteral("1.500");
+    QTest::newRow("more digits than the plain reading takes") << QStringLiteral("1234567890123456.78");
+    QTest::newRow("a point without decimals") << QStringLiteral("5.");
+    QTest::newRow("a date") << QStringLiteral("06/30/2025");
+    QTest::newRow("a date of eight digits") << QStringLiteral("20250630");
+    QTest::newRow("a date with its time") << QStringLiteral("2025-06-30 08:14");
+    QTest::newRow("a payee") << QStringLiteral("POS PURCHASE KROGER #1000");
+    QTest::newRow("an entity, spaces around") << QStringLiteral(" AT&amp;T  MOBILE ");
+    QTest::newRow("dashes twice") << QStringLiteral("A--B");
+    QTest::newRow("a currency's code") << QStringLiteral("USD 4.50");
+    QTest::newRow("parentheses and a dollar") << QStringLiteral("($4.50)");
+    QTest::newRow("quoted thousands") << QStringLiteral("\"1,234.56\"");
+    QTest::newRow("the minus sign") << QStringLiteral("\u22124.50");
+    QTest::newRow("an accent") << QStringLiteral("CAF\u00C9 12");
+    QTest::newRow("long s, Kelvin sign") << QStringLiteral("\u017FALE \u212A");
+}
+
+void TestStatementReaders::csvFieldLooks()
+{
+    QFETCH(QString, field);
+    const csv::CsvFieldLook look = csv::lookAtField(field);
+    QCOMPARE(look.ascii,
+             std::all_of(field.cbegin(), field.cend(), [](QChar c) { return c.unicode() < 0x80; }));
+    if (look.clean) {
+        QCOMPARE(csv::csvText(field), field);
+        QCOMPARE(look.digit, csv::containsDigit(field));
+    }
+    if (look.ascii && (look.letter || look.noAmount)) {
+        std::optional<StatementAmount> read;
+        QCOMPARE(csv::amountScore(csv::csvAmountText(field), csv::NoWord, 0, &read), 0);
+        QVERIFY(!read);
+    }
+    for (const bool compact : {false, true}) {
+        if (look.clean && look.noDate) {
+            QVERIFY(!csv::csvDate(field, false, nullptr, compact).isDate());
+            QVERIFY(!csv::csvDate(field, true, nullptr, compact).isDate());
+        }
+    }
+    const auto described = [](const std::optional<StatementAmount>& a) {
+        return a ? QStringLiteral("%1 %2 %3 %4%5%6")
+                       .arg(a->hundredths)
+                       .arg(a->decimals)
+                       .arg(int(a->mark))
+                       .arg(a->pastTheCent)
+                       .arg(a->pointMayGroup)
+                       .arg(a->commaMayMark)
+                 : QStringLiteral("none");
+    };
+    const QString general = field + QLatin1Char(' ');
+    for (const bool decimalComma : {false, true}) {
+        for (const bool commaFile : {false, true})
+            QCOMPARE(described(readStatementAmount(field, decimalComma, commaFile)),
+                     described(readStatementAmount(general, decimalComma, commaFile)));
+    }
+}
+
+// The first pass keeps the fields of its lines for the second while they take little room
+// beside the text, and the second reads the others again. Lines of tiny fields outgrow that
+// room at once; a long line of fewer than three fields at the end, which no pass reads as a
+// record, gives room for all or some of them: what the file gives must not change.
+void TestStatementReaders::csvKeptLines_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("quoted fields over lines, pending and total lines")
+        << QByteArray("Date,Payee,Amount,Status\n1/5/24,\"A\nB\",-1,\n1/6/24,\"C,\"\"D\"\"\",2,Pending\n"
+                      "Total,,1,\nPending,E,-3,\n1/7/24,F,\"1,234.50\",\n");
+    QTest::newRow("split thousands, a line of other width, CR line ends")
+        << QByteArray("Date,Payee,Amount\r1/5/24,A,-1,234.00\r1/6/24,B,2\r1/7/24,C\r1/8/24,D,-3,,\r");
+    QTest::newRow("a repeated header and its repeats, a balance line")
+        << QByteArray("Date,Payee,Amount,Balance\n1/5/24,A,-1,9\n1/6/24,B,2,11\nDate,Payee,Amount,Balance\n"
+                      "1/6/24,B,2,11\n1/7/24,Opening balance,11,11\n1/8/24,C,-3,8\n");
+    QTest::newRow("a date beside the column headed as the date")
+        << QByteArray("Booked,Date,Payee,Amount\n1/4/24,1/5/24,A,-1\n1/5/24,1/6/24,B,2\n");
+    QTest::newRow("byte-order mark, accents, decimal commas") << QByteArray(
+        "\xEF\xBB\xBF"
+        "Datum,Empf\xC3\xA4nger,Betrag\n05.01.2024,Caf\xC3\xA9,-1,50\n06.01.2024,B\xC3\xA4r,2,00\n");
+}
+
+void TestStatementReaders::csvKeptLines()
+{
+    QFETCH(QByteArray, bytes);
+    const auto read = [](const QByteArray& data) {
+        return outcome(
+            [&](StatementSkips* skips, StatementOutline*) { return readCsvData(data, false, skips); });
+    };
+    const QStringList readAgain = read(bytes);
+    for (const qsizetype padding : {bytes.size() * 3, qsizetype(65536)})
+        QCOMPARE(read(bytes + "Note," + QByteArray(padding, 'x') + '\n'), readAgain);
+}
+
+// Numeric dates are kept by a key packed from their units, and the last one apart: through
+// one cache every text reads as it does alone, also texts alike but for a separator, a
+// leading zero or their length.
+void TestStatementReaders::numericDatesThroughCache()
+{
+    const QStringList texts = {
+        "1/5/24",    "1/5/24",     "01/05/24",    "1-5-24",          "1.5.24",
+        "-1-5-24",   "13/1/24",    "1/13/24",     "2024-01-05",      "2024-1-5",
+        "1/5",       "1/5/2024",   "1/5/24",      "0001/05/24",      "12/31/2024/1",
+        "1/5/20245", "01/05/2024", "2024-01-05-", "0000000001/5/24", "000000000001/5/24"};
+    for (const bool dayFirst : {false, true}) {
+        StatementDateCache cache;
+        for (const QString& text : texts) {
+            const StatementDate cached = readNumericDate(text, dayFirst, &cache);
+            const StatementDate alone = readNumericDate(text, dayFirst);
+            QCOMPARE(cached.asked, alone.asked);
+            QCOMPARE(cached.other, alone.other);
+        }
+    }
 }
 
 // ---- OFX -------------------------------------------------------------------------------
