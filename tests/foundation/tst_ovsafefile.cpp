@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <optional>
 
 #include <fcntl.h>
 #include <sys/resource.h>
@@ -110,12 +111,16 @@ private slots:
         QTest::addColumn<int>("size");
         QTest::addColumn<int>("from");
         QTest::addColumn<bool>("buffer");
-        QTest::newRow("empty file") << 0 << 0 << false;
-        QTest::newRow("one byte") << 1 << 0 << false;
-        QTest::newRow("from the middle") << 100000 << 4321 << false;
-        QTest::newRow("from the end") << 100000 << 100000 << false;
-        QTest::newRow("after a read the file buffered") << (3 << 20) << 1 << false;
-        QTest::newRow("from memory, in blocks") << (3 << 20) << 17 << true;
+        QTest::addColumn<bool>("elsewhere");
+        QTest::newRow("empty file") << 0 << 0 << false << false;
+        QTest::newRow("one byte") << 1 << 0 << false << false;
+        QTest::newRow("from the middle") << 100000 << 4321 << false << false;
+        QTest::newRow("from the end") << 100000 << 100000 << false << false;
+        QTest::newRow("after a read the file buffered") << (3 << 20) << 1 << false << false;
+        QTest::newRow("from memory, in blocks") << (3 << 20) << 17 << true << false;
+        // As a budget in the home folder copied to a snapshot in a temporary folder of its
+        // own file system: the system copies between them another way.
+        QTest::newRow("from another file system") << (3 << 20) << 4321 << false << true;
     }
 
     // The rest of the source, from where it stands, after what was written before; the
@@ -125,11 +130,23 @@ private slots:
         QFETCH(int, size);
         QFETCH(int, from);
         QFETCH(bool, buffer);
+        QFETCH(bool, elsewhere);
         QTemporaryDir dir;
+        std::optional<QTemporaryDir> other;
+        if (elsewhere) {
+            other.emplace(QStringLiteral("/dev/shm/velmora-test-XXXXXX"));
+            struct stat here = {};
+            struct stat there = {};
+            if (!other->isValid() || ::stat(QFile::encodeName(dir.path()).constData(), &here) != 0
+                || ::stat(QFile::encodeName(other->path()).constData(), &there) != 0
+                || here.st_dev == there.st_dev)
+                QSKIP("No second file system to copy from: /dev/shm is missing or on the test's own disk.");
+        }
         QByteArray bytes(size, Qt::Uninitialized);
         for (int i = 0; i < size; ++i)
             bytes[i] = char(i * 7 % 253);
-        const QString sourcePath = dir.filePath(QStringLiteral("source"));
+        const QString sourcePath =
+            QDir(elsewhere ? other->path() : dir.path()).filePath(QStringLiteral("source"));
         writeBytes(sourcePath, bytes);
         QFile file(sourcePath);
         QBuffer memory(&bytes);
