@@ -154,49 +154,7 @@ QString ownedText(const QString& text)
 
 namespace {
 
-// Whether the unit stands twice in a row: cheaper than a search, on every field.
-bool hasPair(const QString& text, char16_t unit)
-{
-    for (qsizetype i = 1; i < text.size(); ++i) {
-        if (text.at(i) == unit && text.at(i - 1) == unit)
-            return true;
-    }
-    return false;
-}
-
-// Whether the field holds anything that csvText or cleanCsvField would change: most hold
-// nothing, and are then returned as they are instead of copied on every field of a file.
-bool needsCleaning(const QString& raw)
-{
-    // An empty field goes the long way, which keeps a null field apart from an empty one.
-    if (raw.isEmpty())
-        return true;
-    if (raw.front().isSpace() || raw.back().isSpace())
-        return true;
-    // Each unit that changes a field is ASCII: all but "~" below 64, so that one mask test
-    // passes over the rest; "-" and " " change it only twice in a row.
-    constexpr quint64 changing = (quint64(1) << '"') | (quint64(1) << ',') | (quint64(1) << '\n')
-                                 | (quint64(1) << '\r') | (quint64(1) << '&') | (quint64(1) << '-')
-                                 | (quint64(1) << ' ');
-    const char16_t* s = QStringView(raw).utf16();
-    const qsizetype n = raw.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        const char16_t u = s[i];
-        if (u < 64) {
-            if ((changing >> u & 1) != 0 && ((u != u'-' && u != u' ') || (i > 0 && s[i - 1] == u)))
-                return true;
-        } else if (u == u'~') {
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
-
-namespace {
-
-// The kinds of ASCII units that lookAtField tells apart, as bits.
+// The kinds of ASCII units that needsCleaning and lookAtField tell apart, as bits.
 enum UnitKind : quint8 {
     LetterUnit = 1,
     DigitUnit = 2,
@@ -239,6 +197,39 @@ constexpr std::array<quint8, 128> unitKinds()
 }
 
 constexpr std::array<quint8, 128> kUnitKinds = unitKinds();
+
+// Whether the unit stands twice in a row: cheaper than a search, on every field.
+bool hasPair(const QString& text, char16_t unit)
+{
+    for (qsizetype i = 1; i < text.size(); ++i) {
+        if (text.at(i) == unit && text.at(i - 1) == unit)
+            return true;
+    }
+    return false;
+}
+
+// Whether the field holds anything that csvText or cleanCsvField would change: most hold
+// nothing, and are then returned as they are instead of copied on every field of a file.
+bool needsCleaning(const QString& raw)
+{
+    // An empty field goes the long way, which keeps a null field apart from an empty one.
+    if (raw.isEmpty())
+        return true;
+    if (raw.front().isSpace() || raw.back().isSpace())
+        return true;
+    // Each unit that changes a field is ASCII; "-" and " " change it only twice in a row.
+    const char16_t* s = QStringView(raw).utf16();
+    const qsizetype n = raw.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t u = s[i];
+        if (u >= 0x80)
+            continue;
+        const quint8 k = kUnitKinds[u];
+        if ((k & ChangingUnit) != 0 || ((k & PairUnit) != 0 && i > 0 && s[i - 1] == u))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 

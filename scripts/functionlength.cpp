@@ -83,6 +83,15 @@ std::string blanked(const std::string& in)
             if (out[k] != '\n')
                 out[k] = ' ';
     };
+    // A string or character literal from its opening quote at i to its closing one, or to the
+    // end of its line when it has none; i stands after it.
+    auto skipLiteral = [&](char quote) {
+        size_t j = i + 1;
+        while (j < n && in[j] != quote && in[j] != '\n')
+            j += in[j] == '\\' ? 2 : 1;
+        blank(i, j + 1);
+        i = j + 1;
+    };
     while (i < n) {
         const char c = in[i];
         if (c == '\n') {
@@ -144,11 +153,7 @@ std::string blanked(const std::string& in)
                     continue;
                 }
             }
-            size_t j = i + 1;
-            while (j < n && in[j] != '"' && in[j] != '\n')
-                j += in[j] == '\\' ? 2 : 1;
-            blank(i, j + 1);
-            i = j + 1;
+            skipLiteral('"');
             continue;
         }
         if (c == '\'') {
@@ -158,11 +163,7 @@ std::string blanked(const std::string& in)
                 ++i;
                 continue;
             }
-            size_t j = i + 1;
-            while (j < n && in[j] != '\'' && in[j] != '\n')
-                j += in[j] == '\\' ? 2 : 1;
-            blank(i, j + 1);
-            i = j + 1;
+            skipLiteral('\'');
             continue;
         }
         ++i;
