@@ -11,10 +11,10 @@ root=$PWD
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/check-layers.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-# What the check reads: the sources and the CMake files.
+# What the check reads: the sources, the Designer forms and the CMake files.
 mkdir "$scratch/pristine"
 find . \( -path './build*' -o -path './.*' \) -prune -o -type f \
-  \( -name '*.h' -o -name '*.hpp' -o -name '*.inc' -o -name '*.cpp' -o -name CMakeLists.txt -o -name '*.cmake' \) \
+  \( -name '*.h' -o -name '*.hpp' -o -name '*.inc' -o -name '*.cpp' -o -name '*.ui' -o -name CMakeLists.txt -o -name '*.cmake' \) \
   -print0 | tar --null -T - -cf - | tar -xf - -C "$scratch/pristine"
 tree=$scratch/tree
 cp -a "$scratch/pristine" "$tree"
@@ -245,6 +245,17 @@ expect "the model includes a benchmark helper" model/xdata.h:3
 fresh
 insert tests/ledger/tst_xmodel.cpp 3 '#include "fuzz/fuzz_statements.cpp"'
 expect "a test includes a fuzzer" tests/ledger/tst_xmodel.cpp:3
+
+# A Designer form whose custom widget names a higher layer's header: uic includes it into the
+# header of the library that compiles the form.
+fresh
+replace forms/selectdatedialog.ui "</ui>" "</ui>" \
+  "<customwidgets><customwidget><class>XTableView</class><extends>QTableView</extends><header>ledger/xtableview.h</header></customwidget></customwidgets></ui>"
+expect "a form compiled into the shell names a ledger widget's header" "forms/selectdatedialog.ui:$line"
+fresh
+replace forms/accountpropertiesdialog.ui "</ui>" "</ui>" \
+  "<customwidgets><customwidget><class>OvLineEdit</class><extends>QLineEdit</extends><header>../foundation/ovlineedit.h</header></customwidget></customwidgets></ui>"
+expect "a form names a custom widget's header by a relative path" "forms/accountpropertiesdialog.ui:$line"
 
 passed=0
 failed=0

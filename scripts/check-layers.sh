@@ -27,7 +27,7 @@ tree=${1:-$here}
 
 checker=$here/build-checks/layers
 if [ ! -x "$checker" ] || [ "$here/scripts/layers.cpp" -nt "$checker" ] ||
-  [ "$here/scripts/cmakelists.h" -nt "$checker" ]; then
+  [ "$here/scripts/cmakelists.h" -nt "$checker" ] || [ "$here/scripts/layertable.h" -nt "$checker" ]; then
   mkdir -p "$here/build-checks"
   "${CXX:-g++}" -std=c++17 -O1 -o "$checker.$$" "$here/scripts/layers.cpp"
   mv "$checker.$$" "$checker"

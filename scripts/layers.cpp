@@ -14,28 +14,15 @@
 #include <vector>
 
 #include "cmakelists.h"
+#include "layertable.h"
 
 using namespace cmakelists;
 
 namespace {
 
-// The libraries from the bottom up: a folder, then the libraries built in it, again from the
-// bottom up: one may link those of its folder listed before it.
-const std::vector<std::pair<std::string, Strings>> kLayers = {
-    {"resources", {"velmora_resources"}},
-    {"foundation", {"velmora_foundation", "velmora_widgets"}},
-    {"model", {"velmora_model"}},
-    {"shell", {"velmora_shell", "velmora_testsupport"}},
-    {"panes", {"velmora_panes"}},
-    {"ledger", {"velmora_ledger"}},
-    {"reports", {"velmora_reports"}},
-    {"templates", {"velmora_templates"}},
-    {"import", {"velmora_statements", "velmora_import"}},
-    {"app", {"velmora_app"}},
-};
-// The libraries that stay on QtCore, so that tests, benchmarks and the fuzzers link them
-// without a window, and the Qt modules they must not use.
-const std::set<std::string> kWindowless = {"velmora_foundation", "velmora_model", "velmora_statements"};
+const auto& kLayers = layertable::kLayers;
+const auto& kWindowless = layertable::kWindowless;
+// The Qt modules the windowless libraries must not use.
 const Strings kWindowModules = {"QtGui", "QtWidgets", "QtPrintSupport", "QtSvg", "QtSvgWidgets"};
 // The folders of programs: each stands with the highest library it links, above every
 // library for anything outside it.
@@ -471,74 +458,124 @@ std::string placeInclude(const std::string& dir, const std::string& written, boo
     return written;
 }
 
+// One quoted include, written in file of dir, checked against the rules of checkIncludes;
+// where opens each fault's line.
+void checkQuoted(const std::string& dir, int level, const std::string& file, const std::string& written,
+                 const std::string& where)
+{
+    if (isRelative(written)) {
+        fail(where + "includes \"" + written + "\" by a relative path; " + relativeFix(file, written));
+        return;
+    }
+    bool throughIncludeDir = false;
+    const std::string target = placeInclude(dir, written, throughIncludeDir);
+    const std::string top = target.substr(0, target.find('/'));
+    const std::string rest =
+        target.find('/') == std::string::npos ? target : target.substr(target.find('/') + 1);
+    int at = 0;
+    if (top == "tests" && gHelperLevel.count(rest)) {
+        at = gHelperLevel[rest];
+    } else {
+        const std::string layerFolder = top == "tests" ? rest.substr(0, rest.find('/')) : top;
+        // A benchmark's or fuzzer's helper stands above every library for anything
+        // outside its folder.
+        if (isProgramFolder(layerFolder) && top != "tests" && dir != layerFolder) {
+            at = static_cast<int>(kLayers.size());
+        } else if (gFolderLevel.count(layerFolder)) {
+            at = gFolderLevel[layerFolder];
+        } else {
+            return;
+        }
+    }
+    const int own = gFileLevel.count(file) ? gFileLevel[file] : level;
+    if (at > own) {
+        const std::string above = gFileAbove.count(file) ? gFileAbove[file] : "its own";
+        fail(where + "includes \"" + target + "\", a layer above " + above);
+        return;
+    }
+    if (throughIncludeDir) {
+        fail(where + "includes \"" + written + "\", which is " + target
+             + ", through an include folder a CMakeLists.txt adds; write \"" + target + "\"");
+        return;
+    }
+    const Owner o = ownerOf(file);
+    if (o.library.empty())
+        return;
+    if (top == "tests" && gHelperWindowed.count(rest) && windowless(o.library)) {
+        fail(where + "includes \"" + written + "\", a test helper with widgets, in " + o.who
+             + ", which has no window");
+        return;
+    }
+    auto lib = gFileLibrary.find(target);
+    if (lib == gFileLibrary.end() || lib->second == o.library)
+        return;
+    const std::string& targetLibrary = lib->second;
+    const int targetRank = gLibraryRank.count(targetLibrary) ? gLibraryRank[targetLibrary] : 0;
+    const int ownerRank = gLibraryRank.count(o.library) ? gLibraryRank[o.library] : 0;
+    if (top == gLibraryFolder[o.library] && targetRank > ownerRank)
+        fail(where + "includes \"" + written + "\" of " + targetLibrary + ", which stands above " + o.library
+             + " in its folder");
+    else if (windowless(o.library) && !windowless(targetLibrary))
+        fail(where + "includes \"" + written + "\" of " + targetLibrary + " in " + o.who
+             + ", which has no window");
+}
+
+// The headers a Designer form names for its custom widgets, each with its line: uic writes
+// an include of each into the form's header, and so into every file that includes that.
+std::vector<Include> formHeaders(const std::string& form)
+{
+    std::vector<Include> out;
+    std::istringstream in(readFile(gRoot / form));
+    std::string text;
+    int line = 0;
+    while (std::getline(in, text)) {
+        ++line;
+        size_t at = 0;
+        while ((at = text.find("<header", at)) != std::string::npos) {
+            const size_t open = text.find('>', at);
+            const size_t close = open == std::string::npos ? open : text.find("</header>", open);
+            if (close == std::string::npos)
+                break;
+            std::string header = text.substr(open + 1, close - open - 1);
+            header.erase(0, header.find_first_not_of(" \t"));
+            header.erase(header.find_last_not_of(" \t") + 1);
+            if (!header.empty())
+                out.push_back({line, true, header});
+            at = close;
+        }
+    }
+    return out;
+}
+
+// The form of forms/ that an include of "ui_name.h" compiles, or the empty text.
+std::string formOf(const std::string& written)
+{
+    const std::string name = written.substr(written.rfind('/') + 1);
+    if (name.rfind("ui_", 0) != 0 || name.size() < 6 || name.compare(name.size() - 2, 2, ".h") != 0)
+        return std::string();
+    const std::string form = "forms/" + name.substr(3, name.size() - 5) + ".ui";
+    return exists(form) ? form : std::string();
+}
+
 // Every quoted include from dir must lie at level or below (or at the level of the file's
 // role); one of the own folder must be of the file's own library or of one listed before it;
 // a windowless library's, and its tests' and programs', must be of windowless libraries and
 // helpers. No include is relative, and none finds a header of ours through an include folder.
+// A compiled form's custom widget headers are includes of the file that includes the form.
 void checkIncludes(const std::string& dir, int level)
 {
     for (const std::string& file : sourcesIn(dir))
         for (const Include& inc : includesOf(file)) {
             if (!inc.quoted)
                 continue;
-            const std::string& written = inc.target;
-            const std::string where = file + ":" + std::to_string(inc.line) + ": ";
-            if (isRelative(written)) {
-                fail(where + "includes \"" + written + "\" by a relative path; "
-                     + relativeFix(file, written));
+            checkQuoted(dir, level, file, inc.target, file + ":" + std::to_string(inc.line) + ": ");
+            const std::string form = formOf(inc.target);
+            if (form.empty())
                 continue;
-            }
-            bool throughIncludeDir = false;
-            const std::string target = placeInclude(dir, written, throughIncludeDir);
-            const std::string top = target.substr(0, target.find('/'));
-            const std::string rest =
-                target.find('/') == std::string::npos ? target : target.substr(target.find('/') + 1);
-            int at = 0;
-            if (top == "tests" && gHelperLevel.count(rest)) {
-                at = gHelperLevel[rest];
-            } else {
-                const std::string layerFolder = top == "tests" ? rest.substr(0, rest.find('/')) : top;
-                // A benchmark's or fuzzer's helper stands above every library for anything
-                // outside its folder.
-                if (isProgramFolder(layerFolder) && top != "tests" && dir != layerFolder) {
-                    at = static_cast<int>(kLayers.size());
-                } else if (gFolderLevel.count(layerFolder)) {
-                    at = gFolderLevel[layerFolder];
-                } else {
-                    continue;
-                }
-            }
-            const int own = gFileLevel.count(file) ? gFileLevel[file] : level;
-            if (at > own) {
-                const std::string above = gFileAbove.count(file) ? gFileAbove[file] : "its own";
-                fail(where + "includes \"" + target + "\", a layer above " + above);
-                continue;
-            }
-            if (throughIncludeDir) {
-                fail(where + "includes \"" + written + "\", which is " + target
-                     + ", through an include folder a CMakeLists.txt adds; write \"" + target + "\"");
-                continue;
-            }
-            const Owner o = ownerOf(file);
-            if (o.library.empty())
-                continue;
-            if (top == "tests" && gHelperWindowed.count(rest) && windowless(o.library)) {
-                fail(where + "includes \"" + written + "\", a test helper with widgets, in " + o.who
-                     + ", which has no window");
-                continue;
-            }
-            auto lib = gFileLibrary.find(target);
-            if (lib == gFileLibrary.end() || lib->second == o.library)
-                continue;
-            const std::string& targetLibrary = lib->second;
-            const int targetRank = gLibraryRank.count(targetLibrary) ? gLibraryRank[targetLibrary] : 0;
-            const int ownerRank = gLibraryRank.count(o.library) ? gLibraryRank[o.library] : 0;
-            if (top == gLibraryFolder[o.library] && targetRank > ownerRank)
-                fail(where + "includes \"" + written + "\" of " + targetLibrary + ", which stands above "
-                     + o.library + " in its folder");
-            else if (windowless(o.library) && !windowless(targetLibrary))
-                fail(where + "includes \"" + written + "\" of " + targetLibrary + " in " + o.who
-                     + ", which has no window");
+            for (const Include& widget : formHeaders(form))
+                checkQuoted(dir, level, file, widget.target,
+                            form + ":" + std::to_string(widget.line) + ": a custom widget, through " + file
+                                + ":" + std::to_string(inc.line) + ", ");
         }
 }
 
