@@ -307,10 +307,11 @@ void buildCsvRecords(CsvRecordReader& reader, CsvKeptLines& kept, const QList<qs
             item.cleared = !namesPending(textAt(fields, columns.status, clean));
         if (columns.code >= 0)
             item.code = extractCheckNumber(textAt(fields, columns.code, clean));
-        if (item.code.isEmpty() && mentionsCheck(item.pyto))
-            item.code = extractCheckNumber(item.pyto);
-        if (item.code.isEmpty() && mentionsCheck(item.memo))
-            item.code = extractCheckNumber(item.memo);
+        // A cheque the payee or memo names, as the other readers read it.
+        if (item.code.isEmpty())
+            item.code = chequeNumberIn(item.pyto);
+        if (item.code.isEmpty())
+            item.code = chequeNumberIn(item.memo);
         if (settle) {
             sign.item = items.size();
             if (columns.type >= 0)

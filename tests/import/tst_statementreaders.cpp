@@ -197,6 +197,8 @@ private slots:
     void ofxHelpers();
     void chequeNumbers_data();
     void chequeNumbers();
+    void chequeNumbersAlikeInEveryReader_data();
+    void chequeNumbersAlikeInEveryReader();
     void ownAccounts();
     void ofxBlocks_data();
     void ofxBlocks();
@@ -741,11 +743,12 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("payee CHECK 123 gives the code")
         << QByteArray("Date,Description,Amount\n01/05/24,CHECK 123,-10.00\n") << false
         << QStringList{"2024-01-05|123||CHECK 123|-1000"};
+    // A memo that opens with a cheque word names the cheque, with "#" as in every reader.
     QTest::newRow("a short memo column keeps its memos")
         << QByteArray("Date,Description,Amount,Memo\n01/05/24,SHOP ON THE CORNER,-1.00,Check #0456\n"
                       "01/06/24,SHOP ON THE CORNER,-1.00,Check 0456\n")
         << false
-        << QStringList{"2024-01-05||Check #0456|SHOP ON THE CORNER|-100",
+        << QStringList{"2024-01-05|456|Check #0456|SHOP ON THE CORNER|-100",
                        "2024-01-06|456|Check 0456|SHOP ON THE CORNER|-100"};
     QTest::newRow("a short notes column keeps its notes")
         << QByteArray("Date,Description,Amount,Notes\n01/05/24,SHOP ON THE CORNER,-1.00,Gift\n"
@@ -1262,8 +1265,19 @@ void TestStatementReaders::chequeNumbers_data()
                                         << "1042";
     QTest::newRow("digits against the word") << "CHQ1042"
                                              << "1042";
-    QTest::newRow("later in the text") << "RETURNED CHECK FEE, CHECK # 319 FOR $45.33"
-                                       << "319";
+    // Only a cheque word that opens the text names the line's own cheque: elsewhere it names
+    // the account a transfer came from, or the cheque a fee was charged for.
+    QTest::newRow("a fee naming a cheque later in the text")
+        << "RETURNED CHECK FEE, CHECK # 319 FOR $45.33" << QString();
+    QTest::newRow("the account of a transfer") << "TRANSFER FROM CHK 1234" << QString();
+    QTest::newRow("the account of an online transfer") << "Online Transfer from CHK ...1234" << QString();
+    QTest::newRow("a deposited cheque") << "MOBILE DEPOSIT CHECK 2210" << QString();
+    QTest::newRow("chk and a hash") << "CHK #1234"
+                                    << "1234";
+    QTest::newRow("a payee behind the number") << "CHECK 1042 ACME PLUMBING"
+                                               << "1042";
+    QTest::newRow("leading spaces and a star") << "  *CHECK 1042"
+                                               << "1042";
     QTest::newRow("a date behind the number") << "CHECK 1042 05/06"
                                               << "1042";
     QTest::newRow("check card") << "CHECKCARD 0503 STARBUCKS" << QString();
@@ -1286,6 +1300,65 @@ void TestStatementReaders::chequeNumbers()
     const QString read = chequeNumberIn(text);
     QCOMPARE(read, number);
     QCOMPARE(read.isNull(), number.isNull());
+}
+
+// A cheque number is what the statement says is one: its cheque-number field, or a cheque
+// word that opens the payee or memo; "TRANSFER FROM CHK 1234" is a payee. The three readers
+// agree, with the field and without.
+void TestStatementReaders::chequeNumbersAlikeInEveryReader_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("code");
+
+    const QList<std::pair<QByteArray, QString>> payees = {
+        {"TRANSFER FROM CHK 1234", QString()},
+        {"CHECK 1234", QStringLiteral("1234")},
+        {"CHK #1234", QStringLiteral("1234")},
+        {"Online Transfer from CHK ...1234", QString()},
+        {"Cheque 1234", QStringLiteral("1234")},
+        // Shapes of other banks.
+        {"XFER TO CHQ 5678", QString()},
+        {"ACH DEBIT CHECKING 1234", QString()},
+        {"Check No. 1234 Paid", QStringLiteral("1234")},
+        {"RETURNED CHECK FEE CHECK 1234", QString()},
+    };
+    for (const auto& [payee, inPayee] : payees) {
+        for (const bool field : {true, false}) {
+            const QString code = field ? QStringLiteral("77") : inPayee;
+            const QByteArray csv =
+                field ? "Date,Description,Check Number,Amount\n05/03/2024," + payee + ",77,200.00\n"
+                      : "Date,Description,Amount\n05/03/2024," + payee + ",200.00\n";
+            const QByteArray ofx =
+                "<OFX><BANKTRANLIST><STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240503<TRNAMT>200.00"
+                + QByteArray(field ? "<CHECKNUM>77" : "") + "<NAME>" + payee
+                + "</STMTTRN></BANKTRANLIST></OFX>";
+            const QByteArray qif = "!Type:Bank\nD05/03/2024\nT200.00\n" + QByteArray(field ? "N77\n" : "")
+                                   + "P" + payee + "\n^\n";
+            const QByteArray memo = "<OFX><BANKTRANLIST><STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240503"
+                                    "<TRNAMT>200.00"
+                                    + QByteArray(field ? "<CHECKNUM>77" : "") + "<MEMO>" + payee
+                                    + "</STMTTRN></BANKTRANLIST></OFX>";
+            const QByteArray with = field ? " with a cheque-number field" : " without a cheque-number field";
+            QTest::newRow(QByteArray("csv: " + payee + with).constData()) << "csv" << csv << code;
+            QTest::newRow(QByteArray("ofx: " + payee + with).constData()) << "ofx" << ofx << code;
+            QTest::newRow(QByteArray("ofx memo: " + payee + with).constData()) << "ofx" << memo << code;
+            QTest::newRow(QByteArray("qif: " + payee + with).constData()) << "qif" << qif << code;
+        }
+    }
+}
+
+void TestStatementReaders::chequeNumbersAlikeInEveryReader()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, code);
+    const XImportList items = kind == u"csv"   ? readCsvData(bytes, false)
+                              : kind == u"qif" ? readQifData(bytes, false)
+                                               : readOfxData(bytes);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.at(0).amount, qint64(20000));
+    QCOMPARE(items.at(0).code, code);
 }
 
 void TestStatementReaders::ownAccounts()
