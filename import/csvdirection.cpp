@@ -189,6 +189,8 @@ void settleUntold(XImportList& items, const QList<CsvSignLine>& lines, const QLi
                        [](const CsvSignLine& l) { return l.item >= 0 && l.word < 0; });
     if (!showsUnsigned)
         return;
+    if (signing.outline)
+        signing.outline->signsSettled = true;
     StatementLinesInDoubt untold;
     for (const CsvSignLine& line : lines) {
         if (line.item < 0 || restated.at(line.item))

@@ -1309,6 +1309,42 @@ void TestStatementBooking::sameEvidenceInEveryReader_data()
         << QStringList{"2024-05-14|SHOP|-2000|debit|2", "2024-05-15|SALARY|50000|credit|2",
                        "2024-05-17|RENT|-40000|debit|2", "2024-05-18|CAFE|-450|debit|2"};
 
+    // "Swap Payment and Deposit" is the user's answer for a card that writes its purchases
+    // positive; a month of purchases alone, which a type column signs, is booked so too.
+    const QByteArray january = lines({"Date,Description,Type,Amount", "01/05/2024,GROCER,Purchase,12.00",
+                                      "01/20/2024,PAYMENT THANK YOU,Payment,-300.00"});
+    const QStringList januaryRows{"2024-01-05|GROCER|-1200|debit|2",
+                                  "2024-01-20|PAYMENT THANK YOU|30000|credit|2"};
+    const QStringList februaryRows{"2024-02-03|STARBUCKS|-450|debit|2", "2024-02-05|AMAZON|-2399|debit|2",
+                                   "2024-02-09|SHELL|-4000|debit|2"};
+    QTest::newRow("swap ticked, a month of purchases alone after a swapped month")
+        << june << QStringList() << QStringList{"csv|0|1|", "csv|0|1|", "csv|0|1|"}
+        << QList<QByteArray>{january,
+                             lines({"Date,Description,Type,Amount", "02/03/2024,STARBUCKS,Purchase,4.50",
+                                    "02/05/2024,AMAZON,Purchase,23.99", "02/09/2024,SHELL,Purchase,40.00"}),
+                             lines({"Date,Description,Type,Amount", "03/04/2024,CAFE,Purchase,3.00",
+                                    "03/20/2024,PAYMENT THANK YOU,Payment,-50.00"})}
+        << QString() << QStringLiteral("Swap Payment and Deposit")
+        << (januaryRows + februaryRows
+            + QStringList{"2024-03-04|CAFE|-300|debit|2", "2024-03-20|PAYMENT THANK YOU|5000|credit|2"});
+    // Shapes of other banks: a debit and credit column of a bank that swaps its signs, and a
+    // card's sales.
+    QTest::newRow("swap ticked, a month of debits alone after a swapped month")
+        << june << QStringList() << QStringList{"csv|0|1|", "csv|0|1|"}
+        << QList<QByteArray>{lines({"Posted,Transaction Type,Payee,Amount", "04/02/2024,DEBIT,RENT,1400.00",
+                                    "04/15/2024,CREDIT,SALARY,-2000.00"}),
+                             lines({"Posted,Transaction Type,Payee,Amount", "05/02/2024,DEBIT,RENT,1400.00",
+                                    "05/09/2024,DEBIT,POWER,61.20"})}
+        << QString() << QStringLiteral("Swap Payment and Deposit")
+        << QStringList{"2024-04-02|RENT|-140000|debit|2", "2024-04-15|SALARY|200000|credit|2",
+                       "2024-05-02|RENT|-140000|debit|2", "2024-05-09|POWER|-6120|debit|2"};
+    QTest::newRow("swap ticked, a card's sales alone as the first import")
+        << june << QStringList() << QStringList{"csv|0|1|"}
+        << QList<QByteArray>{lines({"Trans Date,Description,Type,Amount", "06/03/2024,GROCER,Sale,12.00",
+                                    "06/04/2024,CAFE,Sale,4.00"})}
+        << QString() << QStringLiteral("Swap Payment and Deposit")
+        << QStringList{"2024-06-03|GROCER|-1200|debit|2", "2024-06-04|CAFE|-400|debit|2"};
+
     // The statement's own balances are evidence for the swap too.
     const QByteArray heldAsWritten =
         lines({"Date,Description,Amount,Balance", "06/13/2024,OPENING BALANCE,,1000.00",
