@@ -2538,6 +2538,113 @@ void TestStatementReaders::oneRuleInEveryReader_data()
                            "\"GROCER\", 40.00). Nothing was imported. Export the statement with signed "
                            "amounts, or with columns of money paid out and paid in, and import it again.")};
 
+    // A balance that rises with every line written unsigned fits a balance held, every line
+    // paid in, and a card's balance owed, every line a charge, alike: it tells no sign.
+    const QString noSignFor = QStringLiteral(
+        "The amounts of this statement carry no sign, and for %1 nothing in the file tells whether the money "
+        "was paid out or paid in: %2. Nothing was imported. Export the statement with signed amounts, or "
+        "with columns of money paid out and paid in, and import it again.");
+    QTest::newRow("csv: an unsigned card, the balance owed rises with every purchase")
+        << "csv"
+        << QByteArray("Date,Description,Amount,Balance\n06/02/2024,PREVIOUS BALANCE,,500.00\n"
+                      "06/03/2024,AMAZON,23.99,523.99\n06/05/2024,GROCER,40.00,563.99\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + noSignFor.arg(QStringLiteral("2 lines"),
+                                       QStringLiteral("line 3 (2024-06-03, \"AMAZON\", 23.99) and line 4 "
+                                                      "(2024-06-05, \"GROCER\", 40.00)"))};
+    QTest::newRow("csv: an unsigned card, the balance owed rises, newest first")
+        << "csv"
+        << QByteArray("Posted Date,Payee,Amount,Running Bal.\n06/05/2024,GROCER,40.00,563.99\n"
+                      "06/03/2024,AMAZON,23.99,523.99\n06/01/2024,FUEL,30.00,500.00\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + noSignFor.arg(QStringLiteral("3 lines"),
+                                       QStringLiteral("line 2 (2024-06-05, \"GROCER\", 40.00), line 3 "
+                                                      "(2024-06-03, \"AMAZON\", 23.99) and line 4 "
+                                                      "(2024-06-01, \"FUEL\", 30.00)"))};
+    QTest::newRow("csv: signed lines beside a balance that rises with a deposit are as written")
+        << "csv"
+        << QByteArray("Date,Description,Amount,Balance\n06/02/2024,OPENING BALANCE,,500.00\n"
+                      "06/03/2024,PAY,200.00,700.00\n06/05/2024,CAFE,-4.50,695.50\n")
+        << QStringList{"2024-06-03|||PAY|20000", "2024-06-05|||CAFE|-450", leftOut(0, 0, 0, 1)};
+
+    // A dated totals row equal to the sum of the lines is no transaction.
+    QTest::newRow("csv: a dated total row, unsigned")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n02/03/2024,STARBUCKS,4.50\n02/05/2024,AMAZON,23.99\n"
+                      "02/09/2024,SHELL,40.00\n02/29/2024,TOTAL,68.49\n")
+        << QStringList{"2024-02-03|||STARBUCKS|450", "2024-02-05|||AMAZON|2399", "2024-02-09|||SHELL|4000"};
+    QTest::newRow("csv: a dated total row, signed and undated alike")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n02/03/2024,STARBUCKS,-4.50\n02/05/2024,PAY,100.00\n"
+                      "02/29/2024,Total for February,95.50\n,Total,95.50\n")
+        << QStringList{"2024-02-03|||STARBUCKS|-450", "2024-02-05|||PAY|10000"};
+    QTest::newRow("csv: a dated total of debit and credit columns")
+        << "csv"
+        << QByteArray("Date,Details,Debit,Credit\n02/03/2024,RENT,1400.00,\n02/05/2024,SALARY,,2000.00\n"
+                      "02/29/2024,GRAND TOTAL,1400.00,2000.00\n")
+        << QStringList{"2024-02-03|||RENT|-140000", "2024-02-05|||SALARY|200000"};
+    QTest::newRow("csv: a shop named total is a purchase")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n02/03/2024,STARBUCKS,-4.50\n02/05/2024,AMAZON,-23.99\n"
+                      "02/09/2024,TOTAL WINE,-40.00\n")
+        << QStringList{"2024-02-03|||STARBUCKS|-450", "2024-02-05|||AMAZON|-2399",
+                       "2024-02-09|||TOTAL WINE|-4000"};
+
+    // A type column signs the lines its words name; a sale is money out, a return money in.
+    QTest::newRow("csv: an unsigned card of sales and a return")
+        << "csv"
+        << QByteArray("Date,Description,Type,Amount\n06/03/2024,AMAZON,Sale,23.99\n"
+                      "06/05/2024,AMAZON,Return,10.00\n06/07/2024,GROCER,Sale,40.00\n")
+        << QStringList{"2024-06-03|||AMAZON|-2399", "2024-06-05|||AMAZON|1000", "2024-06-07|||GROCER|-4000"};
+    QTest::newRow("csv: an unsigned card's payment is asked about where the account is not named")
+        << "csv"
+        << QByteArray("Date,Description,Type,Amount\n06/03/2024,AMAZON,Sale,23.99\n"
+                      "06/05/2024,AMAZON,Return,10.00\n06/10/2024,PAYMENT THANK YOU,Payment,100.00\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + noSignFor.arg(QStringLiteral("1 line"),
+                                       QStringLiteral("line 4 (2024-06-10, \"PAYMENT THANK YOU\", 100.00)"))};
+    QTest::newRow("csv: signed sales and returns stay as written")
+        << "csv"
+        << QByteArray("Date,Description,Type,Amount\n06/03/2024,AMAZON,Sale,-23.99\n"
+                      "06/05/2024,AMAZON,Return,10.00\n06/10/2024,PAYMENT THANK YOU,Payment,100.00\n")
+        << QStringList{"2024-06-03|||AMAZON|-2399", "2024-06-05|||AMAZON|1000",
+                       "2024-06-10|||PAYMENT THANK YOU|10000"};
+
+    // Dates as spreadsheets and banks write them.
+    QTest::newRow("csv: a spreadsheet's midnight")
+        << "csv" << QByteArray("Date,Description,Amount\n3/1/2024 12:00:00 AM,CAFE,-4.50\n")
+        << QStringList{"2024-03-01|||CAFE|-450"};
+    QTest::newRow("csv: a time in the afternoon")
+        << "csv"
+        << QByteArray(
+               "Date,Description,Amount\n03/01/2024 2:22 PM,CAFE,-4.50\n03/02/2024 11:05 am,BOOKS,-12.00\n")
+        << QStringList{"2024-03-01|||CAFE|-450", "2024-03-02|||BOOKS|-1200"};
+    QTest::newRow("csv: a time and its zone")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n2024-03-01 14:22:11 EST,CAFE,-4.50\n"
+                      "2024-03-02 09:10 CET,BOOKS,-12.00\n")
+        << QStringList{"2024-03-01|||CAFE|-450", "2024-03-02|||BOOKS|-1200"};
+    QTest::newRow("csv: a day, a month's name and two digits of the year")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n04-Mar-24,CAFE,-4.50\n4-MAR-2024,BOOKS,-12.00\n"
+                      "05 Mar 24,LUNCH,-7.00\n")
+        << QStringList{"2024-03-04|||CAFE|-450", "2024-03-04|||BOOKS|-1200", "2024-03-05|||LUNCH|-700"};
+    QTest::newRow("csv: a spreadsheet's leading apostrophe")
+        << "csv" << QByteArray("Date,Description,Amount\n'3/4/2024,CAFE,'-12.50\n'2024-03-05,BOOKS,'4.00\n")
+        << QStringList{"2024-03-04|||CAFE|-1250", "2024-03-05|||BOOKS|400"};
+    QTest::newRow("csv: the month's name first")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n\"Mar 4, 2024\",CAFE,-4.50\n\"March 5, 2024\",BOOKS,-12.00\n"
+                      "Mar 6 2024,LUNCH,-7.00\n")
+        << QStringList{"2024-03-04|||CAFE|-450", "2024-03-05|||BOOKS|-1200", "2024-03-06|||LUNCH|-700"};
+    QTest::newRow("csv: a date form no reader knows is refused as written")
+        << "csv" << QByteArray("Date,Description,Amount\n\"4th of March, 2024\",CAFE,-4.50\n")
+        << QStringList{
+               QStringLiteral("throws: The dates of this statement's column \"Date\" are written in a "
+                              "form Velmora does not read, such as \"4th of March, 2024\". Export the "
+                              "statement with dates such as 01/31/2024, 31/01/2024, 2024-01-31 or 31 Jan "
+                              "2024, and import it again.")};
+
     // Every refusal gives its real reason.
     QTest::newRow("csv: an amount that is no number is no amount, not one past the cent")
         << "csv"
