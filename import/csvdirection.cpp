@@ -25,9 +25,14 @@ int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const
     for (int i = 0; i < scores.size(); ++i) {
         const ColumnScore& s = scores.at(i);
         const bool kind = s.header == TypeWord || (s.outWords > 0 && s.typeWords * 2 >= datedLines);
-        if (!taken.at(i) && kind && s.outWords > 0 && !s.otherWord.isEmpty())
+        if (!taken.at(i) && kind && s.outWords > 0 && !s.otherWord.isEmpty()) {
+            // Headed as the line's kind, the column signs the lines its words name; the
+            // others are told as nothing told them, by the account's earlier answer or asked.
+            if (s.header == TypeWord)
+                return i;
             throw unknownDirectionMessage(importText(importtexts::itsColumn).arg(columnName(header, i)),
                                           s.otherWord);
+        }
     }
     return -1;
 }

@@ -15,9 +15,10 @@
 namespace csv {
 
 // For amounts written without any sign: the column of nothing but words for money out or in
-// that gives them their sign; -1 for none. A column that looks like one (headed as the
-// line's kind, or at least half of its lines such words, one of them money out) but holds
-// another word refuses the file, since its lines could not be told out from in.
+// that gives them their sign, or the column headed as the line's kind that holds such words
+// among others (whose lines are then told as nothing told them); -1 for none. A column that
+// looks like one by its words alone (at least half of its lines such words, one of them
+// money out) but holds another word refuses the file: it may be no column of kinds at all.
 int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const QStringList& header,
                qint64 datedLines);
 

@@ -287,11 +287,14 @@ void TestStatementBooking::bookedAsTheBankMeant_data()
         << QStringList{"2024-05-01|Landlord|-4500|1003|2", "2024-05-04|CASH|-2000|debit|2",
                        "2024-05-05|PAY|10000|credit|2", "2024-05-06|CAFE|-400|debit|2"}
         << QStringList();
+    // A word of the type column that names no way leaves its line to be asked about, not the
+    // whole file refused; the user books it paid out.
     QTest::newRow("an unknown type word with unsigned amounts")
         << june << QStringList() << "csv"
         << lines({"Date,Description,Amount,Type", "05/03/2024,SHOP,4.00,Debit",
                   "05/04/2024,MOVE,50.00,Transfer"})
-        << QByteArray() << QStringLiteral("column \"Type\"") << QStringList() << QStringList();
+        << QByteArray() << QStringLiteral("line 3 (2024-05-04, \"MOVE\", 50.00)")
+        << QStringList{"2024-05-03|SHOP|-400|debit|2", "2024-05-04|MOVE|-5000|debit|2"} << QStringList();
     // POS and ATM lines go either way: beside unsigned amounts they cannot be told.
     QTest::newRow("ofx unsigned by pos, atm and check")
         << june << QStringList{"2024-05-01|Landlord|-4500|1004"} << "ofx"

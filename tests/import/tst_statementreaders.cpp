@@ -2603,6 +2603,13 @@ void TestStatementReaders::oneRuleInEveryReader_data()
         << QStringList{QStringLiteral("throws: ")
                        + noSignFor.arg(QStringLiteral("1 line"),
                                        QStringLiteral("line 4 (2024-06-10, \"PAYMENT THANK YOU\", 100.00)"))};
+    QTest::newRow("csv: a type column's word of no way leaves its line untold, not the file refused")
+        << "csv"
+        << QByteArray("Date,Description,Transaction Type,Amount\n06/03/2024,AMAZON,Sale,23.99\n"
+                      "06/05/2024,INTEREST CHARGE,Adjustment,1.20\n06/07/2024,GROCER,Sale,40.00\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + noSignFor.arg(QStringLiteral("1 line"),
+                                       QStringLiteral("line 3 (2024-06-05, \"INTEREST CHARGE\", 1.20)"))};
     QTest::newRow("csv: signed sales and returns stay as written")
         << "csv"
         << QByteArray("Date,Description,Type,Amount\n06/03/2024,AMAZON,Sale,-23.99\n"
