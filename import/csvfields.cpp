@@ -463,6 +463,11 @@ int englishMonth(QStringView name)
                                               u"september", u"october",  u"november", u"december"};
     if (name.size() < 3)
         return 0;
+    // Most texts that reach here are payees: their first letter opens no month's name.
+    const char16_t first = name.front().unicode() | 0x20;
+    if (first != u'j' && first != u'f' && first != u'm' && first != u'a' && first != u's' && first != u'o'
+        && first != u'n' && first != u'd')
+        return 0;
     for (int m = 0; m < 12; ++m) {
         const QStringView full(names[m]);
         if (name.size() <= full.size() && full.first(name.size()).compare(name, Qt::CaseInsensitive) == 0
@@ -538,6 +543,8 @@ QDate namedMonthDate(QStringView text, bool* shaped = nullptr)
         return validDate(fullYear(year, i - yearAt), month, day);
     }
     i = lettersAt(text, 0);
+    if (i < 3 || i > 9)
+        return QDate();
     const int month = englishMonth(text.first(i));
     if (month == 0 || i >= text.size() || text.at(i) != u' ')
         return QDate();

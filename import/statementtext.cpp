@@ -370,7 +370,11 @@ QString chequeNumberIn(QStringView text)
     qsizetype i = 0;
     while (i < text.size() && !text.at(i).isLetterOrNumber())
         ++i;
-    const qsizetype word = i < text.size() ? chequeWordAt(text, i) : 0;
+    // Every cheque word begins with "c" or "s": most payees are passed over on that alone.
+    const char16_t first = i < text.size() ? text.at(i).unicode() | 0x20 : 0;
+    if (first != u'c' && first != u's')
+        return QString();
+    const qsizetype word = chequeWordAt(text, i);
     if (word == 0)
         return QString();
     const qsizetype begin = skipNumberMark(text, i + word);
