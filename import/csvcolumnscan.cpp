@@ -75,7 +75,7 @@ const std::initializer_list<const char*> kMoneyIn = {
 const HeaderRow kHeaderWords[] = {
     {BalanceWord,
      Match::Contains,
-     {" BALANCE ", " SALDO ", " SOLDE ", " KONTOSTAND ", " BEGINSALDO ", " EINDSALDO "}},
+     {" BALANCE ", " BAL ", " SALDO ", " SOLDE ", " KONTOSTAND ", " BEGINSALDO ", " EINDSALDO "}},
     {DebitWord, Match::OutOrIn, {}},
     {FeeWord,
      Match::Contains,

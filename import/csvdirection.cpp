@@ -25,9 +25,14 @@ int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const
     for (int i = 0; i < scores.size(); ++i) {
         const ColumnScore& s = scores.at(i);
         const bool kind = s.header == TypeWord || (s.outWords > 0 && s.typeWords * 2 >= datedLines);
-        if (!taken.at(i) && kind && s.outWords > 0 && !s.otherWord.isEmpty())
+        if (!taken.at(i) && kind && s.outWords > 0 && !s.otherWord.isEmpty()) {
+            // Headed as the line's kind, the column signs the lines its words name; the
+            // others are told as nothing told them, by the account's earlier answer or asked.
+            if (s.header == TypeWord)
+                return i;
             throw unknownDirectionMessage(importText(importtexts::itsColumn).arg(columnName(header, i)),
                                           s.otherWord);
+        }
     }
     return -1;
 }
@@ -50,6 +55,10 @@ int csvDirectionWord(const QString& word)
     // A sale is a purchase by card, money out of a bank account and onto a card alike.
     if (is(u"SALE") || is(u"SALES"))
         return -1;
+    // A return of goods bought is the money given back for them, onto a card and into a bank
+    // account alike.
+    if (is(u"RETURN") || is(u"RETURNS"))
+        return 1;
     return directionWordSign(w);
 }
 
@@ -177,18 +186,38 @@ void noteBalanceFit(const XImportList& items, const QList<int>& moved, const Csv
         signing.outline->balanceFit = BalanceFit{swapped == 0, written == 0};
 }
 
+// Whether the balance rises with every line it moved by, and no type word tells a line's
+// way: written unsigned, such lines fit a balance held, into which each was paid, and a
+// card's balance owed, onto which each was charged, alike, so the balance tells no sign.
+bool risesWithEveryLine(const QList<int>& moved, const QList<CsvSignLine>& lines)
+{
+    bool rises = false;
+    for (const int m : moved) {
+        if (m == -1 || m == contradicted)
+            return false;
+        rises = rises || m == 1;
+    }
+    return rises && std::none_of(lines.cbegin(), lines.cend(), [](const CsvSignLine& l) {
+               return l.item >= 0 && (l.word == 1 || l.word == -1);
+           });
+}
+
 // The lines that neither the balance nor their type word tells, in a file that shows its
-// amounts carry no sign: booked as the account's earlier answer for such lines said, else
-// paid out and named in doubt for the import to ask, or, where it cannot ask, refused.
+// amounts carry no sign (or whose balance, untold, tells no sign): booked as the account's
+// earlier answer for such lines said, else paid out and named in doubt for the import to ask,
+// or, where it cannot ask, refused.
 void settleUntold(XImportList& items, const QList<CsvSignLine>& lines, const QList<int>& moved,
-                  const QList<bool>& restated, const CsvSigning& signing)
+                  const QList<bool>& restated, const CsvSigning& signing, bool untoldBalance)
 {
     const bool showsUnsigned =
-        std::any_of(moved.cbegin(), moved.cend(), [](int m) { return m < 0 || m == contradicted; })
+        untoldBalance
+        || std::any_of(moved.cbegin(), moved.cend(), [](int m) { return m < 0 || m == contradicted; })
         || std::any_of(lines.cbegin(), lines.cend(),
                        [](const CsvSignLine& l) { return l.item >= 0 && l.word < 0; });
     if (!showsUnsigned)
         return;
+    if (signing.outline)
+        signing.outline->signsSettled = true;
     StatementLinesInDoubt untold;
     for (const CsvSignLine& line : lines) {
         if (line.item < 0 || restated.at(line.item))
@@ -246,8 +275,17 @@ void dropRestated(XImportList& items, const QList<bool>& restated, const CsvSign
 
 } // namespace
 
-void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, const CsvSigning& signing)
+void settleSigns(XImportList& items, const QList<CsvSignLine>& written, const CsvSigning& signing)
 {
+    // On a card's account a payment is money paid onto the card; elsewhere its way is told by
+    // the balance, or asked.
+    QList<CsvSignLine> lines = written;
+    if (signing.history && signing.history->cardAccount) {
+        for (CsvSignLine& line : lines) {
+            if (line.word == 2)
+                line.word = 1;
+        }
+    }
     QList<qsizetype> withBalance;
     for (qsizetype i = 0; i < lines.size(); ++i) {
         if (lines.at(i).balance)
@@ -269,8 +307,12 @@ void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, const CsvS
             moved[line.item] = movement < 0 ? -1 : 1;
     }
     if (signing.unsignedAmounts) {
+        // A balance headed as owed tells the rises apart; else it tells only beside a fall.
+        const bool untoldBalance = !signing.balanceOwed && risesWithEveryLine(moved, lines);
+        if (untoldBalance)
+            std::fill(moved.begin(), moved.end(), 0);
         readOwedBalance(moved, lines, signing.balanceOwed);
-        settleUntold(items, lines, moved, restated, signing);
+        settleUntold(items, lines, moved, restated, signing, untoldBalance);
     }
     noteBalanceFit(items, moved, signing);
     dropRestated(items, restated, signing);

@@ -15,14 +15,15 @@
 namespace csv {
 
 // For amounts written without any sign: the column of nothing but words for money out or in
-// that gives them their sign; -1 for none. A column that looks like one (headed as the
-// line's kind, or at least half of its lines such words, one of them money out) but holds
-// another word refuses the file, since its lines could not be told out from in.
+// that gives them their sign, or the column headed as the line's kind that holds such words
+// among others (whose lines are then told as nothing told them); -1 for none. A column that
+// looks like one by its words alone (at least half of its lines such words, one of them
+// money out) but holds another word refuses the file: it may be no column of kinds at all.
 int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const QStringList& header,
                qint64 datedLines);
 
 // A word of a type column for the direction of its line: -1 money out, 1 money in, as
-// directionWordSign reads it, but 2 for a word whose direction depends on the account
+// directionWordSign reads it ("Sale" out and "Return" in as well), but 2 for a word whose direction depends on the account
 // ("Payment" is money out of a bank account and money into a card); 0 for none.
 int csvDirectionWord(const QString& word);
 
@@ -59,8 +60,11 @@ struct CsvSigning
 // without one they are booked paid out and named in the outline's lines in doubt, for the
 // import to ask, or, where the import cannot ask, the file is refused with
 // unsignedLinesMessage. A balance of what is owed (by its header, or shown by type words that
-// each move it the other way) rises with the money paid out. The outline is told how the
-// balance fits the lines as written and swapped.
+// each move it the other way) rises with the money paid out; a balance that rises with every
+// line and is not headed so fits a balance held and one owed alike, and tells no sign. On a
+// card's account (by the history) a line whose type word is a payment is money in. The
+// outline is told how the balance fits the lines as written and swapped, and that the signs
+// were settled.
 void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, const CsvSigning& signing);
 
 } // namespace csv

@@ -241,12 +241,14 @@ CsvFieldLook lookAtField(const QString& raw)
     quint8 all = 0;
     quint8 twice = 0; // the kinds of units that stand twice in a row
     char16_t before = 0;
+    // A spreadsheet's apostrophe before a value kept as text is no part of the value.
+    const qsizetype first = n > 1 && s[0] == u'\'' ? 1 : 0;
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t u = s[i];
         if (u >= 0x80)
             return look;
         const quint8 k = kUnitKinds[u];
-        all |= k;
+        all |= i >= first ? k : 0;
         twice |= u == before ? k : 0;
         before = u;
     }
@@ -257,8 +259,11 @@ CsvFieldLook lookAtField(const QString& raw)
     look.letter = (all & LetterUnit) != 0;
     look.noAmount = (all & NoAmountUnit) != 0;
     look.digit = (all & DigitUnit) != 0;
-    look.noDate =
-        (all & NoDateUnit) != 0 && !(n > 0 && (kUnitKinds[s[0]] & DigitUnit) != 0) && (all & ColonUnit) == 0;
+    // A month's name may open a date ("Mar 4 2024"), which then ends in the year's digits.
+    const bool monthFirst = n >= 8 && n <= 18 && (kUnitKinds[s[first]] & LetterUnit) != 0
+                            && (kUnitKinds[s[n - 1]] & DigitUnit) != 0;
+    look.noDate = (all & NoDateUnit) != 0 && !(n > first && (kUnitKinds[s[first]] & DigitUnit) != 0)
+                  && (all & ColonUnit) == 0 && !monthFirst;
     return look;
 }
 
@@ -325,6 +330,17 @@ QString csvMemoText(const QString& raw)
     return cleanCsvField(text);
 }
 
+namespace {
+
+// A spreadsheet writes an apostrophe before a value it keeps as text ("'3/4/2024",
+// "'-12.50"); the value is what follows it.
+QStringView withoutTextMark(QStringView text)
+{
+    return text.startsWith(u'\'') ? text.sliced(1).trimmed() : text;
+}
+
+} // namespace
+
 QString csvAmountText(const QString& raw)
 {
     // The minus sign proper, and its small and full-width forms, as the sign "-".
@@ -332,6 +348,8 @@ QString csvAmountText(const QString& raw)
     const auto rewritten = [&minus](QChar c) {
         return c.unicode() < 0x80 ? c == u'"' || c == u'~' : minus(c);
     };
+    if (raw.startsWith(QLatin1Char('\'')))
+        return csvAmountText(withoutTextMark(raw).toString());
     if (std::none_of(raw.begin(), raw.end(), rewritten)) {
         // Most amounts have nothing to trim either.
         if (raw.isEmpty() || (!raw.front().isSpace() && !raw.back().isSpace()))
@@ -393,17 +411,39 @@ bool looksLikeNamedMonthDate(const QString& field)
 
 namespace {
 
+// A word a time of day may end in: "AM", "pm", "a.m.", or a zone written in letters ("EST",
+// "CET", "UTC"); five letters at most.
+bool isTimeSuffix(QStringView word)
+{
+    if (word.isEmpty() || word.size() > 5)
+        return false;
+    for (const QChar c : word) {
+        if (!((c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') || c == u'.'))
+            return false;
+    }
+    return word.front() != u'.';
+}
+
 // The date part of a date with its time of day ("2024-01-05 08:14:02", "2024-01-05T08:14Z",
-// "5 Jan 2024 08:14"): a space or "T", then hours, minutes and perhaps seconds. The text
-// itself when it has no such time.
+// "5 Jan 2024 08:14", "3/1/2024 12:00:00 AM", "2024-03-01 14:22:11 EST"): a space or "T",
+// then hours, minutes and perhaps seconds, a half of the day and a zone. The text itself
+// when it has no such time.
 QString withoutTime(const QString& field)
 {
-    qsizetype at = field.lastIndexOf(QLatin1Char(' '));
+    QStringView text(field);
+    // A half of the day and a zone stand behind the time, each a word of its own.
+    for (int words = 0; words < 2; ++words) {
+        const qsizetype space = text.lastIndexOf(u' ');
+        if (space <= 0 || !isTimeSuffix(text.sliced(space + 1)) || !text.first(space).contains(u':'))
+            break;
+        text = text.first(space).trimmed();
+    }
+    qsizetype at = text.lastIndexOf(u' ');
     if (at < 0)
-        at = field.indexOf(QLatin1Char('T'));
+        at = text.indexOf(u'T');
     if (at <= 0)
         return field;
-    const QStringView time = QStringView(field).sliced(at + 1);
+    const QStringView time = text.sliced(at + 1);
     const qsizetype colon = time.indexOf(u':');
     if (colon < 1 || colon > 2 || time.size() < colon + 3)
         return field;
@@ -412,18 +452,132 @@ QString withoutTime(const QString& field)
         if (!(c.isDigit() || c == u':' || c == u'.' || c == u'+' || c == u'-' || c == u'Z'))
             return field;
     }
-    return field.first(at);
+    return text.first(at).toString();
+}
+
+// The month an English name gives, in any case: "Mar", "March", "Sept"; 0 for none.
+int englishMonth(QStringView name)
+{
+    static const char16_t* const names[12] = {u"january",   u"february", u"march",    u"april",
+                                              u"may",       u"june",     u"july",     u"august",
+                                              u"september", u"october",  u"november", u"december"};
+    if (name.size() < 3)
+        return 0;
+    // Most texts that reach here are payees: their first letter opens no month's name.
+    const char16_t first = name.front().unicode() | 0x20;
+    if (first != u'j' && first != u'f' && first != u'm' && first != u'a' && first != u's' && first != u'o'
+        && first != u'n' && first != u'd')
+        return 0;
+    for (int m = 0; m < 12; ++m) {
+        const QStringView full(names[m]);
+        if (name.size() <= full.size() && full.first(name.size()).compare(name, Qt::CaseInsensitive) == 0
+            && (name.size() == 3 || name.size() == full.size()))
+            return m + 1;
+    }
+    if (name.compare(u"sept", Qt::CaseInsensitive) == 0)
+        return 9;
+    return 0;
+}
+
+// A run of ASCII digits of one to max units at i; its value, or -1.
+int digitsAt(QStringView text, qsizetype& i, qsizetype max)
+{
+    const qsizetype begin = i;
+    while (i < text.size() && i - begin < max + 1 && text.at(i) >= u'0' && text.at(i) <= u'9')
+        ++i;
+    if (i == begin || i - begin > max)
+        return -1;
+    return text.sliced(begin, i - begin).toInt();
+}
+
+qsizetype lettersAt(QStringView text, qsizetype i)
+{
+    while (i < text.size()
+           && ((text.at(i) >= u'A' && text.at(i) <= u'Z') || (text.at(i) >= u'a' && text.at(i) <= u'z')))
+        ++i;
+    return i;
+}
+
+// A year of two digits as parseDate reads "M/d/yy": before 1950 moves up a century.
+int fullYear(int year, qsizetype digits)
+{
+    if (digits != 2)
+        return year;
+    return year < 50 ? 2000 + year : 1900 + year;
+}
+
+QDate validDate(int year, int month, int day)
+{
+    return QDate::isValid(year, month, day) ? QDate(year, month, day) : QDate();
+}
+
+// A date with an English month's name that parseDate does not read: the day, the month and
+// a year of two or four digits parted by "-" or a space ("04-Mar-24", "4-MAR-2024", "05 Mar
+// 24"), or the month first ("Mar 4, 2024", "March 4 2024"). shaped: whether the text has
+// such a shape, whatever its day.
+QDate namedMonthDate(QStringView text, bool* shaped = nullptr)
+{
+    if (shaped)
+        *shaped = false;
+    if (text.size() < 8 || text.size() > 18)
+        return QDate();
+    qsizetype i = 0;
+    if (text.front().isDigit()) {
+        const int day = digitsAt(text, i, 2);
+        if (day < 0 || i >= text.size())
+            return QDate();
+        const QChar separator = text.at(i);
+        if (separator != u'-' && separator != u' ')
+            return QDate();
+        const qsizetype name = ++i;
+        i = lettersAt(text, i);
+        const int month = englishMonth(text.sliced(name, i - name));
+        if (month == 0 || i >= text.size() || text.at(i) != separator)
+            return QDate();
+        const qsizetype yearAt = ++i;
+        const int year = digitsAt(text, i, 4);
+        if (year < 0 || i != text.size() || (i - yearAt != 2 && i - yearAt != 4))
+            return QDate();
+        if (shaped)
+            *shaped = true;
+        return validDate(fullYear(year, i - yearAt), month, day);
+    }
+    i = lettersAt(text, 0);
+    if (i < 3 || i > 9)
+        return QDate();
+    const int month = englishMonth(text.first(i));
+    if (month == 0 || i >= text.size() || text.at(i) != u' ')
+        return QDate();
+    const int day = digitsAt(text, ++i, 2);
+    if (day < 0 || i >= text.size())
+        return QDate();
+    if (text.at(i) == u',')
+        ++i;
+    if (i >= text.size() || text.at(i) != u' ')
+        return QDate();
+    const qsizetype yearAt = ++i;
+    const int year = digitsAt(text, i, 4);
+    if (year < 0 || i != text.size() || i - yearAt != 4)
+        return QDate();
+    if (shaped)
+        *shaped = true;
+    return validDate(year, month, day);
 }
 
 } // namespace
 
 StatementDate csvDate(const QString& field, bool dayFirst, StatementDateCache* cache, bool compact)
 {
+    if (field.startsWith(QLatin1Char('\'')))
+        return csvDate(withoutTextMark(field).toString(), dayFirst, cache, compact);
     if (compact && field.size() == 8 && isAsciiDigits(field))
         return StatementDate::either(readCompactDate(field));
     if (isNumericDateText(field))
         return readNumericDate(field, dayFirst, cache);
     if (!looksLikeNamedMonthDate(field)) {
+        const QDate named = namedMonthDate(field);
+        if (named.isValid())
+            return StatementDate::either(named);
         // A time of day needs its colon; without one the field is no date.
         if (!field.contains(QLatin1Char(':')))
             return StatementDate();
@@ -436,7 +590,7 @@ StatementDate csvDate(const QString& field, bool dayFirst, StatementDateCache* c
 
 bool hasDateForm(const QString& field)
 {
-    const QString text = withoutTime(field);
+    const QString text = withoutTime(withoutTextMark(field).toString());
     if (isNumericDateText(text)) {
         for (const QChar c : text) {
             if (c == u'/' || c == u'-' || c == u'.')
@@ -444,7 +598,9 @@ bool hasDateForm(const QString& field)
         }
         return false;
     }
-    return looksLikeNamedMonthDate(text);
+    bool shaped = false;
+    namedMonthDate(text, &shaped);
+    return shaped || looksLikeNamedMonthDate(text);
 }
 
 namespace {

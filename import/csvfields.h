@@ -141,7 +141,8 @@ QString csvText(const QString& raw);
 QString csvMemoText(const QString& raw);
 
 // A field as an amount: its commas kept for the decimal comma, quotation marks and "~"
-// gone, a minus sign (U+2212) written "-", trimmed.
+// gone, a minus sign (U+2212) written "-", trimmed, without a spreadsheet's apostrophe
+// before it ("'-12.50").
 QString csvAmountText(const QString& raw);
 
 // What one pass over a field of ASCII alone tells of it, for the first pass, which asks the
@@ -154,7 +155,8 @@ struct CsvFieldLook
     bool letter = false;   // so csvAmountScore counts no number in it
     bool noAmount = false; // a unit that no amount holds, nor csvAmountText takes out or trims
     bool digit = false;
-    // No date for csvDate, when clean: not numeric, no digit first, no colon of a time.
+    // No date for csvDate, when clean: not numeric, no digit first (after a spreadsheet's
+    // apostrophe), no colon of a time, no letter first of a short text that ends in a digit.
     bool noDate = false;
 };
 CsvFieldLook lookAtField(const QString& raw);
@@ -171,12 +173,14 @@ bool containsDigit(const QString& text);
 bool looksLikeNamedMonthDate(const QString& field);
 
 // parseCsvDate both ways round, through a cache when one is given. A time of day after the
-// date ("2024-01-05 08:14:02") is passed over. compact: eight digits are a date yyyymmdd,
+// date ("2024-01-05 08:14:02", "3/1/2024 12:00:00 AM", "2024-03-01 14:22:11 EST") is passed
+// over, and so is a spreadsheet's apostrophe before it ("'3/4/2024"); an English month's
+// name is read in "04-Mar-24", "4 Mar 24" and "Mar 4, 2024" too. compact: eight digits are a date yyyymmdd,
 // as in a column headed as the date; elsewhere they are numbers.
 StatementDate csvDate(const QString& field, bool dayFirst, StatementDateCache* cache, bool compact = false);
 
 // A date text of a form the reader knows, whether or not it is a date: digits parted by
-// "/", "-" or ".", or a day, a month's name and a year.
+// "/", "-" or ".", or a day, a month's name and a year in either order, with a time or not.
 bool hasDateForm(const QString& text);
 
 // An amount such as -1,200.00 written without quotation marks splits at its commas into

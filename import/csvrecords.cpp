@@ -114,13 +114,15 @@ void refuseUnknownDateForm(CsvRecordReader& reader, const CsvKeptLines& kept, in
 {
     QString example;
     for (qsizetype k = 0; k < kept.size(); ++k) {
-        const QString text = csvText(fieldAt(kept.fields(k, reader), column));
+        const QString raw = fieldAt(kept.fields(k, reader), column);
+        const QString text = csvText(raw);
         if (!containsDigit(text))
             continue;
         if (hasDateForm(text))
             return;
+        // Quoted as the file writes it, commas and all.
         if (example.isEmpty())
-            example = text;
+            example = cleanCsvField(raw);
     }
     if (!example.isEmpty())
         throw unknownDateFormMessage(columnName(header, column), example);
@@ -216,6 +218,36 @@ QString textAt(const QStringList& fields, int column, quint64 clean)
     return csvText(fieldAt(fields, column));
 }
 
+// The lines of one statement as written, summed since its start or its last totals row: a
+// dated row that names a total and writes their sum is no transaction, but the statement
+// adding its lines up.
+class LineSum
+{
+public:
+    void restart()
+    {
+        m_sum = 0;
+        m_lines = 0;
+        m_whole = true;
+    }
+    void add(qint64 amount)
+    {
+        m_whole = m_whole && !__builtin_add_overflow(m_sum, amount, &m_sum);
+        ++m_lines;
+    }
+    // At least two lines, so that a shop of that name whose purchase matches the one line
+    // before it is still booked.
+    bool isTotal(const QStringList& fields, qint64 amount) const
+    {
+        return m_whole && m_lines >= 2 && magnitude(amount) == magnitude(m_sum) && namesTotal(fields);
+    }
+
+private:
+    qint64 m_sum = 0;
+    qint64 m_lines = 0;
+    bool m_whole = true;
+};
+
 // A line that states a balance and nothing else: its whole payee, or its whole memo when it
 // has no payee, is a balance phrase, so that no counterparty is named.
 bool statesBalance(const XImportItem& item)
@@ -236,11 +268,14 @@ void buildCsvRecords(CsvRecordReader& reader, CsvKeptLines& kept, const QList<qs
     const bool settle = columns.balance >= 0 || columns.unsignedAmounts;
     QList<CsvSignLine> signs;
     StatementRepeats repeats;
+    LineSum sum;
     int statement = 0;
     for (qsizetype k = 0; k < kept.size(); ++k) {
         const CsvRecordReader::Place& place = kept.place(k);
-        while (statement < statementStarts.size() && statementStarts.at(statement) <= k)
+        while (statement < statementStarts.size() && statementStarts.at(statement) <= k) {
             ++statement;
+            sum.restart();
+        }
         CsvKeptLines::Noted noted;
         QStringList fields = kept.takeFields(k, reader, &noted);
         const QString* read = fields.constData();
@@ -275,6 +310,11 @@ void buildCsvRecords(CsvRecordReader& reader, CsvKeptLines& kept, const QList<qs
             continue;
         }
         const std::optional<qint64> amount = amounts.amount(fields);
+        // Left out as an undated totals row is, without a word.
+        if (amount && sum.isTotal(fields, *amount)) {
+            sum.restart();
+            continue;
+        }
         XImportItem item;
         item.pyto = textAt(fields, columns.payee, clean);
         item.memo = csvMemoText(fieldAt(fields, columns.memo));
@@ -307,10 +347,11 @@ void buildCsvRecords(CsvRecordReader& reader, CsvKeptLines& kept, const QList<qs
             item.cleared = !namesPending(textAt(fields, columns.status, clean));
         if (columns.code >= 0)
             item.code = extractCheckNumber(textAt(fields, columns.code, clean));
-        if (item.code.isEmpty() && mentionsCheck(item.pyto))
-            item.code = extractCheckNumber(item.pyto);
-        if (item.code.isEmpty() && mentionsCheck(item.memo))
-            item.code = extractCheckNumber(item.memo);
+        // A cheque the payee or memo names, as the other readers read it.
+        if (item.code.isEmpty())
+            item.code = chequeNumberIn(item.pyto);
+        if (item.code.isEmpty())
+            item.code = chequeNumberIn(item.memo);
         if (settle) {
             sign.item = items.size();
             if (columns.type >= 0)
@@ -320,6 +361,7 @@ void buildCsvRecords(CsvRecordReader& reader, CsvKeptLines& kept, const QList<qs
         // The fields view the statement's text, which the records outlive.
         item.pyto = ownedText(item.pyto);
         item.memo = ownedText(item.memo);
+        sum.add(item.amount);
         items.append(item);
     }
     if (settle)

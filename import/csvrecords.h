@@ -37,7 +37,10 @@ bool namesPending(const QString& status);
 // The records of the kept lines, in the columns chosen. Lines whose date field holds no
 // digit are no transactions (headers, totals, notes), but one of them that holds an amount
 // is a line the bank has not dated yet (pending) and is counted among the left-out lines;
-// lines that state a balance are left out and counted as well. A line of a statement joined
+// lines that state a balance are left out and counted as well. A dated line that names a
+// total and writes the sum of at least two lines before it (since the statement's start or
+// its last such line, by magnitude) is left out uncounted, as an undated one is. A line of a
+// statement joined
 // below (statementStarts: where in kept each begins) that repeats a line of an earlier one is
 // left out and counted among the repeats. The signs are settled as settleSigns says
 // (csvdirection.h), with the outline and history given (either may be null).

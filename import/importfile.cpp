@@ -11,6 +11,7 @@
 #include "shell/filedialogfolder.h"
 #include "shell/mainwindowface.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -424,11 +425,20 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         if (!outline.balanceFit && outline.closingBalance)
             outline.balanceFit =
                 closingBalanceFit(items, *outline.closingBalance, outline.period.start, history);
+        // Lines the statement itself signed are on their sides already: swapped again, a
+        // card's month of purchases alone would be booked as deposits. Such a statement tells
+        // nothing of whether the account's signed statements are swapped.
+        QCheckBox* const swapBox = dialog.checkboxSwapPaymentDeposit;
+        const bool swapTicked = swapBox->isChecked();
+        if (outline.signsSettled)
+            swapBox->setChecked(false);
         const ImportSummary summary =
             processImport(items, dialog, outline.period, history.earlier, outline.balanceFit);
+        swapBox->setChecked(swapTicked);
         if (summary.cancelled)
             return;
-        outline.layout.swapped = summary.swapped;
+        if (!outline.signsSettled)
+            outline.layout.swapped = summary.swapped;
         rememberLayout(document, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
         QStringList closing = {unclearedText(summary, account), keptOnFirstDayText(summary, account),

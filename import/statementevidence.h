@@ -36,6 +36,9 @@ struct StatementHistory
 {
     // The account's earlier imports of the same kind of file.
     StatementLayout earlier;
+    // The account is a credit card's: a line its statement calls a payment is money paid
+    // onto the card.
+    bool cardAccount = false;
     // The account's balance at the end of the day before the date; none when it cannot be
     // told. Asked only where a statement's own balance can settle a reading.
     std::function<std::optional<qint64>(const QDate&)> balanceBefore;

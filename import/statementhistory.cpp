@@ -32,6 +32,8 @@ StatementHistory statementHistory(const VelmoraData& document, qint32 accountId,
     StatementHistory history;
     history.earlier = StatementLayout::fromText(
         document.settings.value(SettingsScope::File, layoutKey(accountId, kind), QString()).toString());
+    const AccountNode* account = document.accounts.accountById(accountId);
+    history.cardAccount = account && account->type == CreditCard;
     const XManager* manager = &document.manager;
     history.balanceBefore = [manager, accountId](const QDate& date) -> std::optional<qint64> {
         if (!date.isValid())

@@ -364,31 +364,36 @@ qsizetype skipNumberMark(QStringView text, qsizetype i)
 
 QString chequeNumberIn(QStringView text)
 {
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const qsizetype word = chequeWordAt(text, i);
-        if (word == 0)
-            continue;
-        const qsizetype begin = skipNumberMark(text, i + word);
-        qsizetype end = begin;
-        while (end < text.size() && text.at(end) >= u'0' && text.at(end) <= u'9')
-            ++end;
-        i += word - 1;
-        if (end == begin || end - begin > 10)
-            continue;
-        // A number that goes on as a date, an amount or a word is no cheque's number.
-        if (end < text.size()) {
-            const QChar next = text.at(end);
-            const bool goesOn = next.isLetterOrNumber()
-                                || ((next == u'/' || next == u'.' || next == u',' || next == u'-')
-                                    && end + 1 < text.size() && text.at(end + 1).isDigit());
-            if (goesOn)
-                continue;
-        }
-        const qlonglong number = text.sliced(begin, end - begin).toLongLong();
-        if (number > 0)
-            return QString::number(number);
+    // Only a cheque word that opens the text names the line's own cheque: further on it names
+    // the account a transfer came from ("TRANSFER FROM CHK 1234") or the cheque a fee was
+    // charged for, and such a line must not pair by that number.
+    qsizetype i = 0;
+    while (i < text.size() && !text.at(i).isLetterOrNumber())
+        ++i;
+    // Every cheque word begins with "c" or "s": most payees are passed over on that alone.
+    const char16_t first = i < text.size() ? text.at(i).unicode() | 0x20 : 0;
+    if (first != u'c' && first != u's')
+        return QString();
+    const qsizetype word = chequeWordAt(text, i);
+    if (word == 0)
+        return QString();
+    const qsizetype begin = skipNumberMark(text, i + word);
+    qsizetype end = begin;
+    while (end < text.size() && text.at(end) >= u'0' && text.at(end) <= u'9')
+        ++end;
+    if (end == begin || end - begin > 10)
+        return QString();
+    // A number that goes on as a date, an amount or a word is no cheque's number.
+    if (end < text.size()) {
+        const QChar next = text.at(end);
+        const bool goesOn = next.isLetterOrNumber()
+                            || ((next == u'/' || next == u'.' || next == u',' || next == u'-')
+                                && end + 1 < text.size() && text.at(end + 1).isDigit());
+        if (goesOn)
+            return QString();
     }
-    return QString();
+    const qlonglong number = text.sliced(begin, end - begin).toLongLong();
+    return number > 0 ? QString::number(number) : QString();
 }
 
 namespace {

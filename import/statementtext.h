@@ -70,12 +70,14 @@ private:
 bool mentionsCheck(QStringView text);
 
 // The number of the cheque a payee or memo names: a cheque word of its own ("check",
-// "cheque", "chèque", "chq", "chk", "scheck", in any case) directly followed by the number,
-// with at most "#", "no", "no.", "nr", "number" or ":" between ("CHECK 1042", "Chq #0042",
-// "cheque no. 17" give 1042, 42 and 17), written without leading zeros. The null text when
-// the text names none: a word that only begins like one ("CHECKCARD 0503", "CHECKING"), a
-// word between ("CHECK CARD 0503"), a number that goes on as a date or an amount ("CHECK
-// 12/05", "CHECK 45.00"), 0 or more than ten digits.
+// "cheque", "chèque", "chq", "chk", "scheck", in any case) that opens the text (after spaces
+// and marks), directly followed by the number, with at most "#", "no", "no.", "nr", "number"
+// or ":" between ("CHECK 1042", "Chq #0042", "cheque no. 17" give 1042, 42 and 17), written
+// without leading zeros. The null text when the text names none: a cheque word further on
+// ("TRANSFER FROM CHK 1234" names an account, "RETURNED CHECK FEE, CHECK # 319" a fee), a
+// word that only begins like one ("CHECKCARD 0503", "CHECKING"), a word between ("CHECK
+// CARD 0503"), a number that goes on as a date or an amount ("CHECK 12/05", "CHECK 45.00"),
+// 0 or more than ten digits.
 QString chequeNumberIn(QStringView text);
 
 // True when the text, its letters and digits alone and in any case, is the account the

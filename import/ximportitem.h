@@ -93,6 +93,11 @@ struct StatementOutline
     // The lines whose sign the reader gave them from their kinds where nothing else told:
     // the import asks whether to book them so or as written.
     StatementLinesInDoubt signsInDoubt;
+    // The statement's amounts carry no sign, and the reader gave each line its direction from
+    // the statement (its running balance, its type words) or from the account's earlier
+    // answer, or left it in doubt for the import to ask: payments and deposits are already
+    // on their sides, and "Swap Payment and Deposit" has nothing to turn.
+    bool signsSettled = false;
     // How the statement's own balances fit its lines as read and swapped; none where it
     // states no balance that can be held against them.
     std::optional<BalanceFit> balanceFit;

@@ -159,7 +159,7 @@ private slots:
         // The statements come in through File > Import, with the file picked in its dialog.
         QTest::newRow("import: a CSV Type value")
             << importing(QStringLiteral("type.csv"),
-                         "Date,Payee,Amount,Type\n06/03/24,COFFEE SHOP,4.50,DEBIT\n"
+                         "Date,Payee,Amount,Kind\n06/03/24,COFFEE SHOP,4.50,DEBIT\n"
                          "06/04/24,PAYROLL,1200.00,<a href=file:///etc/passwd>x</a>\n")
             << QStringLiteral("Problem Importing File") << QStringLiteral("<a href=file:///etc/passwd>x</a>")
             << QStringLiteral("Export the statement with signed amounts");

@@ -300,6 +300,13 @@ void TestImportDriver::problemsAreShownAndKeepTheFile_data()
            "the amount. Head that column \"Amount\", or the columns of money paid out and in \"Debit\" and "
            "\"Credit\", and import the statement again."
         << 0;
+    // The form is quoted as the file writes it, its comma kept.
+    QTest::newRow("a date form no reader knows")
+        << "dates.csv" << QByteArray("Date,Payee,Amount\n\"4th of June, 2024\",SHOP,-1.00\n")
+        << QStringLiteral("The dates of this statement's column \"Date\" are written in a form Velmora does "
+                          "not read, such as \"4th of June, 2024\". Export the statement with dates such as "
+                          "01/31/2024, 31/01/2024, 2024-01-31 or 31 Jan 2024, and import it again.")
+        << 0;
     QTest::newRow("thrown by the document") << "june.csv" << csvStatement << "Refused by a receiver" << 2;
     QTest::newRow("out of memory") << "june.csv" << csvStatement
                                    << QStringLiteral("There is not enough memory to import \"%1\".") << 2;

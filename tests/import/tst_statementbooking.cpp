@@ -79,12 +79,14 @@ private slots:
     void sameEvidenceInEveryReader();
     void askedAlikeUnderAnotherLocale_data();
     void askedAlikeUnderAnotherLocale();
+    void cardStatements_data();
+    void cardStatements();
 
 private:
     static void addStatementColumns();
     // A window of one account "Checking" on the day, with the records entered by hand,
-    // "date|payee|amount|code", not cleared.
-    void setUp(const QDate& today, const QStringList& hand);
+    // "date|payee|amount|code", not cleared; "|xfer" behind: a transfer from another account.
+    void setUp(const QDate& today, const QStringList& hand, qint32 type = Checking);
     // The test of a row of either table: the first statement, again, the next one, again.
     void book(bool dayFirst);
     QString write(const QString& name, const QByteArray& bytes);
@@ -166,7 +168,8 @@ QStringList TestStatementBooking::import(const QString& path, bool dayFirst)
 void TestStatementBooking::addStatementColumns()
 {
     QTest::addColumn<QDate>("today");
-    // Entered by hand before any import, not cleared: "date|payee|amount|code".
+    // Entered by hand before any import, not cleared: "date|payee|amount|code" ("|xfer" behind: a
+    // transfer from another account).
     QTest::addColumn<QStringList>("hand");
     QTest::addColumn<QString>("suffix");
     QTest::addColumn<QByteArray>("first");
@@ -284,11 +287,14 @@ void TestStatementBooking::bookedAsTheBankMeant_data()
         << QStringList{"2024-05-01|Landlord|-4500|1003|2", "2024-05-04|CASH|-2000|debit|2",
                        "2024-05-05|PAY|10000|credit|2", "2024-05-06|CAFE|-400|debit|2"}
         << QStringList();
+    // A word of the type column that names no way leaves its line to be asked about, not the
+    // whole file refused; the user books it paid out.
     QTest::newRow("an unknown type word with unsigned amounts")
         << june << QStringList() << "csv"
         << lines({"Date,Description,Amount,Type", "05/03/2024,SHOP,4.00,Debit",
                   "05/04/2024,MOVE,50.00,Transfer"})
-        << QByteArray() << QStringLiteral("column \"Type\"") << QStringList() << QStringList();
+        << QByteArray() << QStringLiteral("line 3 (2024-05-04, \"MOVE\", 50.00)")
+        << QStringList{"2024-05-03|SHOP|-400|debit|2", "2024-05-04|MOVE|-5000|debit|2"} << QStringList();
     // POS and ATM lines go either way: beside unsigned amounts they cannot be told.
     QTest::newRow("ofx unsigned by pos, atm and check")
         << june << QStringList{"2024-05-01|Landlord|-4500|1004"} << "ofx"
@@ -406,13 +412,13 @@ void TestStatementBooking::bookedAsTheBankMeant()
     book(false);
 }
 
-void TestStatementBooking::setUp(const QDate& today, const QStringList& hand)
+void TestStatementBooking::setUp(const QDate& today, const QStringList& hand, qint32 type)
 {
     clock = std::make_unique<testsupport::FixedClock>(today);
     files = std::make_unique<QTemporaryDir>();
     window = std::make_unique<TestShell>();
     window->document.settings.appSettings.clear();
-    account = BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
+    account = BudgetFixture::addAccount(window->document, QStringLiteral("Checking"), type);
     for (const QString& entry : hand) {
         const QStringList f = entry.split(QLatin1Char('|'));
         XTemplate t;
@@ -423,6 +429,15 @@ void TestStatementBooking::setUp(const QDate& today, const QStringList& hand)
         t.pyto = f.at(1);
         t.amount = f.at(2).toLongLong();
         t.code = f.at(3);
+        // "xfer" behind: a transfer the user typed from another account.
+        if (f.value(4) == u"xfer") {
+            if (!window->document.accounts.hasName(QStringLiteral("Other")))
+                BudgetFixture::addAccount(window->document, QStringLiteral("Other"));
+            t.type = Xfer;
+            t.envelope = -1;
+            t.account2 = window->document.accounts.accountByName(QStringLiteral("Other"))->id;
+            t.date2 = t.date;
+        }
         window->document.manager.createItem(t);
     }
 }
@@ -634,6 +649,13 @@ void TestStatementBooking::csvReadAsWritten_data()
         << QByteArray() << QString()
         << QStringList{"2024-03-04|MERCADONA|-2340|debit|2", "2024-03-05|NOMINA|120000|credit|2"}
         << QStringList() << true << QStringList();
+    QTest::newRow("a transfer from chk 1234 pairs with the typed one")
+        << june << QStringList{"2024-05-03|Transfer from checking|20000||xfer"} << "csv"
+        << lines({"Date,Description,Amount", "05/03/2024,TRANSFER FROM CHK 1234,200.00",
+                  "05/06/2024,CHK #1235,-20.00"})
+        << QByteArray() << QString()
+        << QStringList{"2024-05-03|Transfer from checking|20000||2", "2024-05-06|CHK #1235|-2000|1235|2"}
+        << QStringList() << false << QStringList();
     QTest::newRow("cheques named in the payee or memo")
         << june << QStringList{"2024-05-01|Plumber|-8000|1042", "2024-05-02|Window|-500|1043"} << "csv"
         << lines({"Date,Description,Amount,Memo", "05/03/2024,CHECK 1042,-80.00,",
@@ -756,6 +778,20 @@ void TestStatementBooking::taggedStatementsAsWritten_data()
         << QStringList{"2024-05-01|Plumber|-4500|1042|2", "2024-05-02|Painter|-6000|1043|2",
                        "2024-05-08|CHECKCARD 0508 COFFEE|-450|debit|2"}
         << QStringList();
+    // A savings line that names the checking account it came from pairs with the transfer
+    // the user typed: "CHK 1234" there is no cheque of the line.
+    QTest::newRow("ofx: a transfer from chk 1234 pairs with the typed one")
+        << june << QStringList{"2024-05-03|Transfer from checking|20000||xfer"} << "ofx"
+        << ofx(ofxLine("CREDIT", "20240503", "200.00", "TRANSFER FROM CHK 1234")
+               + ofxLine("CREDIT", "20240603", "200.00", "Online Transfer from CHK ...1234"))
+        << QByteArray() << QString()
+        << QStringList{"2024-05-03|Transfer from checking|20000||2",
+                       "2024-06-03|Online Transfer from CHK ...1234|20000|credit|2"}
+        << QStringList();
+    QTest::newRow("qif: a transfer from chk 1234 pairs with the typed one")
+        << june << QStringList{"2024-05-03|Transfer from checking|20000||xfer"} << "qif"
+        << lines({"!Type:Bank", "D05/03/2024", "T200.00", "PTRANSFER FROM CHK 1234", "^"}) << QByteArray()
+        << QString() << QStringList{"2024-05-03|Transfer from checking|20000||2"} << QStringList();
     QTest::newRow("a qif cheque in the payee with a date behind")
         << june << QStringList{"2024-05-01|Plumber|-4500|1042"} << "qif"
         << lines({"!Type:Bank", "D05/06/2024", "T-45.00", "PCHECK 1042 05/06", "^"}) << QByteArray()
@@ -1309,6 +1345,42 @@ void TestStatementBooking::sameEvidenceInEveryReader_data()
         << QStringList{"2024-05-14|SHOP|-2000|debit|2", "2024-05-15|SALARY|50000|credit|2",
                        "2024-05-17|RENT|-40000|debit|2", "2024-05-18|CAFE|-450|debit|2"};
 
+    // "Swap Payment and Deposit" is the user's answer for a card that writes its purchases
+    // positive; a month of purchases alone, which a type column signs, is booked so too.
+    const QByteArray january = lines({"Date,Description,Type,Amount", "01/05/2024,GROCER,Purchase,12.00",
+                                      "01/20/2024,PAYMENT THANK YOU,Payment,-300.00"});
+    const QStringList januaryRows{"2024-01-05|GROCER|-1200|debit|2",
+                                  "2024-01-20|PAYMENT THANK YOU|30000|credit|2"};
+    const QStringList februaryRows{"2024-02-03|STARBUCKS|-450|debit|2", "2024-02-05|AMAZON|-2399|debit|2",
+                                   "2024-02-09|SHELL|-4000|debit|2"};
+    QTest::newRow("swap ticked, a month of purchases alone after a swapped month")
+        << june << QStringList() << QStringList{"csv|0|1|", "csv|0|1|", "csv|0|1|"}
+        << QList<QByteArray>{january,
+                             lines({"Date,Description,Type,Amount", "02/03/2024,STARBUCKS,Purchase,4.50",
+                                    "02/05/2024,AMAZON,Purchase,23.99", "02/09/2024,SHELL,Purchase,40.00"}),
+                             lines({"Date,Description,Type,Amount", "03/04/2024,CAFE,Purchase,3.00",
+                                    "03/20/2024,PAYMENT THANK YOU,Payment,-50.00"})}
+        << QString() << QStringLiteral("Swap Payment and Deposit")
+        << (januaryRows + februaryRows
+            + QStringList{"2024-03-04|CAFE|-300|debit|2", "2024-03-20|PAYMENT THANK YOU|5000|credit|2"});
+    // Shapes of other banks: a debit and credit column of a bank that swaps its signs, and a
+    // card's sales.
+    QTest::newRow("swap ticked, a month of debits alone after a swapped month")
+        << june << QStringList() << QStringList{"csv|0|1|", "csv|0|1|"}
+        << QList<QByteArray>{lines({"Posted,Transaction Type,Payee,Amount", "04/02/2024,DEBIT,RENT,1400.00",
+                                    "04/15/2024,CREDIT,SALARY,-2000.00"}),
+                             lines({"Posted,Transaction Type,Payee,Amount", "05/02/2024,DEBIT,RENT,1400.00",
+                                    "05/09/2024,DEBIT,POWER,61.20"})}
+        << QString() << QStringLiteral("Swap Payment and Deposit")
+        << QStringList{"2024-04-02|RENT|-140000|debit|2", "2024-04-15|SALARY|200000|credit|2",
+                       "2024-05-02|RENT|-140000|debit|2", "2024-05-09|POWER|-6120|debit|2"};
+    QTest::newRow("swap ticked, a card's sales alone as the first import")
+        << june << QStringList() << QStringList{"csv|0|1|"}
+        << QList<QByteArray>{lines({"Trans Date,Description,Type,Amount", "06/03/2024,GROCER,Sale,12.00",
+                                    "06/04/2024,CAFE,Sale,4.00"})}
+        << QString() << QStringLiteral("Swap Payment and Deposit")
+        << QStringList{"2024-06-03|GROCER|-1200|debit|2", "2024-06-04|CAFE|-400|debit|2"};
+
     // The statement's own balances are evidence for the swap too.
     const QByteArray heldAsWritten =
         lines({"Date,Description,Amount,Balance", "06/13/2024,OPENING BALANCE,,1000.00",
@@ -1479,6 +1551,104 @@ void TestStatementBooking::askedAlikeUnderAnotherLocale()
         rows(window->document.manager),
         (QStringList{"2024-03-04|CAFE|-450|debit|2", "2024-03-05|BOOKS|-1200|debit|2",
                      "2024-06-13|GROCER|-1200|debit|2", "2024-06-14|PAYMENT THANK YOU|175209|credit|2"}));
+}
+
+void TestStatementBooking::cardStatements_data()
+{
+    QTest::addColumn<qint32>("type"); // of the account
+    // The button pressed when asked, per statement; empty: nothing is to be asked.
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QList<QByteArray>>("statements");
+    QTest::addColumn<QString>("told"); // shown by the first import; empty: nothing looked for
+    QTest::addColumn<QStringList>("after");
+
+    const QByteArray sales = lines({"Trans Date,Description,Type,Amount", "06/03/2024,AMAZON,Sale,23.99",
+                                    "06/05/2024,AMAZON,Return,10.00", "06/07/2024,GROCER,Sale,40.00",
+                                    "06/10/2024,PAYMENT THANK YOU,Payment,100.00"});
+    const QStringList salesRows{"2024-06-03|AMAZON|-2399|debit|2", "2024-06-05|AMAZON|1000|credit|2",
+                                "2024-06-07|GROCER|-4000|debit|2",
+                                "2024-06-10|PAYMENT THANK YOU|10000|credit|2"};
+    QTest::newRow("sales, a return and a payment, unsigned, on a card's account")
+        << qint32(CreditCard) << QStringList{QString()} << QList<QByteArray>{sales} << QString() << salesRows;
+    QTest::newRow("sales, a return and a payment, unsigned, on a checking account: the payment asked")
+        << qint32(Checking) << QStringList{QStringLiteral("Book as Written")} << QList<QByteArray>{sales}
+        << QStringLiteral("line 5 (2024-06-10, \"PAYMENT THANK YOU\", 100.00)") << salesRows;
+    QTest::newRow("the signed version alike")
+        << qint32(CreditCard) << QStringList{QString()}
+        << QList<QByteArray>{lines({"Trans Date,Description,Type,Amount", "06/03/2024,AMAZON,Sale,-23.99",
+                                    "06/05/2024,AMAZON,Return,10.00", "06/07/2024,GROCER,Sale,-40.00",
+                                    "06/10/2024,PAYMENT THANK YOU,Payment,100.00"})}
+        << QString() << salesRows;
+
+    // A balance owed that rises with every purchase tells no sign: asked once, then kept.
+    const QByteArray owed = lines({"Date,Description,Amount,Balance", "05/13/2024,PREVIOUS BALANCE,,500.00",
+                                   "05/13/2024,AMAZON,23.99,523.99", "05/15/2024,GROCER,40.00,563.99"});
+    const QString owedQuestion = QStringLiteral(
+        "The amounts of this statement carry no sign, and neither its balance, nor the kind of its lines, "
+        "nor "
+        "the account's earlier imports tell whether the money of these lines was paid out or paid in: line 3 "
+        "(2024-05-13, \"AMAZON\", 23.99) and line 4 (2024-05-15, \"GROCER\", 40.00).");
+    const QStringList owedRows{"2024-05-13|AMAZON|-2399|debit|2", "2024-05-15|GROCER|-4000|debit|2"};
+    QTest::newRow("a balance owed rising with every purchase: asked, paid out, the next month kept so")
+        << qint32(CreditCard) << QStringList{QStringLiteral("Book as Paid Out"), QString()}
+        << QList<QByteArray>{owed, lines({"Date,Description,Amount,Balance", "06/13/2024,CAFE,4.00,567.99",
+                                          "06/14/2024,FUEL,30.00,597.99"})}
+        << owedQuestion
+        << (owedRows + QStringList{"2024-06-13|CAFE|-400|debit|2", "2024-06-14|FUEL|-3000|debit|2"});
+    QTest::newRow("a balance owed rising with every purchase: cancelled")
+        << qint32(CreditCard) << QStringList{QStringLiteral("Cancel")} << QList<QByteArray>{owed}
+        << owedQuestion << QStringList();
+
+    // A dated total row is left out without a word, as an undated one is.
+    QTest::newRow("a dated total row")
+        << qint32(CreditCard) << QStringList{QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount", "06/03/2024,STARBUCKS,-4.50",
+                                    "06/05/2024,AMAZON,-23.99", "06/09/2024,SHELL,-40.00",
+                                    "06/30/2024,TOTAL,-68.49"})}
+        << QString()
+        << QStringList{"2024-06-03|STARBUCKS|-450|debit|2", "2024-06-05|AMAZON|-2399|debit|2",
+                       "2024-06-09|SHELL|-4000|debit|2"};
+
+    // Dates as spreadsheets and banks write them.
+    QTest::newRow("dates as spreadsheets and banks write them")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount", "3/1/2024 12:00:00 AM,CAFE,-4.50",
+                                    "03/02/2024 2:22 PM,BOOKS,-12.00", "2024-03-03 14:22:11 EST,LUNCH,-7.00",
+                                    "04-Mar-24,FUEL,-30.00", "'3/5/2024,SHOP,'-12.50",
+                                    "\"Mar 6, 2024\",PAY,100.00"})}
+        << QString() << QStringList{"2024-03-01|CAFE|-450|debit|2",  "2024-03-02|BOOKS|-1200|debit|2",
+                                    "2024-03-03|LUNCH|-700|debit|2", "2024-03-04|FUEL|-3000|debit|2",
+                                    "2024-03-05|SHOP|-1250|debit|2", "2024-03-06|PAY|10000|credit|2"};
+}
+
+// A card's statements as banks export them: a type column of sales, returns and payments,
+// a balance of what is owed, a totals row, and the dates of spreadsheets.
+void TestStatementBooking::cardStatements()
+{
+    QFETCH(qint32, type);
+    QFETCH(QStringList, answers);
+    QFETCH(QList<QByteArray>, statements);
+    QFETCH(QString, told);
+    QFETCH(QStringList, after);
+
+    setUp(QDate(2024, 6, 30), QStringList(), type);
+    for (qsizetype i = 0; i < statements.size(); ++i) {
+        Answerer answerer([](XImportDialog* dialog) {
+            dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+            dialog->checkboxReverseDates->setChecked(false);
+        });
+        answerer.answerQuestionsWith(answers.at(i));
+        importFile(write(QStringLiteral("card%1.csv").arg(i), statements.at(i)));
+        const QString shown = answerer.seen().join(QLatin1Char('|'));
+        if (i == 0 && !told.isEmpty())
+            QVERIFY2(shown.contains(told), qPrintable(shown));
+        // Nothing is asked where nothing was to be.
+        if (answers.at(i).isEmpty())
+            QVERIFY2(!shown.contains(QStringLiteral("Signs of the Statement")), qPrintable(shown));
+        QVERIFY2(!shown.contains(QStringLiteral("Problem Importing File")), qPrintable(shown));
+    }
+    QCOMPARE(rows(window->document.manager), after);
+    QCOMPARE(reopenedRows(), after);
 }
 
 QTEST_MAIN(TestStatementBooking)

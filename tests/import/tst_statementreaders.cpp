@@ -197,6 +197,8 @@ private slots:
     void ofxHelpers();
     void chequeNumbers_data();
     void chequeNumbers();
+    void chequeNumbersAlikeInEveryReader_data();
+    void chequeNumbersAlikeInEveryReader();
     void ownAccounts();
     void ofxBlocks_data();
     void ofxBlocks();
@@ -741,11 +743,12 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("payee CHECK 123 gives the code")
         << QByteArray("Date,Description,Amount\n01/05/24,CHECK 123,-10.00\n") << false
         << QStringList{"2024-01-05|123||CHECK 123|-1000"};
+    // A memo that opens with a cheque word names the cheque, with "#" as in every reader.
     QTest::newRow("a short memo column keeps its memos")
         << QByteArray("Date,Description,Amount,Memo\n01/05/24,SHOP ON THE CORNER,-1.00,Check #0456\n"
                       "01/06/24,SHOP ON THE CORNER,-1.00,Check 0456\n")
         << false
-        << QStringList{"2024-01-05||Check #0456|SHOP ON THE CORNER|-100",
+        << QStringList{"2024-01-05|456|Check #0456|SHOP ON THE CORNER|-100",
                        "2024-01-06|456|Check 0456|SHOP ON THE CORNER|-100"};
     QTest::newRow("a short notes column keeps its notes")
         << QByteArray("Date,Description,Amount,Notes\n01/05/24,SHOP ON THE CORNER,-1.00,Gift\n"
@@ -1262,8 +1265,19 @@ void TestStatementReaders::chequeNumbers_data()
                                         << "1042";
     QTest::newRow("digits against the word") << "CHQ1042"
                                              << "1042";
-    QTest::newRow("later in the text") << "RETURNED CHECK FEE, CHECK # 319 FOR $45.33"
-                                       << "319";
+    // Only a cheque word that opens the text names the line's own cheque: elsewhere it names
+    // the account a transfer came from, or the cheque a fee was charged for.
+    QTest::newRow("a fee naming a cheque later in the text")
+        << "RETURNED CHECK FEE, CHECK # 319 FOR $45.33" << QString();
+    QTest::newRow("the account of a transfer") << "TRANSFER FROM CHK 1234" << QString();
+    QTest::newRow("the account of an online transfer") << "Online Transfer from CHK ...1234" << QString();
+    QTest::newRow("a deposited cheque") << "MOBILE DEPOSIT CHECK 2210" << QString();
+    QTest::newRow("chk and a hash") << "CHK #1234"
+                                    << "1234";
+    QTest::newRow("a payee behind the number") << "CHECK 1042 ACME PLUMBING"
+                                               << "1042";
+    QTest::newRow("leading spaces and a star") << "  *CHECK 1042"
+                                               << "1042";
     QTest::newRow("a date behind the number") << "CHECK 1042 05/06"
                                               << "1042";
     QTest::newRow("check card") << "CHECKCARD 0503 STARBUCKS" << QString();
@@ -1286,6 +1300,65 @@ void TestStatementReaders::chequeNumbers()
     const QString read = chequeNumberIn(text);
     QCOMPARE(read, number);
     QCOMPARE(read.isNull(), number.isNull());
+}
+
+// A cheque number is what the statement says is one: its cheque-number field, or a cheque
+// word that opens the payee or memo; "TRANSFER FROM CHK 1234" is a payee. The three readers
+// agree, with the field and without.
+void TestStatementReaders::chequeNumbersAlikeInEveryReader_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("code");
+
+    const QList<std::pair<QByteArray, QString>> payees = {
+        {"TRANSFER FROM CHK 1234", QString()},
+        {"CHECK 1234", QStringLiteral("1234")},
+        {"CHK #1234", QStringLiteral("1234")},
+        {"Online Transfer from CHK ...1234", QString()},
+        {"Cheque 1234", QStringLiteral("1234")},
+        // Shapes of other banks.
+        {"XFER TO CHQ 5678", QString()},
+        {"ACH DEBIT CHECKING 1234", QString()},
+        {"Check No. 1234 Paid", QStringLiteral("1234")},
+        {"RETURNED CHECK FEE CHECK 1234", QString()},
+    };
+    for (const auto& [payee, inPayee] : payees) {
+        for (const bool field : {true, false}) {
+            const QString code = field ? QStringLiteral("77") : inPayee;
+            const QByteArray csv =
+                field ? "Date,Description,Check Number,Amount\n05/03/2024," + payee + ",77,200.00\n"
+                      : "Date,Description,Amount\n05/03/2024," + payee + ",200.00\n";
+            const QByteArray ofx =
+                "<OFX><BANKTRANLIST><STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240503<TRNAMT>200.00"
+                + QByteArray(field ? "<CHECKNUM>77" : "") + "<NAME>" + payee
+                + "</STMTTRN></BANKTRANLIST></OFX>";
+            const QByteArray qif = "!Type:Bank\nD05/03/2024\nT200.00\n" + QByteArray(field ? "N77\n" : "")
+                                   + "P" + payee + "\n^\n";
+            const QByteArray memo = "<OFX><BANKTRANLIST><STMTTRN><TRNTYPE>CREDIT<DTPOSTED>20240503"
+                                    "<TRNAMT>200.00"
+                                    + QByteArray(field ? "<CHECKNUM>77" : "") + "<MEMO>" + payee
+                                    + "</STMTTRN></BANKTRANLIST></OFX>";
+            const QByteArray with = field ? " with a cheque-number field" : " without a cheque-number field";
+            QTest::newRow(QByteArray("csv: " + payee + with).constData()) << "csv" << csv << code;
+            QTest::newRow(QByteArray("ofx: " + payee + with).constData()) << "ofx" << ofx << code;
+            QTest::newRow(QByteArray("ofx memo: " + payee + with).constData()) << "ofx" << memo << code;
+            QTest::newRow(QByteArray("qif: " + payee + with).constData()) << "qif" << qif << code;
+        }
+    }
+}
+
+void TestStatementReaders::chequeNumbersAlikeInEveryReader()
+{
+    QFETCH(QString, kind);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, code);
+    const XImportList items = kind == u"csv"   ? readCsvData(bytes, false)
+                              : kind == u"qif" ? readQifData(bytes, false)
+                                               : readOfxData(bytes);
+    QCOMPARE(items.size(), 1);
+    QCOMPARE(items.at(0).amount, qint64(20000));
+    QCOMPARE(items.at(0).code, code);
 }
 
 void TestStatementReaders::ownAccounts()
@@ -2464,6 +2537,120 @@ void TestStatementReaders::oneRuleInEveryReader_data()
                            "tells whether the money was paid out or paid in: line 4 (2024-06-05, "
                            "\"GROCER\", 40.00). Nothing was imported. Export the statement with signed "
                            "amounts, or with columns of money paid out and paid in, and import it again.")};
+
+    // A balance that rises with every line written unsigned fits a balance held, every line
+    // paid in, and a card's balance owed, every line a charge, alike: it tells no sign.
+    const QString noSignFor = QStringLiteral(
+        "The amounts of this statement carry no sign, and for %1 nothing in the file tells whether the money "
+        "was paid out or paid in: %2. Nothing was imported. Export the statement with signed amounts, or "
+        "with columns of money paid out and paid in, and import it again.");
+    QTest::newRow("csv: an unsigned card, the balance owed rises with every purchase")
+        << "csv"
+        << QByteArray("Date,Description,Amount,Balance\n06/02/2024,PREVIOUS BALANCE,,500.00\n"
+                      "06/03/2024,AMAZON,23.99,523.99\n06/05/2024,GROCER,40.00,563.99\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + noSignFor.arg(QStringLiteral("2 lines"),
+                                       QStringLiteral("line 3 (2024-06-03, \"AMAZON\", 23.99) and line 4 "
+                                                      "(2024-06-05, \"GROCER\", 40.00)"))};
+    QTest::newRow("csv: an unsigned card, the balance owed rises, newest first")
+        << "csv"
+        << QByteArray("Posted Date,Payee,Amount,Running Bal.\n06/05/2024,GROCER,40.00,563.99\n"
+                      "06/03/2024,AMAZON,23.99,523.99\n06/01/2024,FUEL,30.00,500.00\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + noSignFor.arg(QStringLiteral("3 lines"),
+                                       QStringLiteral("line 2 (2024-06-05, \"GROCER\", 40.00), line 3 "
+                                                      "(2024-06-03, \"AMAZON\", 23.99) and line 4 "
+                                                      "(2024-06-01, \"FUEL\", 30.00)"))};
+    QTest::newRow("csv: signed lines beside a balance that rises with a deposit are as written")
+        << "csv"
+        << QByteArray("Date,Description,Amount,Balance\n06/02/2024,OPENING BALANCE,,500.00\n"
+                      "06/03/2024,PAY,200.00,700.00\n06/05/2024,CAFE,-4.50,695.50\n")
+        << QStringList{"2024-06-03|||PAY|20000", "2024-06-05|||CAFE|-450", leftOut(0, 0, 0, 1)};
+
+    // A dated totals row equal to the sum of the lines is no transaction.
+    QTest::newRow("csv: a dated total row, unsigned")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n02/03/2024,STARBUCKS,4.50\n02/05/2024,AMAZON,23.99\n"
+                      "02/09/2024,SHELL,40.00\n02/29/2024,TOTAL,68.49\n")
+        << QStringList{"2024-02-03|||STARBUCKS|450", "2024-02-05|||AMAZON|2399", "2024-02-09|||SHELL|4000"};
+    QTest::newRow("csv: a dated total row, signed and undated alike")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n02/03/2024,STARBUCKS,-4.50\n02/05/2024,PAY,100.00\n"
+                      "02/29/2024,Total for February,95.50\n,Total,95.50\n")
+        << QStringList{"2024-02-03|||STARBUCKS|-450", "2024-02-05|||PAY|10000"};
+    QTest::newRow("csv: a dated total of debit and credit columns")
+        << "csv"
+        << QByteArray("Date,Details,Debit,Credit\n02/03/2024,RENT,1400.00,\n02/05/2024,SALARY,,2000.00\n"
+                      "02/29/2024,GRAND TOTAL,1400.00,2000.00\n")
+        << QStringList{"2024-02-03|||RENT|-140000", "2024-02-05|||SALARY|200000"};
+    QTest::newRow("csv: a shop named total is a purchase")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n02/03/2024,STARBUCKS,-4.50\n02/05/2024,AMAZON,-23.99\n"
+                      "02/09/2024,TOTAL WINE,-40.00\n")
+        << QStringList{"2024-02-03|||STARBUCKS|-450", "2024-02-05|||AMAZON|-2399",
+                       "2024-02-09|||TOTAL WINE|-4000"};
+
+    // A type column signs the lines its words name; a sale is money out, a return money in.
+    QTest::newRow("csv: an unsigned card of sales and a return")
+        << "csv"
+        << QByteArray("Date,Description,Type,Amount\n06/03/2024,AMAZON,Sale,23.99\n"
+                      "06/05/2024,AMAZON,Return,10.00\n06/07/2024,GROCER,Sale,40.00\n")
+        << QStringList{"2024-06-03|||AMAZON|-2399", "2024-06-05|||AMAZON|1000", "2024-06-07|||GROCER|-4000"};
+    QTest::newRow("csv: an unsigned card's payment is asked about where the account is not named")
+        << "csv"
+        << QByteArray("Date,Description,Type,Amount\n06/03/2024,AMAZON,Sale,23.99\n"
+                      "06/05/2024,AMAZON,Return,10.00\n06/10/2024,PAYMENT THANK YOU,Payment,100.00\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + noSignFor.arg(QStringLiteral("1 line"),
+                                       QStringLiteral("line 4 (2024-06-10, \"PAYMENT THANK YOU\", 100.00)"))};
+    QTest::newRow("csv: a type column's word of no way leaves its line untold, not the file refused")
+        << "csv"
+        << QByteArray("Date,Description,Transaction Type,Amount\n06/03/2024,AMAZON,Sale,23.99\n"
+                      "06/05/2024,INTEREST CHARGE,Adjustment,1.20\n06/07/2024,GROCER,Sale,40.00\n")
+        << QStringList{QStringLiteral("throws: ")
+                       + noSignFor.arg(QStringLiteral("1 line"),
+                                       QStringLiteral("line 3 (2024-06-05, \"INTEREST CHARGE\", 1.20)"))};
+    QTest::newRow("csv: signed sales and returns stay as written")
+        << "csv"
+        << QByteArray("Date,Description,Type,Amount\n06/03/2024,AMAZON,Sale,-23.99\n"
+                      "06/05/2024,AMAZON,Return,10.00\n06/10/2024,PAYMENT THANK YOU,Payment,100.00\n")
+        << QStringList{"2024-06-03|||AMAZON|-2399", "2024-06-05|||AMAZON|1000",
+                       "2024-06-10|||PAYMENT THANK YOU|10000"};
+
+    // Dates as spreadsheets and banks write them.
+    QTest::newRow("csv: a spreadsheet's midnight")
+        << "csv" << QByteArray("Date,Description,Amount\n3/1/2024 12:00:00 AM,CAFE,-4.50\n")
+        << QStringList{"2024-03-01|||CAFE|-450"};
+    QTest::newRow("csv: a time in the afternoon")
+        << "csv"
+        << QByteArray(
+               "Date,Description,Amount\n03/01/2024 2:22 PM,CAFE,-4.50\n03/02/2024 11:05 am,BOOKS,-12.00\n")
+        << QStringList{"2024-03-01|||CAFE|-450", "2024-03-02|||BOOKS|-1200"};
+    QTest::newRow("csv: a time and its zone")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n2024-03-01 14:22:11 EST,CAFE,-4.50\n"
+                      "2024-03-02 09:10 CET,BOOKS,-12.00\n")
+        << QStringList{"2024-03-01|||CAFE|-450", "2024-03-02|||BOOKS|-1200"};
+    QTest::newRow("csv: a day, a month's name and two digits of the year")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n04-Mar-24,CAFE,-4.50\n4-MAR-2024,BOOKS,-12.00\n"
+                      "05 Mar 24,LUNCH,-7.00\n")
+        << QStringList{"2024-03-04|||CAFE|-450", "2024-03-04|||BOOKS|-1200", "2024-03-05|||LUNCH|-700"};
+    QTest::newRow("csv: a spreadsheet's leading apostrophe")
+        << "csv" << QByteArray("Date,Description,Amount\n'3/4/2024,CAFE,'-12.50\n'2024-03-05,BOOKS,'4.00\n")
+        << QStringList{"2024-03-04|||CAFE|-1250", "2024-03-05|||BOOKS|400"};
+    QTest::newRow("csv: the month's name first")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n\"Mar 4, 2024\",CAFE,-4.50\n\"March 5, 2024\",BOOKS,-12.00\n"
+                      "Mar 6 2024,LUNCH,-7.00\n")
+        << QStringList{"2024-03-04|||CAFE|-450", "2024-03-05|||BOOKS|-1200", "2024-03-06|||LUNCH|-700"};
+    QTest::newRow("csv: a date form no reader knows is refused as written")
+        << "csv" << QByteArray("Date,Description,Amount\n\"4th of March, 2024\",CAFE,-4.50\n")
+        << QStringList{
+               QStringLiteral("throws: The dates of this statement's column \"Date\" are written in a "
+                              "form Velmora does not read, such as \"4th of March, 2024\". Export the "
+                              "statement with dates such as 01/31/2024, 31/01/2024, 2024-01-31 or 31 Jan "
+                              "2024, and import it again.")};
 
     // Every refusal gives its real reason.
     QTest::newRow("csv: an amount that is no number is no amount, not one past the cent")
