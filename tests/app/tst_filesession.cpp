@@ -149,7 +149,8 @@ private slots:
         QTest::newRow("taken clean, clean since") << false << true << qint64(60) << true;
         // The clock set back an hour (a correction by the time server) between the
         // checkpoint and the save: the save still comes after the checkpoint.
-        QTest::newRow("taken clean, saved after the clock stepped back") << false << true << qint64(-3600) << true;
+        QTest::newRow("taken clean, saved after the clock stepped back")
+            << false << true << qint64(-3600) << true;
         QTest::newRow("taken modified, saved after the clock stepped back")
             << true << true << qint64(-3600) << true;
     }
