@@ -486,6 +486,12 @@ void TestOvDateField::ownDigits_data()
                                         << "31/12/2024" << newYearsEve;
     QTest::newRow("ar_EG day and month")
         << "ar_EG" << QString::fromUtf8("\u0663\u0661\u200f/\u0661\u0662") << QDate(2024, 12, 31);
+    // Digits typed in full width, as a Japanese input method gives them, and a date pasted
+    // with the marks a right-to-left page put around it.
+    QTest::newRow("ja_JP full-width digits")
+        << "ja_JP" << QString::fromUtf8("\uff12\uff10\uff12\uff14/\uff16/\uff11") << QDate(2024, 6, 1);
+    QTest::newRow("en_US pasted between marks")
+        << "en_US" << QString::fromUtf8("\u200e6/1/2024\u200f") << QDate(2024, 6, 1);
     QTest::newRow("fa_IR own digits, year first")
         << "fa_IR" << QString::fromUtf8("\u06f2\u06f0\u06f2\u06f4/\u06f1/\u06f5") << QDate(2024, 1, 5);
 }
