@@ -197,6 +197,7 @@ void FileSession::createCheckpoint()
         }
         checkpointMarks = document.manager.unstoredMarks();
         checkpointMoment = ovNow();
+        checkpointCleanings = cleanings;
         // Writing the snapshot marks the document clean; it is not.
         document.setModified(modified);
     } catch (const QString&) {
@@ -208,7 +209,6 @@ void FileSession::createCheckpoint()
 
 void FileSession::restoreCheckpoint()
 {
-    const QDateTime clean = lastClean;
     try {
         document.restore(checkpoint, digestOf(checkpoint));
     } catch (const QString&) {
@@ -222,7 +222,7 @@ void FileSession::restoreCheckpoint()
     if (checkpointCopied)
         document.sessionCount = checkpointCount + 1;
     document.manager.restoreMarks(checkpointMarks);
-    document.setModified(checkpointMoment < clean || checkpointWasModified);
+    document.setModified(checkpointCleanings != cleanings || checkpointWasModified);
 }
 
 void FileSession::forgetCheckpoint()
@@ -399,6 +399,7 @@ void FileSession::migrateBackupOptions()
 void FileSession::markClean()
 {
     lastClean = ovNow();
+    ++cleanings;
 }
 
 bool FileSession::autoSaveDue()

@@ -194,6 +194,9 @@ private:
     QString checkpoint;
     std::vector<XRecordMarks> checkpointMarks;
     QDateTime checkpointMoment;
+    // The count of saves and openings when the checkpoint was taken: the clock may step
+    // back between a checkpoint and a save, the count cannot.
+    quint64 checkpointCleanings = 0;
     bool checkpointWasModified = false;
     // Whether the checkpoint is a copy of the file, and the document's opening count then.
     bool checkpointCopied = false;
@@ -203,6 +206,8 @@ private:
     QString backupReason;
     QString keptCopy;
     QDateTime lastClean;
+    // How often the document was made to match its file (markClean), for the checkpoint.
+    quint64 cleanings = 0;
     bool saving = false;
     SnapshotFolder folder;
     QStringList snapshots;

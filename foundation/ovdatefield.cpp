@@ -6,6 +6,8 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 namespace {
 
 // One piece of a date format: a run of one section letter, or literal text.
@@ -152,10 +154,24 @@ bool readNumeric(const QString& text, const QList<FormatPiece>& pieces, QDate* d
     return true;
 }
 
+// The locale's format without its format characters: the directional marks of the
+// right-to-left locales ("d\u200f/M\u200f/yyyy") only steer how a text is shown.
+QString plainFormat(const QString& format)
+{
+    QString plain = format;
+    plain.removeIf([](QChar c) { return c.category() == QChar::Other_Format; });
+    return plain;
+}
+
+QString shortFormat()
+{
+    return plainFormat(QLocale().dateFormat(QLocale::ShortFormat));
+}
+
 QDate readLocaleShort(const QString& text)
 {
     const QLocale locale;
-    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    const QString format = shortFormat();
     const QList<FormatPiece> pieces = splitFormat(format);
     QDate date;
     if (readNumeric(text, pieces, &date))
@@ -169,6 +185,83 @@ QDate readLocaleShort(const QString& text)
     if (date.isValid() && hasTwoDigitYear(pieces) && date.year() < 1950)
         date = date.addYears(100);
     return date;
+}
+
+// The first of a format's day in numbers ('d'; a weekday's name is none), month ('M')
+// and, when asked, year ('y'); null when it has none of them.
+QChar firstSection(const QString& format, bool withYear)
+{
+    for (const FormatPiece& piece : splitFormat(format)) {
+        if ((piece.letter == QLatin1Char('d') && piece.count <= 2) || piece.letter == QLatin1Char('M'))
+            return piece.letter;
+        if (withYear && piece.letter == QLatin1Char('y'))
+            return piece.letter;
+    }
+    return QChar();
+}
+
+// The order of a day and a month that the locale's formats settle: the short format's,
+// unless it writes the year first and so shows no order of the two alone; then the long
+// format's when it names the day first (sv_SE, fr_CA: "d MMMM yyyy"). A long format that
+// names the month first settles nothing: it is also how day-first writers spell a date
+// out in some of these languages, and a wrong guess books a day months away.
+std::optional<DateOrder> settledOrder()
+{
+    if (firstSection(shortFormat(), true) != QLatin1Char('y'))
+        return ovLocaleDateOrder();
+    if (firstSection(plainFormat(QLocale().dateFormat(QLocale::LongFormat)), false) == QLatin1Char('d'))
+        return DateOrder::DayFirst;
+    return std::nullopt;
+}
+
+// A point after the day ("1.6.", "1.6.2024") puts the day first wherever it is written.
+bool hasPointAfterDay(const QString& text)
+{
+    static const QRegularExpression pointed(QStringLiteral("^[0-9]{1,2}\\.[0-9]{1,2}\\."));
+    return pointed.match(text).hasMatch();
+}
+
+// Where the locale settles no order: whether the text gives two different dates read day
+// first and month first, and which.
+bool readsBothWays(const QString& text, QDate* dayFirst, QDate* monthFirst)
+{
+    if (settledOrder() || hasPointAfterDay(text))
+        return false;
+    *dayFirst = parseDate(text, DateOrder::DayFirst);
+    *monthFirst = parseDate(text, DateOrder::MonthFirst);
+    return dayFirst->isValid() && monthFirst->isValid() && *dayFirst != *monthFirst;
+}
+
+// The date of a text where the locale settles no order: day first after a point, else
+// the date the text gives either way, or the one way it reads; none when it reads two.
+QDate unsettledDate(const QString& text)
+{
+    if (hasPointAfterDay(text))
+        return parseDate(text, DateOrder::DayFirst);
+    QDate dayFirst;
+    QDate monthFirst;
+    if (readsBothWays(text, &dayFirst, &monthFirst))
+        return QDate();
+    return dayFirst.isValid() ? dayFirst : monthFirst;
+}
+
+// A date text as the reader takes it: every decimal digit of any script as 0 to 9, and no
+// format characters (the directional marks and isolates).
+QString plainDateText(const QString& text)
+{
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (plain)
+        return text;
+    QList<uint> codes;
+    for (const uint code : text.toUcs4()) {
+        if (QChar::category(char32_t(code)) == QChar::Other_Format)
+            continue;
+        const int digit = QChar::category(char32_t(code)) == QChar::Number_DecimalDigit
+                              ? QChar::digitValue(char32_t(code))
+                              : -1;
+        codes.append(digit >= 0 ? uint(u'0' + digit) : code);
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), codes.size());
 }
 
 } // namespace
@@ -203,11 +296,14 @@ bool hasYearOutOfRange(const QString& text)
 
 namespace {
 
-// The date of a text read with day and month the other way round from the locale's order.
+// The date of a text read with day and month the other way round from the locale's order;
+// none where the locale settles no order, since the reader tried both.
 QDate otherWayDate(const QString& text)
 {
-    return parseDate(text, ovLocaleDateOrder() == DateOrder::DayFirst ? DateOrder::MonthFirst
-                                                                      : DateOrder::DayFirst);
+    const std::optional<DateOrder> order = settledOrder();
+    if (!order)
+        return QDate();
+    return parseDate(text, *order == DateOrder::DayFirst ? DateOrder::MonthFirst : DateOrder::DayFirst);
 }
 
 } // namespace
@@ -219,13 +315,15 @@ QString quoted(const QString& text)
 
 QDate readDateField(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    if (trimmed.isEmpty())
+    const QString plain = plainDateText(text).trimmed();
+    if (plain.isEmpty())
         return QDate();
-    const QDate date = readLocaleShort(trimmed);
+    const QDate date = readLocaleShort(plain);
     if (date.isValid())
         return ovIsStorableDate(date) ? date : QDate();
-    return parseDate(trimmed, ovLocaleDateOrder());
+    if (const std::optional<DateOrder> order = settledOrder())
+        return parseDate(plain, *order);
+    return unsettledDate(plain);
 }
 
 std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
@@ -239,12 +337,17 @@ std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
     if (refusal) {
         // Read the other way round, the text may be a date: it is refused all the same,
         // naming the order this field reads, since which one the user meant is not known.
-        const QDate otherWay = otherWayDate(trimmed);
-        if (otherWay.isValid())
+        const QString plain = plainDateText(trimmed).trimmed();
+        QDate dayFirst;
+        QDate monthFirst;
+        const QDate otherWay = otherWayDate(plain);
+        if (readsBothWays(plain, &dayFirst, &monthFirst))
+            *refusal = dateOrderUnsettledMessage(text, dayFirst, monthFirst);
+        else if (otherWay.isValid())
             *refusal = dateOrderMessage(text, otherWay);
-        else if (hasOddYear(trimmed))
+        else if (hasOddYear(plain))
             *refusal = dateYearDigitsMessage(text);
-        else if (hasYearOutOfRange(trimmed))
+        else if (hasYearOutOfRange(plain))
             *refusal = dateOutOfRangeMessage(text);
         else
             *refusal = notADateMessage(text);
@@ -254,21 +357,34 @@ std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
 
 bool readsOnlyTheOtherWay(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    return !readDateField(trimmed).isValid() && otherWayDate(trimmed).isValid();
+    const QString plain = plainDateText(text).trimmed();
+    QDate dayFirst;
+    QDate monthFirst;
+    return !readDateField(plain).isValid()
+           && (otherWayDate(plain).isValid() || readsBothWays(plain, &dayFirst, &monthFirst));
 }
 
 QString dateOrderText()
 {
-    return ovLocaleDateOrder() == DateOrder::DayFirst ? QStringLiteral("day first")
-                                                      : QStringLiteral("month first");
+    const std::optional<DateOrder> order = settledOrder();
+    if (!order)
+        return QStringLiteral("year first");
+    return *order == DateOrder::DayFirst ? QStringLiteral("day first") : QStringLiteral("month first");
+}
+
+QString dateOrderUnsettledMessage(const QString& text, const QDate& dayFirst, const QDate& monthFirst)
+{
+    return QStringLiteral("%1 could be either of two dates here, since the day and the month can come in "
+                          "either order: type it with the year first, as in %2 or %3, or with a point after "
+                          "the day, as in %4.")
+        .arg(quoted(text), writeDateField(dayFirst), writeDateField(monthFirst),
+             QStringLiteral("%1.%2.%3").arg(dayFirst.day()).arg(dayFirst.month()).arg(dayFirst.year()));
 }
 
 QString dateOrderMessage(const QString& text, const QDate& otherWay)
 {
-    const QString before = ovLocaleDateOrder() == DateOrder::DayFirst
-                               ? QStringLiteral("the day before the month")
-                               : QStringLiteral("the month before the day");
+    const QString before = settledOrder() == DateOrder::DayFirst ? QStringLiteral("the day before the month")
+                                                                 : QStringLiteral("the month before the day");
     return QStringLiteral("%1 is not a date here: dates are typed with %2, as in %3, %4.")
         .arg(quoted(text), before, writeDateField(otherWay), dateOrderText());
 }
@@ -283,8 +399,7 @@ QString dateYearDigitsMessage(const QString& text)
 {
     return QStringLiteral("%1 is not a date: write the year with two digits or with four, as in "
                           "%2 or %3.")
-        .arg(quoted(text), QLocale().toString(ovToday(), QLocale().dateFormat(QLocale::ShortFormat)),
-             writeDateField(ovToday()));
+        .arg(quoted(text), writeShortDate(ovToday()), writeDateField(ovToday()));
 }
 
 QString dateOutOfRangeMessage(const QString& text)
@@ -295,10 +410,72 @@ QString dateOutOfRangeMessage(const QString& text)
 
 QString dateFieldFormat()
 {
-    return widenedYear(splitFormat(QLocale().dateFormat(QLocale::ShortFormat)));
+    return widenedYear(splitFormat(shortFormat()));
+}
+
+QString writeDate(const QDate& date, const QString& format)
+{
+    return date.isValid() ? plainDateText(QLocale().toString(date, plainFormat(format))) : QString();
 }
 
 QString writeDateField(const QDate& date)
 {
-    return date.isValid() ? QLocale().toString(date, dateFieldFormat()) : QString();
+    return writeDate(date, dateFieldFormat());
+}
+
+namespace {
+
+// How the ledger writes a date in the present locale: its short form, unless a statement
+// reader would not read that back (a year of two digits first, "2024. 06. 13."); then the
+// field's form with its four-digit year, else ISO, which every reader takes.
+enum class ShownForm { Short, Field, Iso };
+
+// As a statement's numeric date: three runs of digits with "/", "-" or "." between them,
+// read one way round or the other.
+bool readsBackAsStatement(const QString& text, const QDate& date)
+{
+    static const QRegularExpression numeric(QStringLiteral("^[0-9]+[-/.][0-9]+[-/.][0-9]+$"));
+    if (!numeric.match(text).hasMatch())
+        return false;
+    return parseDate(text, DateOrder::DayFirst) == date || parseDate(text, DateOrder::MonthFirst) == date;
+}
+
+ShownForm shownForm()
+{
+    // Worked out once for each locale and format: the ledger writes every row this way.
+    thread_local QString formatOf;
+    thread_local ShownForm form = ShownForm::Short;
+    const QLocale locale;
+    const QString key = locale.name() + QLatin1Char(' ') + locale.dateFormat(QLocale::ShortFormat);
+    if (key != formatOf) {
+        const QDate probe(2024, 12, 31);
+        if (readsBackAsStatement(writeDate(probe, shortFormat()), probe))
+            form = ShownForm::Short;
+        else if (readsBackAsStatement(writeDate(probe, dateFieldFormat()), probe))
+            form = ShownForm::Field;
+        else
+            form = ShownForm::Iso;
+        formatOf = key;
+    }
+    return form;
+}
+
+} // namespace
+
+QString writeShortDate(const QDate& date)
+{
+    if (!date.isValid())
+        return QString();
+    switch (shownForm()) {
+    case ShownForm::Short:
+        // A year of two digits reads as one of 1950 to 2049: others are written whole.
+        if (date.year() >= 1950 && date.year() <= 2049)
+            return writeDate(date, shortFormat());
+        return writeDateField(date);
+    case ShownForm::Field:
+        return writeDateField(date);
+    case ShownForm::Iso:
+        break;
+    }
+    return date.toString(Qt::ISODate);
 }

@@ -9,7 +9,14 @@
 // Reading and writing the date fields of the dialogs and the ledger in the user's locale.
 // A field shows its date in the locale's short format and reads every numeric form in
 // that format's order, so that a day-first locale keeps its day first with or without a
-// year and whichever of "/", "-" and "." stands between the numbers.
+// year and whichever of "/", "-" and "." stands between the numbers. Where the short format
+// writes the year first, the long format settles the order when it names the day first;
+// otherwise a day and a month that read both ways are refused, never read one way.
+//
+// The reader takes the locale's own digits (Arabic-Indic, Persian, Bengali, Devanagari...)
+// as well as 0 to 9 and ignores directional marks. The writers write 0 to 9 and no marks:
+// the locale's formats carry right-to-left marks that scramble a date shown in a
+// left-to-right table or file, and the ledger's amounts beside it are written in 0 to 9.
 
 // The date a user typed into a date field, a ledger cell or the quick filter: the locale's
 // short format first (one or two digits for day and month; a year of two digits is 2000
@@ -36,7 +43,12 @@ QString dateOutOfRangeMessage(const QString& text);
 // otherWay is the date the text gives with day and month the other way round.
 QString dateOrderMessage(const QString& text, const QDate& otherWay);
 
-// The order the date fields read, in words: "day first" or "month first".
+// The refusal of a day and a month that read both ways where the locale settles no order;
+// dayFirst and monthFirst are the two dates the text gives.
+QString dateOrderUnsettledMessage(const QString& text, const QDate& dayFirst, const QDate& monthFirst);
+
+// The order the date fields read, in words: "day first", "month first", or "year first"
+// where the locale settles no order of a day and a month alone.
 QString dateOrderText();
 
 // The locale's short date format with a two-digit year widened to four digits, so that
@@ -45,5 +57,15 @@ QString dateFieldFormat();
 
 // The date as a date field shows it, in dateFieldFormat; the empty text for a null date.
 QString writeDateField(const QDate& date);
+
+// The date in the locale's short format as it stands (a two-digit year kept), as the
+// ledger's Date column, its export and the reports' ranges show it; empty for a null date.
+// A year outside 1950 to 2049 is written with four digits, and where the statement readers
+// would not read the short format back (a two-digit year first, blanks between the numbers)
+// the field's form, or else ISO, stands in its place, so that an exported ledger imports.
+QString writeShortDate(const QDate& date);
+
+// The date in a format of the locale's, in its names, with 0 to 9 and no directional marks.
+QString writeDate(const QDate& date, const QString& format);
 
 #endif // OVDATEFIELD_H

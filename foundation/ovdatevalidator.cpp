@@ -27,7 +27,7 @@ void OvDateValidator::onEdit()
     const QString typed = m_lineEdit->text();
     const QDate date = readDateField(typed);
     if (date.isValid())
-        rewriteLineEdit(m_lineEdit, date.toString(m_format));
+        rewriteLineEdit(m_lineEdit, writeDate(date, m_format));
     else if (typed.trimmed().isEmpty())
         rewriteLineEdit(m_lineEdit, m_noneWhenInvalid ? QStringLiteral("none") : QString());
 }

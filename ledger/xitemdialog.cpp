@@ -261,9 +261,19 @@ void XItemDialog::selectInLedger(qint32 rowXid)
         view->selectXItem(rowXid, XDataField::None, QAbstractItemView::EnsureVisible);
 }
 
+XTemplate XItemDialog::newTransaction() const
+{
+    XTemplate t = baseTemplate;
+    if (view) {
+        t.date = ovToday();
+        t.date2 = t.date;
+    }
+    return t;
+}
+
 void XItemDialog::reloadTemplate()
 {
-    itemTemplate = baseTemplate;
+    itemTemplate = newTransaction();
     if (xid != -1)
         itemTemplate.setFromItem(*document().manager.item(xid));
     loadTemplate(itemTemplate);
@@ -631,7 +641,7 @@ void XItemDialog::startNew()
     const qint32 shown = xid;
     xid = -1;
     selectInLedger(shown);
-    itemTemplate = baseTemplate;
+    itemTemplate = newTransaction();
     loadTemplate(itemTemplate);
     rememberShownForm();
 }
@@ -737,13 +747,13 @@ void XItemDialog::onClone()
     const qint32 shownXid = xid;
     const XTemplate shown = itemTemplate;
     xid = -1;
-    itemTemplate = baseTemplate;
+    itemTemplate = newTransaction();
     if (!saveChanges(true, true)) {
         xid = shownXid;
         itemTemplate = shown;
         return;
     }
-    itemTemplate = baseTemplate;
+    itemTemplate = newTransaction();
     if (xid != -1)
         itemTemplate.setFromItem(*document().manager.item(xid));
     loadTemplate(itemTemplate);
@@ -866,7 +876,7 @@ void XItemDialog::onOk()
         return;
     }
     selectInLedger(stored);
-    itemTemplate = baseTemplate;
+    itemTemplate = newTransaction();
     loadTemplate(itemTemplate);
     rememberShownForm();
 }

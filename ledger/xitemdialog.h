@@ -99,6 +99,9 @@ private:
     void movePrev();
     void moveNext();
     void startNew();
+    // What a new transaction of the dialog starts from: baseTemplate, dated today in a
+    // ledger, since the dialog and its ledger may have been open since an earlier day.
+    XTemplate newTransaction() const;
     // Whether a live record is one of the transaction the form holds: its own record, a
     // transfer's other side or one of its lines.
     bool isOfFormTransaction(qint32 record) const;

@@ -285,7 +285,7 @@ QVariant XModel::displayValue(int row, XDataField field, const XItem& item) cons
         return envelopeName(item.data().envelope);
     case XDataField::Date: {
         const QDate date = value.toDate();
-        return date.isNull() ? QString() : date.toString(QLocale().dateFormat(QLocale::ShortFormat));
+        return writeShortDate(date);
     }
     case XDataField::ActClr:
     case XDataField::EnvClr:

@@ -165,7 +165,7 @@ void AccountBalanceDialog::buildRows()
     const QDate asOf = readDateField(editDate->text());
     title = tr("Account Balance");
     if (asOf.isValid())
-        title += QStringLiteral(" - ") + QLocale().toString(asOf, QLocale::ShortFormat);
+        title += QStringLiteral(" - ") + writeShortDate(asOf);
 
     rows.clear();
     const AccountList& accounts = document().accounts;

@@ -50,7 +50,7 @@ QDate quarterStart(const QDate& day)
 
 QString shortPattern(const QDate& date)
 {
-    return date.toString(QLocale().dateFormat(QLocale::ShortFormat));
+    return writeShortDate(date);
 }
 
 } // namespace

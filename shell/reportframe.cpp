@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include "foundation/ovdate.h"
+#include "foundation/ovdatefield.h"
 
 namespace ReportFrame {
 
@@ -71,8 +72,7 @@ void answerRect(OvFormWeaver::RectInfo& rectInfo, const QString& title, int tabl
 void answerFooter(OvFormWeaver::RectInfo& rectInfo)
 {
     rectInfo.type = OvFormWeaver::TypeText;
-    rectInfo.text =
-        tr("Page %1, %2").arg(rectInfo.page).arg(QLocale().toString(ovToday(), QLocale::ShortFormat));
+    rectInfo.text = tr("Page %1, %2").arg(rectInfo.page).arg(writeShortDate(ovToday()));
     rectInfo.flags = OvFormWeaver::AlignRight;
 }
 

@@ -18,6 +18,7 @@
 #include "panes/envelopelistmodel.h"
 #include "panes/envelopelistview.h"
 #include "panes/envelopelistwidget.h"
+#include "panes/envelopeselectdialog.h"
 #include "reports/accountbalancedialog.h"
 #include "reports/envelopeactivitydialog.h"
 #include "shell/selectdatedialog.h"
@@ -34,6 +35,7 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -118,6 +120,8 @@ private:
     qint32 splitXid = -1;
     qint32 slotsBefore = 0;
     bool refocused = false;
+    // Commit each place with the date it proposes, typing nothing.
+    bool keepProposed = false;
 
     VelmoraData& doc() { return window->document; }
 
@@ -148,6 +152,10 @@ private slots:
     void readInLocaleOrder();
     void quickFilterFindsShownDate_data();
     void quickFilterFindsShownDate();
+    void proposedDatesRead_data();
+    void proposedDatesRead();
+    void zeroOutAsProposed_data();
+    void zeroOutAsProposed();
     void calendarLeftKeepsText_data();
     void calendarLeftKeepsText();
 };
@@ -196,6 +204,9 @@ QLineEdit* TestDateFields::openDateCell(XAccountView* page, qint32 xid, const QS
     auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
     if (!editor)
         return nullptr;
+    // A null text leaves the editor with the text it was given.
+    if (text.isNull())
+        return editor;
     editor->selectAll();
     QTest::keyClick(editor, Qt::Key_Backspace);
     QTest::keyClicks(editor, text);
@@ -213,7 +224,8 @@ void TestDateFields::commit(Place place, const QString& typed, bool* stayedOpen,
         auto act = [&](XItemDialog* editor) {
             if (place == EditorNew)
                 editor->pyto->setText(QStringLiteral("Bakery"));
-            typeInto(editor->date, typed);
+            if (!keepProposed)
+                typeInto(editor->date, typed);
             clickButton(editor, place == EditorNew ? QDialogButtonBox::Ok : QDialogButtonBox::Close);
             *shown = editor->date->text();
             refocused = editor->focusWidget() == editor->date;
@@ -227,7 +239,7 @@ void TestDateFields::commit(Place place, const QString& typed, bool* stayedOpen,
     case LedgerCell: {
         XAccountView* page = checkingPage();
         QVERIFY(page);
-        QVERIFY(openDateCell(page, simpleXid, typed));
+        QVERIFY(openDateCell(page, simpleXid, keepProposed ? QString() : typed));
         celledit::leaveEditor(page->tableView, QModelIndex(), celledit::ByReturn);
         *shown = dateCell(page, simpleXid).data().toString();
         break;
@@ -250,7 +262,8 @@ void TestDateFields::commit(Place place, const QString& typed, bool* stayedOpen,
         auto act = [&](AccountBalanceDialog* dialog) {
             dialog->onSelectAll();
             dialog->cmbDates->setCurrentIndex(11);
-            typeInto(dialog->editDate, typed);
+            if (!keepProposed)
+                typeInto(dialog->editDate, typed);
             QTest::mouseClick(dialog->btnCopy, Qt::LeftButton);
             *shown = dialog->editDate->text();
             refocused = dialog->focusWidget() == dialog->editDate;
@@ -262,9 +275,13 @@ void TestDateFields::commit(Place place, const QString& typed, bool* stayedOpen,
         EnvelopeListWidget* pane = window->envelopeListWidget();
         auto act = [&](EnvelopeActivityDialog* dialog) {
             dialog->onSelectAll();
-            // 1 January in every order, before every To of the tables.
-            typeInto(dialog->editFrom, QStringLiteral("1/1/2000"));
-            typeInto(dialog->editTo, typed);
+            if (keepProposed) {
+                dialog->cmbRange->setCurrentIndex(4); // This Month
+            } else {
+                // 1 January in every order, before every To of the tables.
+                typeInto(dialog->editFrom, QStringLiteral("1/1/2000"));
+                typeInto(dialog->editTo, typed);
+            }
             QTest::mouseClick(dialog->btnCopy, Qt::LeftButton);
             *shown = dialog->editTo->text();
             refocused = dialog->focusWidget() == dialog->editTo;
@@ -279,7 +296,8 @@ void TestDateFields::commit(Place place, const QString& typed, bool* stayedOpen,
         auto act = [&](AccountPropertiesDialog* dialog) {
             dialog->name->setText(QStringLiteral("Wallet"));
             dialog->startBal->setText(QStringLiteral("10.00"));
-            typeInto(dialog->startDate, typed);
+            if (!keepProposed)
+                typeInto(dialog->startDate, typed);
             QTest::keyClick(dialog->startDate, Qt::Key_Return);
             *shown = dialog->startDate->text();
             refocused = dialog->focusWidget() == dialog->startDate;
@@ -293,7 +311,8 @@ void TestDateFields::commit(Place place, const QString& typed, bool* stayedOpen,
         // the dialog of a later row.
         auto running = std::make_shared<bool>(true);
         auto act = [&](SelectDateDialog* dialog) {
-            typeInto(dialog->date, typed);
+            if (!keepProposed)
+                typeInto(dialog->date, typed);
             clickButton(dialog, QDialogButtonBox::Ok);
             *shown = dialog->date->text();
             // A refused date is asked for again, with the text kept; that asking is left.
@@ -620,31 +639,39 @@ void TestDateFields::readInLocaleOrder_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("expected"); // null: refused, naming the order
 
+    // unsettled: where the short format writes the year first and the long one names the
+    // month first (hu_HU), so that no order of a day and a month alone is known.
     struct Row
     {
         const char* typed;
         QDate monthFirst;
         QDate dayFirst;
+        QDate unsettled;
     };
     const Row rows[] = {
-        {"5/1", QDate(2024, 5, 1), QDate(2024, 1, 5)},
-        {"05/01", QDate(2024, 5, 1), QDate(2024, 1, 5)},
-        {"12/1", QDate(2024, 12, 1), QDate(2024, 1, 12)},
-        {"5-1-2024", QDate(2024, 5, 1), QDate(2024, 1, 5)},
-        {"1.5.2024", QDate(2024, 1, 5), QDate(2024, 5, 1)},
-        {"1.5.", QDate(2024, 1, 5), QDate(2024, 5, 1)},
-        {"31/12", QDate(), QDate(2024, 12, 31)},
-        {"13/1", QDate(), QDate(2024, 1, 13)},
-        {"31.12.24", QDate(), QDate(2024, 12, 31)},
-        {"1/5/7", QDate(2007, 1, 5), QDate(2007, 5, 1)},
-        {"12/31/2024", QDate(2024, 12, 31), QDate()},
+        {"5/1", QDate(2024, 5, 1), QDate(2024, 1, 5), QDate()},
+        {"05/01", QDate(2024, 5, 1), QDate(2024, 1, 5), QDate()},
+        {"12/1", QDate(2024, 12, 1), QDate(2024, 1, 12), QDate()},
+        {"5-1-2024", QDate(2024, 5, 1), QDate(2024, 1, 5), QDate()},
+        {"1.5.2024", QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 5, 1)},
+        {"1.5.", QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 5, 1)},
+        {"31/12", QDate(), QDate(2024, 12, 31), QDate(2024, 12, 31)},
+        {"13/1", QDate(), QDate(2024, 1, 13), QDate(2024, 1, 13)},
+        {"31.12.24", QDate(), QDate(2024, 12, 31), QDate(2024, 12, 31)},
+        {"1/5/7", QDate(2007, 1, 5), QDate(2007, 5, 1), QDate()},
+        {"12/31/2024", QDate(2024, 12, 31), QDate(), QDate(2024, 12, 31)},
     };
-    const std::pair<const char*, bool> locales[] = {
-        {"en_US", false}, {"en_GB", true}, {"fr_FR", true}, {"de_DE", true}};
-    for (const auto& [locale, dayFirst] : locales) {
+    enum Order { MonthFirst, DayFirst, Unsettled };
+    // sv_SE writes the year first and its long format names the day first.
+    const std::pair<const char*, Order> locales[] = {{"en_US", MonthFirst}, {"en_GB", DayFirst},
+                                                     {"fr_FR", DayFirst},   {"de_DE", DayFirst},
+                                                     {"sv_SE", DayFirst},   {"hu_HU", Unsettled}};
+    for (const auto& [locale, order] : locales) {
         for (const auto& [place, name] : datePlaces) {
             for (const Row& row : rows) {
-                const QDate expected = dayFirst ? row.dayFirst : row.monthFirst;
+                const QDate expected = order == DayFirst     ? row.dayFirst
+                                       : order == MonthFirst ? row.monthFirst
+                                                             : row.unsettled;
                 QTest::addRow("%s, %s, %s", locale, name, row.typed)
                     << QString::fromLatin1(locale) << int(place) << QString::fromLatin1(row.typed)
                     << expected;
@@ -740,6 +767,108 @@ void TestDateFields::quickFilterFindsShownDate()
     // The split of the next day is found only by the bound before it.
     QCOMPARE(rowOf(page->model, splitXid) >= 0, false);
     QCOMPARE(page->editQuickFilter->toolTip(), QStringLiteral("Quick Filter"));
+}
+
+// Where the locale's digits are not 0 to 9: every place, committed with the date it
+// proposes (an unchanged transaction, a new one, a new account's start, Zero Out's date,
+// a report over the range the dialog proposes), stores that date without a box.
+void TestDateFields::proposedDatesRead_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<int>("place");
+    QTest::addColumn<QDate>("expected");
+    const std::pair<Place, QDate> proposals[] = {
+        {EditorSimple, QDate(2024, 6, 1)}, {EditorNew, QDate(2024, 6, 15)},
+        {LedgerCell, QDate(2024, 6, 1)},   {BalanceReport, QDate(2024, 1, 5)},
+        {ActivityTo, QDate(2024, 1, 5)},   {WizardAccount, QDate(2024, 6, 15)},
+        {ZeroOutDate, QDate(2024, 5, 31)},
+    };
+    for (const char* locale : {"ar_EG", "ar_SA", "fa_IR", "bn_BD", "mr_IN", "ne_NP"}) {
+        for (const auto& [place, expected] : proposals) {
+            const auto named = std::find_if(std::begin(datePlaces), std::end(datePlaces),
+                                            [place = place](const auto& p) { return p.first == place; });
+            QTest::addRow("%s, %s", locale, named->second)
+                << QString::fromLatin1(locale) << int(place) << expected;
+        }
+    }
+}
+
+void TestDateFields::proposedDatesRead()
+{
+    QFETCH(QString, locale);
+    QFETCH(int, place);
+    QFETCH(QDate, expected);
+    QLocale::setDefault(QLocale(locale));
+    slotsBefore = doc().manager.slotCount();
+    QApplication::clipboard()->clear();
+    keepProposed = true;
+    QStringList boxes;
+    bool stayedOpen = false;
+    QString shown;
+    {
+        const testsupport::MessageBoxLog log;
+        commit(Place(place), QString(), &stayedOpen, &shown);
+        boxes = log.boxes();
+    }
+    keepProposed = false;
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(stored(Place(place)), expected);
+    if (place != EditorNew)
+        QVERIFY2(readStorableDate(shown).has_value() && !shown.isEmpty(), qPrintable(shown));
+}
+
+// Zero Out from the envelope pane, every step taken as proposed: the "As of" date, the
+// counter envelope, then the editor's transfer stored with Save & Close, dated as proposed.
+void TestDateFields::zeroOutAsProposed_data()
+{
+    QTest::addColumn<QString>("locale");
+    for (const char* locale : {"ar_EG", "ar_SA", "fa_IR", "bn_BD", "mr_IN", "ne_NP", "sv_SE", "hu_HU"})
+        QTest::newRow(locale) << QString::fromLatin1(locale);
+}
+
+void TestDateFields::zeroOutAsProposed()
+{
+    QFETCH(QString, locale);
+    QLocale::setDefault(QLocale(locale));
+    BudgetFixture::addEnvelope(doc(), QStringLiteral("Savings"));
+    XTemplate spent;
+    spent.type = Simple;
+    spent.account = checking;
+    spent.envelope = food;
+    spent.date = QDate(2024, 5, 10);
+    spent.amount = -2500;
+    doc().manager.createItem(spent);
+    EnvelopeListWidget* pane = window->envelopeListWidget();
+    pane->view->clearSelection();
+    pane->view->selectionModel()->select(pane->model->indexOfId(food),
+                                         QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    slotsBefore = doc().manager.slotCount();
+    QString asOf;
+    whenModal<SelectDateDialog>([&asOf](SelectDateDialog* dialog) {
+        asOf = dialog->date->text();
+        whenModal<EnvelopeSelectDialog>([](EnvelopeSelectDialog* choice) {
+            auto* m = choice->envelopeView->model();
+            const QModelIndexList found = m->match(m->index(0, 0), Qt::DisplayRole, QStringLiteral("Savings"),
+                                                   1, Qt::MatchExactly | Qt::MatchRecursive);
+            if (!found.isEmpty())
+                choice->envelopeView->setCurrentIndex(found.first());
+            whenModal<XItemDialog>([](XItemDialog* editor) { clickButton(editor, QDialogButtonBox::Close); });
+            choice->accept();
+        });
+        dialog->accept();
+    });
+    QStringList boxes;
+    {
+        const testsupport::MessageBoxLog log;
+        pane->buttonZeroEnvelopes->click();
+        QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+        boxes = log.boxes();
+    }
+    QCOMPARE(boxes, QStringList());
+    // Today is 15 June: the last day of May is proposed.
+    QVERIFY2(readStorableDate(asOf) == std::optional<QDate>(QDate(2024, 5, 31)), qPrintable(asOf));
+    QVERIFY(doc().manager.slotCount() > slotsBefore);
+    QCOMPARE(doc().manager.data(slotsBefore).date, QDate(2024, 5, 31));
 }
 
 namespace {

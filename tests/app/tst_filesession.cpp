@@ -142,18 +142,27 @@ private slots:
     {
         QTest::addColumn<bool>("modifiedAtCheckpoint");
         QTest::addColumn<bool>("cleanSince");
+        QTest::addColumn<qint64>("stepToClean");
         QTest::addColumn<bool>("modifiedAfter");
-        QTest::newRow("taken modified") << true << false << true;
-        QTest::newRow("taken clean") << false << false << false;
-        QTest::newRow("taken clean, clean since") << false << true << true;
+        QTest::newRow("taken modified") << true << false << qint64(60) << true;
+        QTest::newRow("taken clean") << false << false << qint64(60) << false;
+        QTest::newRow("taken clean, clean since") << false << true << qint64(60) << true;
+        // The clock set back an hour (a correction by the time server) between the
+        // checkpoint and the save: the save still comes after the checkpoint.
+        QTest::newRow("taken clean, saved after the clock stepped back")
+            << false << true << qint64(-3600) << true;
+        QTest::newRow("taken modified, saved after the clock stepped back")
+            << true << true << qint64(-3600) << true;
     }
 
     // A checkpoint leaves the document's flag as it was, and a restore marks it modified
-    // when the checkpoint was modified or older than the last clean moment.
+    // when the checkpoint was modified or taken before the last save or opening, whatever
+    // the clock said at either.
     void checkpointModifiedFlag()
     {
         QFETCH(bool, modifiedAtCheckpoint);
         QFETCH(bool, cleanSince);
+        QFETCH(qint64, stepToClean);
         QFETCH(bool, modifiedAfter);
         FixedClock clock(QDateTime(QDate(2026, 4, 1), QTime(10, 0)));
         session->open(makeFile(QStringLiteral("k.vmq"), QStringLiteral("Cash")));
@@ -170,7 +179,7 @@ private slots:
 
         BudgetFixture::addAccount(*document, QStringLiteral("After"));
         if (cleanSince) {
-            clock.advance(60);
+            clock.advance(stepToClean);
             session->markClean();
         }
         session->restoreCheckpoint();

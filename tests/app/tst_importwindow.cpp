@@ -1,6 +1,10 @@
 #include "app/mainwindow.h"
+#include "foundation/ovdatefield.h"
+#include "ledger/xaccountview.h"
+#include "ledger/xtableprint.h"
 
 #include <QAction>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -14,6 +18,8 @@
 #include "tests/import/importanswerer.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
+#include "tests/support/localesample.h"
+#include "tests/support/whenmodal.h"
 
 // Hostile statement files taken through the real main window's File > Import, on a budget
 // opened from its data file: each is refused with its message or imported as stated, the
@@ -27,6 +33,8 @@ private slots:
     void cleanup();
     void hostileStatements_data();
     void hostileStatements();
+    void ledgerExportReadsBack_data();
+    void ledgerExportReadsBack();
 
 private:
     // The account's transactions, "date|payee|amount" or "date|payee|state", sorted.
@@ -118,6 +126,56 @@ void TestImportWindow::hostileStatements()
     VelmoraData reread;
     reread.load(budget);
     QCOMPARE(rows(reread, false), expected);
+}
+
+// A ledger exported in the user's locale imports into another account with every date,
+// payee and amount as it was, through File > Import with the order of day and month the
+// locale writes ticked as the user would tick it.
+void TestImportWindow::ledgerExportReadsBack_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    for (const char* name : {"ar_EG", "ar_SA", "fa_IR", "bn_BD", "ne_NP", "hu_HU", "sv_SE", "en_GB", "en_US"})
+        QTest::newRow(name) << QLocale(QString::fromLatin1(name));
+    for (const QLocale& locale : testsupport::localeSample())
+        QTest::newRow(qPrintable(locale.name() + QLatin1Char(' ') + locale.bcp47Name())) << locale;
+}
+
+void TestImportWindow::ledgerExportReadsBack()
+{
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    const bool dayFirst = dateOrderText() == QLatin1String("day first");
+    VelmoraData& document = window->document;
+    for (const QDate& date : {QDate(2023, 12, 31), QDate(2024, 1, 5), QDate(2024, 2, 29), QDate(2024, 6, 13)})
+        addCleared(date, QStringLiteral("Shop %1").arg(date.day()), -100 * date.day());
+    const qint32 copy = testsupport::BudgetFixture::addAccount(document, QStringLiteral("Copy"));
+    XAccountView* page =
+        apptest::accountPage(*window, document.accounts.accountByName(QStringLiteral("Checking"))->id);
+    QVERIFY(page);
+    const QString path = files->filePath(QStringLiteral("ledger.csv"));
+    testsupport::whenModal<QFileDialog>([path](QFileDialog* dialog) {
+        dialog->selectFile(path);
+        static_cast<QDialog*>(dialog)->accept();
+    });
+    QVERIFY(XTablePrint(*page->tableView).exportCsv(window.get()));
+
+    auto* import = window->findChild<QAction*>(QStringLiteral("actionFileImport"));
+    QVERIFY(import);
+    QStringList shown;
+    {
+        importtest::Answerer answers([dayFirst](XImportDialog* dialog) {
+            dialog->comboAct->setCurrentText(QStringLiteral("Copy"));
+            dialog->checkboxReverseDates->setChecked(dayFirst);
+        });
+        answers.chooseFile(path);
+        import->trigger();
+        shown = answers.seen();
+    }
+    QLocale::setDefault(QLocale(QStringLiteral("en_US")));
+    const QStringList exported = rows(document, false);
+    QStringList imported = importtest::accountRows(document.manager, copy, false);
+    QVERIFY2(!imported.isEmpty(), qPrintable(shown.join(QLatin1String(" | "))));
+    QCOMPARE(imported, exported);
 }
 
 QTEST_MAIN(TestImportWindow)

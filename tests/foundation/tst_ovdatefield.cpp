@@ -1,12 +1,17 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatevalidator.h"
+#include "foundation/ovformula.h"
+#include "foundation/ovmoney.h"
+#include "foundation/ovmoneyvalidator.h"
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "tests/support/fixedclock.h"
+#include "tests/support/localesample.h"
 
 class TestOvDateField : public QObject
 {
@@ -27,6 +32,12 @@ private slots:
     void orderNamed();
     void leapDayWithoutYear_data();
     void leapDayWithoutYear();
+    void everyLocaleReadsWhatItWrites_data();
+    void everyLocaleReadsWhatItWrites();
+    void unsettledOrder_data();
+    void unsettledOrder();
+    void ownDigits_data();
+    void ownDigits();
 };
 
 namespace {
@@ -344,6 +355,173 @@ void TestOvDateField::leapDayWithoutYear()
     if (date)
         QCOMPARE(*date, expected);
     QCOMPARE(refused, expected.isValid() ? QString() : notADateMessage(text));
+}
+
+// Every text the program writes for a date, read back in every locale Qt knows: a field's
+// text, the ledger's and the reports' short form, what the date validator makes of the
+// locale's own writing (its digits, its directional marks); and every amount as the
+// program writes it.
+void TestOvDateField::everyLocaleReadsWhatItWrites_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    for (const QLocale& locale : testsupport::everyLocale())
+        QTest::newRow(qPrintable(locale.name() + QLatin1Char(' ') + locale.bcp47Name())) << locale;
+}
+
+void TestOvDateField::everyLocaleReadsWhatItWrites()
+{
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    QLineEdit edit;
+    auto* validator = new OvDateValidator(&edit, dateFieldFormat(), false);
+    const auto readsBack = [](const QString& written, const QDate& date) {
+        QString refusal;
+        const std::optional<QDate> read = readStorableDate(written, &refusal);
+        return read && *read == date && refusal.isEmpty();
+    };
+    for (const QDate& date : testsupport::datesAcrossAYear()) {
+        const QString field = writeDateField(date);
+        QVERIFY2(readsBack(field, date),
+                 qPrintable(field + QLatin1String(" from ") + date.toString(Qt::ISODate)));
+        const QString shown = writeShortDate(date);
+        QVERIFY2(readsBack(shown, date),
+                 qPrintable(shown + QLatin1String(" from ") + date.toString(Qt::ISODate)));
+        // No mark that turns the text round in a left-to-right table or file.
+        for (const QChar c : field + shown)
+            QVERIFY2(c.category() != QChar::Other_Format, qPrintable(field));
+        const QString own = locale.toString(date, QLocale::ShortFormat);
+        edit.setText(own);
+        validator->onEdit();
+        QCOMPARE(edit.text(), field);
+        QVERIFY2(readsBack(own, date), qPrintable(own));
+    }
+    for (const qint64 hundredths : {qint64(0), qint64(5), qint64(-123456), qint64(98765432101)}) {
+        const QString written = OvMoney::fromRaw(hundredths).formatMoney(Separators);
+        const std::optional<OvMoney> read = variantToStorableMoney(written);
+        QVERIFY2(read && read->raw() == hundredths, qPrintable(written));
+        QLineEdit amount(written);
+        new OvMoneyValidator(&amount, Separators);
+        QCOMPARE(amount.text(), written);
+    }
+}
+
+// Where the short format writes the year first, it shows no order of a day and a month
+// typed alone. A long format that names the day first settles it, as does a point after
+// the day ("1.6."); otherwise a text that reads both ways is refused, with the reason.
+void TestOvDateField::unsettledOrder_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected"); // null: refused as naming no order
+
+    const QDate june1(2025, 6, 1);
+    const QDate june24(2025, 6, 24);
+    const QDate june1Of2024(2024, 6, 1);
+    for (const char* dayFirst : {"sv_SE", "fr_CA", "da_DK"}) {
+        const QString name = QString::fromLatin1(dayFirst);
+        QTest::addRow("%s 1/6", dayFirst) << name << "1/6" << june1;
+        QTest::addRow("%s 1.6.", dayFirst) << name << "1.6." << june1;
+        QTest::addRow("%s 24/6", dayFirst) << name << "24/6" << june24;
+        QTest::addRow("%s 1.6.2024", dayFirst) << name << "1.6.2024" << june1Of2024;
+        QTest::addRow("%s 2024-06-01", dayFirst) << name << "2024-06-01" << june1Of2024;
+    }
+    for (const char* unsettled : {"en_CA", "hu_HU", "lt_LT"}) {
+        const QString name = QString::fromLatin1(unsettled);
+        QTest::addRow("%s 1/6", unsettled) << name << "1/6" << QDate();
+        QTest::addRow("%s 1-6-2024", unsettled) << name << "1-6-2024" << QDate();
+        QTest::addRow("%s 1.6.", unsettled) << name << "1.6." << june1;
+        QTest::addRow("%s 24/6", unsettled) << name << "24/6" << june24;
+        QTest::addRow("%s 6/24", unsettled) << name << "6/24" << june24;
+        QTest::addRow("%s 6/6", unsettled) << name << "6/6" << QDate(2025, 6, 6);
+        QTest::addRow("%s 1.6.2024", unsettled) << name << "1.6.2024" << june1Of2024;
+        QTest::addRow("%s 2024-06-01", unsettled) << name << "2024-06-01" << june1Of2024;
+    }
+}
+
+void TestOvDateField::unsettledOrder()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+
+    QLocale::setDefault(QLocale(locale));
+    QString refused;
+    const std::optional<QDate> date = readStorableDate(text, &refused);
+    QCOMPARE(date.has_value(), expected.isValid());
+    if (date) {
+        QCOMPARE(*date, expected);
+        QVERIFY(refused.isEmpty());
+    } else {
+        const QDate dayFirst = parseDate(text, DateOrder::DayFirst);
+        QCOMPARE(dayFirst.month(), 6);
+        QCOMPARE(refused, dateOrderUnsettledMessage(text, dayFirst, parseDate(text, DateOrder::MonthFirst)));
+        // Each example the box gives reads as the day it names.
+        QVERIFY(readStorableDate(writeDateField(dayFirst)) == std::optional<QDate>(dayFirst));
+        QVERIFY(readStorableDate(QStringLiteral("1.6.%1").arg(dayFirst.year()))
+                == std::optional<QDate>(dayFirst));
+        QVERIFY(readsOnlyTheOtherWay(text));
+    }
+}
+
+// Locales whose digits are not 0 to 9: the field reads the locale's own digits, with or
+// without its directional marks, and every example the boxes give reads back.
+void TestOvDateField::ownDigits_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+
+    const QDate newYearsEve(2024, 12, 31);
+    for (const char* name : {"ar_EG", "ar_SA", "fa_IR", "bn_BD", "mr_IN", "ne_NP"}) {
+        const QLocale locale(QString::fromLatin1(name));
+        const QString fullYear = locale.dateFormat(QLocale::ShortFormat)
+                                     .replace(QLatin1String("yyyy"), QLatin1String("yy"))
+                                     .replace(QLatin1String("yy"), QLatin1String("yyyy"));
+        QTest::addRow("%s short", name)
+            << locale.name() << locale.toString(newYearsEve, QLocale::ShortFormat) << newYearsEve;
+        QTest::addRow("%s field", name)
+            << locale.name() << locale.toString(newYearsEve, fullYear) << newYearsEve;
+    }
+    QTest::newRow("ar_EG plain digits") << "ar_EG"
+                                        << "31/12/2024" << newYearsEve;
+    QTest::newRow("ar_EG day and month")
+        << "ar_EG" << QString::fromUtf8("\u0663\u0661\u200f/\u0661\u0662") << QDate(2024, 12, 31);
+    // Digits typed in full width, as a Japanese input method gives them, and a date pasted
+    // with the marks a right-to-left page put around it.
+    QTest::newRow("ja_JP full-width digits")
+        << "ja_JP" << QString::fromUtf8("\uff12\uff10\uff12\uff14/\uff16/\uff11") << QDate(2024, 6, 1);
+    QTest::newRow("en_US pasted between marks")
+        << "en_US" << QString::fromUtf8("\u200e6/1/2024\u200f") << QDate(2024, 6, 1);
+    QTest::newRow("fa_IR own digits, year first")
+        << "fa_IR" << QString::fromUtf8("\u06f2\u06f0\u06f2\u06f4/\u06f1/\u06f5") << QDate(2024, 1, 5);
+}
+
+void TestOvDateField::ownDigits()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+
+    const testsupport::FixedClock clock(QDate(2025, 1, 10));
+    QLocale::setDefault(QLocale(locale));
+    QString refused;
+    const std::optional<QDate> date = readStorableDate(text, &refused);
+    QVERIFY2(date, qPrintable(refused));
+    QCOMPARE(*date, expected);
+    // Every date a refusal gives as its example is today's, and reads back.
+    for (const QString& message :
+         {notADateMessage(QStringLiteral("x")), dateYearDigitsMessage(QStringLiteral("x"))}) {
+        int examples = 0;
+        for (QString word : message.split(QLatin1Char(' '))) {
+            if (!word.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+                continue;
+            if (word.endsWith(QLatin1Char('.')))
+                word.chop(1);
+            QVERIFY2(readStorableDate(word) == std::optional<QDate>(ovToday()), qPrintable(message));
+            ++examples;
+        }
+        QVERIFY(examples > 0);
+    }
 }
 
 QTEST_MAIN(TestOvDateField)

@@ -26,6 +26,8 @@
 
 #include "tests/ledger/ledgerbudget.h"
 #include "tests/ledger/scalecases.h"
+#include "tests/support/fixedclock.h"
+#include "tests/support/localesample.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
@@ -166,6 +168,10 @@ private slots:
     void autoFillScales();
     void amountWarningUnclears_data();
     void amountWarningUnclears();
+    void newDayAfterMidnight_data();
+    void newDayAfterMidnight();
+    void datesInEveryLocale_data();
+    void datesInEveryLocale();
 };
 
 void TestXItemDialogLedger::initTestCase()
@@ -1134,6 +1140,106 @@ void TestXItemDialogLedger::amountWarningUnclears()
     const XTemplate t = stored(b, xid);
     QCOMPARE(t.amount, amount);
     QCOMPARE(t.actCleared, qint32(state));
+}
+
+// A ledger opened before midnight and used after it: every new transaction it proposes is
+// dated the day it is proposed on, through Ctrl+Insert, Save & New, New and Clone.
+void TestXItemDialogLedger::newDayAfterMidnight_data()
+{
+    QTest::addColumn<int>("side");
+    QTest::addColumn<QDate>("eve");
+    for (const int side : {0, 1}) {
+        const char* name = side == 0 ? "account" : "envelope";
+        QTest::addRow("%s, 31 March to 1 April", name) << side << QDate(2024, 3, 31);
+        QTest::addRow("%s, 31 December to 1 January", name) << side << QDate(2024, 12, 31);
+    }
+}
+
+void TestXItemDialogLedger::newDayAfterMidnight()
+{
+    QFETCH(int, side);
+    QFETCH(QDate, eve);
+    LedgerBudget b;
+    b.simple(b.checking, b.food, eve.addDays(-3), -500, "First");
+    testsupport::FixedClock clock(QDateTime(eve, QTime(23, 50)));
+    Ledger ledger(side, side == 0 ? b.checking : b.food);
+    ledger.view.show();
+    const QDate morning = eve.addDays(1);
+    clock.set(QDateTime(morning, QTime(0, 10)));
+    const QString today = writeDateField(morning);
+
+    QStringList proposed;
+    QList<QDate> booked;
+    whenModal<XItemDialog>([&](XItemDialog* d) {
+        proposed << d->date->text();
+        d->pyto->setText(QStringLiteral("Baker"));
+        type(d->payment, QStringLiteral("5"));
+        d->onOk();
+        booked << stored(b, ledger.view.currentXid()).date;
+        proposed << d->date->text();
+        // The next morning again: New, then Clone of what was typed into it.
+        clock.set(QDateTime(morning.addDays(1), QTime(0, 5)));
+        d->onNew();
+        proposed << d->date->text();
+        d->pyto->setText(QStringLiteral("Grocer"));
+        type(d->payment, QStringLiteral("7"));
+        d->onClone();
+        booked << stored(b, d->xid).date;
+        d->reject();
+    });
+    QTest::keyClick(&ledger.view, Qt::Key_Insert, Qt::ControlModifier);
+    QCOMPARE(proposed, QStringList({today, today, writeDateField(morning.addDays(1))}));
+    QCOMPARE(booked, QList<QDate>({morning, morning.addDays(1)}));
+}
+
+// In every kind of locale: a transaction saved unchanged stores nothing and asks nothing,
+// its date cell takes back the text it gives its editor, and a new one is stored on the
+// day the form proposes.
+void TestXItemDialogLedger::datesInEveryLocale_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    for (const char* name : {"ar_EG", "ar_SA", "fa_IR", "bn_BD", "mr_IN", "ne_NP", "sv_SE", "hu_HU"})
+        QTest::newRow(name) << QLocale(QString::fromLatin1(name));
+    for (const QLocale& locale : testsupport::localeSample())
+        QTest::newRow(qPrintable(locale.name() + QLatin1Char(' ') + locale.bcp47Name())) << locale;
+}
+
+void TestXItemDialogLedger::datesInEveryLocale()
+{
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    LedgerBudget b;
+    const QDate day(2024, 2, 29);
+    const qint32 xid = b.simple(b.checking, b.food, day, -500, "First", "101", "memo");
+    Ledger ledger(0, b.checking);
+    int changed = 0;
+    connect(&b.doc.manager, &XManager::xItemChanged, this, [&changed]() { ++changed; });
+    auto boxes = std::make_shared<Boxes>();
+    answerBoxes(boxes, {}, 5);
+    {
+        XItemDialog d(xid, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
+        d.onClose();
+        drainEvents();
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+    }
+    QCOMPARE(boxes->titles, QStringList());
+    QCOMPARE(changed, 0);
+
+    const QModelIndex cell = ledger.cell(xid, XDataField::Date);
+    QVERIFY(ledger.model.setData(cell, ledger.model.data(cell, Qt::EditRole)));
+    QCOMPARE(stored(b, xid).date, day);
+    QVERIFY(readStorableDate(ledger.model.data(cell, Qt::DisplayRole).toString())
+            == std::optional<QDate>(day));
+
+    XItemDialog d(-1, ledger.model.newTemplate, &ledger.view, XDataField::None, &ledger.view);
+    d.pyto->setText(QStringLiteral("Baker"));
+    type(d.payment, QStringLiteral("5"));
+    answerBoxes(boxes, {}, 5);
+    d.onClose();
+    drainEvents();
+    QCOMPARE(boxes->titles, QStringList());
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(stored(b, d.xid).date, LedgerBudget::today());
 }
 
 QTEST_MAIN(TestXItemDialogLedger)

@@ -276,8 +276,10 @@ private slots:
         row("zero: payment", "zero", "Checking", PaymentCol, "0.00");
         row("zero: deposit", "zero", "Checking", DepositCol, "0.00");
         row("undated: date", "undated", "Checking", DateCol, "");
-        row("2051: date", "2051", "Checking", DateCol, "3/1/51", "3/1/2051");
-        row("1949: date", "1949", "Checking", DateCol, "12/31/49", "12/31/1949");
+        // A two-digit year reads as one of 1950 to 2049: the cell, which the export and the
+        // clipboard copy, writes the others whole so that they read back.
+        row("2051: date", "2051", "Checking", DateCol, "3/1/2051");
+        row("1949: date", "1949", "Checking", DateCol, "12/31/1949");
         row("transfer: type", "transfer", "Checking", TypeCol, "X");
         row("transfer: details", "transfer", "Checking", DetailsCol, "Transfer to Savings");
         row("transfer: no envelope", "transfer", "Checking", EnvelopeCol, "-");
