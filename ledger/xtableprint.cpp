@@ -232,10 +232,15 @@ QString XTablePrint::clipboardText() const
     return writer.writtenText();
 }
 
+void XTablePrint::fillCsv(ExportWriter& writer, bool combineAmounts, bool runningTotal) const
+{
+    fillRows(writer, csvFields(combineAmounts, runningTotal));
+}
+
 QString XTablePrint::csvText(bool combineAmounts, bool runningTotal) const
 {
     ExportWriter writer(ExportWriter::Format::Csv);
-    fillRows(writer, csvFields(combineAmounts, runningTotal));
+    fillCsv(writer, combineAmounts, runningTotal);
     return writer.writtenText();
 }
 
@@ -246,7 +251,7 @@ bool XTablePrint::exportCsv(QWidget* parent)
     const bool runningTotal = SettingsKeys::value(settings, SettingsKeys::ExportRunningTotal).toBool();
     return ExportWriter::exportCsv(
         parent, QStringLiteral("XTableView"), QStringLiteral("ledger"),
-        [&](ExportWriter& writer) { fillRows(writer, csvFields(combineAmounts, runningTotal)); });
+        [&](ExportWriter& writer) { fillCsv(writer, combineAmounts, runningTotal); });
 }
 
 void XTablePrint::copyToClipboard()

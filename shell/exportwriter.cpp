@@ -175,6 +175,20 @@ bool ExportWriter::exportCsv(QWidget* parent, const QString& settingsClass, cons
         QFileDialog::getSaveFileName(parent, tr("Open File for Export"), start, nameFilter());
     if (path.isEmpty())
         return false;
+    QString reason;
+    if (!writeCsvFile(path, fill, &reason)) {
+        showWriteFailure(parent, path, reason);
+        return false;
+    }
+    const QString directory = QFileInfo(path).absoluteDir().absolutePath();
+    settings.setValue(SettingsScope::Application, dirKey, directory);
+    settings.setValue(SettingsScope::Application, fileKey, directory);
+    return true;
+}
+
+bool ExportWriter::writeCsvFile(const QString& path, const std::function<void(ExportWriter&)>& fill,
+                                QString* reason)
+{
     // The rows go to the file as they are made: nothing holds the whole text.
     OvSafeFile file(path);
     bool written = file.open();
@@ -183,12 +197,7 @@ bool ExportWriter::exportCsv(QWidget* parent, const QString& settingsClass, cons
         fill(writer);
         written = writer.flush() && file.commit();
     }
-    if (!written) {
-        showWriteFailure(parent, path, file.errorReason());
-        return false;
-    }
-    const QString directory = QFileInfo(path).absoluteDir().absolutePath();
-    settings.setValue(SettingsScope::Application, dirKey, directory);
-    settings.setValue(SettingsScope::Application, fileKey, directory);
-    return true;
+    if (!written && reason)
+        *reason = file.errorReason();
+    return written;
 }

@@ -61,6 +61,10 @@ public:
     // written.
     static bool exportCsv(QWidget* parent, const QString& settingsClass, const QString& baseName,
                           const std::function<void(ExportWriter&)>& fill);
+    // The file of an export, the rows fill() hands over written as they come, through the safe
+    // writer. False, with the writer's reason, when it could not be written.
+    static bool writeCsvFile(const QString& path, const std::function<void(ExportWriter&)>& fill,
+                             QString* reason);
 
     // The export file dialog's name filter, and the suffix of the name it proposes.
     static QString nameFilter();
