@@ -1,6 +1,8 @@
 #include "app/maintabview.h"
 #include "app/mainwindow.h"
 #include "foundation/ovstepwatch.h"
+#include "ledger/xsearchreplacedialog.h"
+#include "ledger/xtableview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -64,7 +66,7 @@ public:
 
 // The long steps of the window run under the wait cursor for the whole step, and what asks the
 // user on the way shows the ordinary pointer: a seam counts the cursor at each opening of a
-// file and each query of the store, the store's signals at each booking.
+// file and each query of the store, the store's signals at each booking or change.
 class TestWaitCursor : public QObject
 {
     Q_OBJECT
@@ -161,6 +163,35 @@ private slots:
         QCOMPARE(tabs->count(), pages + 1);
         QVERIFY(queries.seen > 0);
         QCOMPARE(queries.waited, queries.seen);
+        QCOMPARE(QApplication::overrideCursor(), nullptr);
+    }
+
+    // Replace All writes every changed record under the wait cursor; the dialog before it and
+    // the count after show the pointer.
+    void replaceAllUnderTheWaitCursor()
+    {
+        VelmoraData& document = window->document;
+        const qint32 checking = document.accounts.accountByName(QStringLiteral("Checking"))->id;
+        for (int i = 0; i < 5; ++i)
+            testsupport::BudgetFixture::addSimple(document, checking, 0, QDate(2024, 6, 1 + i), -100 - i,
+                                                  QStringLiteral("Corner Shop %1").arg(i));
+        XAccountView* page = apptest::accountPage(*window, checking);
+        QVERIFY(page);
+        Tally writes;
+        connect(&document.manager, &XManager::xItemChanged, this, [&writes] { writes.note(); });
+        ShownWindows shown;
+        testsupport::whenModal<XSearchReplaceDialog>([](XSearchReplaceDialog* dialog) {
+            dialog->edFindText->setText(QStringLiteral("corner shop"));
+            dialog->edReplaceText->setText(QStringLiteral("Grocer"));
+            dialog->accept();
+            testsupport::whenModal<QMessageBox>([](QMessageBox* box) { box->accept(); });
+        });
+        page->tableView->onSearchReplace();
+        QCOMPARE(writes.seen, 5);
+        QCOMPARE(writes.waited, writes.seen);
+        QCOMPARE(shown.shapes.size(), 2);
+        for (const QString& s : shown.shapes)
+            QVERIFY2(!s.endsWith(QLatin1Char('=') + QString::number(int(Qt::WaitCursor))), qPrintable(s));
         QCOMPARE(QApplication::overrideCursor(), nullptr);
     }
 
