@@ -11,6 +11,7 @@
 #include "panes/envelopelistmodel.h"
 #include "panes/envelopelistwidget.h"
 #include "panes/envelopeselectdialog.h"
+#include "shell/waitcursor.h"
 
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -71,6 +72,8 @@ void MainTabView::openAccountView(qint32 accountId, XViewFilterMode mode)
         }
     }
 
+    // A new page reads and orders the whole ledger before it shows.
+    const WaitCursor cursor;
     const QString name = document().accounts.accountById(accountId)->name;
     auto* page = new XAccountView(accountId, mode, this);
     const int index = addTab(page, gMainWindow->accountListWidget()->listModel->accountIcon(accountId),
@@ -99,6 +102,7 @@ void MainTabView::openEnvelopeView(qint32 envelopeId, XViewFilterMode mode)
         }
     }
 
+    const WaitCursor cursor;
     const QString name = document().envelopes.envelopeById(envelopeId)->name;
     auto* page = new XEnvelopeView(envelopeId, mode, this);
     const int index = addTab(page, QIcon(QStringLiteral(":/Images/envelope.png")), paddedTabText(name));

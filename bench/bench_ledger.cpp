@@ -9,12 +9,25 @@
 // that growth from 10k to 100k shows the work and not the cache sizes), ledger (0 the
 // account ledger, 1 the envelope ledger).
 //
+// Beside their floors: the CSV export and the clipboard copy beside the display texts of the
+// cells they write (BM_LedgerCellTexts), with the memory they hold at most beside the bytes
+// they write (peakMB, writtenMB, heldPerWritten); Replace All with the dialog's default options
+// beside the same with Case Sensitive on (BM_ReplaceAllPayees), and a quick-filter keystroke
+// under en_US and tr_TR (BM_QuickWordIn) beside the bare scan of the same texts by the string
+// library's plain search without regard to case (BM_QuickWordBareScan), at 10k, 100k and 1M.
+// Bounds: the default Replace All within 2x the case-sensitive one, the quick filter within
+// 1.5x the bare scan in every locale, export and copy growing with the rows and holding no
+// more than a few times the bytes they write.
+//
 // To add a benchmark: take the budget with ledgerBudget(rows), open a page over it with
 // LedgerPage, do the work inside the timing loop, and register it with LEDGER_BENCH.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QImage>
 #include <QPainter>
@@ -22,13 +35,14 @@
 #include <QMap>
 #include <QTemporaryDir>
 
+#include <malloc.h>
+
 #include <memory>
 #include <random>
 #include <vector>
 
 #include "bench/scratchhome.h"
 #include "foundation/ovformweaver.h"
-#include "foundation/ovsafefile.h"
 #include "ledger/xaccountview.h"
 #include "ledger/xenvelopeview.h"
 #include "ledger/xitemdialog.h"
@@ -36,6 +50,8 @@
 #include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
+#include "model/velmoradata.h"
+#include "shell/exportwriter.h"
 #include "model/xtemplate.h"
 #include "shell/mainwindowface.h"
 
@@ -522,6 +538,53 @@ struct PrintedLedger
     XTableView view;
 };
 
+// The resident high-water mark and size, in KiB, from the system's account of the process.
+long statusKiB(const char* field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(int(qstrlen(field))).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+// The growth of the resident memory at its highest while step runs once, in MB: freed memory
+// is handed back to the system and the high-water mark reset first. -1 where the system keeps
+// no such mark.
+template <typename Step>
+double peakGrowthMB(Step step)
+{
+    malloc_trim(0);
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (!clear.open(QIODevice::WriteOnly) || clear.write("5") != 1)
+        return -1;
+    clear.close();
+    const long before = statusKiB("VmRSS:");
+    step();
+    return double(statusKiB("VmHWM:") - before) / 1024.0;
+}
+
+// What an export or a copy held at most beside the bytes it wrote (the file's, or the UTF-8 of
+// the clipboard's text): held / written should stay a small number, whatever the rows.
+void memoryCounters(benchmark::State& state, double peakMB, qint64 writtenBytes)
+{
+    const double writtenMB = double(writtenBytes) / (1024.0 * 1024.0);
+    state.counters["peakMB"] = peakMB;
+    state.counters["writtenMB"] = writtenMB;
+    state.counters["heldPerWritten"] = writtenMB > 0 ? peakMB / writtenMB : 0;
+}
+
+// The ledger's CSV export as the print menu's command writes it once the file is chosen.
+bool exportLedger(const XTableView& view, const QString& path)
+{
+    const XTablePrint print(view);
+    return ExportWriter::writeCsvFile(
+        path, [&print](ExportWriter& writer) { print.fillCsv(writer, true, false); }, nullptr);
+}
+
 void BM_LedgerCsvExport(benchmark::State& state)
 {
     const LedgerBudget& b = ledgerBudget(int(state.range(0)));
@@ -530,10 +593,12 @@ void BM_LedgerCsvExport(benchmark::State& state)
     const QString path = dir.filePath(QStringLiteral("ledger.csv"));
     for (auto _ : state) {
         evictCaches(state);
-        if (!ovWriteFileSafely(path, XTablePrint(ledger.view).csvText(true, false).toUtf8(), nullptr))
+        if (!exportLedger(ledger.view, path))
             state.SkipWithError("the file could not be written");
     }
     finish(state, b);
+    const double peak = peakGrowthMB([&] { exportLedger(ledger.view, path); });
+    memoryCounters(state, peak, QFileInfo(path).size());
 }
 
 void BM_LedgerClipboardCopy(benchmark::State& state)
@@ -543,6 +608,45 @@ void BM_LedgerClipboardCopy(benchmark::State& state)
     for (auto _ : state) {
         evictCaches(state);
         XTablePrint(ledger.view).copyToClipboard();
+    }
+    finish(state, b);
+    // The clipboard lets the last text go first, as the copy before this one has been pasted.
+    QApplication::clipboard()->clear();
+    const double peak = peakGrowthMB([&] { XTablePrint(ledger.view).copyToClipboard(); });
+    memoryCounters(state, peak, QApplication::clipboard()->text().toUtf8().size());
+}
+
+// The floor of both: the display texts of every cell they write, read through the model and
+// dropped. Arguments: rows, cold, 0 the export's columns (the amount combined, no balance), 1
+// the copy's (the shown columns).
+void BM_LedgerCellTexts(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    PrintedLedger ledger(b);
+    XTablePrint print(ledger.view);
+    OvFormWeaver::RectInfo table;
+    print.fillTableRect(table);
+    QList<XDataField> fields;
+    for (const XDataField field : print.printFields) {
+        const bool amount =
+            field == XDataField::Payment || field == XDataField::Deposit || field == XDataField::Balance;
+        if (state.range(2) == 1 || !amount)
+            fields.append(field);
+    }
+    if (state.range(2) == 0)
+        fields.append(XDataField::Amount);
+    const XModel& model = ledger.page.model;
+    const int rows = int(model.rows.size());
+    for (auto _ : state) {
+        evictCaches(state);
+        qint64 units = 0;
+        for (int row = 0; row < rows; ++row) {
+            for (const XDataField field : fields)
+                units += model.data(model.index(row, XModel::fieldColumn(field)), Qt::DisplayRole)
+                             .toString()
+                             .size();
+        }
+        benchmark::DoNotOptimize(units);
     }
     finish(state, b);
 }
@@ -596,6 +700,12 @@ void BM_LedgerPreviewFirstPage(benchmark::State& state)
 
 LEDGER_PRINT_BENCH(BM_LedgerCsvExport);
 LEDGER_PRINT_BENCH(BM_LedgerClipboardCopy);
+BENCHMARK(BM_LedgerCellTexts)
+    ->Args({10000, 0, 0})
+    ->Args({100000, 0, 0})
+    ->Args({10000, 0, 1})
+    ->Args({100000, 0, 1})
+    ->Unit(benchmark::kMillisecond);
 LEDGER_PRINT_BENCH(BM_LedgerPageCount);
 LEDGER_PRINT_BENCH(BM_LedgerPreviewFirstPage);
 
@@ -666,6 +776,133 @@ void BM_EditorNext(benchmark::State& state)
     state.counters["rows"] = double(model->rows.size());
 }
 BENCHMARK(BM_EditorNext)->Arg(10000)->Arg(100000)->Iterations(100)->Unit(benchmark::kMillisecond);
+
+// Search and replace and the quick filter in the user's locale: folding for a search without
+// regard to case follows the locale, and Turkish lowers "I" to the dotless "ı". The locale
+// argument: 0 en_US, 1 tr_TR.
+namespace {
+
+class SearchLocale
+{
+public:
+    explicit SearchLocale(int64_t which)
+    {
+        QLocale::setDefault(which == 1 ? QLocale(QLocale::Turkish, QLocale::Turkey)
+                                       : QLocale(QLocale::English, QLocale::UnitedStates));
+    }
+    ~SearchLocale() { QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates)); }
+    SearchLocale(const SearchLocale&) = delete;
+    SearchLocale& operator=(const SearchLocale&) = delete;
+};
+
+// Replace All over every payee of the account ledger, with that ledger and the envelope ledger
+// open: "payee " becomes "Payee: " with the dialog's default options (Case Sensitive off), or
+// "Payee " does with Case Sensitive on, the floor of the default: the same texts found, changed
+// and written through the store. Put back with the clock stopped. Arguments: rows, case
+// sensitive, locale. Throughput is per changed transaction.
+void BM_ReplaceAllPayees(benchmark::State& state)
+{
+    const SearchLocale locale(state.range(2));
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    LedgerPage account(b, 0);
+    LedgerPage envelope(b, 1);
+    XManager& manager = b.shell->document.manager;
+    XSearchReplaceInfo forward;
+    forward.inPyto = true;
+    forward.caseSensitive = state.range(1) != 0;
+    forward.find = forward.caseSensitive ? QStringLiteral("Payee ") : QStringLiteral("payee ");
+    forward.replace = QStringLiteral("Payee: ");
+    XSearchReplaceInfo back = forward;
+    back.find = forward.caseSensitive ? QStringLiteral("Payee: ") : QStringLiteral("payee: ");
+    back.replace = QStringLiteral("Payee ");
+    int changed = 0;
+    for (auto _ : state) {
+        changed = manager.replaceAll(account.model.rows, forward);
+        state.PauseTiming();
+        if (changed == 0 || manager.replaceAll(account.model.rows, back) != changed)
+            state.SkipWithError("the payees were not changed and put back");
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * changed);
+    state.counters["changed"] = changed;
+    state.counters["rows"] = double(account.model.rows.size());
+}
+
+// A quick-filter keystroke under the locale. Arguments: rows, locale.
+void BM_QuickWordIn(benchmark::State& state)
+{
+    const SearchLocale locale(state.range(1));
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    LedgerPage page(b, 0);
+    for (auto _ : state) {
+        page.config.setQuickFilter(QStringLiteral("payee 12"));
+        page.model.refresh(true);
+        benchmark::DoNotOptimize(page.model.rows.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * b.accountRows);
+    state.counters["shown"] = double(page.model.rows.size());
+}
+
+// The quick filter's floor, the bare scan: the same query of the same page, whose own filter
+// passes each record first, and the text looked for in the payee, memo and code by the
+// string library's plain search without regard to case, which knows no locale.
+class BareQuickScan : public XFilter
+{
+public:
+    BareQuickScan(XViewConfig& ledger, const QString& text)
+        : ledger(ledger)
+        , text(text)
+    {}
+    bool test(const XData& data) override
+    {
+        return ledger.test(data)
+               && (QStringView(data.pyto).contains(text, Qt::CaseInsensitive)
+                   || QStringView(data.memo).contains(text, Qt::CaseInsensitive)
+                   || QStringView(data.code).contains(text, Qt::CaseInsensitive));
+    }
+
+private:
+    XViewConfig& ledger;
+    QString text;
+};
+
+void BM_QuickWordBareScan(benchmark::State& state)
+{
+    const LedgerBudget& b = ledgerBudget(int(state.range(0)));
+    LedgerPage page(b, 0);
+    page.config.setQuickFilter(QString());
+    VelmoraData& doc = b.shell->document;
+    XIndex rows;
+    for (auto _ : state) {
+        BareQuickScan scan(page.config, QStringLiteral("payee 12"));
+        XNameMaps names;
+        names.side = page.config.getSide();
+        doc.accounts.fillNameMap(names.accountNames);
+        doc.envelopes.fillNameMap(names.envelopeNames);
+        page.config.prepareQuery();
+        doc.manager.queryInto(rows, page.config.getTotalKind(), scan, page.config.getSort(), names);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * b.accountRows);
+    state.counters["shown"] = double(rows.size());
+}
+
+} // namespace
+
+BENCHMARK(BM_ReplaceAllPayees)
+    ->ArgsProduct({{10000}, {0, 1}, {0, 1}})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAllPayees)
+    ->ArgsProduct({{100000}, {0, 1}, {0, 1}})
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReplaceAllPayees)
+    ->ArgsProduct({{1000000}, {0, 1}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickWordIn)->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_QuickWordBareScan)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,7 @@
 #include "foundation/ovregularfile.h"
 
+#include "foundation/ovstepwatch.h"
+
 #include <vector>
 
 #ifdef Q_OS_UNIX
@@ -10,6 +12,7 @@
 
 OvRegularFile ovOpenRegularFile(const QString& path, QFile& file)
 {
+    ovNoteStep(OvStep::FileRead, path);
 #ifdef Q_OS_UNIX
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0)

@@ -10,6 +10,7 @@
 #include "import/ximportdialog.h"
 #include "shell/filedialogfolder.h"
 #include "shell/mainwindowface.h"
+#include "shell/waitcursor.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -390,6 +391,9 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
     XImportDialog dialog(window);
     if (dialog.exec() != QDialog::Accepted)
         return;
+    // From the file's first reading to its last booking the user waits on the import; a
+    // question it asks on the way shows the ordinary pointer.
+    const WaitCursor cursor;
 
     XImportList items;
     const bool deleteFile = dialog.checkboxDeleteFile->isChecked();

@@ -185,19 +185,16 @@ void XTablePrint::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
 void XTablePrint::fillRows(ExportWriter& writer, const QList<XDataField>& fields) const
 {
     const int count = transactionCount();
-    writer.reserve(count + 1);
-    QStringList header;
     for (const XDataField field : fields)
-        header.append(headerText(field));
-    writer.addTexts(header);
-    QList<ExportWriter::Cell> cells;
+        writer.addCell(headerText(field), ExportWriter::Kind::Text);
+    writer.endRow();
+    QList<ExportWriter::Kind> kinds;
+    for (const XDataField field : fields)
+        kinds.append(isMoneyField(field) ? ExportWriter::Kind::Money : ExportWriter::Kind::Text);
     for (int row = 0; row < count; ++row) {
-        cells.clear();
-        for (const XDataField field : fields) {
-            const QString text = cellText(row, field);
-            cells.append(isMoneyField(field) ? ExportWriter::money(text) : ExportWriter::text(text));
-        }
-        writer.addRow(cells);
+        for (qsizetype i = 0; i < fields.size(); ++i)
+            writer.addCell(cellText(row, fields.at(i)), kinds.at(i));
+        writer.endRow();
     }
 }
 
@@ -230,16 +227,21 @@ QList<XDataField> XTablePrint::csvFields(bool combineAmounts, bool runningTotal)
 
 QString XTablePrint::clipboardText() const
 {
-    ExportWriter writer;
+    ExportWriter writer(ExportWriter::Format::Clipboard);
     fillRows(writer, shownFields());
-    return writer.clipboardText();
+    return writer.writtenText();
+}
+
+void XTablePrint::fillCsv(ExportWriter& writer, bool combineAmounts, bool runningTotal) const
+{
+    fillRows(writer, csvFields(combineAmounts, runningTotal));
 }
 
 QString XTablePrint::csvText(bool combineAmounts, bool runningTotal) const
 {
-    ExportWriter writer;
-    fillRows(writer, csvFields(combineAmounts, runningTotal));
-    return writer.csvText();
+    ExportWriter writer(ExportWriter::Format::Csv);
+    fillCsv(writer, combineAmounts, runningTotal);
+    return writer.writtenText();
 }
 
 bool XTablePrint::exportCsv(QWidget* parent)
@@ -249,7 +251,7 @@ bool XTablePrint::exportCsv(QWidget* parent)
     const bool runningTotal = SettingsKeys::value(settings, SettingsKeys::ExportRunningTotal).toBool();
     return ExportWriter::exportCsv(
         parent, QStringLiteral("XTableView"), QStringLiteral("ledger"),
-        [&](ExportWriter& writer) { fillRows(writer, csvFields(combineAmounts, runningTotal)); });
+        [&](ExportWriter& writer) { fillCsv(writer, combineAmounts, runningTotal); });
 }
 
 void XTablePrint::copyToClipboard()

@@ -50,6 +50,8 @@ public:
     bool exportCsv(QWidget* parent);
     void copyToClipboard();
 
+    // The rows the export writes, handed to the writer.
+    void fillCsv(ExportWriter& writer, bool combineAmounts, bool runningTotal) const;
     // The texts the export and the copy write.
     QString csvText(bool combineAmounts, bool runningTotal) const;
     QString clipboardText() const;

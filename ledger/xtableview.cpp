@@ -30,6 +30,7 @@
 #include "model/xmanager.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
+#include "shell/waitcursor.h"
 
 namespace {
 
@@ -582,6 +583,8 @@ void XTableView::onSearchReplace()
         return;
     int count = 0;
     try {
+        // Every text of the ledger is read and every change written while the user waits.
+        const WaitCursor cursor;
         count = document().manager.replaceAll(model->rows, searchInfo);
     } catch (const QString& message) {
         // The fields changed before the refused record keep their new texts.

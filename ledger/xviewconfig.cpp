@@ -98,7 +98,7 @@ void XViewConfig::setFilterMode(XViewFilterMode mode)
 
     f.quickText.clear();
     f.quickDay = f.quickSince = f.quickBefore = f.quickFrom = f.quickTo = QDate();
-    quickSearch.clear();
+    quickSearch = OvSearchNeedle();
     f.quickRefusal.clear();
 
     switch (mode) {
@@ -141,7 +141,7 @@ void XViewConfig::setQuickFilter(const QString& text)
     f.quickAmount = OvMoney();
     f.quickDay = f.quickSince = f.quickBefore = f.quickFrom = f.quickTo = QDate();
     f.quickRefusal.clear();
-    quickSearch = ovSearchForm(text);
+    quickSearch = OvSearchNeedle(text);
 
     // A date is read as the ledger shows it, in the locale's order. One that reads only the
     // other way round is no date here, never another day: the text is searched as text and
@@ -336,9 +336,8 @@ bool XViewConfig::testQuick(const XData& data) const
         return dayNumber(f.quickFrom) <= date && date <= dayNumber(f.quickTo);
     if (f.quickText.isEmpty())
         return true;
-    if (ovSearchContains(textView(data.pyto), quickSearch)
-        || ovSearchContains(textView(data.memo), quickSearch)
-        || ovSearchContains(textView(data.code), quickSearch))
+    if (quickSearch.isIn(textView(data.pyto)) || quickSearch.isIn(textView(data.memo))
+        || quickSearch.isIn(textView(data.code)))
         return true;
     return f.quickAmountValid && isAmountOrNegation(data.amount, f.quickAmount);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovtextfold.h"
 #include "model/xfilter.h"
 #include "model/xindex.h"
 
@@ -184,7 +185,7 @@ private:
     CompiledPattern codeCompiled;
     CompiledPattern pytoCompiled;
     CompiledPattern memoCompiled;
-    QString quickSearch; // the quick text in ovSearchForm
+    OvSearchNeedle quickSearch; // the quick text, made ready for the search
 };
 
 #endif // XVIEWCONFIG_H

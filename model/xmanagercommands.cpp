@@ -760,13 +760,15 @@ int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
                 .arg(expression.errorString());
     }
     // Texts compare in one Unicode form, and without regard to case as the locale lowers
-    // them; a text where nothing matches keeps its own form.
-    const QString findForm = info.caseSensitive ? ovNameForm(info.find) : ovSearchForm(info.find);
+    // them; a text where nothing matches keeps its own form. The search text is folded once
+    // for every text the run reads.
+    const OvSearchNeedle needle(info.caseSensitive || info.regex ? QString() : info.find);
+    const QString findForm = ovNameForm(info.find);
     auto replaced = [&](const QString& text) {
         if (!info.regex && !info.caseSensitive) {
             if (info.wholeText)
-                return ovSearchEquals(text, findForm) ? info.replace : text;
-            return ovSearchReplace(text, info.find, info.replace);
+                return needle.isWhole(text) ? info.replace : text;
+            return needle.replacedIn(text, info.replace);
         }
         const QString form = ovNameForm(text);
         QString result = form;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <typeinfo>
 
+#include "foundation/ovstepwatch.h"
 #include "model/wrappingsum.h"
 #include "model/xfilter.h"
 
@@ -33,6 +34,7 @@ XIndex XManager::query(XTotalKind kind, XFilter& filter, const XSortSpec& spec, 
 void XManager::queryInto(XIndex& index, XTotalKind kind, XFilter& filter, const XSortSpec& spec,
                          const XNameMaps& names) const
 {
+    ovNoteStep(OvStep::StoreQuery);
     index.clear();
     if (typeid(filter) == typeid(XFilterMultKids)) {
         kidsInto(index, static_cast<const XFilterMultKids&>(filter).parentXid());

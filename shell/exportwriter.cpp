@@ -36,12 +36,6 @@ bool startsLikeFormula(const QString& text)
     }
 }
 
-// The field as a cell shows it: a text guarded, an amount as the money formatter wrote it.
-QString fieldText(const ExportWriter::Cell& cell)
-{
-    return cell.kind == ExportWriter::Kind::Money ? cell.text : ExportWriter::guarded(cell.text);
-}
-
 void showWriteFailure(QWidget* parent, const QString& path, const QString& reason)
 {
     QString text = tr("The file \"%1\" could not be written.")
@@ -57,15 +51,33 @@ void showWriteFailure(QWidget* parent, const QString& path, const QString& reaso
     box.exec();
 }
 
+// What the writer hands the device at a time: large enough that each write is worth it, small
+// enough to stay in the processor's caches.
+constexpr qsizetype blockBytes = 64 * 1024;
+
 } // namespace
+
+ExportWriter::ExportWriter(Format format, QIODevice* device)
+    : format(format)
+    , device(device)
+    , encoder(QStringConverter::Utf8)
+{
+    if (device)
+        block.reserve(blockBytes + 4096);
+}
+
+void ExportWriter::addRow(const QList<Cell>& cells)
+{
+    for (const Cell& cell : cells)
+        addCell(cell.text, cell.kind);
+    endRow();
+}
 
 void ExportWriter::addTexts(const QStringList& texts)
 {
-    QList<Cell> cells;
-    cells.reserve(texts.size());
     for (const QString& t : texts)
-        cells.append(text(t));
-    rows.append(cells);
+        addCell(t, Kind::Text);
+    endRow();
 }
 
 QString ExportWriter::guarded(const QString& text)
@@ -73,44 +85,74 @@ QString ExportWriter::guarded(const QString& text)
     return startsLikeFormula(text) ? QLatin1Char('\'') + text : text;
 }
 
-QString ExportWriter::csvText() const
+// The field as a cell shows it, a text guarded, an amount as the money formatter wrote it,
+// with what the format cannot hold inside a field changed.
+void ExportWriter::putField(const QString& text, Kind kind)
 {
-    QString out;
-    for (const QList<Cell>& row : rows) {
-        for (int i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                out += QLatin1Char(',');
-            out += QLatin1Char('"')
-                   + QString(fieldText(row.at(i))).replace(QLatin1Char('"'), QLatin1Char('\''))
-                   + QLatin1Char('"');
-        }
-        out += QLatin1Char('\n');
+    if (kind == Kind::Text && startsLikeFormula(text))
+        written += QLatin1Char('\'');
+    const qsizetype start = written.size();
+    written += text;
+    const auto change = [&](auto isBad, QChar into) {
+        QChar* c = written.data() + start;
+        QChar* const end = written.data() + written.size();
+        for (; c != end; ++c)
+            if (isBad(*c))
+                *c = into;
+    };
+    if (format == Format::Csv) {
+        if (text.contains(QLatin1Char('"')))
+            change([](QChar c) { return c == QLatin1Char('"'); }, QLatin1Char('\''));
+    } else if (text.contains(QLatin1Char('\t')) || text.contains(QLatin1Char('\r'))
+               || text.contains(QLatin1Char('\n'))) {
+        change(
+            [](QChar c) {
+                return c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n');
+            },
+            QLatin1Char(' '));
     }
-    return out;
 }
 
-QString ExportWriter::clipboardText() const
+void ExportWriter::addCell(const QString& text, Kind kind)
 {
-    QString out;
-    for (const QList<Cell>& row : rows) {
-        for (int i = 0; i < row.size(); ++i) {
-            if (i > 0)
-                out += QLatin1Char('\t');
-            QString field = fieldText(row.at(i));
-            for (QChar& c : field) {
-                if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-                    c = QLatin1Char(' ');
-            }
-            out += field;
-        }
-        out += QLatin1Char('\n');
-    }
-    return out;
+    const bool csv = format == Format::Csv;
+    if (rowStarted)
+        written += csv ? QLatin1Char(',') : QLatin1Char('\t');
+    rowStarted = true;
+    if (csv)
+        written += QLatin1Char('"');
+    putField(text, kind);
+    if (csv)
+        written += QLatin1Char('"');
+}
+
+void ExportWriter::endRow()
+{
+    written += QLatin1Char('\n');
+    rowStarted = false;
+    if (!device)
+        return;
+    // The row goes into the block as UTF-8 and is not kept.
+    const qsizetype at = block.size();
+    block.resize(at + encoder.requiredSpace(written.size()));
+    char* end = encoder.appendToBuffer(block.data() + at, written);
+    block.resize(end - block.constData());
+    written.resize(0);
+    if (block.size() >= blockBytes)
+        flush();
+}
+
+bool ExportWriter::flush()
+{
+    if (device && !failed && !block.isEmpty() && device->write(block) != block.size())
+        failed = true;
+    block.resize(0);
+    return !failed;
 }
 
 void ExportWriter::copyToClipboard() const
 {
-    QApplication::clipboard()->setText(clipboardText(), QClipboard::Clipboard);
+    QApplication::clipboard()->setText(written, QClipboard::Clipboard);
 }
 
 QString ExportWriter::nameFilter()
@@ -133,10 +175,8 @@ bool ExportWriter::exportCsv(QWidget* parent, const QString& settingsClass, cons
         QFileDialog::getSaveFileName(parent, tr("Open File for Export"), start, nameFilter());
     if (path.isEmpty())
         return false;
-    ExportWriter writer;
-    fill(writer);
     QString reason;
-    if (!ovWriteFileSafely(path, writer.csvText().toUtf8(), &reason)) {
+    if (!writeCsvFile(path, fill, &reason)) {
         showWriteFailure(parent, path, reason);
         return false;
     }
@@ -144,4 +184,20 @@ bool ExportWriter::exportCsv(QWidget* parent, const QString& settingsClass, cons
     settings.setValue(SettingsScope::Application, dirKey, directory);
     settings.setValue(SettingsScope::Application, fileKey, directory);
     return true;
+}
+
+bool ExportWriter::writeCsvFile(const QString& path, const std::function<void(ExportWriter&)>& fill,
+                                QString* reason)
+{
+    // The rows go to the file as they are made: nothing holds the whole text.
+    OvSafeFile file(path);
+    bool written = file.open();
+    if (written) {
+        ExportWriter writer(Format::Csv, &file.device());
+        fill(writer);
+        written = writer.flush() && file.commit();
+    }
+    if (!written && reason)
+        *reason = file.errorReason();
+    return written;
 }

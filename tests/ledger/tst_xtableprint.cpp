@@ -3,6 +3,7 @@
 #include "ledger/xtableprint.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
+#include "shell/exportwriter.h"
 #include "shell/filedialogfolder.h"
 #include "shell/printpreviewdialog.h"
 
@@ -353,6 +354,65 @@ private slots:
         action.setData(3);
         view->doPrintAction(&action);
         QCOMPARE(readAll(path), expected);
+    }
+
+    // A ledger whose file is many of the writer's blocks long is written row by row as it is
+    // read, and the file holds every row once, in order, as the whole text would be; the
+    // clipboard gets the same rows.
+    void longExportWrittenWhole()
+    {
+        set(QStringLiteral("XActTable.displayMemo"), true);
+        addAwkwardTexts();
+        // Payees beyond ASCII, so that the UTF-8 of the file is not the text's length.
+        for (int i = 0; i < 4000; ++i)
+            budget->simple(budget->checking, budget->rent, QDate(2023, 1, 1).addDays(i % 700), -100 - i,
+                           QStringLiteral("Caf\u00e9 \"%1\" \u0130stanbul \U0001F600").arg(i),
+                           QString::number(i), QStringLiteral("=memo %1").arg(i));
+        openLedger();
+        const QByteArray whole = XTablePrint(*view).csvText(true, false).toUtf8();
+        QVERIFY2(whole.size() > 4 * 64 * 1024, QByteArray::number(whole.size()));
+        QCOMPARE(whole.count('\n'), model->rows.size() + 1);
+        const QString path = dir->filePath(QStringLiteral("long.csv"));
+        answerSaveDialog(path);
+        QVERIFY(XTablePrint(*view).exportCsv(nullptr));
+        QCOMPARE(readAll(path), whole);
+
+        XTablePrint(*view).copyToClipboard();
+        const QString copied = QApplication::clipboard()->text();
+        QCOMPARE(copied, XTablePrint(*view).clipboardText());
+        QCOMPARE(copied.count(QLatin1Char('\n')), model->rows.size() + 1);
+        QVERIFY(
+            copied.contains(QStringLiteral("\tCaf\u00e9 \"3999\" \u0130stanbul \U0001F600\t'=memo 3999\t")));
+    }
+
+    // A device that stops taking the blocks part-way: the writer says so, and writes nothing
+    // after the block it refused.
+    void refusedBlockEndsTheWriting()
+    {
+        struct FullDevice : QIODevice
+        {
+            qint64 room = 100 * 1024;
+            QByteArray taken;
+            qint64 readData(char*, qint64) override { return -1; }
+            qint64 writeData(const char* data, qint64 size) override
+            {
+                if (size > room)
+                    return -1;
+                room -= size;
+                taken.append(data, size);
+                return size;
+            }
+        } device;
+        device.open(QIODevice::WriteOnly);
+        ExportWriter writer(ExportWriter::Format::Csv, &device);
+        const QString text = QString(200, QLatin1Char('x'));
+        for (int i = 0; i < 2000; ++i)
+            writer.addTexts({text, QString::number(i)});
+        QVERIFY(!writer.flush());
+        QVERIFY(device.taken.size() > 0);
+        QVERIFY(device.taken.size() <= 100 * 1024);
+        QVERIFY(device.taken.startsWith("\"" + text.toLatin1() + "\",\"0\"\n"));
+        QVERIFY(device.taken.endsWith('\n'));
     }
 
     // The memo, when shown, is a text column like the others.
