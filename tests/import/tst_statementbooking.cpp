@@ -1014,9 +1014,10 @@ void TestStatementBooking::firstDayOfTheNextStatement_data()
         << QStringList{payroll, "2024-03-01|RESTAURANT|-2000|debit|1"}
         << QStringList{payroll, "2024-03-01|RESTAURANT|-2000|debit|1", "2024-03-01|RESTAURANT|-2400|debit|2",
                        grocer, marchPay}
-        << QStringLiteral("1 uncleared transaction of \"Checking\" from an earlier statement is not in this "
-                          "one: 2024-03-01 for \"RESTAURANT\" (-20.00). If the bank booked it with another "
-                          "amount or dropped it, delete it.");
+        << QStringLiteral("1 line of the statement was booked beside a transaction of \"Checking\" that it "
+                          "may stand for, entered by hand or marked pending by the bank: 2024-03-01 for "
+                          "\"RESTAURANT\" (-24.00) beside 2024-03-01 for \"RESTAURANT\" (-20.00). If both are "
+                          "one payment, delete the one you do not keep.");
     QTest::newRow("csv: pending, then posted as it was")
         << "csv"
         << lines({withStatus, "02/20/2024,PAYROLL,2000.00,Posted", "03/01/2024,RESTAURANT,-20.00,Pending"})
