@@ -482,6 +482,7 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
     }
     if (days.matching.start.isValid())
         pairMovedLines(pairing, paired, manager, items, score, days.matching);
+    pairPostedHolds(manager, existing, paired, items, pairing.partnerOf, booked);
     settleRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck);
     nameLikelyRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck, summary.mayRepeat);
     if (days.matching.start.isValid())

@@ -119,6 +119,38 @@ bool mayStandFor(const XData& record, const XImportItem& line, qint64 maxCheck)
     return sameFirstWord(recordText(record.pyto), line.pyto);
 }
 
+void pairPostedHolds(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,
+                     const XImportList& items, std::vector<qint64>& partnerOf, const BookedLines& booked)
+{
+    struct Pair
+    {
+        qint64 days;
+        qint64 existing;
+        qint64 line;
+    };
+    std::vector<Pair> pairs;
+    for (qint64 e = 0; e < existing.size(); ++e) {
+        const XData& hold = manager.data(existing[e].xid);
+        if (paired[size_t(e)] || hold.actCleared != NotCleared || !hold.bankDate.isValid()
+            || !booked.pending(hold.bankDate, hold.amount, recordText(hold.bankPyto)))
+            continue;
+        for (qint64 i = 0; i < items.size(); ++i) {
+            const XImportItem& line = items[i];
+            const qint64 days = hold.bankDate.daysTo(line.date);
+            if (partnerOf[size_t(i)] == -1 && line.cleared && line.amount == hold.amount && days >= 0
+                && days <= likelyDays && sameFirstWord(recordText(hold.bankPyto), line.pyto))
+                pairs.push_back({days, e, i});
+        }
+    }
+    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.days < b.days; });
+    for (const Pair& pair : pairs) {
+        if (paired[size_t(pair.existing)] || partnerOf[size_t(pair.line)] != -1)
+            continue;
+        paired[size_t(pair.existing)] = true;
+        partnerOf[size_t(pair.line)] = pair.existing;
+    }
+}
+
 void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,
                    const XImportList& items, std::vector<qint64>& partnerOf, const BookedLines& booked,
                    qint64 maxCheck)

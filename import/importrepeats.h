@@ -16,6 +16,13 @@ struct XData;
 // line an earlier import booked already.
 constexpr qint64 repeatedLine = -2;
 
+// A line the bank marked pending may post at its amount beyond the day limit (a hotel's or
+// a fuel station's hold): an unpaired record booked or paired from such a line pairs
+// (partnerOf) with an unpaired posted line of its amount and first payee word dated from its
+// bank day to 10 days after it, the nearest first.
+void pairPostedHolds(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,
+                     const XImportList& items, std::vector<qint64>& partnerOf, const BookedLines& booked);
+
 // The lines the score left unpaired (partnerOf -1) that an import booked before become
 // repeats (repeatedLine), as many of each as the statement holds beyond those the budget
 // knows, whatever became of their records: deleted, their amount corrected. Each repeat
