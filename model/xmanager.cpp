@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 #include "model/xactmultkiditem.h"
@@ -140,6 +142,7 @@ XData& XManager::appendRecord(const XData& record)
     if (!stored.isFree()) {
         accountLists[stored.account].push_back(stored.xid);
         listedInAccount.back() = stored.account;
+        noteDated(stored);
     }
     return stored;
 }
@@ -268,6 +271,7 @@ void XManager::clear()
     listedUnder.clear();
     accountLists.clear();
     listedInAccount.clear();
+    datedLists.clear();
     touchedXids.clear();
     touchedFlags.clear();
     markedXids.clear();
@@ -306,6 +310,8 @@ void XManager::refreshIndexes() const
             accountLists[record.account].push_back(xid);
             listedInAccount[size_t(xid)] = record.account;
         }
+        if (!record.isFree())
+            noteDated(record);
         noteMarks(record);
     }
     touchedXids.clear();
@@ -375,6 +381,61 @@ void XManager::accountRecordsInto(std::vector<qint32>& xids, qint32 accountId) c
                             xids.push_back(xid);
                     }
                 });
+}
+
+void XManager::noteDated(const XData& record) const
+{
+    const auto found = datedLists.find(record.account);
+    if (found != datedLists.end())
+        found->since.emplace_back(record.date.toJulianDay(), record.xid);
+}
+
+void XManager::accountRecordsFromInto(std::vector<qint32>& xids, qint32 accountId, const QDate& first) const
+{
+    xids.clear();
+    refreshIndexes();
+    const auto current = [&](const std::pair<qint64, qint32>& entry) {
+        if (entry.second < 0 || entry.second >= slotCount())
+            return false;
+        const XData& record = records[size_t(entry.second)];
+        return !record.isFree() && record.account == accountId && record.date.toJulianDay() == entry.first;
+    };
+    auto found = datedLists.find(accountId);
+    if (found == datedLists.end()) {
+        std::vector<qint32> all;
+        accountRecordsInto(all, accountId);
+        found = datedLists.insert(accountId, DatedList());
+        found->byDay.reserve(all.size());
+        for (const qint32 xid : all)
+            found->byDay.emplace_back(records[size_t(xid)].date.toJulianDay(), xid);
+        std::sort(found->byDay.begin(), found->byDay.end());
+    }
+    DatedList& list = *found;
+    if (list.since.size() > 1024 && list.since.size() > list.byDay.size() / 16) {
+        std::sort(list.since.begin(), list.since.end());
+        std::vector<std::pair<qint64, qint32>> merged;
+        merged.reserve(list.byDay.size() + list.since.size());
+        std::merge(list.byDay.begin(), list.byDay.end(), list.since.begin(), list.since.end(),
+                   std::back_inserter(merged));
+        merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+        merged.erase(std::remove_if(merged.begin(), merged.end(), [&](const auto& entry) { return !current(entry); }),
+                     merged.end());
+        list.byDay = std::move(merged);
+        list.since.clear();
+    }
+    const qint64 day = first.isValid() ? first.toJulianDay() : std::numeric_limits<qint64>::min();
+    const auto from = std::lower_bound(list.byDay.begin(), list.byDay.end(),
+                                       std::pair<qint64, qint32>(day, std::numeric_limits<qint32>::min()));
+    for (auto entry = from; entry != list.byDay.end(); ++entry) {
+        if (current(*entry) && !records[size_t(entry->second)].deleting)
+            xids.push_back(entry->second);
+    }
+    for (const auto& entry : list.since) {
+        if (entry.first >= day && current(entry) && !records[size_t(entry.second)].deleting)
+            xids.push_back(entry.second);
+    }
+    std::sort(xids.begin(), xids.end());
+    xids.erase(std::unique(xids.begin(), xids.end()), xids.end());
 }
 
 void XManager::kidsInto(XIndex& index, qint32 momXid) const
