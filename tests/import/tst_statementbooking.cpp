@@ -1,5 +1,6 @@
 #include "import/importfile.h"
 #include "import/ximportdialog.h"
+#include "ledger/xitemdialog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -77,6 +78,8 @@ private slots:
     void aYearOfOverlappingStatements();
     void editedBetweenDownloads_data();
     void editedBetweenDownloads();
+    void transferMadeAfterBothImports_data();
+    void transferMadeAfterBothImports();
     void sameEvidenceInEveryReader_data();
     void sameEvidenceInEveryReader();
     void askedAlikeUnderAnotherLocale_data();
@@ -1307,6 +1310,68 @@ void TestStatementBooking::editedBetweenDownloads()
     if (quiet)
         QVERIFY2(!last.join(" / ").contains(QLatin1String("delete")), qPrintable(last.join(" / ")));
     QCOMPARE(reopenedRows(), after);
+}
+
+// A checking line the user turns into a transfer to Savings after Savings' statement was
+// imported: asked whether Savings' line is the transfer's other side. Taken so, Savings holds
+// the money once, and both statements again book nothing; booked beside it, both stay.
+void TestStatementBooking::transferMadeAfterBothImports_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("savings");
+    QTest::newRow("taken as the other side")
+        << "Take as Other Side" << QStringList{"2024-03-05||50000|xfer|2"};
+    QTest::newRow("booked beside it") << "Book Beside It"
+                                      << QStringList{"2024-03-05||50000|xfer|1",
+                                                     "2024-03-06|TRANSFER FROM CHECKING|50000|credit|2"};
+}
+
+void TestStatementBooking::transferMadeAfterBothImports()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, savings);
+    setUp(QDate(2024, 3, 20), QStringList());
+    const qint32 checking = account;
+    const qint32 savingsId = BudgetFixture::addAccount(window->document, QStringLiteral("Savings"));
+    const auto importInto = [this](const QString& path, const QString& name) {
+        Answerer answers([name](XImportDialog* dialog) { dialog->comboAct->setCurrentText(name); });
+        importFile(path);
+    };
+    const QString checkingFile = write("checking.csv", lines({"Date,Description,Amount", "03/01/2024,PAYROLL,1500.00",
+                                                              "03/05/2024,TRANSFER TO SAVINGS,-500.00"}));
+    const QString savingsFile =
+        write("savings.csv", lines({"Date,Description,Amount", "03/06/2024,TRANSFER FROM CHECKING,500.00"}));
+    importInto(checkingFile, QStringLiteral("Checking"));
+    importInto(savingsFile, QStringLiteral("Savings"));
+
+    qint32 line = -1;
+    for (qint32 xid = 0; xid < window->document.manager.slotCount(); ++xid) {
+        if (XData::text(window->document.manager.data(xid).pyto) == QLatin1String("TRANSFER TO SAVINGS"))
+            line = xid;
+    }
+    QVERIFY(line >= 0);
+    {
+        Answerer answers{Answerer::Setup()};
+        answers.answerQuestionsWith(QStringList{answer, QStringLiteral("&Yes")});
+        XItemDialog editor(line, XTemplate(), nullptr, XDataField::None, nullptr);
+        editor.xType->setCurrentIndex(1);
+        editor.cbAccountXfer->setChecked(true);
+        editor.xferAccountFrom->setText(QStringLiteral("Checking"));
+        editor.xferAccountTo->setText(QStringLiteral("Savings"));
+        editor.onClose();
+        QVERIFY2(answers.seen().contains(QStringLiteral("Other Side of the Transfer")),
+                 qPrintable(answers.seen().join(" / ")));
+    }
+    account = savingsId;
+    QCOMPARE(rows(window->document.manager), savings);
+    // Both statements again book nothing more.
+    importInto(checkingFile, QStringLiteral("Checking"));
+    importInto(savingsFile, QStringLiteral("Savings"));
+    QCOMPARE(rows(window->document.manager), savings);
+    QCOMPARE(reopenedRows(), savings);
+    account = checking;
+    QCOMPARE(rows(window->document.manager),
+             (QStringList{"2024-03-01|PAYROLL|150000|credit|2", "2024-03-05|TRANSFER TO SAVINGS|-50000|debit|2"}));
 }
 
 namespace {
