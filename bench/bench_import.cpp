@@ -415,9 +415,12 @@ void BM_ImportBesideOtherAccounts(benchmark::State& state)
         if (manager.data(xid).actCleared != NotCleared)
             cleared.push_back(xid);
     }
+    // The lines the import keeps as booked go between the runs, so that each books them anew.
+    const QVariantMap settings = document.settings.fileSettings;
     qint64 created = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        document.settings.fileSettings = settings;
         XImportList items = gShared->lines;
         items.detach();
         state.ResumeTiming();
@@ -444,8 +447,8 @@ void BM_ImportBesideOtherAccounts(benchmark::State& state)
 }
 
 // A statement of 100 lines of the last month into an account of 10,000, 100,000 and
-// 1,000,000 records, some twenty-five of them a day over its history (two years for the
-// smallest): the import reads the account's records of the statement's days alone, so the
+// 1,000,000 records, twenty-five of them a day over its history (400 days to 110 years):
+// the import reads the account's records of the statement's days alone, so the
 // three must lie at most 3 times apart. Half the lines repeat records, half are new; the new
 // ones are deleted and the marks given back between the runs, off the clock.
 struct LongAccount
@@ -469,7 +472,7 @@ void buildLongAccount(int size)
     budget->account = document.accounts.insertAccount(0, 0, 0);
     document.accounts.accountById(budget->account)->setData(0, QStringLiteral("Checking"));
     std::mt19937 random(43);
-    const int days = std::max(730, size / 25);
+    const int days = size / 25;
     std::vector<XImportItem> recent;
     for (int i = 0; i < size; ++i) {
         XTemplate t;

@@ -80,6 +80,8 @@ private slots:
     void editedBetweenDownloads();
     void transferMadeAfterBothImports_data();
     void transferMadeAfterBothImports();
+    void transferBesideAChkLine_data();
+    void transferBesideAChkLine();
     void sameEvidenceInEveryReader_data();
     void sameEvidenceInEveryReader();
     void askedAlikeUnderAnotherLocale_data();
@@ -1372,6 +1374,76 @@ void TestStatementBooking::transferMadeAfterBothImports()
     account = checking;
     QCOMPARE(rows(window->document.manager),
              (QStringList{"2024-03-01|PAYROLL|150000|credit|2", "2024-03-05|TRANSFER TO SAVINGS|-50000|debit|2"}));
+}
+
+// A transfer to Savings, typed by the user or made from the imported checking line, and the
+// savings statement's "TRANSFER FROM CHK 1234", a payee without a check number: the line
+// pairs with the transfer's side, so Savings holds the money once, month after month.
+void TestStatementBooking::transferBesideAChkLine_data()
+{
+    QTest::addColumn<bool>("made"); // made from the checking line, else typed
+    QTest::newRow("a typed transfer") << false;
+    QTest::newRow("a transfer made from the checking line") << true;
+}
+
+void TestStatementBooking::transferBesideAChkLine()
+{
+    QFETCH(bool, made);
+    setUp(QDate(2024, 5, 20), QStringList());
+    const qint32 checking = account;
+    const qint32 savings = BudgetFixture::addAccount(window->document, QStringLiteral("Savings"));
+    XManager& manager = window->document.manager;
+    const auto importInto = [this](const QString& path, const QString& name) {
+        Answerer answers([name](XImportDialog* dialog) { dialog->comboAct->setCurrentText(name); });
+        importFile(path);
+    };
+    for (int month = 3; month <= 4; ++month) {
+        const QDate day(2024, month, 4);
+        const QString date = day.toString(QStringLiteral("MM/dd/yyyy"));
+        if (made) {
+            importInto(write(QStringLiteral("checking%1.csv").arg(month),
+                             lines({"Date,Description,Amount", qPrintable(date + ",ONLINE TRANSFER TO SAV 5678,-200.00")})),
+                       QStringLiteral("Checking"));
+            qint32 line = -1;
+            for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+                const XData& record = manager.data(xid);
+                if (!record.isFree() && record.type == Simple && record.date == day)
+                    line = xid;
+            }
+            QVERIFY(line >= 0);
+            Answerer answers{Answerer::Setup()};
+            answers.answerQuestionsWith(QStringLiteral("&Yes"));
+            XItemDialog editor(line, XTemplate(), nullptr, XDataField::None, nullptr);
+            editor.xType->setCurrentIndex(1);
+            editor.cbAccountXfer->setChecked(true);
+            editor.xferAccountFrom->setText(QStringLiteral("Checking"));
+            editor.xferAccountTo->setText(QStringLiteral("Savings"));
+            editor.onClose();
+        } else {
+            XTemplate t;
+            t.type = Xfer;
+            t.account = checking;
+            t.account2 = savings;
+            t.envelope = t.envelope2 = -1;
+            t.date = t.date2 = day;
+            t.pyto = t.pyto2 = QStringLiteral("To savings");
+            t.amount = -20000;
+            manager.createItem(t);
+        }
+        const QString statement =
+            write(QStringLiteral("savings%1.csv").arg(month),
+                  lines({"Date,Description,Amount",
+                         qPrintable(day.addDays(1).toString(QStringLiteral("MM/dd/yyyy")) + ",TRANSFER FROM CHK 1234,200.00")}));
+        importInto(statement, QStringLiteral("Savings"));
+        importInto(statement, QStringLiteral("Savings"));
+    }
+    account = savings;
+    const QStringList booked = rows(manager);
+    QCOMPARE(booked.size(), 2);
+    for (const QString& row : booked)
+        QVERIFY2(row.endsWith(QLatin1String("|20000|xfer|2")) || row.endsWith(QLatin1String("|20000||2")),
+                 qPrintable(booked.join(" / ")));
+    QCOMPARE(reopenedRows(), booked);
 }
 
 namespace {
