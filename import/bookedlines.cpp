@@ -143,8 +143,8 @@ void BookedLines::store(VelmoraSettings& settings) const
             continue;
         // Joined, not through arg(): a payee may hold "%1".
         month->second << QString::number(date.day()) + QLatin1Char('|')
-                             + key.sliced(firstBar + 1, secondBar - firstBar - 1).toString() + QLatin1Char('|')
-                             + QString::number(line->count) + QLatin1Char('|')
+                             + key.sliced(firstBar + 1, secondBar - firstBar - 1).toString()
+                             + QLatin1Char('|') + QString::number(line->count) + QLatin1Char('|')
                              + QLatin1Char(line->pending ? '1' : '0') + QLatin1Char('|')
                              + key.sliced(secondBar + 1).toString();
     }

@@ -442,8 +442,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         rememberLayout(document, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
         QStringList closing = {unclearedText(summary, account), keptOnFirstDayText(summary, account),
-                               openEarlierText(summary, account), mayRepeatText(summary, account),
-                               leftOut};
+                               openEarlierText(summary, account), mayRepeatText(summary, account), leftOut};
         if (deleteFile && !everyLine)
             closing << keptFileText(KeptBecause::LinesLeftOut);
         closing.removeAll(QString());

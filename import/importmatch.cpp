@@ -484,7 +484,8 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
         pairMovedLines(pairing, paired, manager, items, score, days.matching);
     pairPostedHolds(manager, existing, paired, items, pairing.partnerOf, booked);
     settleRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck);
-    nameLikelyRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck, summary.mayRepeat);
+    nameLikelyRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck,
+                      summary.mayRepeat);
     if (days.matching.start.isValid())
         findUnpaired(pairing, summary, manager, paired, days, dialog.checkboxUnclear->isChecked(), booked);
 }
@@ -725,8 +726,8 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
 
     ImportPairing pairing;
     pairing.partnerOf.assign(size_t(items.size()), -1);
-    BookedLines booked(document.settings, accountId, first.addDays(-matchWindowDays), latestDate(items, first),
-                       items);
+    BookedLines booked(document.settings, accountId, first.addDays(-matchWindowDays),
+                       latestDate(items, first), items);
     if (dialog.groupboxAutomatic->isChecked())
         pairWithAccount(pairing, summary, manager, items, dialog, period, accountId, maxCheck, first, booked);
 

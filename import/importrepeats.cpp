@@ -70,8 +70,9 @@ qint64 likelyRecord(const XManager& manager, const XIndex& existing, const std::
             break;
         if (paired[size_t(e)] || !isCandidate(record, booked) || !mayStandFor(record, line, maxCheck))
             continue;
-        const bool sameCheck = check && ScoreFunctor::checkNumber(recordText(record.code), maxCheck)
-                                            == ScoreFunctor::checkNumber(line.code, maxCheck);
+        const bool sameCheck = check
+                               && ScoreFunctor::checkNumber(recordText(record.code), maxCheck)
+                                      == ScoreFunctor::checkNumber(line.code, maxCheck);
         const std::tuple<bool, qint64, qint64> fit = {
             !sameCheck, std::abs(record.date.toJulianDay() - line.date.toJulianDay()),
             std::abs(record.amount - line.amount)};
@@ -142,7 +143,8 @@ void pairPostedHolds(const XManager& manager, const XIndex& existing, std::vecto
                 pairs.push_back({days, e, i});
         }
     }
-    std::stable_sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) { return a.days < b.days; });
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair& a, const Pair& b) { return a.days < b.days; });
     for (const Pair& pair : pairs) {
         if (paired[size_t(pair.existing)] || partnerOf[size_t(pair.line)] != -1)
             continue;
@@ -176,7 +178,8 @@ void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<
             continue;
         // The lines beyond those known are new; the rest repeat known lines.
         const qint64 fresh = std::max<qint64>(0, group->lines - known);
-        const qint64 repeats = qint64(group->unpaired.size()) - std::min<qint64>(qint64(group->unpaired.size()), fresh);
+        const qint64 repeats =
+            qint64(group->unpaired.size()) - std::min<qint64>(qint64(group->unpaired.size()), fresh);
         for (qint64 r = 0; r < repeats; ++r)
             partnerOf[size_t(group->unpaired[size_t(r)])] = repeatedLine;
     }
@@ -197,8 +200,8 @@ void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<
 }
 
 void nameLikelyRepeats(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,
-                       const XImportList& items, const std::vector<qint64>& partnerOf, const BookedLines& booked,
-                       qint64 maxCheck, QStringList& named)
+                       const XImportList& items, const std::vector<qint64>& partnerOf,
+                       const BookedLines& booked, qint64 maxCheck, QStringList& named)
 {
     for (qint64 i = 0; i < items.size(); ++i) {
         if (partnerOf[size_t(i)] != -1)

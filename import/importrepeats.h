@@ -39,8 +39,8 @@ void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<
 // payee word): named with it in named, "line beside record", that record then taken (paired
 // set) so that it is named once and keeps its state.
 void nameLikelyRepeats(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,
-                       const XImportList& items, const std::vector<qint64>& partnerOf, const BookedLines& booked,
-                       qint64 maxCheck, QStringList& named);
+                       const XImportList& items, const std::vector<qint64>& partnerOf,
+                       const BookedLines& booked, qint64 maxCheck, QStringList& named);
 
 // Whether the record may stand for the line although the score did not pair them.
 bool mayStandFor(const XData& record, const XImportItem& line, qint64 maxCheck);

@@ -81,9 +81,10 @@ inline constexpr char lineMayRepeatRecord[] = QT_TRANSLATE_NOOP(
                    "for, entered by hand or marked pending by the bank: %2. If both are one payment, delete "
                    "the one you do not keep.");
 inline constexpr char linesMayRepeatRecords[] = QT_TRANSLATE_NOOP(
-    "ImportTexts", "%1 lines of the statement were booked beside transactions of \"%2\" that they may "
-                   "stand for, entered by hand or marked pending by the bank: %3. Where both are one payment, "
-                   "delete the one you do not keep.");
+    "ImportTexts",
+    "%1 lines of the statement were booked beside transactions of \"%2\" that they may "
+    "stand for, entered by hand or marked pending by the bank: %3. Where both are one payment, "
+    "delete the one you do not keep.");
 inline constexpr char clearedTransactionFirstDayStatement[] = QT_TRANSLATE_NOOP(
     "ImportTexts", "1 cleared transaction of \"%1\" of %2, the first day of the statement, is not in it: "
                    "%3. It keeps its mark, as the statement may begin after it on that day; if the bank "

@@ -418,8 +418,9 @@ void XManager::accountRecordsFromInto(std::vector<qint32>& xids, qint32 accountI
         std::merge(list.byDay.begin(), list.byDay.end(), list.since.begin(), list.since.end(),
                    std::back_inserter(merged));
         merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
-        merged.erase(std::remove_if(merged.begin(), merged.end(), [&](const auto& entry) { return !current(entry); }),
-                     merged.end());
+        merged.erase(
+            std::remove_if(merged.begin(), merged.end(), [&](const auto& entry) { return !current(entry); }),
+            merged.end());
         list.byDay = std::move(merged);
         list.since.clear();
     }

@@ -1124,12 +1124,12 @@ void TestImportDriver::restoreUndoesTheWrongImport()
     const QStringList before = reopenedRows(true);
     const QStringList amountsBefore = reopenedRows(false);
 
-    const QString card = write(
-        "card.ofx", "<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><BANKTRANLIST>\n"
-                    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240531<TRNAMT>-25.00<NAME>BOOKSHOP</STMTTRN>\n"
-                    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240607<TRNAMT>-62.50<NAME>AIRLINE</STMTTRN>\n"
-                    "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240616<TRNAMT>-45.00<NAME>HOTEL</STMTTRN>\n"
-                    "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n");
+    const QString card =
+        write("card.ofx", "<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><BANKTRANLIST>\n"
+                          "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240531<TRNAMT>-25.00<NAME>BOOKSHOP</STMTTRN>\n"
+                          "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240607<TRNAMT>-62.50<NAME>AIRLINE</STMTTRN>\n"
+                          "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240616<TRNAMT>-45.00<NAME>HOTEL</STMTTRN>\n"
+                          "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n");
     importWith(card, true);
     QCOMPARE(checkpoints, 2);
     QCOMPARE(transactions().size(), 10);

@@ -1024,10 +1024,11 @@ void TestStatementBooking::firstDayOfTheNextStatement_data()
         << QStringList{payroll, "2024-03-01|RESTAURANT|-2000|debit|1"}
         << QStringList{payroll, "2024-03-01|RESTAURANT|-2000|debit|1", "2024-03-01|RESTAURANT|-2400|debit|2",
                        grocer, marchPay}
-        << QStringLiteral("1 line of the statement was booked beside a transaction of \"Checking\" that it "
-                          "may stand for, entered by hand or marked pending by the bank: 2024-03-01 for "
-                          "\"RESTAURANT\" (-24.00) beside 2024-03-01 for \"RESTAURANT\" (-20.00). If both are "
-                          "one payment, delete the one you do not keep.");
+        << QStringLiteral(
+               "1 line of the statement was booked beside a transaction of \"Checking\" that it "
+               "may stand for, entered by hand or marked pending by the bank: 2024-03-01 for "
+               "\"RESTAURANT\" (-24.00) beside 2024-03-01 for \"RESTAURANT\" (-20.00). If both are "
+               "one payment, delete the one you do not keep.");
     QTest::newRow("csv: pending, then posted as it was")
         << "csv"
         << lines({withStatus, "02/20/2024,PAYROLL,2000.00,Posted", "03/01/2024,RESTAURANT,-20.00,Pending"})
@@ -1208,7 +1209,8 @@ void TestStatementBooking::editedBetweenDownloads_data()
         << QByteArray()
         << "2024-03-05 for \"HOTEL LISBOA\" (-113.47) beside 2024-03-03 for \"Hotel Lisbon\" (-112.00)"
         << false
-        << QStringList{payroll, "2024-03-03|Hotel Lisbon|-11200||1", "2024-03-05|HOTEL LISBOA|-11347|debit|2"};
+        << QStringList{payroll, "2024-03-03|Hotel Lisbon|-11200||1",
+                       "2024-03-05|HOTEL LISBOA|-11347|debit|2"};
     QTest::newRow("posted six and ten days after the day typed")
         << QStringList{"2024-03-01|Amazon|-2399|", "2024-03-02|Books|-1500|"}
         << lines({header, "03/01/2024,PAYROLL,1500.00", "03/07/2024,AMZN MKTP,-23.99",
@@ -1247,8 +1249,8 @@ void TestStatementBooking::editedBetweenDownloads_data()
         << QString() << true << QStringList{febPay, "2024-02-05|RESTAURANT|-4000|debit|1", rent};
     // Two coffees of a day, one deleted: the other still pairs, and none comes back.
     QTest::newRow("one of two coffees of a day deleted")
-        << QStringList() << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50",
-                                   "02/10/2024,COFFEE,-3.50"})
+        << QStringList()
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/10/2024,COFFEE,-3.50"})
         << QStringList{"delete|2024-02-10|COFFEE"}
         << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/10/2024,COFFEE,-3.50",
                   "02/20/2024,RENT,-500.00"})
@@ -1323,9 +1325,9 @@ void TestStatementBooking::transferMadeAfterBothImports_data()
     QTest::addColumn<QStringList>("savings");
     QTest::newRow("taken as the other side")
         << "Take as Other Side" << QStringList{"2024-03-05||50000|xfer|2"};
-    QTest::newRow("booked beside it") << "Book Beside It"
-                                      << QStringList{"2024-03-05||50000|xfer|1",
-                                                     "2024-03-06|TRANSFER FROM CHECKING|50000|credit|2"};
+    QTest::newRow("booked beside it")
+        << "Book Beside It"
+        << QStringList{"2024-03-05||50000|xfer|1", "2024-03-06|TRANSFER FROM CHECKING|50000|credit|2"};
 }
 
 void TestStatementBooking::transferMadeAfterBothImports()
@@ -1339,8 +1341,9 @@ void TestStatementBooking::transferMadeAfterBothImports()
         Answerer answers([name](XImportDialog* dialog) { dialog->comboAct->setCurrentText(name); });
         importFile(path);
     };
-    const QString checkingFile = write("checking.csv", lines({"Date,Description,Amount", "03/01/2024,PAYROLL,1500.00",
-                                                              "03/05/2024,TRANSFER TO SAVINGS,-500.00"}));
+    const QString checkingFile =
+        write("checking.csv", lines({"Date,Description,Amount", "03/01/2024,PAYROLL,1500.00",
+                                     "03/05/2024,TRANSFER TO SAVINGS,-500.00"}));
     const QString savingsFile =
         write("savings.csv", lines({"Date,Description,Amount", "03/06/2024,TRANSFER FROM CHECKING,500.00"}));
     importInto(checkingFile, QStringLiteral("Checking"));
@@ -1372,8 +1375,8 @@ void TestStatementBooking::transferMadeAfterBothImports()
     QCOMPARE(rows(window->document.manager), savings);
     QCOMPARE(reopenedRows(), savings);
     account = checking;
-    QCOMPARE(rows(window->document.manager),
-             (QStringList{"2024-03-01|PAYROLL|150000|credit|2", "2024-03-05|TRANSFER TO SAVINGS|-50000|debit|2"}));
+    QCOMPARE(rows(window->document.manager), (QStringList{"2024-03-01|PAYROLL|150000|credit|2",
+                                                          "2024-03-05|TRANSFER TO SAVINGS|-50000|debit|2"}));
 }
 
 // A transfer to Savings, typed by the user or made from the imported checking line, and the
@@ -1402,7 +1405,8 @@ void TestStatementBooking::transferBesideAChkLine()
         const QString date = day.toString(QStringLiteral("MM/dd/yyyy"));
         if (made) {
             importInto(write(QStringLiteral("checking%1.csv").arg(month),
-                             lines({"Date,Description,Amount", qPrintable(date + ",ONLINE TRANSFER TO SAV 5678,-200.00")})),
+                             lines({"Date,Description,Amount",
+                                    qPrintable(date + ",ONLINE TRANSFER TO SAV 5678,-200.00")})),
                        QStringLiteral("Checking"));
             qint32 line = -1;
             for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
@@ -1430,10 +1434,10 @@ void TestStatementBooking::transferBesideAChkLine()
             t.amount = -20000;
             manager.createItem(t);
         }
-        const QString statement =
-            write(QStringLiteral("savings%1.csv").arg(month),
-                  lines({"Date,Description,Amount",
-                         qPrintable(day.addDays(1).toString(QStringLiteral("MM/dd/yyyy")) + ",TRANSFER FROM CHK 1234,200.00")}));
+        const QString statement = write(
+            QStringLiteral("savings%1.csv").arg(month),
+            lines({"Date,Description,Amount", qPrintable(day.addDays(1).toString(QStringLiteral("MM/dd/yyyy"))
+                                                         + ",TRANSFER FROM CHK 1234,200.00")}));
         importInto(statement, QStringLiteral("Savings"));
         importInto(statement, QStringLiteral("Savings"));
     }
