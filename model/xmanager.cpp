@@ -390,6 +390,36 @@ void XManager::noteDated(const XData& record) const
         found->since.emplace_back(record.date.toJulianDay(), record.xid);
 }
 
+std::vector<std::pair<qint64, qint32>> XManager::datedOrder(const std::vector<qint32>& xids) const
+{
+    std::vector<std::pair<qint64, qint32>> byDay;
+    byDay.reserve(xids.size());
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (const qint32 xid : xids) {
+        const qint64 day = records[size_t(xid)].date.toJulianDay();
+        byDay.emplace_back(day, xid);
+        first = std::min(first, day);
+        last = std::max(last, day);
+    }
+    // Records span far fewer days than a long account holds records: counted by day, in
+    // xid order within a day, they come out in order without a sort of them all.
+    // Taken unsigned, the span of days is exact for any two days, a null date's included.
+    if (byDay.empty() || quint64(last) - quint64(first) > quint64(byDay.size()) * 4 + 4096) {
+        std::sort(byDay.begin(), byDay.end());
+        return byDay;
+    }
+    std::vector<qint64> start(size_t(last - first + 2), 0);
+    for (const auto& entry : byDay)
+        ++start[size_t(entry.first - first + 1)];
+    for (size_t day = 1; day < start.size(); ++day)
+        start[day] += start[day - 1];
+    std::vector<std::pair<qint64, qint32>> sorted(byDay.size());
+    for (const auto& entry : byDay)
+        sorted[size_t(start[size_t(entry.first - first)]++)] = entry;
+    return sorted;
+}
+
 void XManager::accountRecordsFromInto(std::vector<qint32>& xids, qint32 accountId, const QDate& first) const
 {
     xids.clear();
@@ -405,10 +435,7 @@ void XManager::accountRecordsFromInto(std::vector<qint32>& xids, qint32 accountI
         std::vector<qint32> all;
         accountRecordsInto(all, accountId);
         found = datedLists.insert(accountId, DatedList());
-        found->byDay.reserve(all.size());
-        for (const qint32 xid : all)
-            found->byDay.emplace_back(records[size_t(xid)].date.toJulianDay(), xid);
-        std::sort(found->byDay.begin(), found->byDay.end());
+        found->byDay = datedOrder(all);
     }
     DatedList& list = *found;
     if (list.since.size() > 1024 && list.since.size() > list.byDay.size() / 16) {

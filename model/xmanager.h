@@ -314,6 +314,8 @@ private:
     };
     mutable QHash<qint32, DatedList> datedLists;
     void noteDated(const XData& record) const;
+    // The slots, given in xid order, by day and then xid.
+    std::vector<std::pair<qint64, qint32>> datedOrder(const std::vector<qint32>& xids) const;
     // The slots that may hold a mark the data file does not keep (a pending side, the
     // imported flag), kept the same way, so that taking the marks looks at those slots alone:
     // a budget of a million records with none marked answers at once. A listed slot may have
