@@ -42,10 +42,18 @@ BookedLines::BookedLines(const VelmoraSettings& settings, qint32 accountId, cons
     }
 }
 
-QString BookedLines::keyOf(const QDate& date, qint64 amount, QStringView payee)
+BookedLines::Key BookedLines::keyOf(const QDate& date, qint64 amount, QStringView payee)
 {
-    return QString::number(date.toJulianDay()) + QLatin1Char('|') + QString::number(amount) + QLatin1Char('|')
-           + keptPayee(payee);
+    return Key{date.toJulianDay(), amount, keptPayee(payee)};
+}
+
+BookedLines::Key BookedLines::keyOf(const XImportItem& line)
+{
+    // A payee that a record keeps whole is shared, not copied.
+    if (line.pyto.size() < XData::textSize - 1 && !line.pyto.contains(QLatin1Char('\n'))
+        && !line.pyto.contains(QChar(u'\0')))
+        return Key{line.date.toJulianDay(), line.amount, line.pyto};
+    return keyOf(line.date, line.amount, line.pyto);
 }
 
 QString BookedLines::monthKey(const QDate& month) const
@@ -102,26 +110,24 @@ bool BookedLines::pending(const QDate& date, qint64 amount, QStringView payee) c
 
 void BookedLines::note(const XImportList& items)
 {
-    QHash<QString, Entry> held;
+    QHash<Key, Entry> held;
+    held.reserve(items.size());
     for (const XImportItem& item : items) {
         if (!item.date.isValid())
             continue;
-        Entry& entry = held[keyOf(item.date, item.amount, item.pyto)];
+        Entry& entry = held[keyOf(item)];
         ++entry.count;
         // Lines alike of one day are pending only while none of them is posted.
         entry.pending = entry.count == 1 ? !item.cleared : entry.pending && !item.cleared;
     }
-    for (const XImportItem& item : items) {
-        if (!item.date.isValid())
+    lines.reserve(lines.size() + held.size());
+    for (auto now = held.cbegin(); now != held.cend(); ++now) {
+        Entry& kept = lines[now.key()];
+        if (kept.count >= now->count && kept.pending == now->pending)
             continue;
-        const QString key = keyOf(item.date, item.amount, item.pyto);
-        const Entry& now = held[key];
-        Entry& kept = lines[key];
-        if (kept.count >= now.count && kept.pending == now.pending)
-            continue;
-        kept.count = std::max(kept.count, now.count);
-        kept.pending = now.pending;
-        monthsChanged.insert(monthOf(item.date));
+        kept.count = std::max(kept.count, now->count);
+        kept.pending = now->pending;
+        monthsChanged.insert(monthOf(QDate::fromJulianDay(now.key().day)));
     }
 }
 
@@ -129,27 +135,21 @@ void BookedLines::store(VelmoraSettings& settings) const
 {
     if (monthsChanged.isEmpty())
         return;
-    // Each changed month written whole, its lines in a steady order.
+    // Each changed month written whole.
     std::map<QDate, QStringList> months;
     for (const QDate& month : monthsChanged)
         months[month];
     for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
-        const QStringView key = line.key();
-        const qsizetype firstBar = key.indexOf(QLatin1Char('|'));
-        const qsizetype secondBar = key.indexOf(QLatin1Char('|'), firstBar + 1);
-        const QDate date = QDate::fromJulianDay(key.first(firstBar).toLongLong());
+        const QDate date = QDate::fromJulianDay(line.key().day);
         const auto month = months.find(monthOf(date));
         if (month == months.end())
             continue;
         // Joined, not through arg(): a payee may hold "%1".
-        month->second << QString::number(date.day()) + QLatin1Char('|')
-                             + key.sliced(firstBar + 1, secondBar - firstBar - 1).toString()
+        month->second << QString::number(date.day()) + QLatin1Char('|') + QString::number(line.key().amount)
                              + QLatin1Char('|') + QString::number(line->count) + QLatin1Char('|')
-                             + QLatin1Char(line->pending ? '1' : '0') + QLatin1Char('|')
-                             + key.sliced(secondBar + 1).toString();
+                             + QLatin1Char(line->pending ? '1' : '0') + QLatin1Char('|') + line.key().payee;
     }
     for (auto& [month, entries] : months) {
-        entries.sort();
         settings.setValue(SettingsScope::File, monthKey(month), entries.join(QLatin1Char('\n')));
     }
 }

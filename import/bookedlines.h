@@ -26,6 +26,8 @@ public:
     // How many lines alike one statement held at most; 0 for a line never booked.
     int count(const QDate& date, qint64 amount, QStringView payee) const;
     int count(const XImportItem& line) const { return count(line.date, line.amount, line.pyto); }
+    // Whether no line of the months read is known.
+    bool isEmpty() const { return lines.isEmpty(); }
     // Whether the line, when last seen, was marked pending by the bank.
     bool pending(const QDate& date, qint64 amount, QStringView payee) const;
 
@@ -35,9 +37,19 @@ public:
     // Writes the months that note changed into the budget.
     void store(VelmoraSettings& settings) const;
 
-    // The text by which lines alike are one: the day, the amount and the payee as kept.
-    static QString keyOf(const QDate& date, qint64 amount, QStringView payee);
-    static QString keyOf(const XImportItem& line) { return keyOf(line.date, line.amount, line.pyto); }
+    // What makes lines alike one: the day, the amount and the payee as kept.
+    struct Key
+    {
+        qint64 day = 0;
+        qint64 amount = 0;
+        QString payee;
+        bool operator==(const Key& other) const
+        {
+            return day == other.day && amount == other.amount && payee == other.payee;
+        }
+    };
+    static Key keyOf(const QDate& date, qint64 amount, QStringView payee);
+    static Key keyOf(const XImportItem& line);
 
 private:
     struct Entry
@@ -49,9 +61,14 @@ private:
     QString monthKey(const QDate& month) const;
 
     qint32 account;
-    QHash<QString, Entry> lines;
+    QHash<Key, Entry> lines;
     QSet<QDate> monthsRead;    // the first day of each month read
     QSet<QDate> monthsChanged; // the same for each month note changed
 };
+
+inline size_t qHash(const BookedLines::Key& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.day, key.amount, key.payee);
+}
 
 #endif // BOOKEDLINES_H

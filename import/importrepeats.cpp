@@ -10,6 +10,8 @@
 #include <QHash>
 
 #include <algorithm>
+#include <optional>
+#include <tuple>
 #include <cstdlib>
 
 namespace {
@@ -26,13 +28,32 @@ bool isOwnRecord(const XData& record, const XImportItem& line)
            && recordText(record.bankPyto) == keptText(line.pyto);
 }
 
-// The first payee word, case aside: "Restaurant" typed is "RESTAURANT" posted.
-bool sameFirstWord(QStringView a, QStringView b)
+// The same words of letters and digits in the same order, case aside: "Restaurant" typed is
+// "RESTAURANT" posted, "Corner Cafe" is "CORNER-CAFE"; "POS PURCHASE SHOP 12" is not "POS
+// PURCHASE SHOP 40". Compared in place, without a copy.
+bool samePayeeWords(QStringView a, QStringView b)
 {
-    const PytoWords aWords = pytoWords(a);
-    const PytoWords bWords = pytoWords(b);
-    return aWords.count > 0 && bWords.count > 0 && aWords.words[0].size() >= 3
-           && aWords.words[0].compare(bWords.words[0], Qt::CaseInsensitive) == 0;
+    qsizetype i = 0;
+    qsizetype j = 0;
+    bool anyWord = false;
+    for (;;) {
+        while (i < a.size() && !a[i].isLetterOrNumber())
+            ++i;
+        while (j < b.size() && !b[j].isLetterOrNumber())
+            ++j;
+        if (i == a.size() || j == b.size())
+            return anyWord && i == a.size() && j == b.size();
+        while (i < a.size() && j < b.size() && a[i].isLetterOrNumber() && b[j].isLetterOrNumber()) {
+            if (a[i].toCaseFolded() != b[j].toCaseFolded())
+                return false;
+            ++i;
+            ++j;
+        }
+        // Both words end here, or they differ.
+        if ((i < a.size() && a[i].isLetterOrNumber()) || (j < b.size() && b[j].isLetterOrNumber()))
+            return false;
+        anyWord = true;
+    }
 }
 
 // A record that may be what the line stands for: one the user entered (no import ever
@@ -45,44 +66,108 @@ bool isCandidate(const XData& record, const BookedLines& booked)
            && booked.pending(record.bankDate, record.amount, recordText(record.bankPyto));
 }
 
-// The position of the first record dated on or after the day.
-qint64 firstOnOrAfter(const XManager& manager, const XIndex& existing, const QDate& day)
+// The words of a payee, case aside, as one number: equal for texts samePayeeWords finds
+// alike (and rarely for others, which it then tells apart); 0 for a text without words.
+quint64 wordsHash(QStringView text)
 {
-    const auto at = std::partition_point(existing.cbegin(), existing.cend(), [&](const XIndexItem& row) {
-        return manager.data(row.xid).date < day;
-    });
-    return qint64(at - existing.cbegin());
-}
-
-// The unpaired candidate nearest the line that may stand for it, -1 for none: a record of the
-// line's check number first, then the nearest day, then the nearest amount.
-qint64 likelyRecord(const XManager& manager, const XIndex& existing, const std::vector<bool>& paired,
-                    const XImportItem& line, const BookedLines& booked, qint64 maxCheck)
-{
-    const bool check = ScoreFunctor::checkNumber(line.code, maxCheck) > 0;
-    // A check may be cashed long after it was written; anything else lies within the days.
-    const qint64 from = check ? 0 : firstOnOrAfter(manager, existing, line.date.addDays(-likelyDays));
-    qint64 best = -1;
-    std::tuple<bool, qint64, qint64> bestFit;
-    for (qint64 e = from; e < existing.size(); ++e) {
-        const XData& record = manager.data(existing[e].xid);
-        if (!check && record.date > line.date.addDays(likelyDays))
-            break;
-        if (paired[size_t(e)] || !isCandidate(record, booked) || !mayStandFor(record, line, maxCheck))
-            continue;
-        const bool sameCheck = check
-                               && ScoreFunctor::checkNumber(recordText(record.code), maxCheck)
-                                      == ScoreFunctor::checkNumber(line.code, maxCheck);
-        const std::tuple<bool, qint64, qint64> fit = {
-            !sameCheck, std::abs(record.date.toJulianDay() - line.date.toJulianDay()),
-            std::abs(record.amount - line.amount)};
-        if (best < 0 || fit < bestFit) {
-            best = e;
-            bestFit = fit;
+    quint64 hash = 0;
+    bool inWord = false;
+    for (const QChar c : text) {
+        if (c.isLetterOrNumber()) {
+            if (!inWord)
+                hash = hash * 1099511628211ULL + 0x9e37U;
+            hash = hash * 31 + c.toCaseFolded().unicode();
+            inWord = true;
+        } else {
+            inWord = false;
         }
     }
-    return best;
+    return hash;
 }
+
+// The account's records that may stand for a line the score left unpaired (those the user
+// entered, and those of a pending line), each as the look needs it, by date: a long
+// statement is held against them without reading the account's records again per line.
+class LikelyRecords
+{
+public:
+    LikelyRecords(const XManager& manager, const XIndex& existing, const std::vector<bool>& paired,
+                  const BookedLines& booked, qint64 maxCheck)
+        : manager(manager)
+        , existing(existing)
+        , maxCheck(maxCheck)
+    {
+        for (qint64 e = 0; e < existing.size(); ++e) {
+            const XData& record = manager.data(existing[e].xid);
+            if (paired[size_t(e)] || !isCandidate(record, booked))
+                continue;
+            candidates.push_back({record.date.toJulianDay(), record.amount,
+                                  ScoreFunctor::checkNumber(recordText(record.code), maxCheck),
+                                  wordsHash(recordText(record.pyto)), e});
+        }
+        // existing is by date already; kept so whatever its order.
+        std::stable_sort(candidates.begin(), candidates.end(),
+                         [](const Candidate& a, const Candidate& b) { return a.day < b.day; });
+    }
+
+    // The unpaired candidate nearest the line that may stand for it, -1 for none: a record of
+    // the line's check number first, then the nearest day, then the nearest amount.
+    qint64 nearest(const XImportItem& line, const std::vector<bool>& paired) const
+    {
+        const qint64 lineCheck = ScoreFunctor::checkNumber(line.code, maxCheck);
+        const qint64 day = line.date.toJulianDay();
+        const quint64 words = wordsHash(line.pyto);
+        // A check may be cashed long after it was written; anything else lies within the days.
+        auto from = candidates.cbegin();
+        if (lineCheck <= 0)
+            from = std::partition_point(candidates.cbegin(), candidates.cend(),
+                                        [&](const Candidate& c) { return c.day < day - likelyDays; });
+        qint64 best = -1;
+        std::tuple<bool, qint64, qint64> bestFit;
+        for (auto c = from; c != candidates.cend(); ++c) {
+            if (lineCheck <= 0 && c->day > day + likelyDays)
+                break;
+            if (paired[size_t(c->existing)])
+                continue;
+            const bool sameCheck = lineCheck > 0 && c->check == lineCheck;
+            if (!sameCheck && !fits(*c, line, day, words))
+                continue;
+            const std::tuple<bool, qint64, qint64> fit = {!sameCheck, std::abs(c->day - day),
+                                                          std::abs(c->amount - line.amount)};
+            if (best < 0 || fit < bestFit) {
+                best = c->existing;
+                bestFit = fit;
+            }
+        }
+        return best;
+    }
+
+private:
+    struct Candidate
+    {
+        qint64 day;
+        qint64 amount;
+        qint64 check;
+        quint64 words;
+        qint64 existing;
+    };
+
+    // mayStandFor without the check number, from what was kept of the record.
+    bool fits(const Candidate& c, const XImportItem& line, qint64 day, quint64 words) const
+    {
+        if ((c.amount < 0) != (line.amount < 0) || c.amount == 0 || std::abs(c.day - day) > likelyDays)
+            return false;
+        if (std::abs(c.amount - line.amount) <= std::abs(line.amount) / 5)
+            return true;
+        return words != 0 && c.words == words
+               && samePayeeWords(recordText(manager.data(existing[c.existing].xid).pyto), line.pyto);
+    }
+
+    const XManager& manager;
+    const XIndex& existing;
+    qint64 maxCheck;
+    std::vector<Candidate> candidates;
+};
 
 } // namespace
 
@@ -117,7 +202,7 @@ bool mayStandFor(const XData& record, const XImportItem& line, qint64 maxCheck)
     const qint64 magnitude = std::abs(line.amount);
     if (difference <= magnitude / 5)
         return true;
-    return sameFirstWord(recordText(record.pyto), line.pyto);
+    return samePayeeWords(recordText(record.pyto), line.pyto);
 }
 
 void pairPostedHolds(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,
@@ -139,7 +224,7 @@ void pairPostedHolds(const XManager& manager, const XIndex& existing, std::vecto
             const XImportItem& line = items[i];
             const qint64 days = hold.bankDate.daysTo(line.date);
             if (partnerOf[size_t(i)] == -1 && line.cleared && line.amount == hold.amount && days >= 0
-                && days <= likelyDays && sameFirstWord(recordText(hold.bankPyto), line.pyto))
+                && days <= likelyDays && samePayeeWords(recordText(hold.bankPyto), line.pyto))
                 pairs.push_back({days, e, i});
         }
     }
@@ -163,7 +248,9 @@ void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<
         qint64 lines = 0;
         std::vector<qint64> unpaired;
     };
-    QHash<QString, Alike> alike;
+    if (booked.isEmpty())
+        return;
+    QHash<BookedLines::Key, Alike> alike;
     for (qint64 i = 0; i < items.size(); ++i) {
         if (booked.count(items[i]) == 0)
             continue;
@@ -183,9 +270,12 @@ void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<
         for (qint64 r = 0; r < repeats; ++r)
             partnerOf[size_t(group->unpaired[size_t(r)])] = repeatedLine;
     }
+    std::optional<LikelyRecords> likely;
     for (qint64 i = 0; i < items.size(); ++i) {
         if (partnerOf[size_t(i)] != repeatedLine)
             continue;
+        if (!likely)
+            likely.emplace(manager, existing, paired, booked, maxCheck);
         const XImportItem& line = items[i];
         qint64 standIn = -1;
         for (qint64 e = 0; e < existing.size() && standIn < 0; ++e) {
@@ -193,7 +283,7 @@ void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<
                 standIn = e;
         }
         if (standIn < 0)
-            standIn = likelyRecord(manager, existing, paired, line, booked, maxCheck);
+            standIn = likely->nearest(line, paired);
         if (standIn >= 0)
             paired[size_t(standIn)] = true;
     }
@@ -203,10 +293,11 @@ void nameLikelyRepeats(const XManager& manager, const XIndex& existing, std::vec
                        const XImportList& items, const std::vector<qint64>& partnerOf,
                        const BookedLines& booked, qint64 maxCheck, QStringList& named)
 {
+    const LikelyRecords likely(manager, existing, paired, booked, maxCheck);
     for (qint64 i = 0; i < items.size(); ++i) {
         if (partnerOf[size_t(i)] != -1)
             continue;
-        const qint64 e = likelyRecord(manager, existing, paired, items[i], booked, maxCheck);
+        const qint64 e = likely.nearest(items[i], paired);
         if (e < 0)
             continue;
         paired[size_t(e)] = true;

@@ -18,7 +18,7 @@ constexpr qint64 repeatedLine = -2;
 
 // A line the bank marked pending may post at its amount beyond the day limit (a hotel's or
 // a fuel station's hold): an unpaired record booked or paired from such a line pairs
-// (partnerOf) with an unpaired posted line of its amount and first payee word dated from its
+// (partnerOf) with an unpaired posted line of its amount and payee words dated from its
 // bank day to 10 days after it, the nearest first.
 void pairPostedHolds(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,
                      const XImportList& items, std::vector<qint64>& partnerOf, const BookedLines& booked);
@@ -35,8 +35,8 @@ void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<
 
 // Each line still to be booked for which an unpaired record the user entered, or one an
 // earlier import booked from a line the bank marked pending, may stand (the same check
-// number; or within 10 days and an amount within a fifth of the line's, or the same first
-// payee word): named with it in named, "line beside record", that record then taken (paired
+// number; or within 10 days and an amount within a fifth of the line's, or the same payee
+// words, case aside): named with it in named, "line beside record", that record then taken (paired
 // set) so that it is named once and keeps its state.
 void nameLikelyRepeats(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,
                        const XImportList& items, const std::vector<qint64>& partnerOf,

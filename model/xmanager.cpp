@@ -438,6 +438,13 @@ void XManager::accountRecordsFromInto(std::vector<qint32>& xids, qint32 accountI
         found->byDay = datedOrder(all);
     }
     DatedList& list = *found;
+    // A slot written again and again (marks taken and given back) is noted each time: the
+    // notes are kept to one per slot and day still current, so that they do not grow.
+    std::sort(list.since.begin(), list.since.end());
+    list.since.erase(std::unique(list.since.begin(), list.since.end()), list.since.end());
+    list.since.erase(std::remove_if(list.since.begin(), list.since.end(),
+                                    [&](const auto& entry) { return !current(entry); }),
+                     list.since.end());
     if (list.since.size() > 1024 && list.since.size() > list.byDay.size() / 16) {
         std::sort(list.since.begin(), list.since.end());
         std::vector<std::pair<qint64, qint32>> merged;
@@ -458,9 +465,11 @@ void XManager::accountRecordsFromInto(std::vector<qint32>& xids, qint32 accountI
         if (current(*entry) && !records[size_t(entry->second)].deleting)
             xids.push_back(entry->second);
     }
-    for (const auto& entry : list.since) {
-        if (entry.first >= day && current(entry) && !records[size_t(entry.second)].deleting)
-            xids.push_back(entry.second);
+    const auto since = std::lower_bound(list.since.begin(), list.since.end(),
+                                        std::pair<qint64, qint32>(day, std::numeric_limits<qint32>::min()));
+    for (auto entry = since; entry != list.since.end(); ++entry) {
+        if (!records[size_t(entry->second)].deleting)
+            xids.push_back(entry->second);
     }
     std::sort(xids.begin(), xids.end());
     xids.erase(std::unique(xids.begin(), xids.end()), xids.end());
