@@ -152,7 +152,8 @@ private:
         qint64 existing;
     };
 
-    // mayStandFor without the check number, from what was kept of the record.
+    // Within 10 days, the money the same way, and an amount within a fifth of the bank's (a
+    // tip, a rate of exchange, a check cashed wrongly) or the same payee words.
     bool fits(const Candidate& c, const XImportItem& line, qint64 day, quint64 words) const
     {
         if ((c.amount < 0) != (line.amount < 0) || c.amount == 0 || std::abs(c.day - day) > likelyDays)
@@ -185,24 +186,6 @@ QString namedEarlier(const XData& record)
     line.pyto = XData::text(record.bankDate.isValid() ? record.bankPyto : record.pyto);
     line.amount = record.amount;
     return namedRecord(line);
-}
-
-bool mayStandFor(const XData& record, const XImportItem& line, qint64 maxCheck)
-{
-    const qint64 lineCheck = ScoreFunctor::checkNumber(line.code, maxCheck);
-    if (lineCheck > 0 && lineCheck == ScoreFunctor::checkNumber(recordText(record.code), maxCheck))
-        return true;
-    // Money the other way is another transaction.
-    if ((record.amount < 0) != (line.amount < 0) || record.amount == 0)
-        return false;
-    if (std::abs(record.date.toJulianDay() - line.date.toJulianDay()) > likelyDays)
-        return false;
-    // Within a fifth of the bank's amount: a tip, a rate of exchange, a check cashed wrongly.
-    const qint64 difference = std::abs(record.amount - line.amount);
-    const qint64 magnitude = std::abs(line.amount);
-    if (difference <= magnitude / 5)
-        return true;
-    return samePayeeWords(recordText(record.pyto), line.pyto);
 }
 
 void pairPostedHolds(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,

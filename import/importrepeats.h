@@ -42,9 +42,6 @@ void nameLikelyRepeats(const XManager& manager, const XIndex& existing, std::vec
                        const XImportList& items, const std::vector<qint64>& partnerOf,
                        const BookedLines& booked, qint64 maxCheck, QStringList& named);
 
-// Whether the record may stand for the line although the score did not pair them.
-bool mayStandFor(const XData& record, const XImportItem& line, qint64 maxCheck);
-
 // A statement record as the boxes name it: "date for \"payee\" (amount)".
 QString namedRecord(const XImportItem& item);
 // An account's record so: with the bank's date and payee where an import stamped them.
