@@ -114,6 +114,8 @@ public:
     // the line's check number first, then the nearest day, then the nearest amount.
     qint64 nearest(const XImportItem& line, const std::vector<bool>& paired) const
     {
+        if (candidates.empty())
+            return -1;
         const qint64 lineCheck = ScoreFunctor::checkNumber(line.code, maxCheck);
         const qint64 day = line.date.toJulianDay();
         const quint64 words = wordsHash(line.pyto);
