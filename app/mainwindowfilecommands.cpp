@@ -431,9 +431,10 @@ void MainWindow::doFileRestoreCheckpoint()
     }
 }
 
-// The checkpoint is taken once the statement file is chosen and kept even when the import
-// is then refused or cancelled, so Restore Checkpoint always undoes what the import did. An
-// import that was to be guarded by a checkpoint does not go on without one.
+// The checkpoint is taken when an import is about to change the budget, never for a try
+// that is refused, cancelled or finds nothing new, so Restore Checkpoint undoes the last
+// import that changed something. An import that was to be guarded by a checkpoint does not
+// go on without one.
 bool MainWindow::takeCheckpointForImport()
 {
     if (!SettingsKeys::value(document.settings, SettingsKeys::ImportCheckpoint).toBool())

@@ -5,7 +5,8 @@
 // ledger closed and under 2 s with it open, and at most 12 times the time of the 1k one.
 // Each run starts from the same budget, read back from a data file while the clock is
 // stopped. BM_ImportBesideOtherAccounts imports 100 lines into an account of 10,000 records
-// alone in its budget and beside 1,000,000 records of other accounts: at most 3 times apart.
+// alone in its budget and beside 1,000,000 records of other accounts: at most 3 times apart;
+// BM_ImportIntoLongAccount the same into an account of 10,000 to 1,000,000 records.
 
 #include <benchmark/benchmark.h>
 
@@ -414,9 +415,12 @@ void BM_ImportBesideOtherAccounts(benchmark::State& state)
         if (manager.data(xid).actCleared != NotCleared)
             cleared.push_back(xid);
     }
+    // The lines the import keeps as booked go between the runs, so that each books them anew.
+    const QVariantMap settings = document.settings.fileSettings;
     qint64 created = 0;
     for (auto _ : state) {
         state.PauseTiming();
+        document.settings.fileSettings = settings;
         XImportList items = gShared->lines;
         items.detach();
         state.ResumeTiming();
@@ -442,7 +446,148 @@ void BM_ImportBesideOtherAccounts(benchmark::State& state)
     state.counters["created"] = double(created);
 }
 
+// A statement of 100 lines of the last month into an account of 10,000, 100,000 and
+// 1,000,000 records, twenty-five of them a day over its history (400 days to 110 years):
+// the import reads the account's records of the statement's days alone, so the
+// three must lie at most 3 times apart. Half the lines repeat records, half are new; the new
+// ones are deleted and the marks given back between the runs, off the clock.
+struct LongAccount
+{
+    std::unique_ptr<BenchShell> shell;
+    qint32 account = 0;
+    int size = 0;
+    XImportList lines;
+};
+
+std::unique_ptr<LongAccount> gLong;
+
+void buildLongAccount(int size)
+{
+    gShared.reset();
+    gLong.reset();
+    auto budget = std::make_unique<LongAccount>();
+    budget->shell = std::make_unique<BenchShell>();
+    budget->size = size;
+    VelmoraData& document = budget->shell->document;
+    budget->account = document.accounts.insertAccount(0, 0, 0);
+    document.accounts.accountById(budget->account)->setData(0, QStringLiteral("Checking"));
+    std::mt19937 random(43);
+    const int days = size / 25;
+    std::vector<XImportItem> recent;
+    for (int i = 0; i < size; ++i) {
+        XTemplate t;
+        t.type = Simple;
+        t.account = budget->account;
+        t.envelope = 0;
+        t.date = today.addDays(-int(random() % quint32(days)));
+        t.amount = -qint64(100 + random() % 200000);
+        t.pyto = payeeName(int(random() % payeeCount));
+        t.actCleared = Cleared;
+        XItem* item = document.manager.createItem(t);
+        item->setBankDate(t.date);
+        item->setBankPyto(t.pyto);
+        if (t.date.daysTo(today) < 30)
+            recent.push_back({t.date, QString(), QString(), t.pyto, t.amount, true});
+    }
+    std::shuffle(recent.begin(), recent.end(), random);
+    for (int i = 0; i < 100; ++i) {
+        XImportItem item;
+        if (i % 2 == 0) {
+            item = recent[size_t(i / 2) % recent.size()];
+        } else {
+            item.date = today.addDays(-int(random() % 30));
+            item.amount = -qint64(100 + random() % 200000);
+            item.pyto = payeeName(int(random() % payeeCount));
+        }
+        budget->lines << item;
+    }
+    gLong = std::move(budget);
+}
+
+void BM_ImportIntoLongAccount(benchmark::State& state)
+{
+    setOvToday(today);
+    if (!gLong || gLong->size != int(state.range(0)))
+        buildLongAccount(int(state.range(0)));
+    VelmoraData& document = gLong->shell->document;
+    XManager& manager = document.manager;
+    auto dialog = std::make_unique<XImportDialog>(gLong->shell.get());
+    dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+    std::vector<qint32> before;
+    manager.accountRecordsInto(before, gLong->account);
+    std::vector<qint32> cleared;
+    for (const qint32 xid : before) {
+        if (manager.data(xid).actCleared != NotCleared)
+            cleared.push_back(xid);
+    }
+    // The store's indexes as a budget opened and used for a while has them.
+    {
+        std::vector<qint32> warm;
+        manager.accountRecordsFromInto(warm, gLong->account, today);
+    }
+    const QVariantMap settings = document.settings.fileSettings;
+    qint64 created = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        XImportList items = gLong->lines;
+        items.detach();
+        state.ResumeTiming();
+
+        processImport(items, *dialog);
+
+        state.PauseTiming();
+        std::vector<qint32> after;
+        manager.accountRecordsInto(after, gLong->account);
+        std::vector<qint32> added;
+        std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
+                            std::back_inserter(added));
+        created = qint64(added.size());
+        for (const qint32 xid : added)
+            manager.deleteItem(manager.item(xid));
+        for (const qint32 xid : cleared) {
+            if (manager.data(xid).actCleared == NotCleared)
+                manager.item(xid)->setField(XDataField::ActClr, qint32(Cleared));
+        }
+        // The lines the import kept as booked go too, so that each run books them anew.
+        document.settings.fileSettings = settings;
+        state.ResumeTiming();
+    }
+    state.counters["records"] = double(state.range(0));
+    state.counters["created"] = double(created);
+}
+
+// The same import as the first after the budget was opened: the store's index by date is
+// made for the account within it.
+void BM_FirstImportIntoLongAccount(benchmark::State& state)
+{
+    setOvToday(today);
+    for (auto _ : state) {
+        state.PauseTiming();
+        buildLongAccount(int(state.range(0)));
+        auto dialog = std::make_unique<XImportDialog>(gLong->shell.get());
+        dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+        XImportList items = gLong->lines;
+        items.detach();
+        state.ResumeTiming();
+        processImport(items, *dialog);
+    }
+    state.counters["records"] = double(state.range(0));
+    gLong.reset();
+}
+
 BENCHMARK(BM_ImportBesideOtherAccounts)->Arg(0)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(BM_FirstImportIntoLongAccount)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+BENCHMARK(BM_ImportIntoLongAccount)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Arg(1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(20);
 BENCHMARK(BM_ProcessImport)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_ProcessImportLedgerOpen)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(5);
 BENCHMARK(BM_FirstImportGuessing)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -463,6 +608,7 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     gShared.reset();
+    gLong.reset();
     delete gBudget;
     return 0;
 }

@@ -272,6 +272,19 @@ QString openEarlierText(const ImportSummary& summary, const QString& account)
         .arg(QString::number(count), account, namedInWords(summary.openEarlier));
 }
 
+// The lines booked beside a transaction they may stand for, each named with it, so that
+// the user deletes one where both are one payment; empty when none.
+QString mayRepeatText(const ImportSummary& summary, const QString& account)
+{
+    const qsizetype count = summary.mayRepeat.size();
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return importText(importtexts::lineMayRepeatRecord).arg(account, summary.mayRepeat.first());
+    return importText(importtexts::linesMayRepeatRecords)
+        .arg(QString::number(count), account, namedInWords(summary.mayRepeat));
+}
+
 // The cleared transactions of the statement's first day that it lacks: they keep their mark,
 // since the statement may begin after them on that day; empty when none.
 QString keptOnFirstDayText(const ImportSummary& summary, const QString& account)
@@ -374,9 +387,6 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         if (path.isEmpty())
             return;
     }
-    if (ready && !ready())
-        return;
-
     const QString kind = kindOf(path);
     if (!isImportableKind(kind)) {
         QMessageBox::warning(window, importText(importtexts::problemTitle),
@@ -437,7 +447,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         if (outline.signsSettled)
             swapBox->setChecked(false);
         const ImportSummary summary =
-            processImport(items, dialog, outline.period, history.earlier, outline.balanceFit);
+            processImport(items, dialog, outline.period, history.earlier, outline.balanceFit, ready);
         swapBox->setChecked(swapTicked);
         if (summary.cancelled)
             return;
@@ -446,7 +456,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         rememberLayout(document, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
         QStringList closing = {unclearedText(summary, account), keptOnFirstDayText(summary, account),
-                               openEarlierText(summary, account), leftOut};
+                               openEarlierText(summary, account), mayRepeatText(summary, account), leftOut};
         if (deleteFile && !everyLine)
             closing << keptFileText(KeptBecause::LinesLeftOut);
         closing.removeAll(QString());

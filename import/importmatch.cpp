@@ -2,7 +2,9 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "import/bookedlines.h"
 #include "import/importpayeeindex.h"
+#include "import/importrepeats.h"
 #include "import/importtexts.h"
 #include "import/scorefunctor.h"
 #include "import/xfilterpytomatch.h"
@@ -61,14 +63,6 @@ private:
     QRegularExpression expression;
     bool active = false;
 };
-
-// A statement record as a refusal names it: date, payee and amount.
-QString namedRecord(const XImportItem& item)
-{
-    return QString("%1 for \"%2\" (%3)")
-        .arg(item.date.toString(Qt::ISODate), item.pyto,
-             OvMoney::fromRaw(item.amount).formatMoney(Separators));
-}
 
 // What the import will do to the account's and the envelopes' balances, followed record
 // by record before anything is changed; the first record that would take a balance beyond
@@ -361,6 +355,15 @@ QDate earliestDate(const XImportList& items, const QDate& today)
     return first;
 }
 
+// The latest date of the records, and first when none is later.
+QDate latestDate(const XImportList& items, const QDate& first)
+{
+    QDate last = first;
+    for (const XImportItem& item : items)
+        last = std::max(last, item.date);
+    return last;
+}
+
 // What Smart Import found: the account's recent records, the position among them of each
 // statement record's partner (-1 for none), and the cleared records that lose their mark.
 struct ImportPairing
@@ -415,24 +418,16 @@ QDate statementDate(const XData& record)
     return record.bankDate.isValid() ? record.bankDate : record.date;
 }
 
-// A statement record as the closing box names an earlier record: with the bank's date and
-// payee where an import stamped it.
-QString namedEarlier(const XData& record)
-{
-    XImportItem line;
-    line.date = statementDate(record);
-    line.pyto = XData::text(record.bankDate.isValid() ? record.bankPyto : record.pyto);
-    line.amount = record.amount;
-    return namedRecord(line);
-}
-
 // The records of the statement's days that no line pairs. The cleared ones over the days to
 // unclear lose their mark (when asked for); those of the statement's first day keep it, as
 // the statement may hold only the later part of that day, and are named, so that the user
-// deals with a line the bank dropped. The uncleared ones an earlier import booked or paired
-// (a line the bank marked pending, a record un-cleared before) are named too.
+// deals with a line the bank dropped. The uncleared ones booked or paired from a line the
+// bank marked pending are named too, up to the statement's last day, also before its first:
+// a hold the bank dropped is in no later download. A record that lost its mark to an
+// earlier import was named then, and is not named again as one to delete.
 void findUnpaired(ImportPairing& pairing, ImportSummary& summary, const XManager& manager,
-                  const std::vector<bool>& paired, const StatementDays& days, bool unclear)
+                  const std::vector<bool>& paired, const StatementDays& days, bool unclear,
+                  const BookedLines& booked)
 {
     const XIndex& existing = pairing.existing;
     const auto within = [](const QDate& date, const StatementPeriod& period) {
@@ -446,7 +441,8 @@ void findUnpaired(ImportPairing& pairing, ImportSummary& summary, const XManager
         // later statement.
         const QDate date = statementDate(record);
         if (record.actCleared == NotCleared) {
-            if (record.bankDate.isValid() && within(date, days.matching))
+            if (record.bankDate.isValid() && date <= days.matching.end
+                && booked.pending(record.bankDate, record.amount, recordText(record.bankPyto)))
                 summary.openEarlier << namedEarlier(record);
         } else if (unclear && within(date, days.unclearing)) {
             pairing.unclearing.push_back(existing[e].xid);
@@ -466,7 +462,7 @@ void findUnpaired(ImportPairing& pairing, ImportSummary& summary, const XManager
 // days that no record pairs.
 void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XManager& manager,
                      const XImportList& items, XImportDialog& dialog, const StatementPeriod& period,
-                     qint32 accountId, qint64 maxCheck, const QDate& first)
+                     qint32 accountId, qint64 maxCheck, const QDate& first, const BookedLines& booked)
 {
     const StatementDays days = statementDays(items, period);
     QDate from = first.addDays(-matchWindowDays);
@@ -484,10 +480,14 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
         pairing.partnerOf[size_t(pair.imported)] = pair.existing;
         paired[size_t(pair.existing)] = true;
     }
-    if (!days.matching.start.isValid())
-        return;
-    pairMovedLines(pairing, paired, manager, items, score, days.matching);
-    findUnpaired(pairing, summary, manager, paired, days, dialog.checkboxUnclear->isChecked());
+    if (days.matching.start.isValid())
+        pairMovedLines(pairing, paired, manager, items, score, days.matching);
+    pairPostedHolds(manager, existing, paired, items, pairing.partnerOf, booked);
+    settleRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck);
+    nameLikelyRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck,
+                      summary.mayRepeat);
+    if (days.matching.start.isValid())
+        findUnpaired(pairing, summary, manager, paired, days, dialog.checkboxUnclear->isChecked(), booked);
 }
 
 // The new transaction of a statement record, with the dialog's filters, swaps and codes.
@@ -556,6 +556,8 @@ std::vector<qint32> settleEnvelopes(const XManager& manager, std::optional<Impor
     std::vector<qint32> envelopeOf(size_t(items.size()), -1);
     for (qint64 i = 0; i < items.size(); ++i) {
         const XImportItem& item = items[i];
+        if (pairing.partnerOf[size_t(i)] == repeatedLine)
+            continue;
         if (pairing.partnerOf[size_t(i)] >= 0) {
             const qint32 xid = pairing.existing[pairing.partnerOf[size_t(i)]].xid;
             const XData& partner = manager.data(xid);
@@ -597,6 +599,8 @@ void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, con
         // Refused here with the record named, before the store would refuse it unnamed.
         if (!isStorableHundredths(item.amount))
             throw importText(importtexts::recordTooLarge).arg(namedRecord(item), boundText());
+        if (pairing.partnerOf[size_t(i)] == repeatedLine)
+            continue;
         if (pairing.partnerOf[size_t(i)] >= 0) {
             const XData& partner = manager.data(pairing.existing[pairing.partnerOf[size_t(i)]].xid);
             if (partner.actCleared == NotCleared && item.cleared) {
@@ -612,6 +616,21 @@ void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, con
         }
         room.refuseBeyond(item);
     }
+}
+
+// How many changes applyImport would make that the user would see: none when every line
+// repeats what the account holds and nothing loses its mark.
+int plannedChanges(const XManager& manager, const XImportList& items, const ImportPairing& pairing)
+{
+    qint64 changes = qint64(pairing.unclearing.size());
+    for (qint64 i = 0; i < items.size(); ++i) {
+        const qint64 partner = pairing.partnerOf[size_t(i)];
+        if (partner == repeatedLine)
+            continue;
+        if (partner < 0 || marksPartner(manager.data(pairing.existing[partner].xid), items[i]))
+            ++changes;
+    }
+    return int(std::min<qint64>(changes, 1 << 30));
 }
 
 // Un-clears, marks pending and creates what was settled, and gives how many changes the
@@ -638,6 +657,8 @@ int applyImport(XManager& manager, const XImportList& items, const ImportPairing
         const XImportItem& item = items[i];
         if (i == 1)
             measured.emplace(manager);
+        if (pairing.partnerOf[size_t(i)] == repeatedLine)
+            continue;
         if (pairing.partnerOf[size_t(i)] >= 0) {
             XItem* partner = manager.item(pairing.existing[pairing.partnerOf[size_t(i)]].xid);
             if (marksPartner(partner->data(), item)) {
@@ -684,7 +705,8 @@ void tellImportDone(MainWindowFace* window, ImportSummary& summary, int changes)
 } // namespace
 
 ImportSummary processImport(XImportList& items, XImportDialog& dialog, const StatementPeriod& period,
-                            const StatementLayout& earlier, const std::optional<BalanceFit>& balance)
+                            const StatementLayout& earlier, const std::optional<BalanceFit>& balance,
+                            const std::function<bool()>& beforeChange)
 {
     ImportSummary summary;
     MainWindowFace* window = gMainWindow;
@@ -704,8 +726,10 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
 
     ImportPairing pairing;
     pairing.partnerOf.assign(size_t(items.size()), -1);
+    BookedLines booked(document.settings, accountId, first.addDays(-matchWindowDays),
+                       latestDate(items, first), items);
     if (dialog.groupboxAutomatic->isChecked())
-        pairWithAccount(pairing, summary, manager, items, dialog, period, accountId, maxCheck, first);
+        pairWithAccount(pairing, summary, manager, items, dialog, period, accountId, maxCheck, first, booked);
 
     // Every new transaction, with its guessed envelope, is settled before anything changes.
     const QDate cutoff = today.addDays(-dialog.editEnvCutoff->text().toInt());
@@ -718,7 +742,19 @@ ImportSummary processImport(XImportList& items, XImportDialog& dialog, const Sta
     const std::vector<qint32> envelopeOf = settleEnvelopes(manager, payees, items, pairing, defaultEnvelope);
 
     refuseBeyondRoom(document, items, pairing, envelopeOf, maker);
+    // The checkpoint is taken only when the budget is about to change, so that it stays the
+    // one from before the last import that changed something, whatever was tried since.
+    if (plannedChanges(manager, items, pairing) > 0 && beforeChange && !beforeChange()) {
+        summary.cancelled = true;
+        return summary;
+    }
     const int changes = applyImport(manager, items, pairing, envelopeOf, maker);
+    // The budget learns the statement's lines only when the import changed it, so that an
+    // import that finds nothing new leaves it as it was.
+    if (changes > 0) {
+        booked.note(items);
+        booked.store(document.settings);
+    }
 
     if (MainTabViewFace* tabs = window->tabView())
         tabs->openAccountView(accountId, XViewFilterMode::ViewPending);

@@ -47,6 +47,9 @@ struct ImportSummary
     // asked for, the cleared ones of its first day, which keep their mark.
     QStringList openEarlier;
     QStringList keptOnFirstDay;
+    // The lines booked beside a transaction they may stand for (one the user entered, or one
+    // of a line the bank marked pending), each "line beside transaction".
+    QStringList mayRepeat;
     QDate firstDay;
 };
 
@@ -64,12 +67,15 @@ struct ImportSummary
 // statement of nothing but payments that would become one of deposits is asked about
 // (Cancel changes nothing); balance: how the statement's own balances fit its lines as
 // written and swapped, the other evidence for the swap. The whole statement is measured against what the budget may
-// hold before anything changes. Messages thrown by the document pass through; what was
+// hold before anything changes. beforeChange is asked once everything is settled and only
+// when the import is about to change the budget (the caller's checkpoint); false ends the
+// import unchanged, as cancelled. Messages thrown by the document pass through; what was
 // done until then stays.
 ImportSummary processImport(XImportList& items, XImportDialog& dialog,
                             const StatementPeriod& period = StatementPeriod(),
                             const StatementLayout& earlier = StatementLayout(),
-                            const std::optional<BalanceFit>& balance = std::nullopt);
+                            const std::optional<BalanceFit>& balance = std::nullopt,
+                            const std::function<bool()>& beforeChange = {});
 
 // Every pair that scores above 0, best first; equal scores keep the order of the scan, the
 // older existing record first, then the earlier imported record. Records of different

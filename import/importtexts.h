@@ -75,6 +75,16 @@ inline constexpr char unclearedTransactionFromEarlierStatement[] = QT_TRANSLATE_
 inline constexpr char unclearedTransactionsFromEarlierStatements[] = QT_TRANSLATE_NOOP(
     "ImportTexts", "%1 uncleared transactions of \"%2\" from earlier statements are not in this one: %3. If "
                    "the bank booked them with other amounts or dropped them, delete them.");
+inline constexpr char lineBesideRecord[] = QT_TRANSLATE_NOOP("ImportTexts", "%1 beside %2");
+inline constexpr char lineMayRepeatRecord[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "1 line of the statement was booked beside a transaction of \"%1\" that it may stand "
+                   "for, entered by hand or marked pending by the bank: %2. If both are one payment, delete "
+                   "the one you do not keep.");
+inline constexpr char linesMayRepeatRecords[] = QT_TRANSLATE_NOOP(
+    "ImportTexts",
+    "%1 lines of the statement were booked beside transactions of \"%2\" that they may "
+    "stand for, entered by hand or marked pending by the bank: %3. Where both are one payment, "
+    "delete the one you do not keep.");
 inline constexpr char clearedTransactionFirstDayStatement[] = QT_TRANSLATE_NOOP(
     "ImportTexts", "1 cleared transaction of \"%1\" of %2, the first day of the statement, is not in it: "
                    "%3. It keeps its mark, as the statement may begin after it on that day; if the bank "

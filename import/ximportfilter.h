@@ -29,11 +29,11 @@ private:
 };
 
 // The records XImportFilter passes, in xid order, found through the store's index by
-// account, so that an import reads the account's records alone.
+// account and date, so that an import reads the account's records of its days alone.
 inline XIndex importableRecords(const XManager& manager, qint32 accountId, const QDate& firstDate)
 {
     std::vector<qint32> xids;
-    manager.accountRecordsInto(xids, accountId);
+    manager.accountRecordsFromInto(xids, accountId, firstDate);
     XImportFilter filter(accountId, firstDate);
     XIndex rows;
     rows.reserve(qsizetype(xids.size()));

@@ -10,6 +10,7 @@
 #include "ledger/autofilldialog.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xcompleter.h"
+#include "ledger/xferotherside.h"
 #include "ledger/xitemsavecheck.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
@@ -557,12 +558,18 @@ bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
     if (!XItemSaveCheck::confirm(this, candidate, itemTemplate.type, actKidList, envKidList, ledgerAccount,
                                  filledFromElsewhere))
         return false;
+    qint32 otherSide = -1;
+    if (!askImportedOtherSide(this, candidate, itemTemplate, otherSide))
+        return false;
 
     try {
         if (xid == -1)
             xid = doc.manager.createItem(candidate)->xid();
         else
             doc.manager.updateFromTemplate(candidate);
+        // The statement's record the transfer's side now stands for.
+        if (otherSide >= 0)
+            doc.manager.deleteItem(doc.manager.item(otherSide));
     } catch (const QString& message) {
         showError(message);
         return false;

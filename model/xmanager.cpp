@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <exception>
+#include <iterator>
+#include <limits>
 #include <utility>
 
 #include "model/xactmultkiditem.h"
@@ -140,6 +142,7 @@ XData& XManager::appendRecord(const XData& record)
     if (!stored.isFree()) {
         accountLists[stored.account].push_back(stored.xid);
         listedInAccount.back() = stored.account;
+        noteDated(stored);
     }
     return stored;
 }
@@ -268,6 +271,7 @@ void XManager::clear()
     listedUnder.clear();
     accountLists.clear();
     listedInAccount.clear();
+    datedLists.clear();
     touchedXids.clear();
     touchedFlags.clear();
     markedXids.clear();
@@ -306,6 +310,8 @@ void XManager::refreshIndexes() const
             accountLists[record.account].push_back(xid);
             listedInAccount[size_t(xid)] = record.account;
         }
+        if (!record.isFree())
+            noteDated(record);
         noteMarks(record);
     }
     touchedXids.clear();
@@ -375,6 +381,98 @@ void XManager::accountRecordsInto(std::vector<qint32>& xids, qint32 accountId) c
                             xids.push_back(xid);
                     }
                 });
+}
+
+void XManager::noteDated(const XData& record) const
+{
+    const auto found = datedLists.find(record.account);
+    if (found != datedLists.end())
+        found->since.emplace_back(record.date.toJulianDay(), record.xid);
+}
+
+std::vector<std::pair<qint64, qint32>> XManager::datedOrder(const std::vector<qint32>& xids) const
+{
+    std::vector<std::pair<qint64, qint32>> byDay;
+    byDay.reserve(xids.size());
+    qint64 first = std::numeric_limits<qint64>::max();
+    qint64 last = std::numeric_limits<qint64>::min();
+    for (const qint32 xid : xids) {
+        const qint64 day = records[size_t(xid)].date.toJulianDay();
+        byDay.emplace_back(day, xid);
+        first = std::min(first, day);
+        last = std::max(last, day);
+    }
+    // Records span far fewer days than a long account holds records: counted by day, in
+    // xid order within a day, they come out in order without a sort of them all.
+    // Taken unsigned, the span of days is exact for any two days, a null date's included.
+    if (byDay.empty() || quint64(last) - quint64(first) > quint64(byDay.size()) * 4 + 4096) {
+        std::sort(byDay.begin(), byDay.end());
+        return byDay;
+    }
+    std::vector<qint64> start(size_t(last - first + 2), 0);
+    for (const auto& entry : byDay)
+        ++start[size_t(entry.first - first + 1)];
+    for (size_t day = 1; day < start.size(); ++day)
+        start[day] += start[day - 1];
+    std::vector<std::pair<qint64, qint32>> sorted(byDay.size());
+    for (const auto& entry : byDay)
+        sorted[size_t(start[size_t(entry.first - first)]++)] = entry;
+    return sorted;
+}
+
+void XManager::accountRecordsFromInto(std::vector<qint32>& xids, qint32 accountId, const QDate& first) const
+{
+    xids.clear();
+    refreshIndexes();
+    const auto current = [&](const std::pair<qint64, qint32>& entry) {
+        if (entry.second < 0 || entry.second >= slotCount())
+            return false;
+        const XData& record = records[size_t(entry.second)];
+        return !record.isFree() && record.account == accountId && record.date.toJulianDay() == entry.first;
+    };
+    auto found = datedLists.find(accountId);
+    if (found == datedLists.end()) {
+        std::vector<qint32> all;
+        accountRecordsInto(all, accountId);
+        found = datedLists.insert(accountId, DatedList());
+        found->byDay = datedOrder(all);
+    }
+    DatedList& list = *found;
+    // A slot written again and again (marks taken and given back) is noted each time: the
+    // notes are kept to one per slot and day still current, so that they do not grow.
+    std::sort(list.since.begin(), list.since.end());
+    list.since.erase(std::unique(list.since.begin(), list.since.end()), list.since.end());
+    list.since.erase(std::remove_if(list.since.begin(), list.since.end(),
+                                    [&](const auto& entry) { return !current(entry); }),
+                     list.since.end());
+    if (list.since.size() > 1024 && list.since.size() > list.byDay.size() / 16) {
+        std::sort(list.since.begin(), list.since.end());
+        std::vector<std::pair<qint64, qint32>> merged;
+        merged.reserve(list.byDay.size() + list.since.size());
+        std::merge(list.byDay.begin(), list.byDay.end(), list.since.begin(), list.since.end(),
+                   std::back_inserter(merged));
+        merged.erase(std::unique(merged.begin(), merged.end()), merged.end());
+        merged.erase(
+            std::remove_if(merged.begin(), merged.end(), [&](const auto& entry) { return !current(entry); }),
+            merged.end());
+        list.byDay = std::move(merged);
+        list.since.clear();
+    }
+    const qint64 day = first.isValid() ? first.toJulianDay() : std::numeric_limits<qint64>::min();
+    const auto from = std::lower_bound(list.byDay.begin(), list.byDay.end(),
+                                       std::pair<qint64, qint32>(day, std::numeric_limits<qint32>::min()));
+    for (auto entry = from; entry != list.byDay.end(); ++entry) {
+        if (current(*entry) && !records[size_t(entry->second)].deleting)
+            xids.push_back(entry->second);
+    }
+    const auto since = std::lower_bound(list.since.begin(), list.since.end(),
+                                        std::pair<qint64, qint32>(day, std::numeric_limits<qint32>::min()));
+    for (auto entry = since; entry != list.since.end(); ++entry) {
+        if (!records[size_t(entry->second)].deleting)
+            xids.push_back(entry->second);
+    }
+    std::sort(xids.begin(), xids.end());
+    xids.erase(std::unique(xids.begin(), xids.end()), xids.end());
 }
 
 void XManager::kidsInto(XIndex& index, qint32 momXid) const

@@ -128,6 +128,10 @@ public:
     // account: a command about one account looks at its records alone, however many the
     // other accounts hold.
     void accountRecordsInto(std::vector<qint32>& xids, qint32 accountId) const;
+    // The same records dated on or after the day, in xid order, from an index of the
+    // account's records by date made at the first such call: a look at an account's recent
+    // days reads those days alone, however long its history.
+    void accountRecordsFromInto(std::vector<qint32>& xids, qint32 accountId, const QDate& first) const;
 
     // The records a template becomes, as far as the trees book them, with each multiple's
     // total as its lines make it; throws when an amount lies beyond the bound. What the
@@ -299,6 +303,19 @@ private:
     static constexpr qint32 unlistedAccount = std::numeric_limits<qint32>::min();
     mutable QHash<qint32, std::vector<qint32>> accountLists;
     mutable std::vector<qint32> listedInAccount;
+    // The index by account and date, made for an account when it is first asked for and kept
+    // the same way: its slots by day, and those written or appended since, by the day they
+    // then held. An entry whose record has since moved to another day or account is stale and
+    // passed over; the two parts are merged, stale entries dropped, when the second grows.
+    struct DatedList
+    {
+        std::vector<std::pair<qint64, qint32>> byDay;
+        std::vector<std::pair<qint64, qint32>> since;
+    };
+    mutable QHash<qint32, DatedList> datedLists;
+    void noteDated(const XData& record) const;
+    // The slots, given in xid order, by day and then xid.
+    std::vector<std::pair<qint64, qint32>> datedOrder(const std::vector<qint32>& xids) const;
     // The slots that may hold a mark the data file does not keep (a pending side, the
     // imported flag), kept the same way, so that taking the marks looks at those slots alone:
     // a budget of a million records with none marked answers at once. A listed slot may have

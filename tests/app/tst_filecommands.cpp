@@ -1610,9 +1610,9 @@ private slots:
         QTest::newRow("posted, off") << false << true << false;
     }
 
-    // The checkpoint is taken once the statement file is chosen, none while the chooser is
-    // open or after it was cancelled; a refused kind still leaves it, so Restore Checkpoint
-    // always undoes an import.
+    // The checkpoint is taken only when an import is about to change the budget: none while
+    // the chooser is open, after it was cancelled, or for a file refused for its kind, so that
+    // Restore Checkpoint still undoes the last import that changed something.
     void importTakesCheckpointFirst()
     {
         QFETCH(bool, checkpointOn);
@@ -1660,10 +1660,8 @@ private slots:
         }
         QCOMPARE(script.texts.last(),
                  QStringLiteral("Bad file type. You can only import CSV, QIF, OFX or QFX files."));
-        QCOMPARE(checkpointBeforeImport, checkpointOn);
-        QCOMPARE(window->checkpointPath().isEmpty(), !checkpointOn);
-        if (checkpointOn)
-            QVERIFY(QFile::exists(window->checkpointPath()));
+        QVERIFY(!checkpointBeforeImport);
+        QVERIFY(window->checkpointPath().isEmpty());
     }
 
     // --- Settings dialog --------------------------------------------------------------

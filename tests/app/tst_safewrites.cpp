@@ -7,6 +7,7 @@
 
 #include "app/filesession.h"
 #include "app/mainwindow.h"
+#include "import/ximportdialog.h"
 #include "model/settingskeys.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/safewritetable.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -75,6 +77,15 @@ private:
             QTimer::singleShot(0, dialog, [dialog, path = chosen] {
                 dialog->selectFile(path);
                 static_cast<QDialog*>(dialog)->accept();
+            });
+            return;
+        }
+        // The import's options are accepted for an account of the budget: the checkpoint is
+        // taken once the import is about to change the budget, after them.
+        if (auto* options = qobject_cast<XImportDialog*>(w)) {
+            QTimer::singleShot(0, options, [options] {
+                options->comboAct->setCurrentIndex(options->comboAct->count() - 1);
+                options->buttonBox->button(QDialogButtonBox::Ok)->click();
             });
             return;
         }
@@ -370,6 +381,7 @@ private slots:
         const QString snapshots = QFileInfo(window->fileSession().revertSnapshotPath()).absolutePath();
         const QStringList snapshotsBefore = QDir(snapshots).entryList(QDir::Files | QDir::Hidden);
         const QByteArray before = window->document.payload();
+        const qint32 slotsBefore = window->document.manager.slotCount();
         const bool modifiedBefore = window->document.modified;
 
         Answerer answers;
@@ -393,7 +405,11 @@ private slots:
         QCOMPARE(answers.dialogs, QStringList());
         QVERIFY(window->fileSession().checkpointPath().isEmpty());
         QCOMPARE(QDir(snapshots).entryList(QDir::Files | QDir::Hidden), snapshotsBefore);
-        QCOMPARE(window->document.payload(), before);
+        // An import's accepted options are kept in the budget; nothing else changes.
+        if (import)
+            QCOMPARE(window->document.manager.slotCount(), slotsBefore);
+        else
+            QCOMPARE(window->document.payload(), before);
         QCOMPARE(window->document.modified, modifiedBefore);
         answers.boxes.clear();
         window->doFileRestoreCheckpoint();

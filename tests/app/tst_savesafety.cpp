@@ -7,6 +7,7 @@
 #include "app/configdialog.h"
 #include "app/filesession.h"
 #include "app/mainwindow.h"
+#include "import/ximportdialog.h"
 #include "app/velmoraapplication.h"
 #include "model/settingskeys.h"
 #include "tests/model/budgetwriter.h"
@@ -74,6 +75,15 @@ private:
         if (!w || w == last)
             return;
         last = w;
+        // The import's options are accepted for the budget's last account: the checkpoint is
+        // taken once the import is about to change the budget, after them.
+        if (auto* options = qobject_cast<XImportDialog*>(w)) {
+            QTimer::singleShot(0, options, [options] {
+                options->comboAct->setCurrentIndex(options->comboAct->count() - 1);
+                options->buttonBox->button(QDialogButtonBox::Ok)->click();
+            });
+            return;
+        }
         auto* box = qobject_cast<QMessageBox*>(w);
         if (!box) {
             seen << w->windowTitle() + QStringLiteral("|dialog");
@@ -464,7 +474,7 @@ private slots:
         QVERIFY2(lines.contains(QStringLiteral("Create Checkpoint|%1 The statement has not been imported.|OK")
                                     .arg(noCheckpoint)),
                  qPrintable(all));
-        // The import went no further: no import dialog, nothing booked.
+        // The import went no further than its options: nothing booked.
         QVERIFY2(lines.filter(QStringLiteral("|dialog")).isEmpty(), qPrintable(all));
         QVERIFY(lines.contains(QStringLiteral("modified=1")));
         QCOMPARE(contentsOf(path), bytes);

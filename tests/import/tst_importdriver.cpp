@@ -90,6 +90,8 @@ private slots:
     void severalAccountsAreRefused();
     void newLayoutsImportOnce_data();
     void newLayoutsImportOnce();
+    void restoreUndoesTheWrongImport_data();
+    void restoreUndoesTheWrongImport();
 
 private:
     QString write(const QString& name, const QByteArray& bytes);
@@ -1091,6 +1093,71 @@ void TestImportDriver::newLayoutsImportOnce()
     }
     QCOMPARE(window->document.payload(), payload);
     QCOMPARE(reopenedRows(false), rows);
+}
+
+void TestImportDriver::restoreUndoesTheWrongImport_data()
+{
+    QTest::addColumn<QString>("again"); // "same", "cancel" or "refused": the second try
+    QTest::newRow("the same file again") << "same";
+    QTest::newRow("cancelled in the options") << "cancel";
+    QTest::newRow("a file refused for its type") << "refused";
+}
+
+// A card's statement imported into Checking by mistake, then a second try, then Restore
+// Checkpoint: the checkpoint is the one taken before the import that changed the budget,
+// whatever was tried after it, and the second try names none of Checking's own lines.
+void TestImportDriver::restoreUndoesTheWrongImport()
+{
+    QFETCH(QString, again);
+    const QString checkpointFile = files->filePath(QStringLiteral("checkpoint-taken.vmq"));
+    int checkpoints = 0;
+    const auto takeCheckpoint = [&]() {
+        window->document.save(checkpointFile);
+        ++checkpoints;
+        return true;
+    };
+    const auto importWith = [&](const QString& path, bool accept) {
+        Answerer answers(chooseAccount(), accept);
+        importFile(path, takeCheckpoint);
+        return answers.seen();
+    };
+    importWith(write("checking.csv", "Date,Description,Amount\n06/01/2024,RENT,-1400.00\n"
+                                     "06/03/2024,PAYROLL,2000.00\n06/05/2024,GROCER,-60.00\n"
+                                     "06/08/2024,POWER,-88.90\n06/10/2024,CAFE,-4.50\n"
+                                     "06/12/2024,BOOKS,-12.99\n06/14/2024,GAS,-40.00\n"),
+               true);
+    QCOMPARE(checkpoints, 1);
+    // As the data file keeps them, which tells pending from cleared no more.
+    const QStringList before = reopenedRows(true);
+    const QStringList amountsBefore = reopenedRows(false);
+
+    const QString card =
+        write("card.ofx", "<OFX><CREDITCARDMSGSRSV1><CCSTMTTRNRS><CCSTMTRS><BANKTRANLIST>\n"
+                          "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240531<TRNAMT>-25.00<NAME>BOOKSHOP</STMTTRN>\n"
+                          "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240607<TRNAMT>-62.50<NAME>AIRLINE</STMTTRN>\n"
+                          "<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20240616<TRNAMT>-45.00<NAME>HOTEL</STMTTRN>\n"
+                          "</BANKTRANLIST></CCSTMTRS></CCSTMTTRNRS></CREDITCARDMSGSRSV1></OFX>\n");
+    importWith(card, true);
+    QCOMPARE(checkpoints, 2);
+    QCOMPARE(transactions().size(), 10);
+
+    QStringList shown;
+    if (again == QLatin1String("same"))
+        shown = importWith(card, true);
+    else if (again == QLatin1String("cancel"))
+        shown = importWith(card, false);
+    else
+        shown = importWith(write("card.pdf", "%PDF-1.4\n"), true);
+    // Nothing changed, so no checkpoint was taken over the one before the mistake.
+    QCOMPARE(checkpoints, 2);
+    QVERIFY2(!shown.join(QLatin1Char('\n')).contains(QLatin1String("RENT")), qPrintable(shown.join(" / ")));
+    if (again == QLatin1String("same"))
+        QCOMPARE(shown, (QStringList{"Options", "Importing", "There are no new transactions to import."}));
+
+    // Restore Checkpoint loads the checkpoint back.
+    window->document.load(checkpointFile);
+    QCOMPARE(clearedStates(), before);
+    QCOMPARE(transactions(), amountsBefore);
 }
 
 QTEST_MAIN(TestImportDriver)

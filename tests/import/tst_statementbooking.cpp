@@ -1,5 +1,6 @@
 #include "import/importfile.h"
 #include "import/ximportdialog.h"
+#include "ledger/xitemdialog.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -75,6 +76,12 @@ private slots:
     void firstDayOfTheNextStatement_data();
     void firstDayOfTheNextStatement();
     void aYearOfOverlappingStatements();
+    void editedBetweenDownloads_data();
+    void editedBetweenDownloads();
+    void transferMadeAfterBothImports_data();
+    void transferMadeAfterBothImports();
+    void transferBesideAChkLine_data();
+    void transferBesideAChkLine();
     void sameEvidenceInEveryReader_data();
     void sameEvidenceInEveryReader();
     void askedAlikeUnderAnotherLocale_data();
@@ -98,6 +105,9 @@ private:
     void saveAndReopen();
     // One import of the file; what it showed after the options.
     QStringList import(const QString& path, bool dayFirst);
+    // An edit the user makes between two downloads: "delete|date|payee", "clear|date|payee",
+    // "amount|date|payee|hundredths".
+    void edit(const QString& step);
 
     std::unique_ptr<TestShell> window;
     std::unique_ptr<testsupport::FixedClock> clock;
@@ -1050,9 +1060,11 @@ void TestStatementBooking::firstDayOfTheNextStatement_data()
         << QStringList{payroll, "2024-03-01|RESTAURANT|-2000|debit|1"}
         << QStringList{payroll, "2024-03-01|RESTAURANT|-2000|debit|1", "2024-03-01|RESTAURANT|-2400|debit|2",
                        grocer, marchPay}
-        << QStringLiteral("1 uncleared transaction of \"Checking\" from an earlier statement is not in this "
-                          "one: 2024-03-01 for \"RESTAURANT\" (-20.00). If the bank booked it with another "
-                          "amount or dropped it, delete it.");
+        << QStringLiteral(
+               "1 line of the statement was booked beside a transaction of \"Checking\" that it "
+               "may stand for, entered by hand or marked pending by the bank: 2024-03-01 for "
+               "\"RESTAURANT\" (-24.00) beside 2024-03-01 for \"RESTAURANT\" (-20.00). If both are "
+               "one payment, delete the one you do not keep.");
     QTest::newRow("csv: pending, then posted as it was")
         << "csv"
         << lines({withStatus, "02/20/2024,PAYROLL,2000.00,Posted", "03/01/2024,RESTAURANT,-20.00,Pending"})
@@ -1171,6 +1183,307 @@ void TestStatementBooking::aYearOfOverlappingStatements()
     }
     QCOMPARE(count, qint64(308));
     QCOMPARE(booked, sum);
+}
+
+void TestStatementBooking::edit(const QString& step)
+{
+    const QStringList f = step.split(QLatin1Char('|'));
+    XManager& manager = window->document.manager;
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+        const XData& record = manager.data(xid);
+        if (record.isFree() || record.account != account || record.date.toString(Qt::ISODate) != f.value(1)
+            || XData::text(record.pyto) != f.value(2))
+            continue;
+        XItem* item = manager.item(xid);
+        if (f.value(0) == QLatin1String("delete"))
+            manager.deleteItem(item);
+        else if (f.value(0) == QLatin1String("clear"))
+            item->setField(XDataField::ActClr, qint32(Cleared));
+        else
+            item->setField(XDataField::Amount, double(f.value(3).toLongLong()) / 100.0);
+        return;
+    }
+    qFatal("no record for the edit %s", qPrintable(step));
+}
+
+// What the user typed, or changed after an import, stays as they left it through the next
+// download; where a line is booked beside an entry it may stand for, or a line the bank
+// marked pending never posts, the box names both. Steps: the first statement, the user's
+// edits, the budget saved and opened, the next statement, and the next once more.
+void TestStatementBooking::editedBetweenDownloads_data()
+{
+    QTest::addColumn<QStringList>("hand");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QStringList>("edits");
+    QTest::addColumn<QByteArray>("next"); // empty: none
+    QTest::addColumn<QString>("told");    // shown by some import; empty: nothing looked for
+    QTest::addColumn<bool>("quiet");      // the last import names nothing to delete or beside
+    QTest::addColumn<QStringList>("after");
+
+    const QByteArray header = "Date,Description,Amount";
+    const QByteArray withStatus = "Date,Description,Amount,Status";
+    const QString payroll = QStringLiteral("2024-03-01|PAYROLL|150000|credit|2");
+    const QString febPay = QStringLiteral("2024-02-01|PAYROLL|150000|credit|2");
+    const QString rent = QStringLiteral("2024-02-20|RENT|-50000|debit|2");
+
+    QTest::newRow("a tip added to what was typed")
+        << QStringList{"2024-03-04|Restaurant|-2000|"}
+        << lines({header, "03/01/2024,PAYROLL,1500.00", "03/05/2024,RESTAURANT,-24.00"}) << QStringList()
+        << QByteArray()
+        << "2024-03-05 for \"RESTAURANT\" (-24.00) beside 2024-03-04 for \"Restaurant\" (-20.00)" << false
+        << QStringList{payroll, "2024-03-04|Restaurant|-2000||1", "2024-03-05|RESTAURANT|-2400|debit|2"};
+    QTest::newRow("a cheque cashed for another amount")
+        << QStringList{"2024-02-27|Plumber|-12000|101"}
+        << lines({"Date,Check Number,Description,Amount", "03/01/2024,,PAYROLL,1500.00",
+                  "03/06/2024,101,CHECK,-102.00"})
+        << QStringList() << QByteArray()
+        << "2024-03-06 for \"CHECK\" (-102.00) beside 2024-02-27 for \"Plumber\" (-120.00)" << false
+        << QStringList{"2024-02-27|Plumber|-12000|101|1", payroll, "2024-03-06|CHECK|-10200|101|2"};
+    QTest::newRow("a card purchase abroad at the bank's rate")
+        << QStringList{"2024-03-03|Hotel Lisbon|-11200|"}
+        << lines({header, "03/01/2024,PAYROLL,1500.00", "03/05/2024,HOTEL LISBOA,-113.47"}) << QStringList()
+        << QByteArray()
+        << "2024-03-05 for \"HOTEL LISBOA\" (-113.47) beside 2024-03-03 for \"Hotel Lisbon\" (-112.00)"
+        << false
+        << QStringList{payroll, "2024-03-03|Hotel Lisbon|-11200||1",
+                       "2024-03-05|HOTEL LISBOA|-11347|debit|2"};
+    QTest::newRow("posted six and ten days after the day typed")
+        << QStringList{"2024-03-01|Amazon|-2399|", "2024-03-02|Books|-1500|"}
+        << lines({header, "03/01/2024,PAYROLL,1500.00", "03/07/2024,AMZN MKTP,-23.99",
+                  "03/12/2024,BOOKSTORE,-15.00"})
+        << QStringList() << QByteArray()
+        << "2 lines of the statement were booked beside transactions of \"Checking\" that they may stand "
+           "for, entered by hand or marked pending by the bank: 2024-03-07 for \"AMZN MKTP\" (-23.99) "
+           "beside 2024-03-01 for \"Amazon\" (-23.99) and 2024-03-12 for \"BOOKSTORE\" (-15.00) beside "
+           "2024-03-02 for \"Books\" (-15.00)."
+        << false
+        << QStringList{"2024-03-01|Amazon|-2399||1", payroll, "2024-03-02|Books|-1500||1",
+                       "2024-03-07|AMZN MKTP|-2399|debit|2", "2024-03-12|BOOKSTORE|-1500|debit|2"};
+    // Another purchase of another amount and payee is no repeat.
+    QTest::newRow("another purchase of the days is not named")
+        << QStringList{"2024-03-04|Groceries|-8000|"}
+        << lines({header, "03/01/2024,PAYROLL,1500.00", "03/05/2024,RESTAURANT,-24.00"}) << QStringList()
+        << QByteArray() << QString() << true
+        << QStringList{payroll, "2024-03-04|Groceries|-8000||1", "2024-03-05|RESTAURANT|-2400|debit|2"};
+
+    const QByteArray febFirst = lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,AMAZON,-23.99"});
+    const QByteArray febNext =
+        lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,AMAZON,-23.99", "02/20/2024,RENT,-500.00"});
+    QTest::newRow("the bank's line deleted beside the entry a week before")
+        << QStringList{"2024-02-03|Amazon|-2399|"} << febFirst << QStringList{"delete|2024-02-10|AMAZON"}
+        << febNext << "2024-02-10 for \"AMAZON\" (-23.99) beside 2024-02-03 for \"Amazon\" (-23.99)" << true
+        << QStringList{febPay, "2024-02-03|Amazon|-2399||1", rent};
+    QTest::newRow("the bank's line deleted, the entry marked cleared")
+        << QStringList{"2024-02-03|Amazon|-2399|"} << febFirst
+        << QStringList{"delete|2024-02-10|AMAZON", "clear|2024-02-03|Amazon"} << febNext << QString() << true
+        << QStringList{febPay, "2024-02-03|Amazon|-2399||2", rent};
+    QTest::newRow("an imported amount corrected")
+        << QStringList() << lines({header, "02/01/2024,PAYROLL,1500.00", "02/05/2024,RESTAURANT,-48.00"})
+        << QStringList{"amount|2024-02-05|RESTAURANT|-4000"}
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/05/2024,RESTAURANT,-48.00",
+                  "02/20/2024,RENT,-500.00"})
+        << QString() << true << QStringList{febPay, "2024-02-05|RESTAURANT|-4000|debit|1", rent};
+    // Two coffees of a day, one deleted: the other still pairs, and none comes back.
+    QTest::newRow("one of two coffees of a day deleted")
+        << QStringList()
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/10/2024,COFFEE,-3.50"})
+        << QStringList{"delete|2024-02-10|COFFEE"}
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/10/2024,COFFEE,-3.50",
+                  "02/20/2024,RENT,-500.00"})
+        << QString() << true << QStringList{febPay, "2024-02-10|COFFEE|-350|debit|2", rent};
+
+    // Lines the bank marks pending.
+    QTest::newRow("a hold the bank dropped, the next download from a later day")
+        << QStringList()
+        << lines({withStatus, "03/01/2024,PAYROLL,1500.00,Posted", "03/02/2024,HOTEL HOLD,-150.00,Pending"})
+        << QStringList()
+        << lines({withStatus, "03/05/2024,GROCER,-60.00,Posted", "03/15/2024,PAYROLL,1500.00,Posted"})
+        << "2024-03-02 for \"HOTEL HOLD\" (-150.00)" << false
+        << QStringList{payroll, "2024-03-02|HOTEL HOLD|-15000|debit|1", "2024-03-05|GROCER|-6000|debit|2",
+                       "2024-03-15|PAYROLL|150000|credit|2"};
+    QTest::newRow("a hold posted at its amount a week later")
+        << QStringList()
+        << lines({withStatus, "03/01/2024,PAYROLL,1500.00,Posted", "03/02/2024,HOTEL,-150.00,Pending"})
+        << QStringList()
+        << lines({withStatus, "03/01/2024,PAYROLL,1500.00,Posted", "03/09/2024,HOTEL,-150.00,Posted",
+                  "03/15/2024,PAYROLL,1500.00,Posted"})
+        << QString() << true
+        << QStringList{payroll, "2024-03-02|HOTEL|-15000|debit|2", "2024-03-15|PAYROLL|150000|credit|2"};
+    QTest::newRow("pending, posted with a tip in a file from the next day")
+        << QStringList()
+        << lines({withStatus, "03/01/2024,PAYROLL,1500.00,Posted", "03/02/2024,RESTAURANT,-20.00,Pending"})
+        << QStringList()
+        << lines({withStatus, "03/03/2024,RESTAURANT,-24.00,Posted", "03/05/2024,GROCER,-60.00,Posted"})
+        << "2024-03-03 for \"RESTAURANT\" (-24.00) beside 2024-03-02 for \"RESTAURANT\" (-20.00)" << false
+        << QStringList{payroll, "2024-03-02|RESTAURANT|-2000|debit|1", "2024-03-03|RESTAURANT|-2400|debit|2",
+                       "2024-03-05|GROCER|-6000|debit|2"};
+}
+
+void TestStatementBooking::editedBetweenDownloads()
+{
+    QFETCH(QStringList, hand);
+    QFETCH(QByteArray, first);
+    QFETCH(QStringList, edits);
+    QFETCH(QByteArray, next);
+    QFETCH(QString, told);
+    QFETCH(bool, quiet);
+    QFETCH(QStringList, after);
+
+    setUp(QDate(2024, 3, 20), hand);
+    const QString firstPath = write("first.csv", first);
+    QStringList shown = import(firstPath, false);
+    for (const QString& step : edits)
+        edit(step);
+    saveAndReopen();
+    const QString lastPath = next.isEmpty() ? firstPath : write("next.csv", next);
+    QStringList last = next.isEmpty() ? shown : import(lastPath, false);
+    shown += last;
+    if (!told.isEmpty())
+        QVERIFY2(shown.join(" / ").contains(told), qPrintable(shown.join(" / ")));
+    if (quiet)
+        QVERIFY2(!last.join(" / ").contains(QLatin1String("delete")), qPrintable(last.join(" / ")));
+    QCOMPARE(rows(window->document.manager), after);
+    // The last statement once more books nothing and names nothing new.
+    saveAndReopen();
+    last = import(lastPath, false);
+    QCOMPARE(rows(window->document.manager), after);
+    if (quiet)
+        QVERIFY2(!last.join(" / ").contains(QLatin1String("delete")), qPrintable(last.join(" / ")));
+    QCOMPARE(reopenedRows(), after);
+}
+
+// A checking line the user turns into a transfer to Savings after Savings' statement was
+// imported: asked whether Savings' line is the transfer's other side. Taken so, Savings holds
+// the money once, and both statements again book nothing; booked beside it, both stay.
+void TestStatementBooking::transferMadeAfterBothImports_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QStringList>("savings");
+    QTest::newRow("taken as the other side")
+        << "Take as Other Side" << QStringList{"2024-03-05||50000|xfer|2"};
+    QTest::newRow("booked beside it")
+        << "Book Beside It"
+        << QStringList{"2024-03-05||50000|xfer|1", "2024-03-06|TRANSFER FROM CHECKING|50000|credit|2"};
+}
+
+void TestStatementBooking::transferMadeAfterBothImports()
+{
+    QFETCH(QString, answer);
+    QFETCH(QStringList, savings);
+    setUp(QDate(2024, 3, 20), QStringList());
+    const qint32 checking = account;
+    const qint32 savingsId = BudgetFixture::addAccount(window->document, QStringLiteral("Savings"));
+    const auto importInto = [this](const QString& path, const QString& name) {
+        Answerer answers([name](XImportDialog* dialog) { dialog->comboAct->setCurrentText(name); });
+        importFile(path);
+    };
+    const QString checkingFile =
+        write("checking.csv", lines({"Date,Description,Amount", "03/01/2024,PAYROLL,1500.00",
+                                     "03/05/2024,TRANSFER TO SAVINGS,-500.00"}));
+    const QString savingsFile =
+        write("savings.csv", lines({"Date,Description,Amount", "03/06/2024,TRANSFER FROM CHECKING,500.00"}));
+    importInto(checkingFile, QStringLiteral("Checking"));
+    importInto(savingsFile, QStringLiteral("Savings"));
+
+    qint32 line = -1;
+    for (qint32 xid = 0; xid < window->document.manager.slotCount(); ++xid) {
+        if (XData::text(window->document.manager.data(xid).pyto) == QLatin1String("TRANSFER TO SAVINGS"))
+            line = xid;
+    }
+    QVERIFY(line >= 0);
+    {
+        Answerer answers{Answerer::Setup()};
+        answers.answerQuestionsWith(QStringList{answer, QStringLiteral("&Yes")});
+        XItemDialog editor(line, XTemplate(), nullptr, XDataField::None, nullptr);
+        editor.xType->setCurrentIndex(1);
+        editor.cbAccountXfer->setChecked(true);
+        editor.xferAccountFrom->setText(QStringLiteral("Checking"));
+        editor.xferAccountTo->setText(QStringLiteral("Savings"));
+        editor.onClose();
+        QVERIFY2(answers.seen().contains(QStringLiteral("Other Side of the Transfer")),
+                 qPrintable(answers.seen().join(" / ")));
+    }
+    account = savingsId;
+    QCOMPARE(rows(window->document.manager), savings);
+    // Both statements again book nothing more.
+    importInto(checkingFile, QStringLiteral("Checking"));
+    importInto(savingsFile, QStringLiteral("Savings"));
+    QCOMPARE(rows(window->document.manager), savings);
+    QCOMPARE(reopenedRows(), savings);
+    account = checking;
+    QCOMPARE(rows(window->document.manager), (QStringList{"2024-03-01|PAYROLL|150000|credit|2",
+                                                          "2024-03-05|TRANSFER TO SAVINGS|-50000|debit|2"}));
+}
+
+// A transfer to Savings, typed by the user or made from the imported checking line, and the
+// savings statement's "TRANSFER FROM CHK 1234", a payee without a check number: the line
+// pairs with the transfer's side, so Savings holds the money once, month after month.
+void TestStatementBooking::transferBesideAChkLine_data()
+{
+    QTest::addColumn<bool>("made"); // made from the checking line, else typed
+    QTest::newRow("a typed transfer") << false;
+    QTest::newRow("a transfer made from the checking line") << true;
+}
+
+void TestStatementBooking::transferBesideAChkLine()
+{
+    QFETCH(bool, made);
+    setUp(QDate(2024, 5, 20), QStringList());
+    const qint32 checking = account;
+    const qint32 savings = BudgetFixture::addAccount(window->document, QStringLiteral("Savings"));
+    XManager& manager = window->document.manager;
+    const auto importInto = [this](const QString& path, const QString& name) {
+        Answerer answers([name](XImportDialog* dialog) { dialog->comboAct->setCurrentText(name); });
+        importFile(path);
+    };
+    for (int month = 3; month <= 4; ++month) {
+        const QDate day(2024, month, 4);
+        const QString date = day.toString(QStringLiteral("MM/dd/yyyy"));
+        if (made) {
+            importInto(write(QStringLiteral("checking%1.csv").arg(month),
+                             lines({"Date,Description,Amount",
+                                    qPrintable(date + ",ONLINE TRANSFER TO SAV 5678,-200.00")})),
+                       QStringLiteral("Checking"));
+            qint32 line = -1;
+            for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+                const XData& record = manager.data(xid);
+                if (!record.isFree() && record.type == Simple && record.date == day)
+                    line = xid;
+            }
+            QVERIFY(line >= 0);
+            Answerer answers{Answerer::Setup()};
+            answers.answerQuestionsWith(QStringLiteral("&Yes"));
+            XItemDialog editor(line, XTemplate(), nullptr, XDataField::None, nullptr);
+            editor.xType->setCurrentIndex(1);
+            editor.cbAccountXfer->setChecked(true);
+            editor.xferAccountFrom->setText(QStringLiteral("Checking"));
+            editor.xferAccountTo->setText(QStringLiteral("Savings"));
+            editor.onClose();
+        } else {
+            XTemplate t;
+            t.type = Xfer;
+            t.account = checking;
+            t.account2 = savings;
+            t.envelope = t.envelope2 = -1;
+            t.date = t.date2 = day;
+            t.pyto = t.pyto2 = QStringLiteral("To savings");
+            t.amount = -20000;
+            manager.createItem(t);
+        }
+        const QString statement = write(
+            QStringLiteral("savings%1.csv").arg(month),
+            lines({"Date,Description,Amount", qPrintable(day.addDays(1).toString(QStringLiteral("MM/dd/yyyy"))
+                                                         + ",TRANSFER FROM CHK 1234,200.00")}));
+        importInto(statement, QStringLiteral("Savings"));
+        importInto(statement, QStringLiteral("Savings"));
+    }
+    account = savings;
+    const QStringList booked = rows(manager);
+    QCOMPARE(booked.size(), 2);
+    for (const QString& row : booked)
+        QVERIFY2(row.endsWith(QLatin1String("|20000|xfer|2")) || row.endsWith(QLatin1String("|20000||2")),
+                 qPrintable(booked.join(" / ")));
+    QCOMPARE(reopenedRows(), booked);
 }
 
 namespace {

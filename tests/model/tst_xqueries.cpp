@@ -918,18 +918,20 @@ void TstXQueries::lineIndexMatchesScan()
     QVERIFY(store.query(XTotalKind::NoTotal, second, XSortSpec(), XNameMaps()).isEmpty());
 }
 
-// The index by account gives what a scan of every slot gives: the live records that name
-// the account, in xid order, through new records, rewritten accounts, emptied and reused
-// slots, records being deleted, and a store read back from its section.
+// The index by account, and by account and date, give what a scan of every slot gives: the
+// live records that name the account (dated on or after a day), in xid order, through new
+// records, rewritten accounts and dates, emptied and reused slots, records being deleted,
+// and a store read back from its section.
 void TstXQueries::accountIndexMatchesScan()
 {
     XManager store;
     std::mt19937 random(11);
-    const auto scanned = [&store](qint32 account) {
+    const QDate march(2024, 3, 1);
+    const auto scanned = [&store](qint32 account, const QDate& from) {
         std::vector<qint32> found;
         for (qint32 xid = 0; xid < store.slotCount(); ++xid) {
             const XData& d = store.data(xid);
-            if (!d.isFree() && !d.deleting && d.account == account)
+            if (!d.isFree() && !d.deleting && d.account == account && (!from.isValid() || d.date >= from))
                 found.push_back(xid);
         }
         return found;
@@ -938,8 +940,13 @@ void TstXQueries::accountIndexMatchesScan()
         for (qint32 account = -1; account <= 4; ++account) {
             std::vector<qint32> indexed;
             of.accountRecordsInto(indexed, account);
-            if (indexed != scanned(account))
+            if (indexed != scanned(account, QDate()))
                 return false;
+            for (const int day : {0, 10, 25, 70}) {
+                of.accountRecordsFromInto(indexed, account, march.addDays(day));
+                if (indexed != scanned(account, march.addDays(day)))
+                    return false;
+            }
         }
         return true;
     };
@@ -947,6 +954,7 @@ void TstXQueries::accountIndexMatchesScan()
         for (int i = 0; i < 20; ++i) {
             Rec r;
             r.account = qint32(random() % 5) - 1;
+            r.date = march.addDays(qint64(random() % 60));
             addRecord(store, r);
         }
         for (int i = 0; i < 15; ++i) {
@@ -958,6 +966,7 @@ void TstXQueries::accountIndexMatchesScan()
                 break;
             case 1:
                 d.type = Simple;
+                d.date = march.addDays(qint64(random() % 60));
                 break;
             case 2:
                 d = XData(xid);

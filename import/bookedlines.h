@@ -1,0 +1,74 @@
+#ifndef BOOKEDLINES_H
+#define BOOKEDLINES_H
+
+#include <QDate>
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QStringView>
+
+#include "import/ximportitem.h"
+
+class VelmoraSettings;
+
+// The bank lines that imports booked into an account or paired with its transactions, kept
+// with the budget, so that a line is known again when a later download holds it, whatever
+// became of its record since: deleted, its amount corrected. A line is its date, amount and
+// payee as a record keeps it; lines alike count as often as one statement held them. The
+// budget keeps them by month, so an import reads and writes only the months of its lines.
+class BookedLines
+{
+public:
+    // The account's lines of the months from first to last and of every line's month.
+    BookedLines(const VelmoraSettings& settings, qint32 accountId, const QDate& first, const QDate& last,
+                const XImportList& items);
+
+    // How many lines alike one statement held at most; 0 for a line never booked.
+    int count(const QDate& date, qint64 amount, QStringView payee) const;
+    int count(const XImportItem& line) const { return count(line.date, line.amount, line.pyto); }
+    // Whether no line of the months read is known.
+    bool isEmpty() const { return lines.isEmpty(); }
+    // Whether the line, when last seen, was marked pending by the bank.
+    bool pending(const QDate& date, qint64 amount, QStringView payee) const;
+
+    // Takes in a statement's lines: each as often as the statement holds it, and as pending
+    // or posted as it says.
+    void note(const XImportList& items);
+    // Writes the months that note changed into the budget.
+    void store(VelmoraSettings& settings) const;
+
+    // What makes lines alike one: the day, the amount and the payee as kept.
+    struct Key
+    {
+        qint64 day = 0;
+        qint64 amount = 0;
+        QString payee;
+        bool operator==(const Key& other) const
+        {
+            return day == other.day && amount == other.amount && payee == other.payee;
+        }
+    };
+    static Key keyOf(const QDate& date, qint64 amount, QStringView payee);
+    static Key keyOf(const XImportItem& line);
+
+private:
+    struct Entry
+    {
+        int count = 0;
+        bool pending = false;
+    };
+    void load(const VelmoraSettings& settings, const QDate& month);
+    QString monthKey(const QDate& month) const;
+
+    qint32 account;
+    QHash<Key, Entry> lines;
+    QSet<QDate> monthsRead;    // the first day of each month read
+    QSet<QDate> monthsChanged; // the same for each month note changed
+};
+
+inline size_t qHash(const BookedLines::Key& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.day, key.amount, key.payee);
+}
+
+#endif // BOOKEDLINES_H
