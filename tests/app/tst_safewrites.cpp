@@ -196,8 +196,9 @@ private slots:
                 // The import the checkpoint was to guard goes no further.
                 if (!answers.dialogs.isEmpty())
                     return SafeWriteOutcome{true, answers.boxes << answers.dialogs};
-                // The box came while the wait cursor was still up.
-                if (answers.underWaitCursor != QList<bool>{true})
+                // The box came while the wait cursor was still up; in the middle of an import,
+                // which waits for its answer, it shows the ordinary pointer over it.
+                if (answers.underWaitCursor != QList<bool>{!import})
                     return SafeWriteOutcome{true, answers.boxes << QStringLiteral("(no wait cursor)")};
                 return SafeWriteOutcome{!window->fileSession().checkpointPath().isEmpty()
                                             || window->document.modified != modifiedBefore,
@@ -362,7 +363,8 @@ private slots:
     }
 
     // A checkpoint whose copy cannot be read back could not be restored: it is removed and not
-    // taken, the box says why under the wait cursor, the import it was to guard does not
+    // taken, the box says why (under the wait cursor; over it, with the ordinary pointer, in an
+    // import, whose boxes wait for the user), the import it was to guard does not
     // start, and the budget stays as it was.
     void checkpointThatCannotBeReadBack()
     {
@@ -401,7 +403,7 @@ private slots:
         const QString told =
             import ? readBack + QStringLiteral(" The statement has not been imported.") : readBack;
         QCOMPARE(answers.boxes, QStringList{QStringLiteral("Create Checkpoint|") + told});
-        QCOMPARE(answers.underWaitCursor, QList<bool>{true});
+        QCOMPARE(answers.underWaitCursor, QList<bool>{!import});
         QCOMPARE(answers.dialogs, QStringList());
         QVERIFY(window->fileSession().checkpointPath().isEmpty());
         QCOMPARE(QDir(snapshots).entryList(QDir::Files | QDir::Hidden), snapshotsBefore);
