@@ -68,7 +68,8 @@ QString temporaryNameIn(const QString& folder)
 }
 
 // A link, or a file of another user, at the path: what a writer must not write through or
-// over in a folder others may write to.
+// over in a folder others may write to. A file of the folder's owner is no one else's
+// plant: that owner may replace anything there anyway.
 int foreignKindAt(const QString& path)
 {
     struct stat status = {};
@@ -76,7 +77,12 @@ int foreignKindAt(const QString& path)
         return 0;
     if (S_ISLNK(status.st_mode))
         return linkInPlace;
-    return status.st_uid == ::geteuid() ? 0 : fileOfOtherUser;
+    if (status.st_uid == ::geteuid())
+        return 0;
+    struct stat folder = {};
+    const bool folderOwner = ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
+                             && folder.st_uid == status.st_uid;
+    return folderOwner ? 0 : fileOfOtherUser;
 }
 
 // A file system without modes (FAT, exFAT, many FUSE mounts) refuses to set one; the file is
