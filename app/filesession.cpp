@@ -304,7 +304,8 @@ QString FileSession::backupName(int generation) const
                            : generation < 0 ? QStringLiteral("old")
                                             : QString::number(generation);
     const QString folder = backupFolder();
-    const QString tail = QLatin1Char('.') + QString::number(document.settings.fileId) + QLatin1String(".backup-");
+    const QString tail =
+        QLatin1Char('.') + QString::number(document.settings.fileId) + QLatin1String(".backup-");
     // A name that fits the budget's folder must fit its backups too: the base is shortened,
     // the same for every generation, until the longest of them fits. The id keeps the
     // names apart.
@@ -383,11 +384,11 @@ bool FileSession::finishEarlierRotation()
         const QByteArray held = digestOfFile(earlier);
         const bool same = !held.isEmpty() && held == digestOfFile(path);
         if (!(same ? removed(earlier) : placeBackup(earlier))) {
-            backupReason = QCoreApplication::translate(
-                               "FileSession",
-                               "The backup an earlier save kept as \"%1\" could not be put in place, and "
-                               "Velmora does not write over it.")
-                               .arg(QFileInfo(earlier).fileName());
+            backupReason =
+                QCoreApplication::translate(
+                    "FileSession", "The backup an earlier save kept as \"%1\" could not be put in place, and "
+                                   "Velmora does not write over it.")
+                    .arg(QFileInfo(earlier).fileName());
             return false;
         }
     }

@@ -10,8 +10,8 @@ enum FileType : int {
     FileTypeOfx = 2, // "ofx" or "qfx"
     FileTypeCsv = 3,
     FileTypeQzv = 4,
-    FileTypeMissing = 5, // nothing exists at the path
-    FileTypeUnknown = 6, // anything else, a folder, FIFO or device included
+    FileTypeMissing = 5,   // nothing exists at the path
+    FileTypeUnknown = 6,   // anything else, a folder, FIFO or device included
     FileTypeUnreadable = 7 // a data file by its name that cannot be read (an I/O error, no access)
 };
 

@@ -80,8 +80,9 @@ int foreignKindAt(const QString& path)
     if (status.st_uid == ::geteuid())
         return 0;
     struct stat folder = {};
-    const bool folderOwner = ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
-                             && folder.st_uid == status.st_uid;
+    const bool folderOwner =
+        ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
+        && folder.st_uid == status.st_uid;
     return folderOwner ? 0 : fileOfOtherUser;
 }
 
@@ -489,12 +490,14 @@ int ovRemoveLeftoverParts(const QString& folder)
         // Exactly the writer's own names: ".velmora-", eight letters or digits, ".part".
         const QString middle = name.mid(9, name.size() - 14);
         if (name.size() != 22 || !std::all_of(middle.cbegin(), middle.cend(), [](QChar c) {
-                return (c >= QLatin1Char('a') && c <= QLatin1Char('z')) || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+                return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                       || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
             }))
             continue;
         const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
         struct stat status = {};
-        if (::lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode) || status.st_uid != ::geteuid())
+        if (::lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode)
+            || status.st_uid != ::geteuid())
             continue;
         const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd < 0)

@@ -32,3 +32,18 @@ QWidget* XTemplateMultDelegate::createEditor(QWidget* parent, const QStyleOption
     editor->setNameList(names);
     return editor;
 }
+
+void XTemplateMultDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
+                                         const QModelIndex& index) const
+{
+    const bool taken = commit(editor, model, index);
+    refusedEditor = taken ? nullptr : editor;
+    const auto* field = qobject_cast<const QLineEdit*>(editor);
+    refusedText = taken || !field ? QString() : field->text();
+}
+
+bool XTemplateMultDelegate::refused(const QWidget* editor) const
+{
+    const auto* field = qobject_cast<const QLineEdit*>(editor);
+    return field && field == refusedEditor && field->text() == refusedText;
+}

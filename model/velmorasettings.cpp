@@ -470,7 +470,7 @@ VelmoraSettings::Reading VelmoraSettings::readsInFull(const QString& path)
     if (map == SettingsIni::Stored::Absent)
         return number >= 1 && number <= settingsVersion ? Reading::Damaged : Reading::InFull;
     return map == SettingsIni::Stored::Read && bits.typeId() == QMetaType::QVariantMap ? Reading::InFull
-                                                                                         : Reading::Damaged;
+                                                                                       : Reading::Damaged;
 }
 
 void VelmoraSettings::loadAppSettings()

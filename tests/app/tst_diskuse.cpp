@@ -225,7 +225,8 @@ private:
         if (!process.waitForFinished(120000))
             return -1;
         if (lines)
-            *lines = QString::fromUtf8(process.readAllStandardOutput()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            *lines = QString::fromUtf8(process.readAllStandardOutput())
+                         .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         if (process.exitStatus() != QProcess::NormalExit)
             return -2;
         return process.exitCode();
@@ -377,8 +378,10 @@ private slots:
         QTest::addColumn<QString>("reason");
         QTest::addColumn<QString>("answer");
         for (const char* answer : {"Save Without Backup", "Cancel", "auto-save"}) {
-            QTest::addRow("folder missing, %s", answer) << "missing" << "The folder does not exist." << answer;
-            QTest::addRow("disk full, %s", answer) << "full" << "The disk is full." << answer;
+            QTest::addRow("folder missing, %s", answer) << "missing"
+                                                        << "The folder does not exist." << answer;
+            QTest::addRow("disk full, %s", answer) << "full"
+                                                   << "The disk is full." << answer;
         }
     }
     void backupFolderMissingOrFull()
@@ -420,9 +423,11 @@ private slots:
         full.reset();
         QCOMPARE(boxes.seen.size(), 1);
         const QString box = boxes.seen.first();
-        QCOMPARE(box.section(QLatin1Char('|'), 0, 0), automatic ? QStringLiteral("Automatic Save") : QStringLiteral("Save File"));
+        QCOMPARE(box.section(QLatin1Char('|'), 0, 0),
+                 automatic ? QStringLiteral("Automatic Save") : QStringLiteral("Save File"));
         QVERIFY2(box.contains(backups) && box.contains(reason), qPrintable(box));
-        QVERIFY2(!box.contains(QStringLiteral("Make room there")) || failure == QLatin1String("full"), qPrintable(box));
+        QVERIFY2(!box.contains(QStringLiteral("Make room there")) || failure == QLatin1String("full"),
+                 qPrintable(box));
         QCOMPARE(saved, answer == saveWithoutBackup);
         if (saved)
             QVERIFY(BudgetFixture::accountNamesIn(path).contains(QStringLiteral("Mine")));
@@ -437,7 +442,8 @@ private slots:
             setBackups(*next, 2, backups);
             BudgetFixture::addAccount(next->document, QStringLiteral("Later"));
             QVERIFY(next->saveFile(true));
-            QVERIFY(BudgetFixture::accountNamesIn(next->fileSession().backupName(1)).contains(QStringLiteral("Mine")));
+            QVERIFY(BudgetFixture::accountNamesIn(next->fileSession().backupName(1))
+                        .contains(QStringLiteral("Mine")));
         }
     }
 
@@ -470,15 +476,17 @@ private slots:
         auto window = apptest::freshMainWindow();
         Answers boxes;
         {
-            testsupport::FailedReads failing(dir->path(), QStringLiteral(".vmq"), testsupport::ReadFault(fault));
+            testsupport::FailedReads failing(dir->path(), QStringLiteral(".vmq"),
+                                             testsupport::ReadFault(fault));
             window->openFile(path);
         }
         QCOMPARE(boxes.seen.size(), 1);
         const QString box = boxes.seen.first();
-        QVERIFY2(box.startsWith(QStringLiteral("Error Loading File|\"%1\" could not be read: The disk reported an "
-                                               "input/output error")
-                                    .arg(path)),
-                 qPrintable(box));
+        QVERIFY2(
+            box.startsWith(QStringLiteral("Error Loading File|\"%1\" could not be read: The disk reported an "
+                                          "input/output error")
+                               .arg(path)),
+            qPrintable(box));
         QVERIFY(!box.contains(QStringLiteral("unknown file type")));
         QVERIFY(window->fileSession().currentPath().isEmpty());
     }
@@ -490,10 +498,13 @@ private slots:
         QTest::addColumn<int>("generation");
         QTest::addColumn<QString>("planted");
         QTest::addColumn<QString>("answer");
-        QTest::newRow("link at the copy's name, cancelled") << 0 << "link" << "Cancel";
+        QTest::newRow("link at the copy's name, cancelled") << 0 << "link"
+                                                            << "Cancel";
         QTest::newRow("link at the copy's name, saved without") << 0 << "link" << saveWithoutBackup;
-        QTest::newRow("link at the newest generation") << 1 << "link" << "Cancel";
-        QTest::newRow("another user's file at the copy's name") << 0 << "other" << "Cancel";
+        QTest::newRow("link at the newest generation") << 1 << "link"
+                                                       << "Cancel";
+        QTest::newRow("another user's file at the copy's name") << 0 << "other"
+                                                                << "Cancel";
     }
     void plantedLinkInBackupFolder()
     {
@@ -520,8 +531,9 @@ private slots:
         QCOMPARE(window->saveFile(true), answer == saveWithoutBackup);
         QCOMPARE(contentsOf(victim), QByteArray("private"));
         QCOMPARE(boxes.seen.size(), 1);
-        QVERIFY2(boxes.seen.first().contains(planted == QLatin1String("link") ? QStringLiteral("A link stands at")
-                                                                              : QStringLiteral("another user")),
+        QVERIFY2(boxes.seen.first().contains(planted == QLatin1String("link")
+                                                 ? QStringLiteral("A link stands at")
+                                                 : QStringLiteral("another user")),
                  qPrintable(boxes.seen.first()));
         QCOMPARE(QFileInfo(name).isSymLink(), planted == QLatin1String("link"));
         if (planted == QLatin1String("other"))
@@ -534,7 +546,8 @@ private slots:
         QTest::addColumn<QString>("name");
         QTest::newRow("231 bytes") << QString(227, QLatin1Char('b')) + QStringLiteral(".vmq");
         QTest::newRow("255 bytes") << QString(251, QLatin1Char('b')) + QStringLiteral(".vmq");
-        QTest::newRow("250 bytes of two-byte letters") << QString(123, QChar(0x00e9)) + QStringLiteral(".vmq");
+        QTest::newRow("250 bytes of two-byte letters")
+            << QString(123, QChar(0x00e9)) + QStringLiteral(".vmq");
         QTest::newRow("letters beyond the first plane")
             << QString::fromUcs4(std::u32string(61, U'\U0001F4B0').c_str()) + QStringLiteral(".vmq");
     }
@@ -595,8 +608,12 @@ private slots:
                 writeBytes(backups + QLatin1Char('/') + it.key(), it.value());
 
             QStringList lines;
-            const int status = runChild(QStringLiteral("rotate"), {path, backups, QString::number(step)}, &lines);
-            QVERIFY2(status == 86 || status == 0, qPrintable(QStringLiteral("step %1: %2 %3").arg(step).arg(status).arg(lines.join(QLatin1Char('\n')))));
+            const int status =
+                runChild(QStringLiteral("rotate"), {path, backups, QString::number(step)}, &lines);
+            QVERIFY2(status == 86 || status == 0, qPrintable(QStringLiteral("step %1: %2 %3")
+                                                                 .arg(step)
+                                                                 .arg(status)
+                                                                 .arg(lines.join(QLatin1Char('\n')))));
             const QString at = QStringLiteral("killed at step %1").arg(step);
 
             const QStringList names = BudgetFixture::accountNamesIn(path);
@@ -607,7 +624,9 @@ private slots:
                      qPrintable(at + QStringLiteral(": ") + names.join(QLatin1Char(','))));
             for (const QString& name : filesIn(backups))
                 if (!name.startsWith(QLatin1Char('.')))
-                    QVERIFY2(!BudgetFixture::accountNamesIn(backups + QLatin1Char('/') + name).value(0).startsWith(QLatin1String("unreadable")),
+                    QVERIFY2(!BudgetFixture::accountNamesIn(backups + QLatin1Char('/') + name)
+                                  .value(0)
+                                  .startsWith(QLatin1String("unreadable")),
                              qPrintable(at + QStringLiteral(": ") + name));
 
             // Started again, the next save.
@@ -617,7 +636,8 @@ private slots:
             BudgetFixture::addAccount(window->document, QStringLiteral("After"));
             Answers boxes;
             QVERIFY2(window->saveFile(true), qPrintable(at));
-            QVERIFY2(boxes.seen.isEmpty(), qPrintable(at + QStringLiteral(": ") + boxes.seen.join(QLatin1Char('\n'))));
+            QVERIFY2(boxes.seen.isEmpty(),
+                     qPrintable(at + QStringLiteral(": ") + boxes.seen.join(QLatin1Char('\n'))));
             QStringList expected;
             QList<QByteArray> held;
             for (int g = 1; g <= 3; ++g) {
@@ -627,9 +647,11 @@ private slots:
             }
             expected.sort();
             QCOMPARE(filesIn(backups), expected);
-            QVERIFY2(held.contains(start), qPrintable(at + QStringLiteral(": the budget before the killed save is gone")));
+            QVERIFY2(held.contains(start),
+                     qPrintable(at + QStringLiteral(": the budget before the killed save is gone")));
             for (const QString& name : filesIn(dir->path()))
-                QVERIFY2(!name.startsWith(QLatin1String(".velmora-")), qPrintable(at + QStringLiteral(": ") + name));
+                QVERIFY2(!name.startsWith(QLatin1String(".velmora-")),
+                         qPrintable(at + QStringLiteral(": ") + name));
             if (status == 0)
                 break;
         }
@@ -643,10 +665,10 @@ private slots:
     {
         const QString path = budget();
         const QString backups = folder(QStringLiteral("bak"));
-        const QString settingsFolder = QFileInfo(QSettings(VelmoraSettings::organisationName,
-                                                           VelmoraSettings::applicationName)
-                                                     .fileName())
-                                           .absolutePath();
+        const QString settingsFolder =
+            QFileInfo(
+                QSettings(VelmoraSettings::organisationName, VelmoraSettings::applicationName).fileName())
+                .absolutePath();
         QVERIFY(QDir().mkpath(settingsFolder));
         {
             auto window = openWindow(path);
@@ -667,7 +689,8 @@ private slots:
         BudgetFixture::addAccount(window->document, QStringLiteral("Mine"));
         QVERIFY(window->saveFile(true));
         for (const QString& where : {dir->path(), backups, settingsFolder}) {
-            QVERIFY2(!QFileInfo::exists(where + QStringLiteral("/.velmora-k1lled00.part")), qPrintable(where));
+            QVERIFY2(!QFileInfo::exists(where + QStringLiteral("/.velmora-k1lled00.part")),
+                     qPrintable(where));
             QVERIFY2(QFileInfo::exists(where + QStringLiteral("/.velmora-notours.part")), qPrintable(where));
         }
     }

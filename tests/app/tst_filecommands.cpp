@@ -757,10 +757,10 @@ private slots:
         QTest::addColumn<QString>("title");
         QTest::newRow("empty folder") << "" << QVariant(3) << noBackupFolderText << "Error";
         // Declined: the save asks whether to go on without the backup.
-        QTest::newRow("missing folder") << "nowhere/deeper" << QVariant(3)
-                                        << backupFolderText.arg(QStringLiteral("%1"), QStringLiteral("%2"),
-                                                                noFolderReason)
-                                        << "Save File";
+        QTest::newRow("missing folder")
+            << "nowhere/deeper" << QVariant(3)
+            << backupFolderText.arg(QStringLiteral("%1"), QStringLiteral("%2"), noFolderReason)
+            << "Save File";
     }
 
     void backupFailureRefusesSave()
@@ -778,8 +778,8 @@ private slots:
         setBackups(*window, true, depth, folder.isEmpty() ? folder : dir->filePath(folder));
         addAccount(*window, QStringLiteral("New"));
         {
-            ModalScript script(
-                {ModalScript::press(title == QLatin1String("Error") ? QMessageBox::Ok : QMessageBox::Cancel)});
+            ModalScript script({ModalScript::press(title == QLatin1String("Error") ? QMessageBox::Ok
+                                                                                   : QMessageBox::Cancel)});
             QVERIFY(!window->saveFile(true));
             QCOMPARE(script.titles, QStringList{title});
             QCOMPARE(script.texts, QStringList{message.contains(QLatin1String("%1"))
@@ -1794,7 +1794,8 @@ private slots:
         QTest::newRow("save") << "save" << problem << "Error";
         QTest::newRow("save as") << "saveAs" << problem << "Error";
         // Asked whether to save without the backup, and declined.
-        QTest::newRow("backup") << "backup" << backupFolderText.section(QLatin1Char('"'), 0, 0) << "Save File";
+        QTest::newRow("backup") << "backup" << backupFolderText.section(QLatin1Char('"'), 0, 0)
+                                << "Save File";
         QTest::newRow("auto-save") << "autoSave" << problem << "Error";
     }
 

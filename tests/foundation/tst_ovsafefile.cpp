@@ -383,7 +383,8 @@ private slots:
         QTest::newRow("link to a private file") << "link" << link;
         QTest::newRow("link to nothing") << "dangling" << link;
         QTest::newRow("file of another user")
-            << "other" << "A file of another user stands at that name. Velmora does not replace it.";
+            << "other"
+            << "A file of another user stands at that name. Velmora does not replace it.";
     }
     void noFollowRefuses()
     {
@@ -445,8 +446,12 @@ private slots:
         QVERIFY(running.open());
         const QString live = QFileInfo(running.temporaryPath()).fileName();
         QCOMPARE(ovRemoveLeftoverParts(dir.path()), 2);
-        QStringList expected = {".velmora-AB12CD34.part", ".velmora-ab12cd345.part", ".velmora-link0000.part",
-                                "budget.vmq", "elsewhere", live};
+        QStringList expected = {".velmora-AB12CD34.part",
+                                ".velmora-ab12cd345.part",
+                                ".velmora-link0000.part",
+                                "budget.vmq",
+                                "elsewhere",
+                                live};
         if (::geteuid() == 0)
             expected << QStringLiteral(".velmora-other000.part");
         expected.sort();
