@@ -16,8 +16,9 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    // Whether the editor holds the text the line refused at its last commit: the view keeps
-    // the editor open with the text, as typed.
+    // Whether the editor holds the envelope name a new line refused at its last commit: the
+    // view keeps the editor open with the text, as typed, rather than the line falling back
+    // to the top envelope it was made with.
     bool refused(const QWidget* editor) const;
 
 protected:

@@ -223,9 +223,9 @@ void XTemplateMultView::keyPressEvent(QKeyEvent* event)
 
 void XTemplateMultView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // A name of no envelope ("Fod"), or an amount the line cannot take, stays in its editor
-    // as typed, as the box said, rather than the cell falling back to what the line held
-    // (a new line's top envelope); Escape undoes it.
+    // A name of no envelope ("Fod") typed into a new line stays in its editor as typed,
+    // rather than the line falling back to the top envelope it was made with; Escape
+    // undoes it.
     const auto* cells = dynamic_cast<const XTemplateMultDelegate*>(itemDelegate());
     if (cells && cells->refused(editor) && hint != QAbstractItemDelegate::RevertModelCache) {
         editorLeftByReturn.clear();

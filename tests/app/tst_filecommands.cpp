@@ -888,7 +888,8 @@ private slots:
                 writeBytes(usedFolder, "not a folder");
             expected = backupFolderText.arg(path, usedFolder, noFolderReason);
         }
-        const bool asked = expected.startsWith(backupFolderText.left(20));
+        // A folder that cannot take the copy asks whether to save without it; declined here.
+        const bool asked = !failure.startsWith(QLatin1String("budget file"));
         addAccount(*window, QStringLiteral("New"));
         for (int attempt = 0; attempt < depth + 2; ++attempt) {
             ModalScript script({ModalScript::press(asked ? QMessageBox::Cancel : QMessageBox::Ok)});
