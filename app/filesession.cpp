@@ -383,7 +383,7 @@ bool FileSession::finishEarlierRotation()
         // Taken before the budget was written, it is the budget as it is: nothing is lost.
         const QByteArray held = digestOfFile(earlier);
         const bool same = !held.isEmpty() && held == digestOfFile(path);
-        if (!(same ? removed(earlier) : placeBackup(earlier))) {
+        if (!(same ? removed(earlier) : placeBackup(earlier, true))) {
             backupReason =
                 QCoreApplication::translate(
                     "FileSession", "The backup an earlier save kept as \"%1\" could not be put in place, and "
@@ -399,15 +399,15 @@ bool FileSession::finishEarlierRotation()
     return true;
 }
 
-bool FileSession::placeBackup(const QString& copy)
+bool FileSession::placeBackup(const QString& copy, bool fillGap)
 {
     const int depth = SettingsKeys::backupDepth(document.settings);
     const QString aside = backupName(-1);
     // Each generation moves on by a rename within the folder, the oldest aside first; a
     // rename that fails takes back those done, so every generation is as it was and the
-    // copy stays under its own name. A generation missing, as a rotation that was killed
-    // half-way leaves one, is filled rather than carried on.
-    int gap = 1;
+    // copy stays under its own name. Finishing a rotation that was killed half-way, the
+    // generation it left missing is filled rather than carried on.
+    int gap = fillGap ? 1 : depth + 1;
     while (gap <= depth && standsThere(backupName(gap)))
         ++gap;
     std::vector<std::pair<QByteArray, QByteArray>> moved;
@@ -445,7 +445,7 @@ bool FileSession::commitBackup()
         return true;
     // The file on disk is the new one now: another try would keep it as the older budget.
     backupsMade = true;
-    if (placeBackup(stagedBackup)) {
+    if (placeBackup(stagedBackup, false)) {
         stagedBackup.clear();
         return true;
     }

@@ -189,9 +189,10 @@ private:
     QString copyOfCleanFile(const QString& into, QString* reason);
     QByteArray digestOf(const QString& snapshot) const { return digests.value(snapshot); }
     // Makes the folder's backups one generation older and puts the copy in as the newest,
-    // filling the first missing generation, or dropping the oldest when none is missing.
+    // the oldest dropped; with fillGap, for a rotation that was killed half-way, the first
+    // missing generation is filled instead, and only when none is missing does the oldest go.
     // Every rename is taken back when one fails: false then, and every file is as it was.
-    bool placeBackup(const QString& copy);
+    bool placeBackup(const QString& copy, bool fillGap);
     // Puts in place, or drops when it holds what the budget holds now, the copy a save that
     // was killed or could not finish its rotation left under its own name; removes the oldest
     // generation a killed rotation left aside. False, with the reason, when one cannot go.
