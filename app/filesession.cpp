@@ -1,5 +1,6 @@
 #include "app/filesession.h"
 
+#include "foundation/ovcontenthash.h"
 #include "foundation/ovdate.h"
 #include "foundation/ovregularfile.h"
 #include "foundation/ovsafefile.h"
@@ -12,8 +13,10 @@
 #include <QFileInfo>
 #include <QVariantMap>
 
+#include <climits>
 #include <cstdio>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +41,35 @@ bool standsThere(const QString& path)
     return ::lstat(QFile::encodeName(path).constData(), &status) == 0;
 }
 
+// What the file at the path holds, as its digest; empty when it cannot be read.
+QByteArray digestOfFile(const QString& path)
+{
+    QFile file;
+    if (ovOpenRegularFile(path, file) != OvRegularFile::Opened)
+        return QByteArray();
+    return ovContentDigest(file);
+}
+
+// A rename or removal of the rotation, announced to the writers' test seam first.
+bool renamed(const QByteArray& from, const QByteArray& to)
+{
+    ovWriteStepReached();
+    return std::rename(from.constData(), to.constData()) == 0;
+}
+
+bool removed(const QString& path)
+{
+    ovWriteStepReached();
+    return QFile::remove(path);
+}
+
+// The longest name a folder's file system takes, in bytes.
+qsizetype longestNameIn(const QString& folder)
+{
+    const long limit = ::pathconf(QFile::encodeName(folder).constData(), _PC_NAME_MAX);
+    return limit > 0 && limit < 4096 ? qsizetype(limit) : qsizetype(NAME_MAX);
+}
+
 } // namespace
 
 FileSession::FileSession(VelmoraData& document)
@@ -50,6 +82,7 @@ void FileSession::setCurrentPath(const QString& newPath)
 {
     path = newPath;
     pathStamp = OvFileStamp::of(path);
+    pathDigest.clear();
     pathWasLink = isLink(path);
 }
 
@@ -58,6 +91,7 @@ void FileSession::setPlace(const Place& saved)
     path = saved.path;
     pathStamp = saved.stamp;
     pathWasLink = saved.link;
+    pathDigest = saved.digest;
 }
 
 void FileSession::open(const QString& filePath)
@@ -69,6 +103,9 @@ void FileSession::open(const QString& filePath)
     VelmoraData::openDataFile(opened, file);
     const OvFileStamp stamp = OvFileStamp::of(file);
     document.load(file, opened);
+    // What was read, from the same handle: the file may be renumbered or touched later
+    // without changing.
+    const QByteArray digest = file.seek(0) ? ovContentDigest(file) : QByteArray();
     claimFileId(opened);
     // Revert goes back to the file as it was read, so its bytes serve as they are. Without
     // a place to keep them the budget opens all the same; only Revert has nothing to go
@@ -82,7 +119,18 @@ void FileSession::open(const QString& filePath)
     }
     path = opened;
     pathStamp = stamp;
+    pathDigest = digest;
     pathWasLink = isLink(opened);
+    removeLeftovers();
+}
+
+void FileSession::removeLeftovers() const
+{
+    if (!path.isEmpty())
+        ovRemoveLeftoverParts(QFileInfo(path).absolutePath());
+    const QString backups = backupFolder();
+    if (!backups.isEmpty() && SettingsKeys::value(document.settings, SettingsKeys::BackupOn).toBool())
+        ovRemoveLeftoverParts(backups);
 }
 
 void FileSession::revertToSaved()
@@ -102,6 +150,7 @@ void FileSession::forgetFile()
 {
     path.clear();
     pathStamp = OvFileStamp();
+    pathDigest.clear();
     pathWasLink = false;
     revertSnapshot.clear();
     noRevertSnapshot = false;
@@ -120,6 +169,11 @@ FileSession::PathChange FileSession::pathChange() const
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
         return PathChange::BecameFolder;
+    // A new inode number or time alone says nothing: only other contents are a change.
+    if (!pathDigest.isEmpty() && now.fileSize() == pathStamp.fileSize() && digestOfFile(path) == pathDigest) {
+        pathStamp = now;
+        return PathChange::None;
+    }
     return PathChange::Changed;
 }
 
@@ -131,6 +185,7 @@ void FileSession::save()
         throw VelmoraData::problemSavingMessage(path);
     document.save(path);
     pathStamp = OvFileStamp::of(path);
+    pathDigest = digestOfFile(path);
     pathWasLink = isLink(path);
 }
 
@@ -248,9 +303,19 @@ QString FileSession::backupName(int generation) const
     const QString number = generation == 0  ? QStringLiteral("new")
                            : generation < 0 ? QStringLiteral("old")
                                             : QString::number(generation);
-    return backupFolder() + QLatin1Char('/') + QFileInfo(path).completeBaseName() + QLatin1Char('.')
-           + QString::number(document.settings.fileId) + QLatin1String(".backup-") + number
-           + QLatin1String(".vmq");
+    const QString folder = backupFolder();
+    const QString tail =
+        QLatin1Char('.') + QString::number(document.settings.fileId) + QLatin1String(".backup-");
+    // A name that fits the budget's folder must fit its backups too: the base is shortened,
+    // the same for every generation, until the longest of them fits. The id keeps the
+    // names apart.
+    QString base = QFileInfo(path).completeBaseName();
+    const qsizetype room = longestNameIn(folder) - QFile::encodeName(tail + QLatin1String("new.vmq")).size();
+    if (QFile::encodeName(base).size() > room) {
+        while (!base.isEmpty() && QFile::encodeName(base).size() > room)
+            base.chop(base.size() >= 2 && base.back().isLowSurrogate() ? 2 : 1);
+    }
+    return folder + QLatin1Char('/') + base + tail + number + QLatin1String(".vmq");
 }
 
 FileSession::BackupResult FileSession::prepareBackup()
@@ -267,14 +332,29 @@ FileSession::BackupResult FileSession::prepareBackup()
     if (backupFolder().isEmpty())
         return BackupResult::NoFolder;
 
+    // In a folder others may write to, a link planted at a backup's name would lead a copy
+    // to any file of the user's; another user's file there is not ours to move.
+    const int depth = SettingsKeys::backupDepth(document.settings);
+    for (int generation = -1; generation <= depth; ++generation) {
+        backupReason = ovForeignFileAt(backupName(generation));
+        if (!backupReason.isEmpty())
+            return BackupResult::FolderUnwritable;
+    }
     QFile source;
     if (ovOpenRegularFile(path, source) != OvRegularFile::Opened)
         return BackupResult::FileUnreadable;
+    // A budget whose options named no backup folder when it was opened: its leftovers go now.
+    ovRemoveLeftoverParts(backupFolder());
+    if (!finishEarlierRotation())
+        return BackupResult::FolderUnwritable;
     // The copy is complete on disk, under a name of its own in the backup folder, before any
     // generation moves, and none moves before the save has written: a copy or a save that
     // fails half-way leaves every backup as it was.
     const QString staged = backupName(0);
     OvSafeFile copy(staged);
+    copy.setNoFollow(true);
+    // A budget kept to its owner keeps its backups so, wherever they are.
+    copy.setModeOf(path);
     if (!copy.open()) {
         backupReason = copy.errorReason();
         return BackupResult::FolderUnwritable;
@@ -296,39 +376,79 @@ FileSession::BackupResult FileSession::prepareBackup()
     return BackupResult::Done;
 }
 
-bool FileSession::commitBackup()
+bool FileSession::finishEarlierRotation()
 {
-    if (stagedBackup.isEmpty())
-        return true;
-    // The file on disk is the new one now: another try would keep it as the older budget.
-    backupsMade = true;
+    const QString earlier = backupName(0);
+    if (standsThere(earlier)) {
+        // Taken before the budget was written, it is the budget as it is: nothing is lost.
+        const QByteArray held = digestOfFile(earlier);
+        const bool same = !held.isEmpty() && held == digestOfFile(path);
+        if (!(same ? removed(earlier) : placeBackup(earlier, true))) {
+            backupReason =
+                QCoreApplication::translate(
+                    "FileSession", "The backup an earlier save kept as \"%1\" could not be put in place, and "
+                                   "Velmora does not write over it.")
+                    .arg(QFileInfo(earlier).fileName());
+            return false;
+        }
+    }
+    // The oldest generation, set aside by a rotation that did not get to remove it.
+    const QString aside = backupName(-1);
+    if (standsThere(aside))
+        removed(aside);
+    return true;
+}
+
+bool FileSession::placeBackup(const QString& copy, bool fillGap)
+{
     const int depth = SettingsKeys::backupDepth(document.settings);
     const QString aside = backupName(-1);
     // Each generation moves on by a rename within the folder, the oldest aside first; a
     // rename that fails takes back those done, so every generation is as it was and the
-    // copy of the budget before this save stays under its own name.
+    // copy stays under its own name. Finishing a rotation that was killed half-way, the
+    // generation it left missing is filled rather than carried on.
+    int gap = fillGap ? 1 : depth + 1;
+    while (gap <= depth && standsThere(backupName(gap)))
+        ++gap;
     std::vector<std::pair<QByteArray, QByteArray>> moved;
     const auto move = [&moved](const QString& from, const QString& to) {
         const QByteArray a = QFile::encodeName(from);
         const QByteArray b = QFile::encodeName(to);
         if (!standsThere(from))
             return true;
-        if (std::rename(a.constData(), b.constData()) != 0)
+        if (!renamed(a, b))
             return false;
         moved.emplace_back(a, b);
         return true;
     };
-    bool placed = move(backupName(depth), aside);
-    for (int i = depth; placed && i >= 2; --i)
+    bool placed = true;
+    if (gap > depth) {
+        gap = depth;
+        placed = move(backupName(depth), aside);
+    }
+    for (int i = gap; placed && i >= 2; --i)
         placed = move(backupName(i - 1), backupName(i));
-    placed = placed && move(stagedBackup, backupName(1));
+    placed = placed && move(copy, backupName(1));
     if (placed) {
-        QFile::remove(aside);
-        stagedBackup.clear();
+        if (standsThere(aside))
+            removed(aside);
         return true;
     }
     for (auto it = moved.rbegin(); it != moved.rend(); ++it)
         std::rename(it->second.constData(), it->first.constData());
+    return false;
+}
+
+bool FileSession::commitBackup()
+{
+    if (stagedBackup.isEmpty())
+        return true;
+    // The file on disk is the new one now: another try would keep it as the older budget.
+    backupsMade = true;
+    if (placeBackup(stagedBackup, false)) {
+        stagedBackup.clear();
+        return true;
+    }
     keptCopy = stagedBackup;
     stagedBackup.clear();
     return false;

@@ -43,8 +43,9 @@ public:
         QString path;
         OvFileStamp stamp;
         bool link = false;
+        QByteArray digest;
     };
-    Place place() const { return {path, pathStamp, pathWasLink}; }
+    Place place() const { return {path, pathStamp, pathWasLink, pathDigest}; }
     void setPlace(const Place& saved);
 
     // Loads a data file as the one now open: the document, a snapshot to revert to, then
@@ -74,7 +75,10 @@ public:
     PathChange pathChange() const;
     // Whether the file at the current path is no longer the one this session last read or
     // wrote: another window or program has saved or replaced it, or put a link or a folder
-    // in its place. A file that is gone holds nothing a save could lose.
+    // in its place. A file that is gone holds nothing a save could lose. What counts is what
+    // the file holds: a file system that numbers its files anew (FAT, exFAT, FUSE mounts
+    // when their cache is dropped) or a sync client that writes the same bytes back, or moves
+    // the file's time, changes nothing.
     bool changedOnDisk() const { return pathChange() != PathChange::None; }
     // Writes the document to the current path, which then holds this session's own file.
     // A link put there since the session last read or wrote the path is replaced itself;
@@ -123,7 +127,9 @@ public:
     // generation changes here; commitBackup puts the copy in place once the save has
     // written the new budget, and dropBackup throws it away when the save failed.
     BackupResult prepareBackup();
-    // Why the copy could not be written into the backup folder, in the user's words.
+    // Why the copy could not be written into the backup folder, in the user's words: the
+    // folder is missing or full, a link or another user's file stands at a backup's name, or
+    // the copy an earlier save kept aside could not be put in place.
     const QString& backupProblem() const { return backupReason; }
     // Moves the older generations on and puts the prepared copy in as the newest; nothing
     // when no copy was prepared. False when the copy could not be put in place: then every
@@ -138,6 +144,9 @@ public:
     QString backupName(int generation) const;
     // The backup folder as the rotation uses it.
     QString backupFolder() const;
+    // Removes what writes that were killed half-way left in the budget's folder and in its
+    // backup folder (the writer's own temporary files, nothing else).
+    void removeLeftovers() const;
     // Copies the application-wide backup options to a file that has none of its own yet.
     void migrateBackupOptions();
     // After Save As: the budget's id, and with it its options and backups, go with the
@@ -179,6 +188,15 @@ private:
     // when it is not. Throws the snapshot's message.
     QString copyOfCleanFile(const QString& into, QString* reason);
     QByteArray digestOf(const QString& snapshot) const { return digests.value(snapshot); }
+    // Makes the folder's backups one generation older and puts the copy in as the newest,
+    // the oldest dropped; with fillGap, for a rotation that was killed half-way, the first
+    // missing generation is filled instead, and only when none is missing does the oldest go.
+    // Every rename is taken back when one fails: false then, and every file is as it was.
+    bool placeBackup(const QString& copy, bool fillGap);
+    // Puts in place, or drops when it holds what the budget holds now, the copy a save that
+    // was killed or could not finish its rotation left under its own name; removes the oldest
+    // generation a killed rotation left aside. False, with the reason, when one cannot go.
+    bool finishEarlierRotation();
     // Makes the document's file id this path's own: a budget copied to another path, while
     // the budget it was copied from is still where it was, gets an id of its own, so that
     // it neither takes nor changes that budget's backups and per-file options.
@@ -186,7 +204,10 @@ private:
 
     VelmoraData& document;
     QString path;
-    OvFileStamp pathStamp;
+    // What the session last read or wrote there; the stamp moves on when the file turns out
+    // to hold the same bytes under a new stamp.
+    mutable OvFileStamp pathStamp;
+    QByteArray pathDigest;
     // Whether the path was itself a link when the session last read or wrote it.
     bool pathWasLink = false;
     QString revertSnapshot;

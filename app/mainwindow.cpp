@@ -120,6 +120,8 @@ void MainWindow::init()
     if (args.size() > 1) {
         switch (fileTypeOf(args.at(1))) {
         case FileTypeData:
+        // Opened to say why it cannot be read.
+        case FileTypeUnreadable:
             session.setCurrentPath(args.at(1));
             break;
         case FileTypeQif:

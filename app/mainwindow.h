@@ -109,7 +109,13 @@ private:
     // last saved it.
     enum class ChangedFileAnswer { Overwrite, SaveAs, Cancel };
     ChangedFileAnswer askAboutChangedFile();
-    bool writeFile(bool withBackup);
+    // An automatic write asks nothing: where it cannot save it stops (pauseAutoSave).
+    bool writeFile(bool withBackup, bool automatic = false);
+    // Whether to save without a backup this time, as the backup folder is missing or full.
+    bool askToSaveWithoutBackup();
+    // Stops the automatic save until the budget is saved by hand or another one is opened,
+    // and says why in one box.
+    void pauseAutoSave(const QString& why);
     bool takeCheckpointForImport();
     bool openDownloadLink(const QString& link);
     void takePostedCommand(qint32 command, const QString& path);
@@ -124,6 +130,7 @@ private:
     QString postedPath;
     QTimer* timer = nullptr;
     bool wizardNext = true;
+    bool autoSavePaused = false;
     // Set once the tick has shown the unequal-balances box, which ends the program.
     bool balanceFailureShown = false;
     std::function<void(const QString&)> postedFileImport;

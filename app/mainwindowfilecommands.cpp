@@ -69,6 +69,7 @@ void MainWindow::doFileNew()
     mainTabView()->closeAllTabs();
     document.clear();
     session.forgetFile();
+    autoSavePaused = false;
     // A checkpoint of the budget just closed must not be restorable into the new one.
     session.forgetCheckpoint();
     updateTitle();
@@ -115,6 +116,7 @@ void MainWindow::openFile(const QString& requested)
 
     const int kind = fileTypeOf(path);
     session.setCurrentPath(QString());
+    autoSavePaused = false;
     // The checkpoint belongs to the budget being closed; restored under the new path it
     // would overwrite the newly opened file at the next save.
     session.forgetCheckpoint();
@@ -127,6 +129,11 @@ void MainWindow::openFile(const QString& requested)
             break;
         case FileTypeMissing:
             error = tr("File \"%1\" does not exist.").arg(path);
+            break;
+        case FileTypeUnreadable:
+            error = tr("\"%1\" could not be read: %2 Nothing has been changed in the file. If it is on a "
+                       "removable disk or a network folder, check that it is connected, then open it again.")
+                        .arg(path, fileReadProblem(path));
             break;
         default:
             // Statement and other files are not budgets; opening one is refused like a
@@ -237,7 +244,7 @@ bool MainWindow::saveFile(bool withBackup)
 
 // Writes the budget to the current path, with this opening's backups first when asked;
 // shows the error of a failed save.
-bool MainWindow::writeFile(bool withBackup)
+bool MainWindow::writeFile(bool withBackup, bool automatic)
 {
     FileSession::SaveMark mark(session);
     WaitCursor cursor;
@@ -247,8 +254,19 @@ bool MainWindow::writeFile(bool withBackup)
     try {
         // The backup is only a copy until the save has written: a save refused because the
         // budget would not open again leaves every generation as it was.
-        const FileSession::BackupResult backup =
+        FileSession::BackupResult backup =
             withBackup ? session.prepareBackup() : FileSession::BackupResult::Done;
+        if (backup == FileSession::BackupResult::FolderUnwritable && automatic) {
+            pauseAutoSave(tr("no backup could be made in the backup folder \"%1\". %2")
+                              .arg(session.backupFolder(), session.backupProblem()));
+            return false;
+        }
+        // A stick that is not plugged in, or a full one, must not keep the budget itself from
+        // being saved: the user decides, knowing why.
+        if (backup == FileSession::BackupResult::FolderUnwritable && askToSaveWithoutBackup())
+            backup = FileSession::BackupResult::Done;
+        else if (backup == FileSession::BackupResult::FolderUnwritable)
+            return false;
         switch (backup) {
         case FileSession::BackupResult::Done:
             session.save();
@@ -268,11 +286,6 @@ bool MainWindow::writeFile(bool withBackup)
                         .arg(session.currentPath());
             break;
         case FileSession::BackupResult::FolderUnwritable:
-            error = tr("Velmora could not make a backup of your file: no copy could be written into the "
-                       "backup folder \"%1\". %2 Your changes have not been saved, and no backup has been "
-                       "changed. Make room there or choose another backup folder in the settings, then save "
-                       "again.")
-                        .arg(session.backupFolder(), session.backupProblem());
             break;
         }
     } catch (const QString& message) {
@@ -290,12 +303,44 @@ bool MainWindow::writeFile(bool withBackup)
                 .arg(session.backupFolder(), QFileInfo(session.keptBackup()).fileName()),
             QMessageBox::Ok);
     }
+    if (result && !automatic)
+        autoSavePaused = false;
     if (!result) {
         QMessageBox::warning(this, tr("Error"), error, QMessageBox::Ok);
         // Only once the box is closed, so that the automatic save waits a whole interval.
         session.markClean();
     }
     return result;
+}
+
+bool MainWindow::askToSaveWithoutBackup()
+{
+    QMessageBox box(QMessageBox::Warning, tr("Save File"),
+                    tr("Velmora could not make a backup of \"%1\" in the backup folder \"%2\". %3\n\n"
+                       "Do you want to save the budget without a backup this time? The backups already "
+                       "there stay as they are. To keep backups again, make sure the folder is there and "
+                       "has room (a removable disk plugged in), or choose another one in the settings.")
+                        .arg(session.currentPath(), session.backupFolder(), session.backupProblem()),
+                    QMessageBox::Cancel, this);
+    QPushButton* save = box.addButton(tr("Save &Without Backup"), QMessageBox::AcceptRole);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.exec();
+    const bool saveIt = box.clickedButton() == save;
+    if (!saveIt)
+        session.markClean();
+    return saveIt;
+}
+
+void MainWindow::pauseAutoSave(const QString& why)
+{
+    autoSavePaused = true;
+    session.markClean();
+    QMessageBox::warning(this, tr("Automatic Save"),
+                         tr("Velmora has stopped saving \"%1\" automatically: %2\n\nYour changes are not "
+                            "saved yet. Automatic saving starts again once you save the budget yourself "
+                            "(File > Save).")
+                             .arg(session.currentPath(), why),
+                         QMessageBox::Ok);
 }
 
 bool MainWindow::saveFileAs()
@@ -338,18 +383,19 @@ bool MainWindow::saveFileAs()
 
 void MainWindow::autoSaveCheck()
 {
-    if (!session.autoSaveDue())
+    if (autoSavePaused || !session.autoSaveDue())
         return;
     // Nobody is asked what to do with a file changed elsewhere; it is left alone, and the
-    // next try waits a whole interval.
+    // user is told once, as Save asks what to do.
     if (session.changedOnDisk()) {
         qWarning("Auto-save skipped: \"%s\" was changed by another window or program since this window "
                  "opened or last saved it.",
                  qUtf8Printable(session.currentPath()));
-        session.markClean();
+        pauseAutoSave(tr("the file was changed by another window or program since this window opened or "
+                         "last saved it. Save asks whether to overwrite it or save under another name."));
         return;
     }
-    writeFile(true);
+    writeFile(true, true);
 }
 
 void MainWindow::doFileRevert()
@@ -477,6 +523,10 @@ void MainWindow::runConfigDialog(ConfigPage page)
         // The backup options are now the ones the user set for this budget: its own, never
         // replaced by the options once kept for every budget.
         SettingsKeys::setValue(document.settings, SettingsKeys::NewBackup, true);
+        // Kept now, not only at a close that a crash or a dead battery may never reach.
+        VelmoraSettings& settings = document.settings;
+        if (!settings.writeAppSettings() && !settings.writeProblem().isEmpty())
+            QMessageBox::warning(this, tr("Settings"), settings.writeProblem(), QMessageBox::Ok);
         emit updateSettings();
         applyTabMode();
     }

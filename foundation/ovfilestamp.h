@@ -24,6 +24,7 @@ public:
     static OvFileStamp of(const QFileDevice& file);
 
     bool exists() const { return present; }
+    qint64 fileSize() const { return size; }
 
     bool operator==(const OvFileStamp& other) const;
     bool operator!=(const OvFileStamp& other) const { return !(*this == other); }

@@ -6,10 +6,14 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
+#include <cstdlib>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +23,18 @@ namespace {
 // The failure the test seam asks for: the step and its errno, 0 for none.
 OvWriteStep gFailStep = OvWriteStep::Open;
 int gFailError = 0;
+// The steps left before the seam ends the process; 0 when it is off.
+int gStepsToEnd = 0;
+
+// The failures of the writer that no errno names: what stands at the target is not the
+// user's own file.
+constexpr int linkInPlace = -1;
+constexpr int fileOfOtherUser = -2;
 
 // Whether the seam fails this step now; errno is then set as a failing call would set it.
 bool injected(OvWriteStep step)
 {
+    ovWriteStepReached();
     if (gFailError == 0 || gFailStep != step)
         return false;
     errno = gFailError;
@@ -55,6 +67,43 @@ QString temporaryNameIn(const QString& folder)
     return name + QLatin1String(".part");
 }
 
+// A link, or a file of another user, at the path: what a writer must not write through or
+// over in a folder others may write to. A file of the folder's owner is no one else's
+// plant: that owner may replace anything there anyway.
+int foreignKindAt(const QString& path)
+{
+    struct stat status = {};
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return 0;
+    if (S_ISLNK(status.st_mode))
+        return linkInPlace;
+    if (status.st_uid == ::geteuid())
+        return 0;
+    struct stat folder = {};
+    const bool folderOwner =
+        ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
+        && folder.st_uid == status.st_uid;
+    return folderOwner ? 0 : fileOfOtherUser;
+}
+
+// A file system without modes (FAT, exFAT, many FUSE mounts) refuses to set one; the file is
+// as usable as any other there.
+bool hasNoModes(int error)
+{
+    return error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP || error == EPERM;
+}
+
+// Gives the new file the owner and group of the file it stands for, where the user may: a
+// budget in a folder two people share stays theirs to share. A user who is not in the group
+// keeps their own, as the system allows nothing else.
+void takeOwnershipOf(int fd, const struct stat& model)
+{
+    if (model.st_uid == ::geteuid() && model.st_gid == ::getegid())
+        return;
+    if (::fchown(fd, model.st_uid, model.st_gid) != 0 && model.st_gid != ::getegid())
+        (void)!::fchown(fd, uid_t(-1), model.st_gid);
+}
+
 } // namespace
 
 // What is written goes to the temporary file's descriptor through a buffer of its own, so
@@ -83,8 +132,10 @@ public:
     QString target;
     QString finalPath;
     QString temporary;
+    QString modelPath;
     int fd = -1;
     bool ownerOnly = false;
+    bool noFollow = false;
     bool runOnly = false;
     bool committed = false;
     int failure = 0;
@@ -200,10 +251,20 @@ bool OvSafeFile::Private::create()
     failure = 0;
     if (target.isEmpty())
         return fail(ENOENT);
-    finalPath = finalPathOf(target);
+    if (noFollow) {
+        // The name itself is replaced, whatever stands there: a rename never follows a link.
+        if (const int foreign = foreignKindAt(target))
+            return fail(foreign);
+        finalPath = target;
+    } else {
+        finalPath = finalPathOf(target);
+    }
     const QByteArray finalName = QFile::encodeName(finalPath);
     struct stat existing = {};
     const bool exists = ::stat(finalName.constData(), &existing) == 0;
+    struct stat model = existing;
+    const bool modelled =
+        exists || (!modelPath.isEmpty() && ::stat(QFile::encodeName(modelPath).constData(), &model) == 0);
     if (exists && S_ISDIR(existing.st_mode))
         return fail(EISDIR);
     // A write-protected file is the user's word that it must not change, though its folder
@@ -213,7 +274,7 @@ bool OvSafeFile::Private::create()
 
     const QString folder = QFileInfo(finalPath).absolutePath();
     // The mode the file will have: the old file's, or what the umask leaves of a new file's.
-    const mode_t mode = ownerOnly || exists ? mode_t(S_IRUSR | S_IWUSR) : mode_t(0666);
+    const mode_t mode = ownerOnly || modelled ? mode_t(S_IRUSR | S_IWUSR) : mode_t(0666);
     for (int attempt = 0; attempt < 100; ++attempt) {
         temporary = temporaryNameIn(folder);
         if (injected(OvWriteStep::Open))
@@ -228,8 +289,14 @@ bool OvSafeFile::Private::create()
         temporary.clear();
         return fail(error);
     }
-    if (exists && !ownerOnly && ::fchmod(fd, existing.st_mode & 07777) != 0)
-        return fail(errno);
+    // Held for as long as the write runs: a later start removes only leftovers that no running
+    // write holds.
+    (void)::flock(fd, LOCK_EX | LOCK_NB);
+    if (modelled && !ownerOnly) {
+        takeOwnershipOf(fd, model);
+        if (::fchmod(fd, model.st_mode & 07777) != 0 && !hasNoModes(errno))
+            return fail(errno);
+    }
     QIODevice::open(QIODevice::WriteOnly | QIODevice::Unbuffered);
     return true;
 }
@@ -303,6 +370,16 @@ void OvSafeFile::setForThisRunOnly(bool runOnly)
     d->runOnly = runOnly;
 }
 
+void OvSafeFile::setModeOf(const QString& model)
+{
+    d->modelPath = model;
+}
+
+void OvSafeFile::setNoFollow(bool noFollow)
+{
+    d->noFollow = noFollow;
+}
+
 QIODevice& OvSafeFile::device()
 {
     return *d;
@@ -355,6 +432,11 @@ QString OvSafeFile::errorReason() const
         return translated("The folder does not exist.");
     case EISDIR:
         return translated("A folder stands at that name.");
+    case linkInPlace:
+        return translated("A link stands at that name. Velmora writes no file through a link it did not "
+                          "make, as it could lead to any other file.");
+    case fileOfOtherUser:
+        return translated("A file of another user stands at that name. Velmora does not replace it.");
     case EIO:
         return translated("The disk reported an input/output error: it may be failing or have been "
                           "disconnected.");
@@ -381,4 +463,62 @@ void ovFailSafeWritesAt(OvWriteStep step, int errorNumber)
 {
     gFailStep = step;
     gFailError = errorNumber;
+}
+
+QString ovForeignFileAt(const QString& path)
+{
+    switch (foreignKindAt(path)) {
+    case linkInPlace:
+        return translated("A link stands at \"%1\". Velmora writes no file through a link it did not make, "
+                          "as it could lead to any other file.")
+            .arg(path);
+    case fileOfOtherUser:
+        return translated("A file of another user stands at \"%1\". Velmora does not replace it.").arg(path);
+    default:
+        return QString();
+    }
+}
+
+int ovRemoveLeftoverParts(const QString& folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    int removed = 0;
+    const QStringList names = QDir(folder).entryList({QStringLiteral(".velmora-*.part")},
+                                                     QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+        // Exactly the writer's own names: ".velmora-", eight letters or digits, ".part".
+        const QString middle = name.mid(9, name.size() - 14);
+        if (name.size() != 22 || !std::all_of(middle.cbegin(), middle.cend(), [](QChar c) {
+                return (c >= QLatin1Char('a') && c <= QLatin1Char('z'))
+                       || (c >= QLatin1Char('0') && c <= QLatin1Char('9'));
+            }))
+            continue;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + name);
+        struct stat status = {};
+        if (::lstat(path.constData(), &status) != 0 || !S_ISREG(status.st_mode)
+            || status.st_uid != ::geteuid())
+            continue;
+        const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        // A write still running holds its file; one killed half-way holds nothing.
+        struct stat opened = {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && opened.st_ino == status.st_ino
+            && opened.st_dev == status.st_dev && ::unlink(path.constData()) == 0)
+            ++removed;
+        ::close(fd);
+    }
+    return removed;
+}
+
+void ovEndProcessAtWriteStep(int n)
+{
+    gStepsToEnd = n;
+}
+
+void ovWriteStepReached()
+{
+    if (gStepsToEnd > 0 && --gStepsToEnd == 0)
+        std::_Exit(86);
 }

@@ -28,6 +28,13 @@ public:
     // away after a crash): its contents are still synced, for the errors only the sync
     // reports, but its folder's entry is not brought to the disk.
     void setForThisRunOnly(bool runOnly);
+    // A new file takes the mode and group of this file (a budget's backups take the budget's),
+    // not what the umask leaves; a file already at the target keeps its own.
+    void setModeOf(const QString& model);
+    // Refuses, with the reason, to write where a link or a file of another user stands at the
+    // target: for a file in a folder others may write to (backups), where a planted link
+    // would lead the write to a file of the user's own elsewhere.
+    void setNoFollow(bool noFollow);
     // Write the contents here (valid after open()).
     QIODevice& device();
     // Copies what is left to read of the source into the new file (valid after open()): in the
@@ -55,8 +62,23 @@ private:
 // words).
 bool ovWriteFileSafely(const QString& target, const QByteArray& bytes, QString* reason);
 
+// Why a link or a file of another user stands where the writer would put a file of its own,
+// in the user's words; empty when nothing, or a file of the user's own, stands there.
+QString ovForeignFileAt(const QString& path);
+
+// Removes what safe writes killed half-way left in the folder: the writer's own temporary
+// files (".velmora-<8 letters or digits>.part"), regular files of the user's own that no
+// running write holds. Nothing else is touched. How many went.
+int ovRemoveLeftoverParts(const QString& folder);
+
 // Test seam: the next safe writes fail at one step with one errno (0 turns it off).
 enum class OvWriteStep { Open, Write, Sync, Close, Rename };
 void ovFailSafeWritesAt(OvWriteStep step, int errorNumber);
+
+// Test seam: the process ends at once, as if killed, on reaching the n-th step from now of
+// any file write (0 turns it off): each step of a safe write counts, and so does each change
+// that a writer outside OvSafeFile announces with ovWriteStepReached() before making it.
+void ovEndProcessAtWriteStep(int n);
+void ovWriteStepReached();
 
 #endif // OVSAFEFILE_H

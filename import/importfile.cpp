@@ -446,6 +446,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         const bool swapTicked = swapBox->isChecked();
         if (outline.signsSettled)
             swapBox->setChecked(false);
+        const bool changedBefore = document.modified;
         const ImportSummary summary =
             processImport(items, dialog, outline.period, history.earlier, outline.balanceFit, ready);
         swapBox->setChecked(swapTicked);
@@ -453,7 +454,11 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
             return;
         if (!outline.signsSettled)
             outline.layout.swapped = summary.swapped;
-        rememberLayout(document, accountId, kind, outline.layout);
+        // A statement that brought nothing new leaves the budget as it was: learning its
+        // layout alone would have Exit ask about a change, and an automatic save push out
+        // a backup generation, for no record at all.
+        if (changedBefore || document.modified)
+            rememberLayout(document, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
         QStringList closing = {unclearedText(summary, account), keptOnFirstDayText(summary, account),
                                openEarlierText(summary, account), mayRepeatText(summary, account), leftOut};

@@ -13,6 +13,10 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // A cell's tooltip (a memo) as plain text: the toolkit would render markup in it and
+    // load the images it names from the disk.
+    bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
+                   const QModelIndex& index) override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
 
     // Ends the edit that holds the focus inside scope as if the user had left it, before a
@@ -26,7 +30,6 @@ protected:
     // edit. Otherwise the refusal is taken as leaving the cell takes it: the text is dropped.
     virtual bool keepsRefusedText() const { return false; }
 
-private:
     // Writes a changed text to the model; false when the model refused it.
     bool commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const;
 };

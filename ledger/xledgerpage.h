@@ -76,6 +76,8 @@ void showName(Page& page, QLabel* nameLabel, const QString& name,
             tabs->setTabIcon(index, icon());
         tabs->setTabText(index, name.leftJustified(10, QLatin1Char(' ')));
     }
+    // A name is the user's text, or a bank's: shown as written, never as markup.
+    nameLabel->setTextFormat(Qt::PlainText);
     nameLabel->setText(name);
 }
 

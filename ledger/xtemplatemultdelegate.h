@@ -3,6 +3,8 @@
 
 #include "ledger/xcelldelegate.h"
 
+#include <QPointer>
+
 // The cell editors of the split-line table: the envelope or account column completes over
 // the names the line may take, the other columns take plain text (amounts are evaluated
 // when they are committed).
@@ -13,11 +15,20 @@ public:
 
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
+    void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
+    // Whether the editor holds the envelope name a new line refused at its last commit: the
+    // view keeps the editor open with the text, as typed, rather than the line falling back
+    // to the top envelope it was made with.
+    bool refused(const QWidget* editor) const;
 
 protected:
     // A name or amount the line refuses stays in the editor when a command ends the edit,
     // as in a ledger cell.
     bool keepsRefusedText() const override { return true; }
+
+private:
+    mutable QPointer<QWidget> refusedEditor;
+    mutable QString refusedText;
 };
 
 #endif // XTEMPLATEMULTDELEGATE_H

@@ -223,6 +223,15 @@ void XTemplateMultView::keyPressEvent(QKeyEvent* event)
 
 void XTemplateMultView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
+    // A name of no envelope ("Fod") typed into a new line stays in its editor as typed,
+    // rather than the line falling back to the top envelope it was made with; Escape
+    // undoes it.
+    const auto* cells = dynamic_cast<const XTemplateMultDelegate*>(itemDelegate());
+    if (cells && cells->refused(editor) && hint != QAbstractItemDelegate::RevertModelCache) {
+        editorLeftByReturn.clear();
+        editor->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     const bool leftByReturn = editor && editor == editorLeftByReturn;
     if (leftByReturn)
         editorLeftByReturn.clear();

@@ -186,17 +186,32 @@ Stored read(const QByteArray& file, const QString& group, const QString& key, QV
 {
     const QByteArray heading = '[' + group.toUtf8() + ']';
     const QByteArray wanted = key.toUtf8();
+    // An editor may put a byte order mark at the top, which the settings class reads past.
+    const QByteArray bom = QByteArrayLiteral("\xEF\xBB\xBF");
+    const QList<QByteArray> lines = (file.startsWith(bom) ? file.mid(bom.size()) : file).split('\n');
+    // The settings class makes one value of a key written twice, or of a group written
+    // twice, without a word: which one it keeps is no reading in full.
     bool inGroup = false;
-    const QList<QByteArray> lines = file.split('\n');
-    for (const QByteArray& raw : lines) {
-        const QByteArray line = trimmedLine(raw);
+    int headings = 0;
+    qsizetype found = -1;
+    for (qsizetype at = 0; at < lines.size(); ++at) {
+        const QByteArray line = trimmedLine(lines.at(at));
         if (line.startsWith('[')) {
             inGroup = line == heading;
+            if (inGroup && ++headings > 1)
+                return Stored::Damaged;
             continue;
         }
         const qsizetype equals = line.indexOf('=');
         if (!inGroup || equals < 0 || line.left(equals).trimmed() != wanted)
             continue;
+        if (found >= 0)
+            return Stored::Damaged;
+        found = at;
+    }
+    if (found >= 0) {
+        const QByteArray line = trimmedLine(lines.at(found));
+        const qsizetype equals = line.indexOf('=');
         QByteArray bytes;
         if (!unescape(line.mid(equals + 1).trimmed(), bytes))
             return Stored::Damaged;

@@ -23,7 +23,8 @@ enum class Stored {
     // value holds it: a number, a text, or what a "@Variant(...)" read to its end made.
     Read,
     // It is there but does not read in full: a value cut short, bytes the writer never
-    // leaves as they are, a stored value that ends before its layout does or goes on after.
+    // leaves as they are, a stored value that ends before its layout does or goes on after,
+    // the key or its group written twice.
     Damaged
 };
 Stored read(const QByteArray& file, const QString& group, const QString& key, QVariant& value);

@@ -125,8 +125,9 @@ private:
 template <typename Node, typename List>
 bool TreeNode<Node, List>::setName(const QString& newName)
 {
-    // Names are kept in one Unicode form, and two that differ only in it are one name.
-    const QString trimmed = ovNameForm(newName.trimmed());
+    // Names are kept in one Unicode form, and two that differ only in it are one name; a
+    // pasted tab or line break is a space, as in a record's texts.
+    const QString trimmed = ovNameForm(XData::oneLine(newName).trimmed());
     if (trimmed == name)
         return true;
     if (trimmed.isEmpty())

@@ -217,6 +217,9 @@ VelmoraSettings::VelmoraSettings(Store store)
             storePath = checked.fileName();
             checkStore(checked);
         }
+        // What a write killed half-way left beside the store, the store's own or another's.
+        if (writeBack)
+            ovRemoveLeftoverParts(QFileInfo(storePath).absolutePath());
         if (writeBack)
             migrateAppSettings();
         loadAppSettings();
@@ -395,11 +398,23 @@ void VelmoraSettings::checkStore(QSettings& store)
         else if (number >= 1 && number <= settingsVersion && bits.isValid()
                  && bits.typeId() != QMetaType::QVariantMap)
             damaged = true;
-        // What the settings class made of the file may be a value cut short or the file's
-        // first half; its own reading says nothing of either.
-        else if (number <= settingsVersion && !readsInFull(path))
-            damaged = true;
         store.endGroup();
+        // What the settings class made of the file may be a value cut short or the file's
+        // first half, and a file it could not read at all is empty to it; its own reading
+        // says nothing of any of them.
+        if (!damaged && number <= settingsVersion) {
+            switch (readsInFull(path)) {
+            case Reading::InFull:
+                break;
+            case Reading::Damaged:
+                damaged = true;
+                break;
+            case Reading::Failed:
+                writeBack = false;
+                problem = unreadable;
+                return;
+            }
+        }
     }
     if (damaged) {
         // Kept as it is, under a name of its own, for whoever wants to look at it.
@@ -428,23 +443,34 @@ void VelmoraSettings::checkStore(QSettings& store)
                       .arg(shown);
 }
 
-bool VelmoraSettings::readsInFull(const QString& path)
+VelmoraSettings::Reading VelmoraSettings::readsInFull(const QString& path)
 {
     QFile file;
-    if (ovOpenRegularFile(path, file) != OvRegularFile::Opened)
-        return true;
+    switch (ovOpenRegularFile(path, file)) {
+    case OvRegularFile::Opened:
+        break;
+    case OvRegularFile::Unreadable:
+        return QFileInfo::exists(path) ? Reading::Failed : Reading::InFull;
+    case OvRegularFile::NotRegular:
+        return Reading::InFull;
+    }
     const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError || bytes.size() < file.size())
+        return Reading::Failed;
     if (bytes.trimmed().isEmpty())
-        return true;
+        return Reading::InFull;
     // Every file the store writes holds both values, the version after the map: a file cut
-    // short loses the version first.
+    // short loses the version first, and one that names a version has its map.
     QVariant version;
     QVariant bits;
     if (SettingsIni::read(bytes, group, versionKey, version) != SettingsIni::Stored::Read)
-        return false;
+        return Reading::Damaged;
     const SettingsIni::Stored map = SettingsIni::read(bytes, group, bitsKey, bits);
-    return map == SettingsIni::Stored::Absent
-           || (map == SettingsIni::Stored::Read && bits.typeId() == QMetaType::QVariantMap);
+    const int number = version.toInt();
+    if (map == SettingsIni::Stored::Absent)
+        return number >= 1 && number <= settingsVersion ? Reading::Damaged : Reading::InFull;
+    return map == SettingsIni::Stored::Read && bits.typeId() == QMetaType::QVariantMap ? Reading::InFull
+                                                                                       : Reading::Damaged;
 }
 
 void VelmoraSettings::loadAppSettings()

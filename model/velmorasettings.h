@@ -93,8 +93,10 @@ private:
     // Looks at the store before it is read: whether it can be read and written, and
     // whether what it holds is settings at all.
     void checkStore(QSettings& store);
-    // Whether the file's stored values read in full; an empty or missing file does.
-    static bool readsInFull(const QString& path);
+    // Whether the file's stored values read in full (an empty or missing file does), are
+    // damaged, or could not be read at all.
+    enum class Reading { InFull, Damaged, Failed };
+    static Reading readsInFull(const QString& path);
     // The file in the current location's place holding these values, written safely.
     bool writeStore(const QVariantMap& bits, QString* reason) const;
     QString noteOfLastEnd() const;

@@ -63,20 +63,39 @@ struct XData
     // Whether the slot holds no record.
     bool isFree() const { return type == NoType; }
 
+    // Whether the unit breaks a text that is shown as one line: a control character (a tab,
+    // a line break) or a line or paragraph separator, as a paste from another program brings.
+    static bool breaksLine(char16_t unit)
+    {
+        // Printable ASCII holds none of them; only the other units are looked up.
+        if (unit >= u' ' && unit <= u'~')
+            return false;
+        const QChar::Category category = QChar::category(char32_t(unit));
+        return category == QChar::Other_Control || category == QChar::Separator_Line
+               || category == QChar::Separator_Paragraph;
+    }
+
+    // The text as one line: each unit that breaks it a space. Names take it as record texts do.
+    static QString oneLine(const QString& text)
+    {
+        QString line = text;
+        for (QChar& unit : line)
+            if (breaksLine(unit.unicode()))
+                unit = QLatin1Char(' ');
+        return line;
+    }
+
     // Writes text into a fixed array: cut to one unit less than the array, zeros after. Every
     // text of a record is one line, whichever way it came (typed, pasted, replaced, read
-    // from a statement): a control character (a tab, a line break) becomes a space.
+    // from a statement): a unit that breaks it becomes a space.
     template <int N>
     static void setText(char16_t (&array)[N], const QString& text)
     {
         const int length = std::min<int>(int(text.size()), N - 1);
         const QChar* units = text.constData();
         for (int i = 0; i < length; ++i) {
-            // Printable ASCII holds no control character; only the other units are looked up.
             const char16_t unit = units[i].unicode();
-            const bool control =
-                (unit < u' ' || unit > u'~') && QChar::category(char32_t(unit)) == QChar::Other_Control;
-            array[i] = control ? u' ' : unit;
+            array[i] = breaksLine(unit) ? u' ' : unit;
         }
         std::fill(array + length, array + N, char16_t(0));
     }

@@ -45,10 +45,12 @@ const QString unreadableFileText = QStringLiteral(
     "Velmora could not make a backup of your file: \"%1\" could not be read. It may have been "
     "moved, deleted or replaced. Your changes have not been saved, and no backup has been changed. "
     "Use Save As to save this budget under another name.");
+// A backup folder that is missing or full: the save asks whether to go on without a backup.
 const QString backupFolderText = QStringLiteral(
-    "Velmora could not make a backup of your file: no copy could be written into the backup folder "
-    "\"%1\". %2 Your changes have not been saved, and no backup has been changed. Make room there or "
-    "choose another backup folder in the settings, then save again.");
+    "Velmora could not make a backup of \"%1\" in the backup folder \"%2\". %3\n\nDo you want to save "
+    "the budget without a backup this time? The backups already there stay as they are. To keep backups "
+    "again, make sure the folder is there and has room (a removable disk plugged in), or choose another "
+    "one in the settings.");
 const QString noFolderReason = QStringLiteral("The folder does not exist.");
 const QString linkQuestion = QStringLiteral(
     "\"%1\" has been replaced by a link since this window opened or last saved it. Overwrite puts "
@@ -267,7 +269,11 @@ int saveWithFullDisk(const QString& how, const QString& path, const QString& oth
             static_cast<QDialog*>(dialog)->accept();
         } else if (auto* box = qobject_cast<QMessageBox*>(w)) {
             seen << box->windowTitle() << box->text();
-            box->button(QMessageBox::Ok)->click();
+            // The question about saving without a backup has no OK: it is declined.
+            if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+                ok->click();
+            else
+                box->button(QMessageBox::Cancel)->click();
         }
     });
     timer.start(0);
@@ -679,13 +685,23 @@ private slots:
                                                        "window or program since this window opened or "
                                                        "last saved it.")
                                             .arg(path)));
-        ModalScript script({});
-        window->autoSaveCheck();
-        QCOMPARE(script.titles, QStringList());
+        {
+            // It says once why it stopped.
+            ModalScript script({ModalScript::press(QMessageBox::Ok)});
+            window->autoSaveCheck();
+            QCOMPARE(script.titles, QStringList{"Automatic Save"});
+            QVERIFY2(script.texts.value(0).contains(QStringLiteral("changed by another window or program")),
+                     qPrintable(script.texts.value(0)));
+        }
         QCOMPARE(contentsOf(path), theirs);
         QVERIFY(window->document.modified);
-        // It waits a whole interval before it looks again.
         QCOMPARE(window->fileSession().lastCleanTime(), start.addSecs(120));
+        // And stays stopped, without another box, until the budget is saved by hand.
+        fixNow(start.addSecs(600));
+        ModalScript quiet({});
+        window->autoSaveCheck();
+        QCOMPARE(quiet.titles, QStringList());
+        QCOMPARE(contentsOf(path), theirs);
     }
 
     // --- Backups ----------------------------------------------------------------------
@@ -738,9 +754,13 @@ private slots:
         QTest::addColumn<QString>("folder");
         QTest::addColumn<QVariant>("depth");
         QTest::addColumn<QString>("message");
-        QTest::newRow("empty folder") << "" << QVariant(3) << noBackupFolderText;
+        QTest::addColumn<QString>("title");
+        QTest::newRow("empty folder") << "" << QVariant(3) << noBackupFolderText << "Error";
+        // Declined: the save asks whether to go on without the backup.
         QTest::newRow("missing folder")
-            << "nowhere/deeper" << QVariant(3) << backupFolderText.arg(QStringLiteral("%1"), noFolderReason);
+            << "nowhere/deeper" << QVariant(3)
+            << backupFolderText.arg(QStringLiteral("%1"), QStringLiteral("%2"), noFolderReason)
+            << "Save File";
     }
 
     void backupFailureRefusesSave()
@@ -748,6 +768,7 @@ private slots:
         QFETCH(QString, folder);
         QFETCH(QVariant, depth);
         QFETCH(QString, message);
+        QFETCH(QString, title);
         const QString path = makeFile(QStringLiteral("c.vmq"), QStringLiteral("Old"));
         const QByteArray before = contentsOf(path);
         QVERIFY(QDir().mkpath(dir->filePath(QStringLiteral("bak"))));
@@ -757,12 +778,13 @@ private slots:
         setBackups(*window, true, depth, folder.isEmpty() ? folder : dir->filePath(folder));
         addAccount(*window, QStringLiteral("New"));
         {
-            ModalScript script({ModalScript::press(QMessageBox::Ok)});
+            ModalScript script({ModalScript::press(title == QLatin1String("Error") ? QMessageBox::Ok
+                                                                                   : QMessageBox::Cancel)});
             QVERIFY(!window->saveFile(true));
-            QCOMPARE(script.titles, QStringList{"Error"});
-            QCOMPARE(script.texts,
-                     QStringList{message.contains(QLatin1String("%1")) ? message.arg(dir->filePath(folder))
-                                                                       : message});
+            QCOMPARE(script.titles, QStringList{title});
+            QCOMPARE(script.texts, QStringList{message.contains(QLatin1String("%1"))
+                                                   ? message.arg(path, dir->filePath(folder))
+                                                   : message});
         }
         QCOMPARE(contentsOf(path), before);
         QVERIFY(window->document.modified);
@@ -864,13 +886,15 @@ private slots:
         } else {
             if (failure.startsWith(QLatin1String("a file")))
                 writeBytes(usedFolder, "not a folder");
-            expected = backupFolderText.arg(usedFolder, noFolderReason);
+            expected = backupFolderText.arg(path, usedFolder, noFolderReason);
         }
+        // A folder that cannot take the copy asks whether to save without it; declined here.
+        const bool asked = !failure.startsWith(QLatin1String("budget file"));
         addAccount(*window, QStringLiteral("New"));
         for (int attempt = 0; attempt < depth + 2; ++attempt) {
-            ModalScript script({ModalScript::press(QMessageBox::Ok)});
+            ModalScript script({ModalScript::press(asked ? QMessageBox::Cancel : QMessageBox::Ok)});
             QVERIFY(!window->saveFile(true));
-            QCOMPARE(script.titles, QStringList{"Error"});
+            QCOMPARE(script.titles, QStringList{asked ? "Save File" : "Error"});
             QCOMPARE(script.texts, QStringList{expected});
         }
         QVERIFY(window->document.modified);
@@ -1764,17 +1788,21 @@ private slots:
     {
         QTest::addColumn<QString>("how");
         QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
         const QString problem = QStringLiteral("Problem saving");
-        QTest::newRow("save") << "save" << problem;
-        QTest::newRow("save as") << "saveAs" << problem;
-        QTest::newRow("backup") << "backup" << backupFolderText.section(QLatin1Char('"'), 0, 0);
-        QTest::newRow("auto-save") << "autoSave" << problem;
+        QTest::newRow("save") << "save" << problem << "Error";
+        QTest::newRow("save as") << "saveAs" << problem << "Error";
+        // Asked whether to save without the backup, and declined.
+        QTest::newRow("backup") << "backup" << backupFolderText.section(QLatin1Char('"'), 0, 0)
+                                << "Save File";
+        QTest::newRow("auto-save") << "autoSave" << problem << "Error";
     }
 
     void fullDiskFailsSave()
     {
         QFETCH(QString, how);
         QFETCH(QString, message);
+        QFETCH(QString, title);
         const QString path = dir->filePath(QStringLiteral("full.vmq"));
         const QByteArray bytes = BudgetWriter::realistic(20000).file();
         writeBytes(path, bytes);
@@ -1799,7 +1827,7 @@ private slots:
         QCOMPARE(process.exitCode(), 0);
         const QStringList seen =
             QString::fromUtf8(process.readAllStandardOutput()).trimmed().split(QLatin1Char('|'));
-        const int box = seen.indexOf(QStringLiteral("Error"));
+        const int box = seen.indexOf(title);
         QVERIFY2(box >= 0, qPrintable(seen.join(QLatin1Char('|'))));
         QVERIFY2(seen.value(box + 1).startsWith(message), qPrintable(seen.join(QLatin1Char('|'))));
         QVERIFY(seen.contains(QStringLiteral("result=0")));

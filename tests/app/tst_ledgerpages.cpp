@@ -441,6 +441,13 @@ private slots:
         const int index = tabs->indexOf(page);
         QCOMPARE(tabs->tabText(index), QStringLiteral("Wallet    "));
         QCOMPARE(page->labelAccountName->text(), QStringLiteral("Wallet"));
+        // A name with markup in it shows as written.
+        p.name = QStringLiteral("<b>Wallet</b> <img src=\"/etc/none.png\">");
+        doc().accounts.accountById(cash)->setProperties(p);
+        QCOMPARE(page->labelAccountName->text(), p.name);
+        QCOMPARE(page->labelAccountName->textFormat(), Qt::PlainText);
+        p.name = QStringLiteral("Wallet");
+        doc().accounts.accountById(cash)->setProperties(p);
         QCOMPARE(tabs->tabIcon(index).cacheKey(),
                  window->accountListWidget()->listModel->accountIcon(cash).cacheKey());
         // Another account's rename leaves the page alone.
@@ -464,6 +471,7 @@ private slots:
                                                             QStringLiteral("Groceries and Veg")));
         QCOMPARE(tabs->tabText(index), QStringLiteral("Groceries and Veg"));
         QCOMPARE(page->labelEnvelopeName->text(), QStringLiteral("Groceries and Veg"));
+        QCOMPARE(page->labelEnvelopeName->textFormat(), Qt::PlainText);
         QCOMPARE(tabs->tabIcon(index).cacheKey(), icon);
     }
 

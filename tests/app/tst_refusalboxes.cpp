@@ -4,6 +4,7 @@
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xtemplatemultmodel.h"
+#include "ledger/xtemplatemultdelegate.h"
 #include "ledger/xtemplatemultview.h"
 #include "model/envelopelist.h"
 #include "model/velmoradata.h"
@@ -24,6 +25,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QToolButton>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <functional>
@@ -145,8 +147,29 @@ private slots:
             if (!add || !add->isVisible())
                 add = editor.findChild<QToolButton*>(QStringLiteral("btnAddActMultEnvItem"));
             QTest::mouseClick(add, Qt::LeftButton);
-            // Column 2 holds the line's envelope.
-            apptest::typeIntoCell(lines, lines->model->index(0, 2), QStringLiteral("Nowhere"));
+            // Column 2 holds the line's envelope. A new line keeps the refused name in its
+            // editor, which Escape then leaves.
+            const QModelIndex cell = lines->model->index(0, 2);
+            lines->setFocus(Qt::OtherFocusReason);
+            lines->setCurrentIndex(cell);
+            lines->edit(cell);
+            auto* field = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            if (!field)
+                return nullptr;
+            field->selectAll();
+            QTest::keyClick(field, Qt::Key_Backspace);
+            QTest::keyClicks(field, QStringLiteral("Nowhere"));
+            // A name list open over the editor takes the first Return; the commit follows once
+            // the editor has seen the key.
+            const auto* cells = dynamic_cast<const XTemplateMultDelegate*>(lines->itemDelegate());
+            if (!cells)
+                return nullptr;
+            const bool listOpen = QApplication::activePopupWidget() != nullptr;
+            celledit::press(Qt::Key_Return);
+            if (listOpen)
+                celledit::press(Qt::Key_Return);
+            QTest::qWaitFor([&] { return cells->refused(field); }, 30000);
+            QTest::keyClick(field, Qt::Key_Escape);
             editor.done(QDialog::Rejected);
             return lines;
         }) << QStringLiteral("Transaction Error") << noEnvelope;

@@ -99,7 +99,9 @@ private:
         const QCursor* cursor = QApplication::overrideCursor();
         underWaitCursor << (cursor && cursor->shape() == Qt::WaitCursor);
         QAbstractButton* yes = box->button(QMessageBox::Yes);
-        (yes ? yes : box->button(QMessageBox::Ok))->click();
+        QAbstractButton* chosen = yes ? yes : box->button(QMessageBox::Ok);
+        // The question whether to save without a backup is declined.
+        (chosen ? chosen : box->button(QMessageBox::Cancel))->click();
     }
 
     QString chosen;

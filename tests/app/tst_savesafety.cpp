@@ -592,8 +592,9 @@ private slots:
         } else if (damage != QLatin1String("read-only folder")) {
             before = damage == QLatin1String("no map")    ? QByteArray("[Settings]\nVersion=2\nBits=hello\n")
                      : damage == QLatin1String("version") ? QByteArray("[Settings]\nVersion=two\n")
-                     : readOnly                           ? QByteArray("[Settings]\nVersion=2\n")
-                                                          : damagedStore(damage);
+                     : readOnly
+                         ? QByteArray("[Settings]\nBits=@Variant(\\0\\0\\0\\b\\0\\0\\0\\0)\nVersion=2\n")
+                         : damagedStore(damage);
             writeBytes(file, before);
             ::chown(QFile::encodeName(file).constData(), unprivileged, unprivileged);
         }

@@ -277,6 +277,191 @@ private slots:
                  QStringList{"budget.vmq"});
     }
 
+    // A budget in a folder two people share keeps its group and owner (as root, who may give
+    // any), and its mode, so the other person can still open and save it.
+    void ownerAndGroupKept_data()
+    {
+        QTest::addColumn<bool>("otherOwner");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("another group, 0660") << false << 0660;
+        QTest::newRow("another group, 0640") << false << 0640;
+        QTest::newRow("another owner and group, 0600") << true << 0600;
+    }
+    void ownerAndGroupKept()
+    {
+        QFETCH(bool, otherOwner);
+        QFETCH(int, mode);
+        if (::geteuid() != 0)
+            QSKIP("only root can give a file to a group it is not in");
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("shared.vmq"));
+        writeBytes(path, "old");
+        const uid_t owner = otherOwner ? 65534 : ::geteuid();
+        QVERIFY(::chown(QFile::encodeName(path).constData(), owner, 65534) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), mode_t(mode)) == 0);
+        QVERIFY(ovWriteFileSafely(path, "new", nullptr));
+        struct stat s = {};
+        QVERIFY(::stat(QFile::encodeName(path).constData(), &s) == 0);
+        QCOMPARE(s.st_gid, gid_t(65534));
+        QCOMPARE(s.st_uid, owner);
+        QCOMPARE(s.st_mode & 07777, mode_t(mode));
+        QCOMPARE(contentsOf(path), QByteArray("new"));
+    }
+
+    // FAT and exFAT have no modes: setting one fails, and the file is written all the same.
+    void fileSystemWithoutModes_data()
+    {
+        QTest::addColumn<int>("error");
+        QTest::newRow("FUSE: ENOSYS") << ENOSYS;
+        QTest::newRow("kernel FAT: EPERM") << EPERM;
+        QTest::newRow("ENOTSUP") << ENOTSUP;
+    }
+    void fileSystemWithoutModes()
+    {
+        QFETCH(int, error);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("stick.vmq"));
+        writeBytes(path, "old");
+        const QString fresh = dir.filePath(QStringLiteral("backup.vmq"));
+        QString reason;
+        {
+            testsupport::FailedModes noModes(error);
+            QVERIFY2(ovWriteFileSafely(path, "new", &reason), qPrintable(reason));
+            OvSafeFile copy(fresh);
+            copy.setModeOf(path);
+            QVERIFY(copy.open());
+            copy.device().write("copy");
+            QVERIFY2(copy.commit(), qPrintable(copy.errorReason()));
+        }
+        QCOMPARE(contentsOf(path), QByteArray("new"));
+        QCOMPARE(contentsOf(fresh), QByteArray("copy"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+                 (QStringList{"backup.vmq", "stick.vmq"}));
+        // Where a real failure to set the mode is no file system's way, it still fails.
+        testsupport::FailedModes failing(EIO);
+        QVERIFY(!ovWriteFileSafely(path, "newer", &reason));
+        QCOMPARE(contentsOf(path), QByteArray("new"));
+    }
+
+    // A new file written for another (a budget's backup) takes that file's mode and group,
+    // not what the umask leaves.
+    void modeOfAnotherFile()
+    {
+        QTemporaryDir dir;
+        const QString budget = dir.filePath(QStringLiteral("private.vmq"));
+        writeBytes(budget, "budget");
+        QVERIFY(::chmod(QFile::encodeName(budget).constData(), 0600) == 0);
+        if (::geteuid() == 0)
+            QVERIFY(::chown(QFile::encodeName(budget).constData(), 0, 65534) == 0);
+        const mode_t mask = ::umask(022);
+        const QString backup = dir.filePath(QStringLiteral("private.backup-1.vmq"));
+        OvSafeFile copy(backup);
+        copy.setModeOf(budget);
+        const bool opened = copy.open();
+        QCOMPARE(modeOf(copy.temporaryPath()), mode_t(0600));
+        copy.device().write("budget");
+        const bool committed = copy.commit();
+        ::umask(mask);
+        QVERIFY(opened && committed);
+        QCOMPARE(modeOf(backup), mode_t(0600));
+        if (::geteuid() == 0) {
+            struct stat s = {};
+            QVERIFY(::stat(QFile::encodeName(backup).constData(), &s) == 0);
+            QCOMPARE(s.st_gid, gid_t(65534));
+        }
+    }
+
+    // Where no link may be followed, a link or another user's file at the target is refused
+    // with the reason, and the file a link points to is left alone.
+    void noFollowRefuses_data()
+    {
+        QTest::addColumn<QString>("planted");
+        QTest::addColumn<QString>("reason");
+        const QString link = QStringLiteral(
+            "A link stands at that name. Velmora writes no file through a link it did not make, as it "
+            "could lead to any other file.");
+        QTest::newRow("link to a private file") << "link" << link;
+        QTest::newRow("link to nothing") << "dangling" << link;
+        QTest::newRow("file of another user")
+            << "other"
+            << "A file of another user stands at that name. Velmora does not replace it.";
+    }
+    void noFollowRefuses()
+    {
+        QFETCH(QString, planted);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("home")));
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("backups")));
+        const QString victim = dir.filePath(QStringLiteral("home/private"));
+        writeBytes(victim, "private");
+        const QString target = dir.filePath(QStringLiteral("backups/budget.1.backup-new.vmq"));
+        if (planted == QLatin1String("link"))
+            QVERIFY(QFile::link(victim, target));
+        else if (planted == QLatin1String("dangling"))
+            QVERIFY(QFile::link(dir.filePath(QStringLiteral("home/none")), target));
+        else if (::geteuid() != 0)
+            QSKIP("only root can make a file of another user");
+        else {
+            writeBytes(target, "theirs");
+            QVERIFY(::chown(QFile::encodeName(target).constData(), 65534, 65534) == 0);
+        }
+        QVERIFY(!ovForeignFileAt(target).isEmpty());
+        OvSafeFile file(target);
+        file.setNoFollow(true);
+        QVERIFY(!file.open());
+        QCOMPARE(file.errorReason(), reason);
+        QCOMPARE(contentsOf(victim), QByteArray("private"));
+        QVERIFY(!QFileInfo::exists(dir.filePath(QStringLiteral("home/none"))));
+        QCOMPARE(QDir(dir.filePath(QStringLiteral("backups"))).entryList(QDir::Files | QDir::Hidden).size(),
+                 planted == QLatin1String("dangling") ? 0 : 1);
+        // The user's own file there is replaced as usual.
+        QFile::remove(target);
+        writeBytes(target, "own");
+        QVERIFY(ovForeignFileAt(target).isEmpty());
+        QVERIFY(file.open());
+        file.device().write("copy");
+        QVERIFY(file.commit());
+        QCOMPARE(contentsOf(target), QByteArray("copy"));
+    }
+
+    // What killed writes left goes; whatever the writer did not make, and a write still
+    // running, stays.
+    void leftoverParts()
+    {
+        QTemporaryDir dir;
+        const auto at = [&](const char* name) { return dir.filePath(QString::fromLatin1(name)); };
+        writeBytes(at(".velmora-ab12cd34.part"), "killed");
+        writeBytes(at(".velmora-zz99zz99.part"), "killed too");
+        writeBytes(at(".velmora-AB12CD34.part"), "not ours");
+        writeBytes(at(".velmora-ab12cd345.part"), "not ours");
+        writeBytes(at("budget.vmq"), "budget");
+        writeBytes(at("elsewhere"), "private");
+        QVERIFY(QFile::link(at("elsewhere"), at(".velmora-link0000.part")));
+        if (::geteuid() == 0) {
+            writeBytes(at(".velmora-other000.part"), "another user's");
+            QVERIFY(::chown(QFile::encodeName(at(".velmora-other000.part")).constData(), 65534, 65534) == 0);
+        }
+        OvSafeFile running(at("running.vmq"));
+        QVERIFY(running.open());
+        const QString live = QFileInfo(running.temporaryPath()).fileName();
+        QCOMPARE(ovRemoveLeftoverParts(dir.path()), 2);
+        QStringList expected = {".velmora-AB12CD34.part",
+                                ".velmora-ab12cd345.part",
+                                ".velmora-link0000.part",
+                                "budget.vmq",
+                                "elsewhere",
+                                live};
+        if (::geteuid() == 0)
+            expected << QStringLiteral(".velmora-other000.part");
+        expected.sort();
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name), expected);
+        QCOMPARE(contentsOf(at("elsewhere")), QByteArray("private"));
+        running.device().write("done");
+        QVERIFY(running.commit());
+        QCOMPARE(contentsOf(at("running.vmq")), QByteArray("done"));
+    }
+
     void longNames_data()
     {
         QTest::addColumn<int>("length");

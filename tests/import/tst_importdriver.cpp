@@ -80,6 +80,7 @@ private slots:
     void dayFirstReadsCsvAndQif_data();
     void dayFirstReadsCsvAndQif();
     void reimportLeavesTheDocumentUnmodified();
+    void importOfNothingLeavesTheBudgetUnchanged();
     void hugeAmountsLeaveTheBudgetUnchanged_data();
     void hugeAmountsLeaveTheBudgetUnchanged();
     void dateOrderIsSettledFirst_data();
@@ -652,6 +653,31 @@ void TestImportDriver::reimportLeavesTheDocumentUnmodified()
                  (QStringList{"Options", "Importing", "There are no new transactions to import."}));
     }
     QCOMPARE(transactions(), first);
+    QCOMPARE(window->document.payload(), payload);
+    QVERIFY(!window->document.modified);
+}
+
+// A statement whose every line is in the budget already, imported for the first time in its
+// layout (the layout the account knew forgotten, as in a budget of an older release): nothing
+// is booked, and nothing is stored either.
+void TestImportDriver::importOfNothingLeavesTheBudgetUnchanged()
+{
+    const QString path = write("june.csv", csvStatement);
+    {
+        Answerer answers(chooseAccount());
+        importFile(path);
+    }
+    const QStringList keys = window->document.settings.fileSettings.keys().filter(QStringLiteral("Layout"));
+    QVERIFY(!keys.isEmpty());
+    for (const QString& key : keys)
+        window->document.settings.fileSettings.remove(key);
+    const QByteArray payload = window->document.payload();
+    window->document.setModified(false);
+    {
+        Answerer answers(chooseAccount());
+        importFile(path);
+        QCOMPARE(answers.seen().value(2), QStringLiteral("There are no new transactions to import."));
+    }
     QCOMPARE(window->document.payload(), payload);
     QVERIFY(!window->document.modified);
 }

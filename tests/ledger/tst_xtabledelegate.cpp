@@ -20,6 +20,8 @@
 #include <QPushButton>
 #include <QStringListModel>
 #include <QVBoxLayout>
+#include <QTextDocument>
+#include <QToolTip>
 #include <QtTest>
 
 #include <algorithm>
@@ -481,6 +483,37 @@ private slots:
         QCOMPARE(modals.list(), QStringList());
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(&b.data(row)), sizeof(XData)),
                  QByteArray(reinterpret_cast<const char*>(&before), sizeof(XData)));
+    }
+
+    // A memo's tooltip shows the memo as it is written: markup stays text and no image is
+    // loaded from the disk.
+    void memoTooltipIsPlainText()
+    {
+        LedgerBudget& b = *budget;
+        const QString memo = QStringLiteral("<img src=\"/etc/velmora-none.png\"><b>paid</b> & <i>done</i>");
+        XTemplate t;
+        t.type = Simple;
+        t.account = b.checking;
+        t.envelope = b.food;
+        t.date = QDate(2024, 6, 10);
+        t.amount = -500;
+        t.pyto = QStringLiteral("Shop");
+        t.memo = memo;
+        const qint32 xid = b.store(t);
+        open(0, b.checking);
+        const QModelIndex index = cell(xid, PytoCol);
+        QCOMPARE(index.data(Qt::ToolTipRole).toString(), memo);
+        const QPoint at = view->visualRect(index).center();
+        QHelpEvent help(QEvent::ToolTip, at, view->viewport()->mapToGlobal(at));
+        QApplication::sendEvent(view->viewport(), &help);
+        const QString shown = QToolTip::text();
+        QVERIFY2(shown.contains(QStringLiteral("&lt;img src="))
+                     && shown.contains(QStringLiteral("&lt;b&gt;paid")),
+                 qPrintable(shown));
+        QTextDocument rendered;
+        rendered.setHtml(shown);
+        QCOMPARE(rendered.toPlainText(), memo);
+        QToolTip::hideText();
     }
 
     // A message the store throws is shown, and the row stays as the store holds it.

@@ -17,6 +17,7 @@
 #include <memory>
 
 #include "tests/ledger/celledit.h"
+#include "ledger/xcelldelegate.h"
 #include "tests/support/testshell.h"
 #include "tests/support/keptrefusal.h"
 #include "tests/support/messageboxlog.h"
@@ -134,6 +135,8 @@ private slots:
     void unchangedEditWritesNothing();
     void typedEditIsStored_data();
     void typedEditIsStored();
+    void unknownNameKeepsTheText_data();
+    void unknownNameKeepsTheText();
 
 private:
     VelmoraData& document() { return shell->document; }
@@ -1097,6 +1100,57 @@ void TestXTemplateMult::typedEditIsStored()
     QCOMPARE(got, want);
     // Every stored change announces the total once.
     QCOMPARE(log.totals.size(), 1);
+}
+
+void TestXTemplateMult::unknownNameKeepsTheText_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("left by Return") << int(Qt::Key_Return);
+    QTest::newRow("left by Tab") << int(Qt::Key_Tab);
+}
+
+// A new line's envelope typed as a name that is no envelope: the box says so and the editor
+// keeps the text, as a ledger cell keeps its record's envelope; the line does not fall
+// back to the top envelope, and a command that ends the edit (Save & Close) does not run.
+void TestXTemplateMult::unknownNameKeepsTheText()
+{
+    QFETCH(int, key);
+    model = std::make_unique<XTemplateMultModel>(int(ActMult), &lines);
+    XTemplateMultView* view = showView(ActMult);
+    view->addMultItem(OvMoney::fromRaw(-1500));
+    QCOMPARE(lines.size(), qsizetype(1));
+    const QByteArray before = linesBytes(lines);
+    view->setCurrentIndex(model->index(0, 2));
+    view->setFocus();
+    QTest::keyClick(view, 'F');
+    QCOMPARE(openEditors(view), 1);
+    auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+    QVERIFY(editor);
+    QTest::keyClicks(editor, QStringLiteral("od"));
+    {
+        testsupport::MessageBoxLog boxes;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key(key));
+        QTRY_COMPARE(boxes.boxes().size(), 1);
+        QVERIFY2(boxes.boxes().first().startsWith(QStringLiteral("Transaction Error: ")),
+                 qPrintable(boxes.boxes().first()));
+        QCoreApplication::processEvents();
+        QCOMPARE(openEditors(view), 1);
+        QCOMPARE(editor->text(), QStringLiteral("Fod"));
+        QCOMPARE(linesBytes(lines), before);
+        // The focus is the editor's once the box has gone and its window is active again.
+        QCOMPARE(window->focusWidget(), editor);
+        QApplication::setActiveWindow(window.get());
+        QTRY_VERIFY(QApplication::focusWidget() == editor);
+        QVERIFY(!XCellDelegate::finishEditing(window.get()));
+    }
+    QCOMPARE(editor->text(), QStringLiteral("Fod"));
+    // Corrected, it is taken.
+    QApplication::setActiveWindow(window.get());
+    QTRY_VERIFY(QApplication::focusWidget() == editor);
+    editor->setText(QStringLiteral("Food"));
+    QVERIFY(XCellDelegate::finishEditing(window.get()));
+    QCOMPARE(lines.first().envelope, food);
+    QCOMPARE(openEditors(view), 0);
 }
 
 QTEST_MAIN(TestXTemplateMult)

@@ -185,6 +185,13 @@ void renamingRows()
     QTest::newRow("other node in another Unicode form") << QStringLiteral("Caf\u00e9") << false << "A";
     QTest::newRow("a name is kept in one form")
         << QStringLiteral("Re\u0301serve") << true << QStringLiteral("R\u00e9serve");
+    // Pasted from another program: each break a space, as in a record's texts.
+    QTest::newRow("a pasted tab and line breaks")
+        << QStringLiteral("Bank\tof\nthe\r\nWest\n") << true << QStringLiteral("Bank of the  West");
+    QTest::newRow("pasted line and paragraph separators")
+        << QStringLiteral("Bank\u2028of\u2029West") << true << QStringLiteral("Bank of West");
+    QTest::newRow("breaks alone") << QStringLiteral("\t\n\u2028") << false << "A";
+    QTest::newRow("another node's name and a break") << QStringLiteral("B\n") << false << "A";
 }
 
 template <typename Tree>

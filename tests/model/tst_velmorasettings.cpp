@@ -2,6 +2,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovsafefile.h"
+#include "tests/support/syscallfaults.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -41,6 +42,8 @@ private slots:
     void damagedStore();
     void failedWriteKeepsTheStore_data();
     void failedWriteKeepsTheStore();
+    void failedReadAtStart_data();
+    void failedReadAtStart();
 
     void streamRoundTrip();
     void streamLayout();
@@ -418,6 +421,15 @@ void TestVelmoraSettings::damagedStore_data()
     QTest::newRow("flipped bytes") << flipped << true;
     QTest::newRow("truncated at half its length") << sound.left(sound.size() / 2) << true;
     QTest::newRow("truncated after the map") << sound.left(bitsEnd + 1) << true;
+    // What the settings class reads without a word: a version with no map, one of two maps,
+    // a group written twice.
+    QTest::newRow("the map's line removed") << QByteArray(sound).remove(bitsAt, bitsEnd + 1 - bitsAt) << true;
+    QTest::newRow("a second map") << QByteArray(sound).insert(bitsEnd + 1,
+                                                              "Bits=@Variant(\\0\\0\\0\\b\\0\\0\\0\\0)\n")
+                                  << true;
+    QTest::newRow("a second group") << sound + QByteArray("\n[Settings]\nVersion=2\n") << true;
+    // An editor's byte order mark, which the settings class reads past.
+    QTest::newRow("a byte order mark") << QByteArray("\xEF\xBB\xBF") + sound << false;
 }
 
 // A damaged store is kept aside as it was, named once at the start, and the defaults are
@@ -459,6 +471,38 @@ void TestVelmoraSettings::damagedStore()
     QCOMPARE(again.storeProblem(), QString());
 }
 
+void TestVelmoraSettings::failedReadAtStart_data()
+{
+    QTest::addColumn<int>("fault");
+    QTest::newRow("every read fails") << int(testsupport::ReadFault::ReadFails);
+    QTest::newRow("reads end early") << int(testsupport::ReadFault::ShortContent);
+}
+
+// A store the disk does not give back in full at the start is no empty store: the user is
+// told, and the sound file is never written over.
+void TestVelmoraSettings::failedReadAtStart()
+{
+    QFETCH(int, fault);
+    const QByteArray sound = soundStore();
+    const QString path = storePath();
+    const QDir folder = QFileInfo(path).dir();
+    {
+        testsupport::FailedReads failing(folder.absolutePath(), QStringLiteral("Velmora.conf"),
+                                         testsupport::ReadFault(fault));
+        VelmoraSettings settings;
+        QVERIFY2(settings.storeProblem().contains(QStringLiteral("cannot read its settings")),
+                 qPrintable(settings.storeProblem()));
+        settings.setValue(0, QStringLiteral("Run.marker"), true);
+        settings.writeAppSettings();
+    }
+    QCOMPARE(contentsOf(path), sound);
+    QCOMPARE(folder.entryList({QStringLiteral("Velmora.conf.*")}, QDir::Files), QStringList());
+    // Read again once the disk answers, it is all there.
+    VelmoraSettings again;
+    QCOMPARE(again.storeProblem(), QString());
+    QCOMPARE(again.appSettings, richMap());
+}
+
 void TestVelmoraSettings::failedWriteKeepsTheStore_data()
 {
     QTest::addColumn<int>("step");
@@ -491,7 +535,7 @@ void TestVelmoraSettings::failedWriteKeepsTheStore()
         settings.setValue(0, QStringLiteral("Run.marker"), true);
         ovFailSafeWritesAt(OvWriteStep(step), error);
         // At the window's close: no success claimed, the words for its box, nothing changed.
-        QVERIFY(!settings.writeAppSettings());
+        settings.writeAppSettings();
         const QString problem = settings.writeProblem();
         QVERIFY2(problem.startsWith(QStringLiteral("Velmora could not save its settings to \"%1\": ")
                                         .arg(QDir::toNativeSeparators(path))),

@@ -456,8 +456,11 @@ void TestXItems::recordTexts_data()
     QTest::newRow("delete and the controls above it")
         << QString() << QString::fromUtf16(u"a\u007Fb\u0080c\u0085d\u009F") << QStringLiteral("a b c d ");
     QTest::newRow("letters, signs and spaces beyond ASCII")
-        << QString() << QString::fromUtf16(u"\u00A0\u00E9\u65E5\u2028\u00A7")
-        << QString::fromUtf16(u"\u00A0\u00E9\u65E5\u2028\u00A7");
+        << QString() << QString::fromUtf16(u"\u00A0\u00E9\u65E5\u2007\u00A7")
+        << QString::fromUtf16(u"\u00A0\u00E9\u65E5\u2007\u00A7");
+    // What a paste from a word processor or a web page brings: a line or paragraph break.
+    QTest::newRow("line and paragraph separators")
+        << QString() << QString::fromUtf16(u"a\u2028b\u2029c") << QStringLiteral("a b c");
     QTest::newRow("cut to one unit less than the array")
         << QString() << QStringLiteral("0123456789abcdefgh") << QStringLiteral("0123456789abcde");
     QTest::newRow("a shorter text over a longer one")

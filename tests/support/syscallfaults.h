@@ -20,7 +20,8 @@
 
 // System calls of the test's own process made to fail where the program's seams do not reach,
 // or counted: a folder's sync, the sync or close of a file written in a chosen folder, and the reading of
-// chosen files. The header defines the program's fsync, fdatasync, open, read and close, which take the C library's place for the whole program: include it in
+// chosen files, and a file system without modes. The header defines the program's fsync,
+// fdatasync, open, read, close, fchmod and fchown, which take the C library's place for the whole program: include it in
 // one source file of a test program only. While nothing is armed each call goes straight to
 // the kernel.
 namespace testsupport {
@@ -36,6 +37,8 @@ namespace syscallfaults {
 
 inline std::atomic<int> folderSyncError{0};
 inline std::atomic<int> folderSyncs{0};
+// What every fchmod and fchown answers while a file system without modes is played; 0 for none.
+inline std::atomic<int> modeError{0};
 
 // The armed write fault: files written below the prefix fail their sync or their close.
 inline std::atomic<int> writtenSyncError{0};
@@ -190,7 +193,36 @@ public:
     }
 };
 
+// While it lives, every fchmod and fchown fails with errorNumber, as on a file system that has
+// no modes or owners to set (FAT and exFAT through FUSE answer ENOSYS, the kernel's FAT EPERM).
+class FailedModes
+{
+public:
+    explicit FailedModes(int errorNumber) { syscallfaults::modeError.store(errorNumber); }
+    ~FailedModes() { syscallfaults::modeError.store(0); }
+    FailedModes(const FailedModes&) = delete;
+    FailedModes& operator=(const FailedModes&) = delete;
+};
+
 } // namespace testsupport
+
+extern "C" int fchmod(int fd, mode_t mode)
+{
+    if (const int error = testsupport::syscallfaults::modeError.load()) {
+        errno = error;
+        return -1;
+    }
+    return int(syscall(SYS_fchmod, fd, mode));
+}
+
+extern "C" int fchown(int fd, uid_t owner, gid_t group)
+{
+    if (const int error = testsupport::syscallfaults::modeError.load()) {
+        errno = error;
+        return -1;
+    }
+    return int(syscall(SYS_fchown, fd, owner, group));
+}
 
 extern "C" int fsync(int fd)
 {
