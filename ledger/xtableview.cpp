@@ -6,11 +6,13 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QUrl>
 
 #include "foundation/ovdate.h"
@@ -36,6 +38,18 @@ namespace {
 bool isClearedField(XDataField field)
 {
     return field == XDataField::ActClr || field == XDataField::EnvClr;
+}
+
+// The room of the widest date of the year as the ledger writes dates: every month's name
+// with a two-digit day, in the view's font and with a cell's margins.
+int dateColumnFloor(const QTableView& view)
+{
+    const QFontMetrics metrics(view.font());
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = qMax(widest, metrics.horizontalAdvance(QDate(2026, month, 28).toString(format)));
+    return widest + 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + 4;
 }
 
 } // namespace
@@ -165,6 +179,7 @@ void XTableView::layoutColumns()
     };
     constexpr int count = int(sizeof(columns) / sizeof(columns[0]));
     constexpr int pytoColumn = 2;
+    constexpr int dateColumn = 1;
 
     double total = 0;
     for (const Column& c : columns)
@@ -181,6 +196,9 @@ void XTableView::layoutColumns()
         if (!columns[i].shown || i == pytoColumn)
             continue;
         widths[i] = qMax(minimum, int(available * columns[i].width / total));
+        // A date column holds a date; Payable To gives up the room.
+        if (i == dateColumn)
+            widths[i] = qMax(widths[i], dateColumnFloor(*this));
         used += widths[i];
     }
     if (columns[pytoColumn].shown)

@@ -362,6 +362,34 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
+    void ledgerDatesWhole_data()
+    {
+        QTest::addColumn<bool>("accountLedger");
+        QTest::newRow("account ledger") << true;
+        QTest::newRow("envelope ledger") << false;
+    }
+
+    // A ledger's Date column holds its dates whole; Payable To gives up the room.
+    void ledgerDatesWhole()
+    {
+        QFETCH(bool, accountLedger);
+        auto window = shownWindow();
+        QVERIFY(window);
+        if (accountLedger)
+            window->mainTabView()->openAccountView(accountId(*window, "Student Savings"),
+                                                   XViewFilterMode::ViewAll);
+        else
+            window->mainTabView()->openEnvelopeView(envelopeId(*window, "Rent and Utilities"),
+                                                    XViewFilterMode::ViewAll);
+        settle();
+        XTableView* table = ledgerTable(*window);
+        const int column = XModel::fieldColumn(XDataField::Date);
+        const int cells = static_cast<QAbstractItemView*>(table)->sizeHintForColumn(column);
+        QVERIFY2(
+            cells <= table->columnWidth(column),
+            qPrintable(QStringLiteral("dates want %1 of %2").arg(cells).arg(table->columnWidth(column))));
+    }
+
     void dateFieldsShowWideDates_data()
     {
         using Make = std::function<QDialog*(MainWindow*)>;
