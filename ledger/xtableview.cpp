@@ -40,6 +40,12 @@ bool isClearedField(XDataField field)
     return field == XDataField::ActClr || field == XDataField::EnvClr;
 }
 
+// A cell's margins around its text, in the view's style.
+int cellMargins(const QTableView& view)
+{
+    return 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + 4;
+}
+
 // The room of the widest date of the year as the ledger writes dates: every month's name
 // with a two-digit day, in the view's font and with a cell's margins.
 int dateColumnFloor(const QTableView& view)
@@ -49,7 +55,13 @@ int dateColumnFloor(const QTableView& view)
     int widest = 0;
     for (int month = 1; month <= 12; ++month)
         widest = qMax(widest, metrics.horizontalAdvance(QDate(2026, month, 28).toString(format)));
-    return widest + 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + 4;
+    return widest + cellMargins(view);
+}
+
+// The room of an amount of hundreds of thousands with its separators and sign.
+int moneyColumnFloor(const QTableView& view)
+{
+    return QFontMetrics(view.font()).horizontalAdvance(QStringLiteral("-888,888.88")) + cellMargins(view);
 }
 
 } // namespace
@@ -78,7 +90,7 @@ XTableView::XTableView(XModel* model, QWidget* parent)
     setEditTriggers(QAbstractItemView::AnyKeyPressed);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setProperty("showDropIndicator", true);
     horizontalHeader()->setVisible(true);
     horizontalHeader()->setStretchLastSection(false);
@@ -180,6 +192,7 @@ void XTableView::layoutColumns()
     constexpr int count = int(sizeof(columns) / sizeof(columns[0]));
     constexpr int pytoColumn = 2;
     constexpr int dateColumn = 1;
+    constexpr int firstMoneyColumn = 10;
 
     double total = 0;
     for (const Column& c : columns)
@@ -196,9 +209,12 @@ void XTableView::layoutColumns()
         if (!columns[i].shown || i == pytoColumn)
             continue;
         widths[i] = qMax(minimum, int(available * columns[i].width / total));
-        // A date column holds a date; Payable To gives up the room.
+        // A date column holds a date and an amount column an amount; Payable To gives up
+        // the room, and a view too narrow even then scrolls sideways.
         if (i == dateColumn)
             widths[i] = qMax(widths[i], dateColumnFloor(*this));
+        if (i >= firstMoneyColumn)
+            widths[i] = qMax(widths[i], moneyColumnFloor(*this));
         used += widths[i];
     }
     if (columns[pytoColumn].shown)

@@ -362,15 +362,16 @@ private slots:
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
     }
 
-    void ledgerDatesWhole_data()
+    void ledgerCellsWhole_data()
     {
         QTest::addColumn<bool>("accountLedger");
         QTest::newRow("account ledger") << true;
         QTest::newRow("envelope ledger") << false;
     }
 
-    // A ledger's Date column holds its dates whole; Payable To gives up the room.
-    void ledgerDatesWhole()
+    // A ledger's Date column holds its dates whole, and its amount columns the balances of
+    // the budget (12,345.67 among them); Payable To gives up the room.
+    void ledgerCellsWhole()
     {
         QFETCH(bool, accountLedger);
         auto window = shownWindow();
