@@ -1,5 +1,6 @@
 #include "app/configdialog.h"
 
+#include "foundation/ovscreenfit.h"
 #include "foundation/ovintvalidator.h"
 #include "model/settingskeys.h"
 #include "shell/filedialogfolder.h"
@@ -110,6 +111,7 @@ ConfigDialog::ConfigDialog(int page, QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    ovFitDialogToScreen(this, buttonBox);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     // Check boxes and short fields have no use for more room; a dialog of one size is

@@ -6,6 +6,7 @@
 #include "app/maintabview.h"
 #include "app/snapshotfolder.h"
 #include "app/version.h"
+#include "foundation/ovscreenfit.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xitemdialog.h"
 #include "model/settingskeys.h"
@@ -107,6 +108,9 @@ void MainWindow::init()
         const int listWidth = (w * 5) / 16;
         ui->mainSplitter->setSizes({listWidth, w - listWidth});
     }
+    // A ledger that needs more room than the window has widens it; the window then moves so
+    // that it stays on its screen.
+    ovKeepOnScreen(this);
 
     // Snapshots of runs that crashed would otherwise stay in the temporary folder for good.
     SnapshotFolder::clearDeadRuns();

@@ -2,6 +2,7 @@
 
 #include "foundation/ovvalidatorframe.h"
 #include "foundation/ovdatefield.h"
+#include "foundation/ovtextwidth.h"
 
 #include <QLineEdit>
 
@@ -11,6 +12,10 @@ OvDateValidator::OvDateValidator(QLineEdit* lineEdit, const QString& format, boo
     , m_format(format)
     , m_noneWhenInvalid(noneWhenInvalid)
 {
+    // The field holds any date of the format whole, in whatever font the desktop gives it.
+    const int room = ovLineEditWidthForDates(lineEdit, format);
+    lineEdit->setMinimumWidth(qMax(lineEdit->minimumWidth(), room));
+    lineEdit->setMaximumWidth(qMax(lineEdit->maximumWidth(), room));
     // The field's present text is in canonical form from the start.
     onEdit();
     connect(lineEdit, SIGNAL(editingFinished()), this, SLOT(onEdit()));

@@ -2,12 +2,16 @@
 
 #include "foundation/ovtextfold.h"
 
+#include <QAbstractButton>
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QCoreApplication>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPointer>
 #include <QStringListModel>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -28,6 +32,52 @@ public:
             return ovSearchForm(QStringListModel::data(index, Qt::DisplayRole).toString());
         return QStringListModel::data(index, role);
     }
+};
+
+// A press on a button while the completion list is open closes the list and clicks the
+// button, so that one click does what the button says; the completer would otherwise spend
+// that first click on closing the list.
+class ClickThroughPopup : public QObject
+{
+public:
+    explicit ClickThroughPopup(QCompleter* completer)
+        : QObject(completer->popup())
+        , completer(completer)
+    {
+        setObjectName(QStringLiteral("ovClickThroughPopup"));
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonPress)
+            return false;
+        auto* popup = static_cast<QWidget*>(watched);
+        const auto* press = static_cast<QMouseEvent*>(event);
+        const QPoint global = press->globalPosition().toPoint();
+        if (!popup->isVisible() || popup->rect().contains(popup->mapFromGlobal(global)))
+            return false;
+        const QWidget* field = completer ? completer->widget() : nullptr;
+        if (!field)
+            return false;
+        QWidget* window = field->window();
+        QPointer<QAbstractButton> button =
+            qobject_cast<QAbstractButton*>(window->childAt(window->mapFromGlobal(global)));
+        if (!button || !button->isEnabled())
+            return false;
+        popup->hide();
+        // The window system swallows the release of a press that closed a list, so the
+        // click is completed here, once the press has been handled. Where the platform
+        // hands the press on to the button itself, the button is down by then and its own
+        // release clicks it.
+        QTimer::singleShot(0, button, [button]() {
+            if (button && button->isEnabled() && button->isVisible() && !button->isDown())
+                button->click();
+        });
+        return true;
+    }
+
+private:
+    QPointer<QCompleter> completer;
 };
 
 // Matches the typed text with the items in one Unicode form and lowered as the user's
@@ -101,7 +151,22 @@ void OvLineEdit::prepareCompleter(QCompleter* completer)
 {
     // A thin default scroll bar is hard to hit in a short pop-up.
     completer->popup()->setStyleSheet(QStringLiteral("QScrollBar { width: 1.2em; }"));
+    passClicksThrough(completer);
     connect(completer, SIGNAL(activated(QModelIndex)), this, SIGNAL(onCompleterSelected()));
+}
+
+void OvLineEdit::passClicksThrough(QCompleter* completer)
+{
+    // The completer puts its own filter in front again whenever it is given a model, and
+    // that one spends the press on closing the list; this one must come first.
+    QAbstractItemView* popup = completer->popup();
+    QObject* filter =
+        popup->findChild<QObject*>(QStringLiteral("ovClickThroughPopup"), Qt::FindDirectChildrenOnly);
+    if (filter)
+        popup->removeEventFilter(filter);
+    else
+        filter = new ClickThroughPopup(completer);
+    popup->installEventFilter(filter);
 }
 
 void OvLineEdit::setCompletionList(const QStringList& items, bool sortedCaseInsensitive)
@@ -126,6 +191,7 @@ void OvLineEdit::installItems(QStringList items)
         c->setModel(new SearchFormListModel(items, c));
     else
         c->setModel(new QStringListModel(items, c));
+    passClicksThrough(c);
 }
 
 void OvLineEdit::setNameList(const QStringList& names)

@@ -15,6 +15,10 @@ class OvLineEdit : public QLineEdit
     Q_OBJECT
 
 public:
+    // A click on a button while the completer's list is open closes the list and reaches the
+    // button, once.
+    static void passClicksThrough(QCompleter* completer);
+
     OvLineEdit(const QStringList& items, bool sortedCaseInsensitive, bool autoComplete,
                QWidget* parent = nullptr);
     OvLineEdit(QCompleter* completer, bool autoComplete, QWidget* parent = nullptr);

@@ -1,5 +1,6 @@
 #include "foundation/ovtextwidth.h"
 
+#include <QDate>
 #include <QFontMetrics>
 #include <QLineEdit>
 
@@ -18,4 +19,23 @@ int ovLineEditWidthFor(const QLineEdit* edit, const QString& text)
     const QFontMetrics metrics(probe.font());
     return probe.sizeHint().width() - 17 * metrics.horizontalAdvance(QLatin1Char('x'))
            + metrics.horizontalAdvance(text) + 1;
+}
+
+int ovLineEditWidthForDates(const QLineEdit* edit, const QString& format)
+{
+    const QFontMetrics metrics(edit->font());
+    QString widest;
+    int widestWidth = -1;
+    // A week of two-digit days in every month gives every month and weekday name.
+    for (int month = 1; month <= 12; ++month) {
+        for (int day = 22; day <= 28; ++day) {
+            const QString text = QDate(2026, month, day).toString(format);
+            const int width = metrics.horizontalAdvance(text);
+            if (width > widestWidth) {
+                widestWidth = width;
+                widest = text;
+            }
+        }
+    }
+    return ovLineEditWidthFor(edit, widest);
 }

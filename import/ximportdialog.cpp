@@ -1,5 +1,6 @@
 #include "import/ximportdialog.h"
 
+#include "foundation/ovscreenfit.h"
 #include "foundation/ovintvalidator.h"
 #include "shell/mainwindowface.h"
 
@@ -72,6 +73,7 @@ XImportDialog::XImportDialog(QWidget* parent)
     : QDialog(parent)
 {
     setupUi(this);
+    ovFitDialogToScreen(this, buttonBox);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     setWindowFlag(Qt::MSWindowsFixedSizeDialogHint, true);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);

@@ -11,6 +11,8 @@ XAccountView::XAccountView(qint32 accountId, XViewFilterMode filterMode, QWidget
 {
     setupUi(this);
     setUpLedger(tableLayout, editQuickFilter, btnPrint);
+    // On a narrow screen the name gives up room before the balance beside it does.
+    labelAccountName->setMinimumWidth(1);
 
     accountChanged(accountId, AccountNameChanged);
 

@@ -9,6 +9,8 @@ XEnvelopeView::XEnvelopeView(qint32 envelopeId, XViewFilterMode filterMode, QWid
 {
     setupUi(this);
     setUpLedger(tableLayout, editQuickFilter, btnPrint);
+    // On a narrow screen the name gives up room before the balance beside it does.
+    labelEnvelopeName->setMinimumWidth(1);
 
     envelopeChanged(envelopeId, EnvelopeNameChanged);
 

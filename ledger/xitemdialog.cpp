@@ -1,5 +1,6 @@
 #include "ledger/xitemdialog.h"
 
+#include "foundation/ovscreenfit.h"
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatepopup.h"
@@ -172,6 +173,7 @@ XItemDialog::~XItemDialog()
 void XItemDialog::init()
 {
     setupUi(this);
+    ovFitDialogToScreen(this, buttonBox);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     // The validators connect first, so every reaction below sees the rewritten text.

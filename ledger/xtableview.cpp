@@ -6,11 +6,13 @@
 #include <QFontMetrics>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QStyle>
 #include <QUrl>
 
 #include "foundation/ovdate.h"
@@ -39,6 +41,30 @@ bool isClearedField(XDataField field)
     return field == XDataField::ActClr || field == XDataField::EnvClr;
 }
 
+// A cell's margins around its text, in the view's style.
+int cellMargins(const QTableView& view)
+{
+    return 2 * (view.style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, &view) + 1) + 4;
+}
+
+// The room of the widest date of the year as the ledger writes dates: every month's name
+// with a two-digit day, in the view's font and with a cell's margins.
+int dateColumnFloor(const QTableView& view)
+{
+    const QFontMetrics metrics(view.font());
+    const QString format = QLocale().dateFormat(QLocale::ShortFormat);
+    int widest = 0;
+    for (int month = 1; month <= 12; ++month)
+        widest = qMax(widest, metrics.horizontalAdvance(QDate(2026, month, 28).toString(format)));
+    return widest + cellMargins(view);
+}
+
+// The room of an amount of hundreds of thousands with its separators and sign.
+int moneyColumnFloor(const QTableView& view)
+{
+    return QFontMetrics(view.font()).horizontalAdvance(QStringLiteral("-888,888.88")) + cellMargins(view);
+}
+
 } // namespace
 
 XTableView::XTableView(XModel* model, QWidget* parent)
@@ -65,7 +91,7 @@ XTableView::XTableView(XModel* model, QWidget* parent)
     setEditTriggers(QAbstractItemView::AnyKeyPressed);
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setProperty("showDropIndicator", true);
     horizontalHeader()->setVisible(true);
     horizontalHeader()->setStretchLastSection(false);
@@ -166,6 +192,8 @@ void XTableView::layoutColumns()
     };
     constexpr int count = int(sizeof(columns) / sizeof(columns[0]));
     constexpr int pytoColumn = 2;
+    constexpr int dateColumn = 1;
+    constexpr int firstMoneyColumn = 10;
 
     double total = 0;
     for (const Column& c : columns)
@@ -182,6 +210,12 @@ void XTableView::layoutColumns()
         if (!columns[i].shown || i == pytoColumn)
             continue;
         widths[i] = qMax(minimum, int(available * columns[i].width / total));
+        // A date column holds a date and an amount column an amount; Payable To gives up
+        // the room, and a view too narrow even then scrolls sideways.
+        if (i == dateColumn)
+            widths[i] = qMax(widths[i], dateColumnFloor(*this));
+        if (i >= firstMoneyColumn)
+            widths[i] = qMax(widths[i], moneyColumnFloor(*this));
         used += widths[i];
     }
     if (columns[pytoColumn].shown)

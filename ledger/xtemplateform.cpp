@@ -109,6 +109,7 @@ void XTemplateForm::setUp()
 
     completer = new XCompleter(pyto);
     pyto->setCompleter(completer);
+    OvLineEdit::passClicksThrough(completer);
 
     actMultModel = new XTemplateMultModel(ActMult, actLines, dialog);
     envMultModel = new XTemplateMultModel(EnvMult, envLines, dialog);

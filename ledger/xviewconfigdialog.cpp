@@ -1,5 +1,6 @@
 #include "ledger/xviewconfigdialog.h"
 
+#include "foundation/ovscreenfit.h"
 #include "foundation/ovcommitteddate.h"
 #include "foundation/ovcommittedmoney.h"
 #include "foundation/ovdatefield.h"
@@ -23,6 +24,7 @@ XViewConfigDialog::XViewConfigDialog(XViewFilterData* data, QWidget* parent)
     , data(data)
 {
     setupUi(this);
+    ovFitDialogToScreen(this, buttonBox);
 
     rbAnyDate->setChecked(data->anyDate);
     rbSpecificDay->setChecked(data->specificDay);

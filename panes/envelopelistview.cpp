@@ -82,7 +82,12 @@ void EnvelopeListView::applyColumnWidths()
         total += colWidthMoney;
     const int width = viewport()->width();
     resizing = true;
-    const int money = total > 0 ? int(width * colWidthMoney / total) : 0;
+    const int share = total > 0 ? int(width * colWidthMoney / total) : 0;
+    int money = share;
+    if (displayBalance)
+        money = int(moneyWidth(share, 2));
+    if (displayRecBalance)
+        money = qMax(money, int(moneyWidth(share, 3)));
     int label = width;
     if (displayBalance)
         label -= money;

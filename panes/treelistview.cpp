@@ -9,6 +9,7 @@
 #include <QItemSelectionModel>
 #include <QMenu>
 #include <QSet>
+#include <QStyle>
 #include <QVariant>
 
 #include <cmath>
@@ -103,12 +104,56 @@ void TreeListView::saveSettings()
     SettingsKeys::setValue(settings, displayKeys.alternateColors, alternateColors);
 }
 
+namespace {
+
+// The widest text of the column among the rows under parent and their descendants. Measured
+// from the model, not through the view, so that no pending layout of the view runs first.
+int widestText(const QAbstractItemModel& model, const QFontMetrics& metrics, int column,
+               const QModelIndex& parent)
+{
+    int widest = 0;
+    const int rows = model.rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        widest = qMax(widest, metrics.horizontalAdvance(model.index(row, column, parent).data().toString()));
+        const QModelIndex first = model.index(row, 0, parent);
+        if (model.hasChildren(first))
+            widest = qMax(widest, widestText(model, metrics, column, first));
+    }
+    return widest;
+}
+
+} // namespace
+
+double TreeListView::moneyWidth(double share, int column) const
+{
+    // A figure shows whole before a name does.
+    if (!model())
+        return share;
+    const int margins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 4;
+    const int figures = widestText(*model(), fontMetrics(), column, rootIndex()) + margins;
+    return qMax(share, double(qMax(figures, header()->sectionSizeHint(column))));
+}
+
+void TreeListView::dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                               const QList<int>& roles)
+{
+    QTreeView::dataChanged(topLeft, bottomRight, roles);
+    // A balance that gained a digit may need a wider column.
+    if (topLeft.column() <= moneyColumn + 1 && bottomRight.column() >= moneyColumn && !resizing)
+        applyColumnWidths();
+}
+
 void TreeListView::applyColumnWidths()
 {
     const int shown = int(displayBalance) + int(displayRecBalance);
     const double total = colWidthLabel + colWidthMoney * shown;
     const double width = viewport()->width();
-    const double money = width * colWidthMoney / total;
+    const double share = width * colWidthMoney / total;
+    double money = share;
+    if (displayBalance)
+        money = moneyWidth(share, moneyColumn);
+    if (displayRecBalance)
+        money = qMax(money, moneyWidth(share, moneyColumn + 1));
     resizing = true;
     setColumnWidth(0, int(width - money * shown));
     setColumnWidth(moneyColumn, int(money));

@@ -57,6 +57,11 @@ protected:
     virtual void loadSettings();
     virtual void saveSettings();
     virtual void applyColumnWidths();
+    // The width of a money column: its share of the view, but never less than its widest
+    // figure or its heading takes, so that figures show whole before names do.
+    double moneyWidth(double share, int column) const;
+    void dataChanged(const QModelIndex& topLeft, const QModelIndex& bottomRight,
+                     const QList<int>& roles = QList<int>()) override;
 
     // Runs edit for each selected id in turn and stops at the first that answers false,
     // the user's Cancel.

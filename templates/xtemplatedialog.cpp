@@ -1,5 +1,6 @@
 #include "templates/xtemplatedialog.h"
 
+#include "foundation/ovscreenfit.h"
 #include "foundation/ovintvalidator.h"
 #include "foundation/ovmoney.h"
 #include "foundation/ovrefusal.h"
@@ -75,6 +76,7 @@ XTemplateDialog::~XTemplateDialog() = default;
 void XTemplateDialog::init()
 {
     setupUi(this);
+    ovFitDialogToScreen(this, buttonBox);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
 
     // The validators connect first, so every reaction below sees the rewritten text.

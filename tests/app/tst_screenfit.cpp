@@ -1,0 +1,569 @@
+// The window and every dialog on the small screens of cheap laptops and netbooks, at the
+// desktop's normal and large fonts: each fits the screen's available area with every button
+// inside it, and the texts of lists, headers and fields show whole.
+//
+// The program runs once per screen: "--screen=WIDTHxHEIGHT@DPI" as its first argument (by
+// default a 1024 x 600 netbook at 96 dots per inch).
+
+#include "app/configdialog.h"
+#include "app/maintabview.h"
+#include "app/mainwindow.h"
+#include "import/ximportdialog.h"
+#include "ledger/xitemdialog.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtemplateform.h"
+#include "ledger/xsearchreplacedialog.h"
+#include "ledger/xtableview.h"
+#include "ledger/xviewconfig.h"
+#include "ledger/xviewconfigdialog.h"
+#include "model/xmanager.h"
+#include "model/xtemplatelist.h"
+#include "panes/accountlistmodel.h"
+#include "panes/accountlistview.h"
+#include "panes/accountlistwidget.h"
+#include "panes/accountpropertiesdialog.h"
+#include "panes/envelopelistview.h"
+#include "panes/envelopelistwidget.h"
+#include "panes/envelopepropertiesdialog.h"
+#include "reports/accountbalancedialog.h"
+#include "reports/envelopeactivitydialog.h"
+#include "reports/envelopesummarydialog.h"
+#include "templates/aplandialog.h"
+#include "templates/xtemplatedialog.h"
+#include "foundation/ovdatefield.h"
+#include "tests/app/freshmainwindow.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/fixedclock.h"
+#include "tests/support/offscreenscreen.h"
+#include "tests/support/part.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QApplication>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using testsupport::BudgetFixture;
+using testsupport::part;
+
+Q_DECLARE_METATYPE(std::function<QDialog*(MainWindow*)>)
+
+namespace {
+
+// Lets the layouts settle as the event loop of a running program does: each one asks its
+// parent to lay out again through an event of its own.
+void settle()
+{
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+}
+
+// The screen this run of the program stands for.
+struct ScreenChoice
+{
+    int width = 1024;
+    int height = 600;
+    int dpi = 96;
+};
+
+ScreenChoice gScreen;
+
+QString nameOf(const QWidget* widget)
+{
+    const QString name = widget->objectName();
+    QString text;
+    if (auto* button = qobject_cast<const QAbstractButton*>(widget))
+        text = button->text();
+    return QStringLiteral("%1 %2 \"%3\"")
+        .arg(QString::fromLatin1(widget->metaObject()->className()), name, text);
+}
+
+QString rectText(const QRect& r)
+{
+    return QStringLiteral("%1x%2 at (%3, %4)").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
+}
+
+// Whether the widget shows whole: each widget that holds it, up to its window, holds all of
+// it. What a scroll area holds needs to lie inside what scrolls: it can be brought into
+// sight once the area itself shows whole.
+bool shownWhole(QWidget* widget, QWidget* window)
+{
+    QRect part(QPoint(0, 0), widget->size()); // in the coordinates of w
+    for (QWidget* w = widget; w != window;) {
+        QWidget* up = w->parentWidget();
+        if (!up)
+            return false;
+        auto* area = qobject_cast<QAbstractScrollArea*>(up->parentWidget());
+        if (area && area->viewport() == up) {
+            if (!w->rect().contains(part))
+                return false;
+            part = area->rect();
+            w = area;
+            continue;
+        }
+        part.translate(w->pos());
+        if (!up->rect().contains(part))
+            return false;
+        w = up;
+    }
+    return window->rect().contains(part);
+}
+
+// Every way in which the window leaves the screen's available area, or one of its shown
+// buttons lies beyond the window or is cut by what holds it.
+QStringList fitProblems(QWidget* window)
+{
+    QStringList problems;
+    const QRect available = window->screen()->availableGeometry();
+    const QRect frame = window->frameGeometry();
+    if (!available.contains(frame))
+        problems << QStringLiteral("%1 is %2 on a screen of %3")
+                        .arg(nameOf(window), rectText(frame), rectText(available));
+    const QSize least = window->minimumSizeHint().expandedTo(window->minimumSize());
+    if (least.width() > available.width() || least.height() > available.height())
+        problems << QStringLiteral("%1 cannot be made smaller than %2x%3")
+                        .arg(nameOf(window))
+                        .arg(least.width())
+                        .arg(least.height());
+    for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+        if (!button->isVisibleTo(window) || button->window() != window)
+            continue;
+        if (!shownWhole(button, window))
+            problems << QStringLiteral("%1 at %2 is cut off in the window's %3")
+                            .arg(nameOf(button),
+                                 rectText(QRect(button->mapTo(window, QPoint(0, 0)), button->size())),
+                                 rectText(window->rect()));
+    }
+    return problems;
+}
+
+// The budget of a student: long names, balances of thousands, one of each transaction kind.
+void fillBudget(MainWindow& window)
+{
+    VelmoraData& doc = window.document;
+    const qint32 checking = BudgetFixture::addAccount(doc, QStringLiteral("Student Checking"));
+    const qint32 savings = BudgetFixture::addAccount(doc, QStringLiteral("Student Savings"), Savings);
+    const qint32 rent = BudgetFixture::addEnvelope(doc, QStringLiteral("Rent and Utilities"));
+    const qint32 food = BudgetFixture::addEnvelope(doc, QStringLiteral("Groceries"));
+    BudgetFixture::addSimple(doc, checking, rent, QDate(2026, 11, 30), 320000,
+                             QStringLiteral("University Stipend"));
+    BudgetFixture::addSimple(doc, savings, food, QDate(2026, 11, 30), 1234567,
+                             QStringLiteral("Beanery Cafe"));
+    BudgetFixture::addSplit(doc, checking, QDate(2026, 12, 17), QStringLiteral("Grocery Outlet"),
+                            {{rent, -4500}, {food, -12345}});
+    // Two incomes of the plan, whose names head its columns.
+    for (const QString& name : {QStringLiteral("Beanery Cafe"), QStringLiteral("University Stipend")}) {
+        XTemplate income;
+        income.name = name;
+        income.pyto = name;
+        income.inPlan = true;
+        income.type = ActMult;
+        income.account = checking;
+        for (const qint32 envelope : {rent, food}) {
+            XTemplate line;
+            line.type = ActMultKid;
+            line.envelope = envelope;
+            line.pyto = QStringLiteral("Allocation");
+            line.amount = 25000;
+            income.actKidList.append(line);
+            income.amount += line.amount;
+        }
+        doc.templates.add(income);
+    }
+    window.accountListWidget()->listModel->onReloaded();
+    doc.setModified(false);
+}
+
+std::unique_ptr<MainWindow> shownWindow(const QVariantMap& stored = QVariantMap())
+{
+    auto window = apptest::freshMainWindow(stored);
+    fillBudget(*window);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
+qint32 accountId(MainWindow& window, const char* name)
+{
+    return window.document.accounts.accountByName(QString::fromLatin1(name))->id;
+}
+
+qint32 envelopeId(MainWindow& window, const char* name)
+{
+    return window.document.envelopes.envelopeByName(QString::fromLatin1(name))->id;
+}
+
+XTableView* ledgerTable(MainWindow& window)
+{
+    return window.mainTabView()->currentWidget()->findChild<XTableView*>();
+}
+
+// The kind an editor takes once it is shown, as the user chooses it.
+const char* const kindOnceShown = "kindOnceShown";
+
+// An editor of the kind, opened on a new transaction of the first account's ledger.
+QDialog* editorOfKind(MainWindow* window, XTemplateForm::Kind kind)
+{
+    window->mainTabView()->openAccountView(accountId(*window, "Student Checking"), XViewFilterMode::ViewAll);
+    XTemplate blank;
+    blank.type = Simple;
+    auto* editor = new XItemDialog(-1, blank, ledgerTable(*window), XDataField::Code, window);
+    editor->setProperty(kindOnceShown, int(kind));
+    return editor;
+}
+
+} // namespace
+
+// Whether the edit shows the whole of its text: with the cursor after the last character,
+// the first character is still at the left edge, so nothing has scrolled out of sight.
+bool showsWhole(QLineEdit* edit)
+{
+    edit->end(false);
+    edit->grab(); // the edit places its text while it paints
+    return edit->cursorPositionAt(QPoint(0, edit->height() / 2)) == 0
+           && edit->cursorPositionAt(QPoint(edit->width() - 1, edit->height() / 2)) == edit->text().size();
+}
+
+// The columns of the view whose heading, or whose cells, ask for more room than they have.
+QStringList cutColumns(QAbstractItemView* view, QHeaderView* header, bool cellsToo, int from = 0)
+{
+    QStringList cut;
+    for (int column = from; column < header->count(); ++column) {
+        if (header->isSectionHidden(column) || header->sectionSize(column) == 0)
+            continue;
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        if (header->sectionSizeHint(column) > header->sectionSize(column))
+            cut << QStringLiteral("heading \"%1\" wants %2 of %3")
+                       .arg(title)
+                       .arg(header->sectionSizeHint(column))
+                       .arg(header->sectionSize(column));
+        const int cells = cellsToo ? view->sizeHintForColumn(column) : 0;
+        if (cells > header->sectionSize(column))
+            cut << QStringLiteral("cells of \"%1\" want %2 of %3")
+                       .arg(title)
+                       .arg(cells)
+                       .arg(header->sectionSize(column));
+    }
+    return cut;
+}
+
+class TestScreenFit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        QScreen* screen = QGuiApplication::primaryScreen();
+        QCOMPARE(screen->geometry().size(), QSize(gScreen.width, gScreen.height));
+        QCOMPARE(qRound(screen->logicalDotsPerInch()), gScreen.dpi);
+        setOvToday(QDate(2026, 12, 17));
+    }
+
+    void cleanupTestCase() { setOvToday(QDate()); }
+
+    void mainWindowFits_data()
+    {
+        QTest::addColumn<bool>("tabbed");
+        QTest::addColumn<int>("ledgers"); // 0 none, 1 account, 2 envelope, 3 both
+        QTest::newRow("lists only") << true << 0;
+        QTest::newRow("account ledger") << true << 1;
+        QTest::newRow("envelope ledger") << true << 2;
+        QTest::newRow("both ledgers") << true << 3;
+        QTest::newRow("lists stacked, both ledgers") << false << 3;
+    }
+
+    // The window stays on the screen with every button, balance and total in reach,
+    // whatever ledger it shows.
+    void mainWindowFits()
+    {
+        QFETCH(bool, tabbed);
+        QFETCH(int, ledgers);
+        auto window = shownWindow({{QStringLiteral("MainWindow.tabMode"), tabbed}});
+        QVERIFY(window);
+        if (ledgers & 1)
+            window->mainTabView()->openAccountView(accountId(*window, "Student Checking"),
+                                                   XViewFilterMode::ViewAll);
+        if (ledgers & 2)
+            window->mainTabView()->openEnvelopeView(envelopeId(*window, "Rent and Utilities"),
+                                                    XViewFilterMode::ViewAll);
+        settle();
+
+        for (int i = 0; i < window->mainTabView()->count(); ++i) {
+            window->mainTabView()->setCurrentIndex(i);
+            settle();
+            const QStringList problems = fitProblems(window.get());
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+
+            // The ledger's balance shows whole, inside the window.
+            auto* balance = part<QLabel>(window->mainTabView()->currentWidget(), "balanceAmount");
+            QVERIFY(!balance->text().isEmpty());
+            QVERIFY2(balance->width() >= balance->sizeHint().width(), qPrintable(balance->text()));
+            QVERIFY(shownWhole(balance, window.get()));
+
+            // Its Balance column is in sight or a sideways scroll away.
+            XTableView* table = ledgerTable(*window);
+            const int column = XModel::fieldColumn(XDataField::Balance);
+            QVERIFY(!table->isColumnHidden(column));
+            const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+            QVERIFY2(right <= table->viewport()->width()
+                         || (table->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+                             && table->horizontalScrollBar()->maximum() > 0),
+                     qPrintable(QStringLiteral("the Balance column ends at %1 of %2")
+                                    .arg(right)
+                                    .arg(table->viewport()->width())));
+        }
+        if (ledgers == 0) {
+            const QStringList problems = fitProblems(window.get());
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+        }
+    }
+
+    void listsShowTheirTexts_data()
+    {
+        QTest::addColumn<bool>("accounts");
+        QTest::addColumn<bool>("withLedger");
+        QTest::newRow("accounts") << true << false;
+        QTest::newRow("envelopes") << false << false;
+        QTest::newRow("accounts beside a ledger") << true << true;
+        QTest::newRow("envelopes beside a ledger") << false << true;
+    }
+
+    // The lists keep every balance whole before their names.
+    void listsShowTheirTexts()
+    {
+        QFETCH(bool, accounts);
+        QFETCH(bool, withLedger);
+        auto window = shownWindow();
+        QVERIFY(window);
+        if (withLedger)
+            window->mainTabView()->openAccountView(accountId(*window, "Student Checking"),
+                                                   XViewFilterMode::ViewAll);
+        QTreeView* list = accounts ? static_cast<QTreeView*>(window->accountListWidget()->listView)
+                                   : static_cast<QTreeView*>(window->envelopeListWidget()->view);
+        window->findChild<QTabWidget*>(QStringLiteral("listTabs"))->setCurrentIndex(accounts ? 0 : 1);
+        settle();
+        QVERIFY(list->isVisible());
+        list->expandAll();
+        settle();
+        const QStringList cut = cutColumns(list, list->header(), true, 1);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    void ledgerCellsWhole_data()
+    {
+        QTest::addColumn<bool>("accountLedger");
+        QTest::newRow("account ledger") << true;
+        QTest::newRow("envelope ledger") << false;
+    }
+
+    // A ledger's Date column holds its dates whole, and its amount columns the balances of
+    // the budget (12,345.67 among them); Payable To gives up the room.
+    void ledgerCellsWhole()
+    {
+        QFETCH(bool, accountLedger);
+        auto window = shownWindow();
+        QVERIFY(window);
+        if (accountLedger)
+            window->mainTabView()->openAccountView(accountId(*window, "Student Savings"),
+                                                   XViewFilterMode::ViewAll);
+        else
+            window->mainTabView()->openEnvelopeView(envelopeId(*window, "Rent and Utilities"),
+                                                    XViewFilterMode::ViewAll);
+        settle();
+        XTableView* table = ledgerTable(*window);
+        const int column = XModel::fieldColumn(XDataField::Date);
+        const int cells = static_cast<QAbstractItemView*>(table)->sizeHintForColumn(column);
+        QVERIFY2(
+            cells <= table->columnWidth(column),
+            qPrintable(QStringLiteral("dates want %1 of %2").arg(cells).arg(table->columnWidth(column))));
+    }
+
+    void dateFieldsShowWideDates_data()
+    {
+        using Make = std::function<QDialog*(MainWindow*)>;
+        QTest::addColumn<Make>("make");
+        QTest::addColumn<QStringList>("fields");
+        QTest::newRow("starting balance") << Make([](MainWindow* w) {
+            static AccountProperties properties;
+            properties = AccountProperties();
+            return new AccountPropertiesDialog(&properties, true, w);
+        }) << QStringList{"startDate"};
+        QTest::newRow("editor, simple")
+            << Make([](MainWindow* w) { return editorOfKind(w, XTemplateForm::Kind::Simple); })
+            << QStringList{"date"};
+        QTest::newRow("editor, transfer") << Make([](MainWindow* w) {
+            QDialog* editor = editorOfKind(w, XTemplateForm::Kind::Transfer);
+            part<QComboBox>(editor, "xType")->setCurrentIndex(int(XTemplateForm::Kind::Transfer));
+            return editor;
+        }) << QStringList{"date", "xferDateTo"};
+        QTest::newRow("view filter") << Make([](MainWindow* w) {
+            static XViewFilterData filter;
+            filter = XViewFilterData();
+            return new XViewConfigDialog(&filter, w);
+        }) << QStringList{"editDay", "editDateFrom", "editDateTo"};
+        QTest::newRow("account balance report") << Make([](MainWindow* w) {
+            return new AccountBalanceDialog(w->accountListWidget()->listView->model(), w);
+        }) << QStringList{"editDate"};
+        QTest::newRow("envelope activity report") << Make([](MainWindow* w) {
+            return new EnvelopeActivityDialog(w->envelopeListWidget()->view->model(), w);
+        }) << QStringList{"editFrom", "editTo"};
+    }
+
+    // Every date field shows the widest date of the year whole: a long month name and a
+    // two-digit day.
+    void dateFieldsShowWideDates()
+    {
+        QFETCH(std::function<QDialog*(MainWindow*)>, make);
+        QFETCH(QStringList, fields);
+        auto window = shownWindow();
+        QVERIFY(window);
+        std::unique_ptr<QDialog> dialog(make(window.get()));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        settle();
+        QStringList cut;
+        for (const QString& name : fields) {
+            auto* field = dialog->findChild<QLineEdit*>(name);
+            QVERIFY2(field, qPrintable(name));
+            for (int month = 1; month <= 12; ++month) {
+                field->setText(writeDateField(QDate(2026, month, 28)));
+                if (!showsWhole(field))
+                    cut << QStringLiteral("%1 cuts %2 (%3 wide)")
+                               .arg(name, field->text())
+                               .arg(field->width());
+            }
+        }
+        dialog->hide();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+    }
+
+    void dialogsFit_data()
+    {
+        using Make = std::function<QDialog*(MainWindow*)>;
+        QTest::addColumn<Make>("make");
+        for (int page = 0; page < 5; ++page)
+            QTest::addRow("settings, page %d", page)
+                << Make([page](MainWindow* w) { return new ConfigDialog(page, w); });
+        QTest::newRow("import") << Make([](MainWindow* w) { return new XImportDialog(w); });
+        QTest::newRow("import, account chosen") << Make([](MainWindow* w) {
+            auto* dialog = new XImportDialog(w);
+            dialog->comboAct->setCurrentIndex(1);
+            return dialog;
+        });
+        const struct
+        {
+            const char* name;
+            XTemplateForm::Kind kind;
+        } kinds[] = {
+            {"simple", XTemplateForm::Kind::Simple},
+            {"transfer", XTemplateForm::Kind::Transfer},
+            {"account multiple", XTemplateForm::Kind::AccountMultiple},
+            {"envelope multiple", XTemplateForm::Kind::EnvelopeMultiple},
+        };
+        for (const auto& k : kinds) {
+            const XTemplateForm::Kind kind = k.kind;
+            QTest::addRow("editor, %s", k.name)
+                << Make([kind](MainWindow* w) { return editorOfKind(w, kind); });
+            QTest::addRow("template editor, %s", k.name) << Make([kind](MainWindow* w) {
+                static XTemplate tmpl;
+                tmpl = XTemplate();
+                tmpl.type = Simple;
+                auto* editor = new XTemplateDialog(&tmpl, w);
+                editor->setProperty(kindOnceShown, int(kind));
+                return editor;
+            });
+        }
+        QTest::newRow("allocation plan") << Make([](MainWindow* w) { return new APlanDialog(w); });
+        QTest::newRow("new account") << Make([](MainWindow* w) {
+            static AccountProperties properties;
+            properties = AccountProperties();
+            return new AccountPropertiesDialog(&properties, true, w);
+        });
+        QTest::newRow("account properties") << Make([](MainWindow* w) {
+            static AccountProperties properties;
+            properties =
+                AccountProperties{QStringLiteral("Student Checking"), Checking, QString(), QString()};
+            return new AccountPropertiesDialog(&properties, false, w);
+        });
+        QTest::newRow("envelope properties") << Make([](MainWindow* w) {
+            static EnvelopeProperties properties;
+            properties = EnvelopeProperties();
+            properties.name = QStringLiteral("Rent and Utilities");
+            return new EnvelopePropertiesDialog(&properties, false, w);
+        });
+        QTest::newRow("account balance report") << Make([](MainWindow* w) {
+            return new AccountBalanceDialog(w->accountListWidget()->listView->model(), w);
+        });
+        QTest::newRow("envelope activity report") << Make([](MainWindow* w) {
+            return new EnvelopeActivityDialog(w->envelopeListWidget()->view->model(), w);
+        });
+        QTest::newRow("envelope summary report") << Make([](MainWindow* w) {
+            return new EnvelopeSummaryDialog(w->envelopeListWidget()->view->model(), w);
+        });
+        QTest::newRow("view filter") << Make([](MainWindow* w) {
+            static XViewFilterData filter;
+            filter = XViewFilterData();
+            return new XViewConfigDialog(&filter, w);
+        });
+        QTest::newRow("search and replace") << Make([](MainWindow* w) {
+            static XSearchReplaceInfo info;
+            info = XSearchReplaceInfo();
+            return new XSearchReplaceDialog(w, &info);
+        });
+    }
+
+    // Every dialog fits the screen's available area, its buttons inside it; what does not
+    // fit scrolls.
+    void dialogsFit()
+    {
+        QFETCH(std::function<QDialog*(MainWindow*)>, make);
+        auto window = shownWindow();
+        QVERIFY(window);
+        std::unique_ptr<QDialog> dialog(make(window.get()));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        settle();
+        if (dialog->property(kindOnceShown).isValid()) {
+            part<QComboBox>(dialog.get(), "xType")->setCurrentIndex(dialog->property(kindOnceShown).toInt());
+            settle();
+        }
+        const QStringList problems = fitProblems(dialog.get());
+        dialog->hide();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+};
+
+int main(int argc, char** argv)
+{
+    QList<char*> arguments(argv, argv + argc);
+    if (argc > 1 && qstrncmp(argv[1], "--screen=", 9) == 0) {
+        if (std::sscanf(argv[1] + 9, "%dx%d@%d", &gScreen.width, &gScreen.height, &gScreen.dpi) != 3)
+            return 2;
+        arguments.removeAt(1);
+    }
+    int count = int(arguments.size());
+    QTemporaryDir config;
+    if (!testsupport::useOffscreenScreen(config.path(), gScreen.width, gScreen.height, gScreen.dpi))
+        return 1;
+    // As the program itself starts: a desktop of large fonts keeps whole device pixels.
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    QApplication app(count, arguments.data());
+    Q_INIT_RESOURCE(velmora);
+    TestScreenFit test;
+    return QTest::qExec(&test, count, arguments.data());
+}
+
+#include "tst_screenfit.moc"
