@@ -344,6 +344,26 @@ struct SharedBudget
 
 std::unique_ptr<SharedBudget> gShared;
 
+// A statement of 100 lines of the last month: every other one repeats a record of the
+// account's last 30 days, the rest are new purchases.
+XImportList hundredLines(std::vector<XImportItem>& recent, std::mt19937& random)
+{
+    std::shuffle(recent.begin(), recent.end(), random);
+    XImportList lines;
+    for (int i = 0; i < 100; ++i) {
+        XImportItem item;
+        if (i % 2 == 0) {
+            item = recent[size_t(i / 2) % recent.size()];
+        } else {
+            item.date = today.addDays(-int(random() % 30));
+            item.amount = -qint64(100 + random() % 200000);
+            item.pyto = payeeName(int(random() % payeeCount));
+        }
+        lines << item;
+    }
+    return lines;
+}
+
 void buildSharedBudget(int others)
 {
     gShared.reset();
@@ -384,18 +404,7 @@ void buildSharedBudget(int others)
             recent.push_back(seen);
         }
     }
-    std::shuffle(recent.begin(), recent.end(), random);
-    for (int i = 0; i < 100; ++i) {
-        XImportItem item;
-        if (i % 2 == 0) {
-            item = recent[size_t(i / 2) % recent.size()];
-        } else {
-            item.date = today.addDays(-int(random() % 30));
-            item.amount = -qint64(100 + random() % 200000);
-            item.pyto = payeeName(int(random() % payeeCount));
-        }
-        budget->lines << item;
-    }
+    budget->lines = hundredLines(recent, random);
     gShared = std::move(budget);
 }
 
@@ -489,18 +498,7 @@ void buildLongAccount(int size)
         if (t.date.daysTo(today) < 30)
             recent.push_back({t.date, QString(), QString(), t.pyto, t.amount, true});
     }
-    std::shuffle(recent.begin(), recent.end(), random);
-    for (int i = 0; i < 100; ++i) {
-        XImportItem item;
-        if (i % 2 == 0) {
-            item = recent[size_t(i / 2) % recent.size()];
-        } else {
-            item.date = today.addDays(-int(random() % 30));
-            item.amount = -qint64(100 + random() % 200000);
-            item.pyto = payeeName(int(random() % payeeCount));
-        }
-        budget->lines << item;
-    }
+    budget->lines = hundredLines(recent, random);
     gLong = std::move(budget);
 }
 

@@ -215,6 +215,20 @@ struct Ledger
     XTableView view;
 };
 
+// A simple payment of 10.00 to "Grocer" from Checking and Food, dated today, as the editor
+// starts from.
+inline XTemplate simpleTemplate(const LedgerBudget& b)
+{
+    XTemplate t;
+    t.type = Simple;
+    t.account = b.checking;
+    t.envelope = b.food;
+    t.date = LedgerBudget::today();
+    t.pyto = QStringLiteral("Grocer");
+    t.amount = -1000;
+    return t;
+}
+
 // Lets the events a change posted (a ledger's catching up, a deferred delete) run.
 inline void drainEvents()
 {

@@ -25,18 +25,6 @@ using testsupport::MessageBoxLog;
 
 namespace {
 
-XTemplate simpleTemplate(const LedgerBudget& b)
-{
-    XTemplate t;
-    t.type = Simple;
-    t.account = b.checking;
-    t.envelope = b.food;
-    t.date = QDate(2024, 6, 15);
-    t.pyto = QStringLiteral("Grocer");
-    t.amount = -1000;
-    return t;
-}
-
 bool showActive(QDialog& dialog)
 {
     dialog.show();

@@ -48,18 +48,6 @@ void answerBox(Box* box, QMessageBox::StandardButton button, bool pressEnterFirs
     });
 }
 
-XTemplate simpleTemplate(const LedgerBudget& b)
-{
-    XTemplate t;
-    t.type = Simple;
-    t.account = b.checking;
-    t.envelope = b.food;
-    t.date = QDate(2024, 6, 15);
-    t.pyto = QStringLiteral("Grocer");
-    t.amount = -1000;
-    return t;
-}
-
 XTemplate stored(LedgerBudget& b, qint32 xid)
 {
     return XTemplate(*b.item(xid));
