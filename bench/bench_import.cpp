@@ -344,6 +344,24 @@ struct SharedBudget
 
 std::unique_ptr<SharedBudget> gShared;
 
+// Takes an import back off the clock: the transactions it made go, and the records it found
+// cleared are cleared again. Answers how many it made.
+qint64 undoImport(XManager& manager, qint32 account, const std::vector<qint32>& before,
+                  const std::vector<qint32>& cleared)
+{
+    std::vector<qint32> after;
+    manager.accountRecordsInto(after, account);
+    std::vector<qint32> added;
+    std::set_difference(after.begin(), after.end(), before.begin(), before.end(), std::back_inserter(added));
+    for (const qint32 xid : added)
+        manager.deleteItem(manager.item(xid));
+    for (const qint32 xid : cleared) {
+        if (manager.data(xid).actCleared == NotCleared)
+            manager.item(xid)->setField(XDataField::ActClr, qint32(Cleared));
+    }
+    return qint64(added.size());
+}
+
 // A statement of 100 lines of the last month: every other one repeats a record of the
 // account's last 30 days, the rest are new purchases.
 XImportList hundredLines(std::vector<XImportItem>& recent, std::mt19937& random)
@@ -437,18 +455,7 @@ void BM_ImportBesideOtherAccounts(benchmark::State& state)
         processImport(items, *dialog);
 
         state.PauseTiming();
-        std::vector<qint32> after;
-        manager.accountRecordsInto(after, gShared->account);
-        std::vector<qint32> added;
-        std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
-                            std::back_inserter(added));
-        created = qint64(added.size());
-        for (const qint32 xid : added)
-            manager.deleteItem(manager.item(xid));
-        for (const qint32 xid : cleared) {
-            if (manager.data(xid).actCleared == NotCleared)
-                manager.item(xid)->setField(XDataField::ActClr, qint32(Cleared));
-        }
+        created = undoImport(manager, gShared->account, before, cleared);
         state.ResumeTiming();
     }
     state.counters["others"] = double(state.range(0));
@@ -534,18 +541,7 @@ void BM_ImportIntoLongAccount(benchmark::State& state)
         processImport(items, *dialog);
 
         state.PauseTiming();
-        std::vector<qint32> after;
-        manager.accountRecordsInto(after, gLong->account);
-        std::vector<qint32> added;
-        std::set_difference(after.begin(), after.end(), before.begin(), before.end(),
-                            std::back_inserter(added));
-        created = qint64(added.size());
-        for (const qint32 xid : added)
-            manager.deleteItem(manager.item(xid));
-        for (const qint32 xid : cleared) {
-            if (manager.data(xid).actCleared == NotCleared)
-                manager.item(xid)->setField(XDataField::ActClr, qint32(Cleared));
-        }
+        created = undoImport(manager, gLong->account, before, cleared);
         // The lines the import kept as booked go too, so that each run books them anew.
         document.settings.fileSettings = settings;
         state.ResumeTiming();
