@@ -8,6 +8,7 @@
 #include "app/maintabview.h"
 #include "app/mainwindow.h"
 #include "ledger/xaccountview.h"
+#include "model/settingskeys.h"
 
 namespace apptest {
 
@@ -30,6 +31,16 @@ inline XAccountView* accountPage(MainWindow& window, qint32 account)
     MainTabView* tabs = window.mainTabView();
     tabs->openAccountView(account, XViewFilterMode::ViewAll);
     return qobject_cast<XAccountView*>(tabs->currentWidget());
+}
+
+// Backups on for the open budget: depth generations in the folder.
+inline void setBackups(MainWindow& window, int depth, const QString& folder)
+{
+    using namespace SettingsKeys;
+    VelmoraSettings& s = window.document.settings;
+    setValue(s, BackupOn, true);
+    setValue(s, BackupDepth, depth);
+    setValue(s, BackupDirectory, folder);
 }
 
 } // namespace apptest

@@ -14,6 +14,7 @@
 #include "tests/app/fieldentry.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/messageboxlog.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/whenmodal.h"
 
 #include <QAction>
@@ -33,16 +34,11 @@
 
 using apptest::typeInto;
 using testsupport::BudgetFixture;
+using testsupport::contentsOf;
 using testsupport::MessageBoxLog;
 using testsupport::whenModal;
 
 namespace {
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 QString storePath()
 {

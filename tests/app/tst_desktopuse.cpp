@@ -20,6 +20,7 @@
 #include "shell/printpreviewdialog.h"
 #include "shell/selectdatedialog.h"
 #include "tests/app/freshmainwindow.h"
+#include "tests/support/answerdialogs.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/offscreenscreen.h"
 #include "tests/support/part.h"
@@ -105,18 +106,6 @@ void closePreviewWhenPainted()
     });
 }
 
-// Answers the print dialog with a PDF file instead of a printer.
-void printToPdfWhenAsked(const QString& path)
-{
-    whenModal<QPrintDialog>([path](QPrintDialog* dialog) {
-        if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
-            printers->setCurrentIndex(printers->count() - 1);
-        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
-            file->setText(path);
-        dialog->accept();
-    });
-}
-
 // Whether the edit shows the whole of its text: with the cursor after the last character,
 // the first character is still at the left edge, so nothing has scrolled out of sight.
 bool showsWhole(QLineEdit* edit)
@@ -187,7 +176,7 @@ private slots:
             AccountBalanceDialog report(window->accountListWidget()->listView->model(), window.get());
             if (output == Output::AccountBalancePdf) {
                 const QString pdf = scratch.filePath(QStringLiteral("balance.pdf"));
-                printToPdfWhenAsked(pdf);
+                testsupport::answerPrintDialog(pdf);
                 report.onPrint();
                 QVERIFY(QFileInfo(pdf).size() > 0);
             } else {

@@ -38,35 +38,22 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+using apptest::setBackups;
 using testsupport::BudgetFixture;
 using testsupport::contentsOf;
+using testsupport::modeOf;
+using testsupport::subfolder;
 using testsupport::writeBytes;
 
 namespace {
 
 const QString saveWithoutBackup = QStringLiteral("Save Without Backup");
 
-void setBackups(MainWindow& window, int depth, const QString& folder)
-{
-    using namespace SettingsKeys;
-    VelmoraSettings& s = window.document.settings;
-    setValue(s, BackupOn, true);
-    setValue(s, BackupDepth, depth);
-    setValue(s, BackupDirectory, folder);
-}
-
 void setAutoSave(MainWindow& window)
 {
     VelmoraSettings& s = window.document.settings;
     s.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true);
     s.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"), QStringLiteral("1"));
-}
-
-mode_t modeOf(const QString& path)
-{
-    struct stat s = {};
-    ::stat(QFile::encodeName(path).constData(), &s);
-    return s.st_mode & 07777;
 }
 
 gid_t groupOf(const QString& path)
@@ -195,13 +182,6 @@ class TestDiskUse : public QObject
 private:
     std::unique_ptr<QTemporaryDir> dir;
 
-    QString folder(const QString& name)
-    {
-        const QString path = dir->filePath(name);
-        QDir().mkpath(path);
-        return path;
-    }
-
     QString budget(const QString& name = QStringLiteral("home.vmq"))
     {
         return BudgetFixture::writeFile(dir->filePath(name), {QStringLiteral("Start")});
@@ -311,7 +291,7 @@ private slots:
         if (::geteuid() != 0)
             QSKIP("only root can give a file to a group it is not in");
         const QString path = budget();
-        const QString backups = folder(QStringLiteral("bak"));
+        const QString backups = subfolder(*dir, QStringLiteral("bak"));
         QVERIFY(::chown(QFile::encodeName(path).constData(), 0, 65534) == 0);
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0660) == 0);
         auto window = openWindow(path);
@@ -331,7 +311,7 @@ private slots:
     void privateBudgetsBackups()
     {
         const QString path = budget();
-        const QString backups = folder(QStringLiteral("bak"));
+        const QString backups = subfolder(*dir, QStringLiteral("bak"));
         QVERIFY(::chmod(QFile::encodeName(path).constData(), 0600) == 0);
         const mode_t mask = ::umask(022);
         QStringList names;
@@ -355,7 +335,7 @@ private slots:
     void fileSystemWithoutModes()
     {
         const QString path = budget();
-        const QString backups = folder(QStringLiteral("bak"));
+        const QString backups = subfolder(*dir, QStringLiteral("bak"));
         auto window = openWindow(path);
         setBackups(*window, 2, backups);
         BudgetFixture::addAccount(window->document, QStringLiteral("Mine"));
@@ -390,7 +370,7 @@ private slots:
         QFETCH(QString, reason);
         QFETCH(QString, answer);
         const QString path = budget();
-        const QString stick = folder(QStringLiteral("stick"));
+        const QString stick = subfolder(*dir, QStringLiteral("stick"));
         const QString backups = stick + QStringLiteral("/backups");
         QVERIFY(QDir().mkpath(backups));
         auto window = openWindow(path);
@@ -451,7 +431,7 @@ private slots:
     void settingsSurviveAKill()
     {
         const QString path = budget();
-        const QString backups = folder(QStringLiteral("bak"));
+        const QString backups = subfolder(*dir, QStringLiteral("bak"));
         QStringList lines;
         QCOMPARE(runChild(QStringLiteral("settings"), {path, backups}, &lines), 0);
         QVERIFY2(lines.contains(QStringLiteral("stored")), qPrintable(lines.join(QLatin1Char('\n'))));
@@ -514,8 +494,8 @@ private slots:
         if (planted == QLatin1String("other") && ::geteuid() != 0)
             QSKIP("only root can make a file of another user");
         const QString path = budget();
-        const QString shared = folder(QStringLiteral("shared"));
-        const QString victim = folder(QStringLiteral("home")) + QStringLiteral("/private.txt");
+        const QString shared = subfolder(*dir, QStringLiteral("shared"));
+        const QString victim = subfolder(*dir, QStringLiteral("home")) + QStringLiteral("/private.txt");
         writeBytes(victim, "private");
         auto window = openWindow(path);
         setBackups(*window, 2, shared);
@@ -555,7 +535,7 @@ private slots:
     {
         QFETCH(QString, name);
         const QString path = budget(name);
-        const QString backups = folder(QStringLiteral("bak"));
+        const QString backups = subfolder(*dir, QStringLiteral("bak"));
         QStringList versions{QStringLiteral("Start")};
         for (int opening = 1; opening <= 2; ++opening) {
             auto window = openWindow(path);
@@ -579,7 +559,7 @@ private slots:
     void killInsideRotation()
     {
         const QString path = budget();
-        const QString backups = folder(QStringLiteral("bak"));
+        const QString backups = subfolder(*dir, QStringLiteral("bak"));
         // Three generations from three earlier openings.
         for (int opening = 1; opening <= 3; ++opening) {
             auto window = openWindow(path);
@@ -664,7 +644,7 @@ private slots:
     void leftoversOfKilledWrites()
     {
         const QString path = budget();
-        const QString backups = folder(QStringLiteral("bak"));
+        const QString backups = subfolder(*dir, QStringLiteral("bak"));
         const QString settingsFolder =
             QFileInfo(
                 QSettings(VelmoraSettings::organisationName, VelmoraSettings::applicationName).fileName())

@@ -62,12 +62,20 @@
 #include <optional>
 
 #include "tests/import/importanswerer.h"
+#include "tests/support/answerdialogs.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/part.h"
 #include "tests/support/pdfpages.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/whenmenu.h"
 #include "tests/support/whenmodal.h"
 
+using testsupport::answerFileDialog;
+using testsupport::answerPrintDialog;
+using testsupport::contentsOf;
+using testsupport::MenuSeen;
 using testsupport::part;
+using testsupport::whenMenu;
 using testsupport::whenModal;
 
 namespace {
@@ -167,57 +175,6 @@ void typeInto(QLineEdit* field, const QString& text)
         popup->hide();
     // What a Tab out of the field would finish, without moving on.
     emit field->editingFinished();
-}
-
-// Picks the entry of a popup menu that runs modally, by its text, with the keys; first runs
-// `before`, which arms the answers of what the entry opens.
-void whenMenu(const QString& entry, bool* picked, const std::function<void()>& before)
-{
-    QTimer::singleShot(10, [entry, picked, before]() {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            whenMenu(entry, picked, before);
-            return;
-        }
-        for (QAction* action : menu->actions()) {
-            if (action->text() == entry) {
-                before();
-                menu->setActiveAction(action);
-                QTest::keyClick(menu, Qt::Key_Return);
-                *picked = true;
-                return;
-            }
-        }
-        menu->close();
-    });
-}
-
-// Answers the print dialog with a PDF file of our own instead of a printer.
-void whenPrintDialog(const QString& pdf, bool* answered)
-{
-    whenModal<QPrintDialog>([pdf, answered](QPrintDialog* dialog) {
-        if (auto* printers = dialog->findChild<QComboBox*>(QStringLiteral("printers")))
-            printers->setCurrentIndex(printers->count() - 1);
-        if (auto* file = dialog->findChild<QLineEdit*>(QStringLiteral("filename")))
-            file->setText(pdf);
-        *answered = true;
-        dialog->accept();
-    });
-}
-
-void whenFileDialog(const QString& path, bool* answered)
-{
-    whenModal<QFileDialog>([path, answered](QFileDialog* dialog) {
-        dialog->selectFile(path);
-        *answered = true;
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 // What the user sees of the budget: the three panes' rows, every cell as shown.
@@ -715,25 +672,25 @@ void TestEndToEnd::reportsAndZeroOut()
     STEP_BEGINS();
     const QString activityPdf = files.filePath(QStringLiteral("activity.pdf"));
     const QString activityCsv = files.filePath(QStringLiteral("activity.csv"));
-    bool picked = false;
+    MenuSeen menu;
     bool printed = false;
     bool exported = false;
     showList(QStringLiteral("Envelopes"));
-    whenMenu(QStringLiteral("Envelope Activity..."), &picked, [&]() {
+    whenMenu(menu, QStringLiteral("Envelope Activity..."), [&]() {
         whenModal<EnvelopeActivityDialog>([&](EnvelopeActivityDialog* dialog) {
             QTest::mouseClick(dialog->btnSelectAll, Qt::LeftButton);
             dialog->cmbRange->setCurrentIndex(0);
             typeInto(dialog->editFrom, writeDateField(QDate(2011, 1, 1)));
             typeInto(dialog->editTo, writeDateField(storyDay));
-            whenPrintDialog(activityPdf, &printed);
+            answerPrintDialog(activityPdf, &printed);
             QTest::mouseClick(dialog->btnPrint, Qt::LeftButton);
-            whenFileDialog(activityCsv, &exported);
+            answerFileDialog(activityCsv, &exported);
             QTest::mouseClick(dialog->btnExport, Qt::LeftButton);
             QTest::mouseClick(dialog->btnClose, Qt::LeftButton);
         });
     });
     QTest::mouseClick(window->envelopeListWidget()->buttonEnvPrintMenu, Qt::LeftButton);
-    QTRY_VERIFY_WITH_TIMEOUT(picked && !QApplication::activeModalWidget(), slowWait);
+    QTRY_VERIFY_WITH_TIMEOUT(menu.picked && !QApplication::activeModalWidget(), slowWait);
     QVERIFY(printed);
     QVERIFY(exported);
     QCOMPARE(testsupport::pdfPageCount(activityPdf), 1);
@@ -747,9 +704,9 @@ void TestEndToEnd::reportsAndZeroOut()
     printed = exported = false;
     whenModal<AccountBalanceDialog>([&](AccountBalanceDialog* dialog) {
         QTest::mouseClick(dialog->btnSelectAll, Qt::LeftButton);
-        whenPrintDialog(balancePdf, &printed);
+        answerPrintDialog(balancePdf, &printed);
         QTest::mouseClick(dialog->btnPrint, Qt::LeftButton);
-        whenFileDialog(balanceCsv, &exported);
+        answerFileDialog(balanceCsv, &exported);
         QTest::mouseClick(dialog->btnExport, Qt::LeftButton);
         QTest::mouseClick(dialog->btnClose, Qt::LeftButton);
     });
@@ -993,7 +950,7 @@ void TestEndToEnd::saveAndStartAgain()
     figures = figuresOf(*window);
     const QString budget = files.filePath(QStringLiteral("Household.vmq"));
     bool saved = false;
-    whenFileDialog(files.filePath(QStringLiteral("Household")), &saved);
+    answerFileDialog(files.filePath(QStringLiteral("Household")), &saved);
     action("actionFileSaveAs")->trigger();
     QVERIFY(saved);
     QVERIFY(QFile::exists(budget));

@@ -8,6 +8,7 @@
 #include "tests/support/fifoguard.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/part.h"
+#include "tests/support/testfiles.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -33,7 +34,9 @@
 #include <sys/stat.h>
 
 using testsupport::BudgetFixture;
+using testsupport::contentsOf;
 using testsupport::part;
+using testsupport::writeBytes;
 
 namespace {
 
@@ -83,21 +86,6 @@ const QString revertUnreadable =
     QStringLiteral("The file as it was opened could not be read back. Nothing has been changed.");
 const QString checkpointUnreadable =
     QStringLiteral("The checkpoint could not be read and has been discarded. Nothing has been changed.");
-
-QByteArray contentsOf(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    return file.readAll();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-        qFatal("cannot write a test file");
-}
 
 // Answers the modal dialogs of one command in order: each step gets the dialog that is
 // modal when its turn comes, and every dialog's title and text are kept.
@@ -308,11 +296,6 @@ class TestFileCommands : public QObject
 private:
     std::unique_ptr<MainWindow> makeWindow() { return apptest::freshMainWindow(); }
 
-    static void addAccount(MainWindow& window, const QString& name)
-    {
-        BudgetFixture::addAccount(window.document, name);
-    }
-
     static QStringList names(MainWindow& window) { return BudgetFixture::accountNames(window.document); }
 
     // The id a budget file carries, which its backups' names hold.
@@ -417,7 +400,7 @@ private slots:
         QFETCH(QString, typed);
         QFETCH(QString, written);
         auto window = makeWindow();
-        addAccount(*window, QStringLiteral("Cash"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Cash"));
         QVERIFY(window->document.modified);
         bool result = false;
         {
@@ -441,7 +424,7 @@ private slots:
     void saveAsCancelledChangesNothing()
     {
         auto window = makeWindow();
-        addAccount(*window, QStringLiteral("Cash"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Cash"));
         ModalScript script({ModalScript::reject()});
         QVERIFY(!window->saveFileAs());
         QVERIFY(window->fileSession().currentPath().isEmpty());
@@ -462,7 +445,7 @@ private slots:
         const QString existing = makeFile(QStringLiteral("a.vmq"), QStringLiteral("Old"));
         const QByteArray before = contentsOf(existing);
         auto window = makeWindow();
-        addAccount(*window, QStringLiteral("New"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("New"));
         ModalScript script({ModalScript::choose(dir->filePath(QStringLiteral("a"))),
                             ModalScript::press(replace ? QMessageBox::Yes : QMessageBox::No)});
         QCOMPARE(window->saveFileAs(), replace);
@@ -474,7 +457,7 @@ private slots:
     void saveFailureShowsErrorAndKeepsModified()
     {
         auto window = makeWindow();
-        addAccount(*window, QStringLiteral("Cash"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Cash"));
         window->fileSession().setCurrentPath(dir->filePath(QStringLiteral("missing/folder/b.vmq")));
         const QDateTime start(QDate(2026, 3, 1), QTime(9, 0));
         const QDateTime afterBox = start.addSecs(600);
@@ -538,7 +521,7 @@ private slots:
             }
         }
         const QByteArray theirs = contentsOf(path);
-        addAccount(*window, QStringLiteral("Mine"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Mine"));
         const QString copy = dir->filePath(QStringLiteral("copy.vmq"));
 
         QList<ModalScript::Step> steps{ModalScript::click(answer)};
@@ -563,7 +546,7 @@ private slots:
             QCOMPARE(names(*reader), (QStringList{"Cash", "Mine"}));
 
             // What the window wrote itself is its own: the next save asks nothing.
-            addAccount(*window, QStringLiteral("Later"));
+            BudgetFixture::addAccount(window->document, QStringLiteral("Later"));
             ModalScript script({});
             QVERIFY(window->saveFile(true));
             QCOMPARE(script.titles, QStringList());
@@ -585,7 +568,7 @@ private slots:
         auto window = makeWindow();
         if (opened)
             window->openFile(path);
-        addAccount(*window, QStringLiteral("Mine"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Mine"));
         const QString title = window->windowTitle();
         const QString unwritable = dir->filePath(QStringLiteral("missing/folder/new.vmq"));
         {
@@ -634,7 +617,7 @@ private slots:
         const QString nowhere = dir->filePath(QStringLiteral("nowhere.vmq"));
         auto window = makeWindow();
         window->openFile(path);
-        addAccount(*window, QStringLiteral("Mine"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Mine"));
         QVERIFY(QFile::remove(path));
         if (turned == QLatin1String("folder"))
             QVERIFY(QDir().mkpath(path));
@@ -675,7 +658,7 @@ private slots:
         settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSaveMins"),
                           QStringLiteral("1"));
         window->openFile(path);
-        addAccount(*window, QStringLiteral("Mine"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Mine"));
         saveFromAnotherDocument(path);
         const QByteArray theirs = contentsOf(path);
 
@@ -729,11 +712,11 @@ private slots:
             auto window = makeWindow();
             window->openFile(path);
             setBackups(*window, true, depth, folder);
-            addAccount(*window, QStringLiteral("v%1").arg(opening));
+            BudgetFixture::addAccount(window->document, QStringLiteral("v%1").arg(opening));
             QVERIFY(window->saveFile(true));
             QVERIFY(window->fileSession().backupDone());
             // A second save in the same opening makes no new generation.
-            addAccount(*window, QStringLiteral("w%1").arg(opening));
+            BudgetFixture::addAccount(window->document, QStringLiteral("w%1").arg(opening));
             QVERIFY(window->saveFile(true));
             versions << contentsOf(path);
 
@@ -776,7 +759,7 @@ private slots:
         auto window = makeWindow();
         window->openFile(path);
         setBackups(*window, true, depth, folder.isEmpty() ? folder : dir->filePath(folder));
-        addAccount(*window, QStringLiteral("New"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("New"));
         {
             ModalScript script({ModalScript::press(title == QLatin1String("Error") ? QMessageBox::Ok
                                                                                    : QMessageBox::Cancel)});
@@ -890,7 +873,7 @@ private slots:
         }
         // A folder that cannot take the copy asks whether to save without it; declined here.
         const bool asked = !failure.startsWith(QLatin1String("budget file"));
-        addAccount(*window, QStringLiteral("New"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("New"));
         for (int attempt = 0; attempt < depth + 2; ++attempt) {
             ModalScript script({ModalScript::press(asked ? QMessageBox::Cancel : QMessageBox::Ok)});
             QVERIFY(!window->saveFile(true));
@@ -940,7 +923,7 @@ private slots:
         auto window = makeWindow();
         window->openFile(path);
         setBackups(*window, true, depth, folder);
-        addAccount(*window, QStringLiteral("New"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("New"));
         ModalScript script({});
         QVERIFY(window->saveFile(true));
         QCOMPARE(script.titles, QStringList());
@@ -989,7 +972,7 @@ private slots:
         QVERIFY(QDir().mkpath(folder));
         window->openFile(path);
         setBackups(*window, true, 2, folder);
-        addAccount(*window, QStringLiteral("Saved"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Saved"));
         QVERIFY(window->saveFile(true));
         QVERIFY(window->fileSession().backupDone());
         BudgetFixture::writeFile(path, {QStringLiteral("Cash")});
@@ -1041,7 +1024,7 @@ private slots:
         QVERIFY(window->windowTitle().endsWith(QStringLiteral("t")));
 
         // Edits and saves go on as usual.
-        addAccount(*window, QStringLiteral("Later"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Later"));
         {
             ModalScript script({});
             QVERIFY(window->saveFile(true));
@@ -1163,7 +1146,7 @@ private slots:
         auto window = makeWindow();
         window->openFile(path);
         window->doFileCreateCheckpoint();
-        addAccount(*window, QStringLiteral("Extra"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Extra"));
         if (!saveWorks)
             window->fileSession().setCurrentPath(dir->filePath(QStringLiteral("no/such/n.vmq")));
         const QString pathBefore = window->fileSession().currentPath();
@@ -1219,7 +1202,7 @@ private slots:
         window->openFile(first);
         window->doFileCreateCheckpoint();
         if (modified)
-            addAccount(*window, QStringLiteral("Extra"));
+            BudgetFixture::addAccount(window->document, QStringLiteral("Extra"));
         QList<ModalScript::Step> steps{ModalScript::choose(second)};
         if (modified)
             steps << ModalScript::press(QMessageBox::StandardButton(answer));
@@ -1240,7 +1223,7 @@ private slots:
         const QString first = makeFile(QStringLiteral("first.vmq"), QStringLiteral("First"));
         auto window = makeWindow();
         window->openFile(first);
-        addAccount(*window, QStringLiteral("Extra"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Extra"));
         ModalScript script({ModalScript::reject()});
         window->openFileWithPrompt(QString());
         QCOMPARE(script.titles, QStringList{"Open File"});
@@ -1255,7 +1238,7 @@ private slots:
         const QString path = makeFile(QStringLiteral("r.vmq"), QStringLiteral("Cash"));
         auto window = makeWindow();
         window->openFile(path);
-        addAccount(*window, QStringLiteral("Later"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Later"));
         QVERIFY(window->saveFile(true));
         {
             ModalScript script({ModalScript::press(QMessageBox::No)});
@@ -1275,7 +1258,7 @@ private slots:
     void revertWithoutFileRunsNew()
     {
         auto window = makeWindow();
-        addAccount(*window, QStringLiteral("Unsaved"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Unsaved"));
         ModalScript script({ModalScript::press(QMessageBox::Yes), ModalScript::reject()});
         window->doFileRevert();
         QCOMPARE(script.kinds.value(1), QStringLiteral("StartWizardDialog"));
@@ -1303,9 +1286,9 @@ private slots:
         const QString path = makeFile(QStringLiteral("f.vmq"), QStringLiteral("Cash"));
         auto window = makeWindow();
         window->openFile(path);
-        addAccount(*window, QStringLiteral("Before checkpoint"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Before checkpoint"));
         window->doFileCreateCheckpoint();
-        addAccount(*window, QStringLiteral("After checkpoint"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("After checkpoint"));
         const QString snapshot =
             checkpoint ? window->checkpointPath() : window->fileSession().revertSnapshotPath();
         if (damage == QLatin1String("truncated")) {
@@ -1414,12 +1397,12 @@ private slots:
         fixNow(QDateTime(QDate(2026, 4, 1), QTime(10, 0)));
         window->openFile(path);
         if (modifiedAtCheckpoint)
-            addAccount(*window, QStringLiteral("Before"));
+            BudgetFixture::addAccount(window->document, QStringLiteral("Before"));
         fixNow(clock->moment().addSecs(60));
         window->doFileCreateCheckpoint();
         QCOMPARE(window->document.modified, modifiedAtCheckpoint);
         QVERIFY(QFile::exists(window->checkpointPath()));
-        addAccount(*window, QStringLiteral("After"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("After"));
         if (savedSince) {
             fixNow(clock->moment().addSecs(60));
             QVERIFY(window->saveFile(true));
@@ -1446,7 +1429,7 @@ private slots:
     {
         QFETCH(bool, failedCreate);
         auto window = makeWindow();
-        addAccount(*window, QStringLiteral("Cash"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Cash"));
         if (failedCreate) {
             const QByteArray tmp = qgetenv("TMPDIR");
             // A plain file where the temporary folder should be: no snapshot can be written.
@@ -1515,7 +1498,7 @@ private slots:
             window->openFile(path);
         const QString snapshot = window->fileSession().revertSnapshotPath();
         if (modified)
-            addAccount(*window, QStringLiteral("Extra"));
+            BudgetFixture::addAccount(window->document, QStringLiteral("Extra"));
         if (!pathWorks)
             window->fileSession().setCurrentPath(dir->filePath(QStringLiteral("no/such/x.vmq")));
         QList<ModalScript::Step> steps;
@@ -1566,7 +1549,7 @@ private slots:
         const QDateTime start(QDate(2026, 6, 1), QTime(12, 0));
         fixNow(start);
         window->openFile(path);
-        addAccount(*window, QStringLiteral("Extra"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Extra"));
         fixNow(start.addSecs(elapsedSecs));
         window->autoSaveCheck();
         QCOMPARE(!window->document.modified, saves);
@@ -1586,7 +1569,7 @@ private slots:
         fixNow(start.addSecs(3600));
         window->autoSaveCheck();
         QCOMPARE(window->fileSession().lastCleanTime(), clock->moment());
-        addAccount(*window, QStringLiteral("Extra"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Extra"));
         fixNow(start.addSecs(3600 + 200));
         window->autoSaveCheck();
         QVERIFY(window->document.modified);
@@ -1612,7 +1595,7 @@ private slots:
         window->document.settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"),
                                            true);
         fixNow(QDateTime(QDate(2026, 6, 1), QTime(12, 0)));
-        addAccount(*window, QStringLiteral("Extra"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Extra"));
         fixNow(clock->moment().addDays(1));
         ModalScript script({});
         window->autoSaveCheck();
@@ -1643,7 +1626,7 @@ private slots:
         QFETCH(bool, posted);
         QFETCH(bool, chooserCancelled);
         auto window = makeWindow();
-        addAccount(*window, QStringLiteral("Cash"));
+        BudgetFixture::addAccount(window->document, QStringLiteral("Cash"));
         window->document.settings.setValue(SettingsScope::Application, QStringLiteral("Import.Checkpoint"),
                                            checkpointOn);
         window->document.setModified(true);

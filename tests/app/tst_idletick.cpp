@@ -41,6 +41,7 @@
 
 #include "app/aboutdialog.h"
 
+using testsupport::BudgetFixture;
 using testsupport::part;
 
 namespace {
@@ -83,11 +84,6 @@ private:
         window->init();
         window->document.setModified(false);
         return window;
-    }
-
-    static void addAccount(MainWindow& window)
-    {
-        testsupport::BudgetFixture::addAccount(window.document, QStringLiteral("Checking"));
     }
 
     // Fixes the program's clock at noon of the day, for the rest of the case.
@@ -182,7 +178,7 @@ private slots:
     void idleTimerStartsOnce()
     {
         auto window = makeWindow();
-        addAccount(*window);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         QVERIFY(!window->idleTimer());
         window->startIdleAction();
         QTimer* timer = window->idleTimer();
@@ -313,7 +309,7 @@ private slots:
     {
         QFETCH(int, command);
         auto window = makeWindow();
-        addAccount(*window);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         const char* const suffixes[] = {"", "qif", "ofx", "csv"};
         const QString path = statement(QStringLiteral("bank file.%1").arg(QLatin1String(suffixes[command])));
         const QString secondPath = statement(QStringLiteral("second.ofx"));
@@ -371,7 +367,7 @@ private slots:
     {
         QFETCH(int, command);
         auto window = makeWindow();
-        addAccount(*window);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         window->show();
         QWidget other;
         other.show();
@@ -401,7 +397,7 @@ private slots:
     void pollWithoutCommandOrBlock()
     {
         auto window = makeWindow();
-        addAccount(*window);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         QStringList imported;
         window->setPostedFileImport([&](const QString& p) { imported << p; });
         QVERIFY(!handOver(*window));
@@ -446,7 +442,7 @@ private slots:
         QFETCH(QString, message);
         QFETCH(bool, imported);
         auto window = makeWindow();
-        addAccount(*window);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         const QString path = files.filePath(name);
         QFile::remove(path);
         if (kind == QLatin1String("file"))
@@ -481,7 +477,7 @@ private slots:
     void windowKeepsTickingWhileAnotherProcessHoldsTheLock()
     {
         auto window = makeWindow();
-        addAccount(*window);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         QStringList imported;
         window->setPostedFileImport([&](const QString& p) { imported << p; });
         const QString posted = statement(QStringLiteral("held.qif"));
@@ -549,7 +545,7 @@ private slots:
     void equalBalancesPass()
     {
         auto window = makeWindow();
-        addAccount(*window);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         window->document.accounts.accountAt(1)->ownBalance = 1250;
         window->document.envelopes.root.ownBalance = 1250;
         QVERIFY(!QApplication::activeModalWidget());
@@ -629,7 +625,7 @@ private slots:
         QFETCH(QString, opened);
 
         auto window = makeWindow();
-        addAccount(*window);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         // Only the server that never answers meets the deadline; a loaded machine may take
         // longer than that over the others.
         if (hang)
@@ -723,7 +719,7 @@ private slots:
                 QStringLiteral("https://127.0.0.1:%1/").arg(server.serverPort()).toUtf8());
 
         auto window = makeWindow();
-        addAccount(*window);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         const QDate earlier(2025, 7, 1);
         window->document.settings.setValue(SettingsScope::Application,
                                            QStringLiteral("AppSettings.autoUpdateLastCheck"), earlier);
@@ -746,7 +742,7 @@ private slots:
     void userCheckAnswersWhileAutomaticOneHangs()
     {
         auto window = makeWindow();
-        addAccount(*window);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
         stub->trickle();
         fixDay(buildDate().addDays(5));
         window->autoUpdateCheck();

@@ -16,6 +16,7 @@
 #include "tests/app/freshmainwindow.h"
 #include "tests/import/hostilestatements.h"
 #include "tests/import/importanswerer.h"
+#include "tests/support/answerdialogs.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/localesample.h"
@@ -153,10 +154,7 @@ void TestImportWindow::ledgerExportReadsBack()
         apptest::accountPage(*window, document.accounts.accountByName(QStringLiteral("Checking"))->id);
     QVERIFY(page);
     const QString path = files->filePath(QStringLiteral("ledger.csv"));
-    testsupport::whenModal<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
+    testsupport::answerFileDialog(path);
     QVERIFY(XTablePrint(*page->tableView).exportCsv(window.get()));
 
     auto* import = window->findChild<QAction*>(QStringLiteral("actionFileImport"));

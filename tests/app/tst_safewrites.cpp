@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "import/ximportdialog.h"
 #include "model/settingskeys.h"
+#include "tests/app/freshmainwindow.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/safewritetable.h"
 #include "tests/support/syscallfaults.h"
@@ -43,6 +44,7 @@ namespace {
 QByteArray gFailedRenameTo;
 
 using testsupport::contentsOf;
+using testsupport::subfolder;
 using testsupport::writeBytes;
 constexpr auto accountsIn = &BudgetFixture::accountNamesIn;
 
@@ -129,21 +131,10 @@ class TestSafeWrites : public QObject
 private:
     std::unique_ptr<QTemporaryDir> dir;
 
-    QString folder(const QString& name)
-    {
-        const QString path = dir->filePath(name);
-        QDir().mkpath(path);
-        return path;
-    }
-
     // The backups of the open budget: generations 1 to depth, each with bytes of its own.
     static QStringList writeGenerations(MainWindow& window, const QString& into, int depth)
     {
-        using namespace SettingsKeys;
-        VelmoraSettings& s = window.document.settings;
-        setValue(s, BackupOn, true);
-        setValue(s, BackupDepth, depth);
-        setValue(s, BackupDirectory, into);
+        apptest::setBackups(window, depth, into);
         QStringList names;
         for (int g = 1; g <= depth; ++g) {
             names << window.fileSession().backupName(g);
@@ -169,8 +160,8 @@ private slots:
     void everyWriterUnderEveryFailure()
     {
         QFETCH(QString, writer);
-        const QString budgets = folder(QStringLiteral("budgets"));
-        const QString backups = folder(QStringLiteral("backups"));
+        const QString budgets = subfolder(*dir, QStringLiteral("budgets"));
+        const QString backups = subfolder(*dir, QStringLiteral("backups"));
         const QString path = BudgetFixture::writeFile(budgets + QStringLiteral("/home.vmq"), {"Cash"});
         const QString other = BudgetFixture::writeFile(budgets + QStringLiteral("/other.vmq"), {"Other"});
         auto window = std::make_unique<MainWindow>();
@@ -240,7 +231,7 @@ private slots:
     void newFileSyncOrCloseFails()
     {
         QFETCH(int, step);
-        const QString budgets = folder(QStringLiteral("budgets"));
+        const QString budgets = subfolder(*dir, QStringLiteral("budgets"));
         const QString path = BudgetFixture::writeFile(budgets + QStringLiteral("/home.vmq"), {"Cash"});
         const QByteArray before = contentsOf(path);
         auto window = std::make_unique<MainWindow>();
@@ -268,8 +259,8 @@ private slots:
     // the save is in the newest backup.
     void folderSyncFailureAfterTheSave()
     {
-        const QString budgets = folder(QStringLiteral("budgets"));
-        const QString backups = folder(QStringLiteral("backups"));
+        const QString budgets = subfolder(*dir, QStringLiteral("budgets"));
+        const QString backups = subfolder(*dir, QStringLiteral("backups"));
         const QString path = BudgetFixture::writeFile(budgets + QStringLiteral("/home.vmq"), {"Cash"});
         auto window = std::make_unique<MainWindow>();
         window->openFile(path);
@@ -295,8 +286,8 @@ private slots:
     // and the budget before the save is kept under a name the box gives.
     void backupThatCannotBePlaced()
     {
-        const QString budgets = folder(QStringLiteral("budgets"));
-        const QString backups = folder(QStringLiteral("backups"));
+        const QString budgets = subfolder(*dir, QStringLiteral("budgets"));
+        const QString backups = subfolder(*dir, QStringLiteral("backups"));
         const QString path = BudgetFixture::writeFile(budgets + QStringLiteral("/home.vmq"), {"Cash"});
         auto window = std::make_unique<MainWindow>();
         window->openFile(path);

@@ -10,6 +10,7 @@
 #include "import/ximportdialog.h"
 #include "app/velmoraapplication.h"
 #include "model/settingskeys.h"
+#include "tests/app/freshmainwindow.h"
 #include "tests/model/budgetwriter.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/testfiles.h"
@@ -33,6 +34,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+using apptest::setBackups;
 using testsupport::BudgetFixture;
 
 namespace {
@@ -40,17 +42,9 @@ namespace {
 constexpr uid_t unprivileged = 65534;
 
 using testsupport::contentsOf;
+using testsupport::subfolder;
 using testsupport::writeBytes;
 constexpr auto accountsIn = &BudgetFixture::accountNamesIn;
-
-void setBackups(MainWindow& window, int depth, const QString& folder)
-{
-    using namespace SettingsKeys;
-    VelmoraSettings& s = window.document.settings;
-    setValue(s, BackupOn, true);
-    setValue(s, BackupDepth, depth);
-    setValue(s, BackupDirectory, folder);
-}
 
 // Answers every box of the window: OK where there is one, else the button labelled `answer`;
 // each box is kept as "title|text|buttons".
@@ -216,8 +210,7 @@ private:
     // A folder the unprivileged child owns.
     QString ownedFolder(const QString& name)
     {
-        const QString path = dir->filePath(name);
-        QDir().mkpath(path);
+        const QString path = subfolder(*dir, name);
         if (::chown(QFile::encodeName(path).constData(), unprivileged, unprivileged) != 0)
             qWarning("chown failed");
         return path;
@@ -436,8 +429,7 @@ private slots:
     void backupNamesKeepTheFileName()
     {
         QFETCH(QString, base);
-        const QString folder = dir->filePath(QStringLiteral("bak"));
-        QVERIFY(QDir().mkpath(folder));
+        const QString folder = subfolder(*dir, QStringLiteral("bak"));
         const QString path = BudgetFixture::writeFile(dir->filePath(base + QStringLiteral(".vmq")), {"Cash"});
         auto window = std::make_unique<MainWindow>();
         window->openFile(path);

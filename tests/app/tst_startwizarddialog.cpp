@@ -15,23 +15,18 @@
 #include <functional>
 #include <memory>
 
+#include "tests/support/budgetfixture.h"
 #include "tests/support/urlrecorder.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
 
+using testsupport::BudgetFixture;
 using testsupport::whenModal;
 
 VelmoraData& doc()
 {
     return document();
-}
-
-qint32 addAccount(const QString& name, qint32 type = Checking)
-{
-    const qint32 id = doc().accounts.insertAccount(0, type, doc().accounts.root.childCount());
-    doc().accounts.accountById(id)->setData(AccountColumn::Name, name);
-    return id;
 }
 
 void addIncome(const QString& name, qint32 type, qint64 amount, bool inPlan = true)
@@ -171,7 +166,7 @@ void TestStartWizardDialog::noAccounts()
 {
     QFETCH(bool, withGroup);
     if (withGroup)
-        addAccount(QStringLiteral("Banks"), Group);
+        BudgetFixture::addAccount(doc(), QStringLiteral("Banks"), Group);
     StartWizardDialog wizard(mainWindow.get());
     wizard.btnNext->click();
     QCOMPARE(wizard.page, int(StartWizardDialog::AccountPage));
@@ -208,7 +203,7 @@ void TestStartWizardDialog::noAccounts()
 // built when the income page is left, and Finish.
 void TestStartWizardDialog::finishPath()
 {
-    const qint32 account = addAccount(QStringLiteral("Checking"));
+    const qint32 account = BudgetFixture::addAccount(doc(), QStringLiteral("Checking"));
     StartWizardDialog wizard(mainWindow.get());
     bool finished = false;
     whenModal<StartWizardDialog>([&](StartWizardDialog* w) {
@@ -258,8 +253,8 @@ void TestStartWizardDialog::finishPath()
 // that stands first and cannot hold transactions.
 void TestStartWizardDialog::incomeSkipsGroups()
 {
-    addAccount(QStringLiteral("Old"), Group);
-    const qint32 account = addAccount(QStringLiteral("Checking"));
+    BudgetFixture::addAccount(doc(), QStringLiteral("Old"), Group);
+    const qint32 account = BudgetFixture::addAccount(doc(), QStringLiteral("Checking"));
     StartWizardDialog wizard(mainWindow.get());
     whenModal<StartWizardDialog>([](StartWizardDialog* w) {
         w->btnNext->click();
@@ -297,7 +292,7 @@ void TestStartWizardDialog::shares()
     QFETCH(int, type);
     QFETCH(qint64, amount);
     QFETCH(QList<qint64>, lines);
-    addAccount(QStringLiteral("Checking"));
+    BudgetFixture::addAccount(doc(), QStringLiteral("Checking"));
     addIncome(QStringLiteral("Pay"), type, amount);
 
     StartWizardDialog wizard(mainWindow.get());
@@ -327,7 +322,7 @@ void TestStartWizardDialog::shares()
 
 void TestStartWizardDialog::onlyInPlanSplit()
 {
-    addAccount(QStringLiteral("Checking"));
+    BudgetFixture::addAccount(doc(), QStringLiteral("Checking"));
     addIncome(QStringLiteral("Pay"), 3, 50000, true);
     addIncome(QStringLiteral("Lottery"), 3, 50000, false);
     StartWizardDialog wizard(mainWindow.get());
@@ -369,13 +364,13 @@ void TestStartWizardDialog::quit()
     QFETCH(bool, defaultEnvelopes);
 
     if (budget == "group")
-        addAccount(QStringLiteral("Banks"), Group);
+        BudgetFixture::addAccount(doc(), QStringLiteral("Banks"), Group);
     if (budget == "envelope") {
         const qint32 id = doc().envelopes.insertEnvelope(0, 0);
         doc().envelopes.envelopeById(id)->setData(EnvelopeColumn::Name, QStringLiteral("Groceries"));
     }
     if (budget == "income") {
-        addAccount(QStringLiteral("Checking"));
+        BudgetFixture::addAccount(doc(), QStringLiteral("Checking"));
         addIncome(QStringLiteral("Pay"), 3, 100000);
     }
 
@@ -418,7 +413,7 @@ void TestStartWizardDialog::quit()
 
 void TestStartWizardDialog::addIncomeCancelled()
 {
-    addAccount(QStringLiteral("Checking"));
+    BudgetFixture::addAccount(doc(), QStringLiteral("Checking"));
     addIncome(QStringLiteral("Pay"), 3, 100);
     StartWizardDialog wizard(mainWindow.get());
     wizard.btnNext->click();
@@ -532,7 +527,7 @@ void TestStartWizardDialog::help()
 void TestStartWizardDialog::enterThroughEveryPage()
 {
     testsupport::UrlRecorder recorder;
-    addAccount(QStringLiteral("Checking"));
+    BudgetFixture::addAccount(doc(), QStringLiteral("Checking"));
     StartWizardDialog wizard(mainWindow.get());
     QStringList seen;
     bool otherDialog = false;

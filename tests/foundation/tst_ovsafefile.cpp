@@ -27,15 +27,9 @@
 namespace {
 
 using testsupport::contentsOf;
+using testsupport::modeOf;
 using testsupport::SafeWriteFailure;
 using testsupport::writeBytes;
-
-mode_t modeOf(const QString& path)
-{
-    struct stat s = {};
-    ::stat(QFile::encodeName(path).constData(), &s);
-    return s.st_mode & 07777;
-}
 
 } // namespace
 

@@ -1,12 +1,17 @@
 #ifndef LEDGERBUDGET_H
 #define LEDGERBUDGET_H
 
+#include <QAbstractButton>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDate>
 #include <QList>
+#include <QMessageBox>
 #include <QPair>
 #include <QString>
+#include <QStringList>
+
+#include <memory>
 
 #include "foundation/ovdate.h"
 #include "ledger/xmodel.h"
@@ -14,7 +19,9 @@
 #include "ledger/xviewconfig.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
+#include "tests/support/budgetfixture.h"
 #include "tests/support/testshell.h"
+#include "tests/support/whenmodal.h"
 
 // A small budget inside a test shell, so that gMainWindow reaches a real document:
 //
@@ -51,18 +58,12 @@ public:
 
     qint32 addAccount(const char* name, qint32 type, qint32 parent)
     {
-        AccountList& accounts = doc.accounts;
-        const qint32 id = accounts.insertAccount(parent, type, accounts.accountById(parent)->childCount());
-        accounts.accountById(id)->setName(QString::fromLatin1(name));
-        return id;
+        return testsupport::BudgetFixture::addAccount(doc, QString::fromLatin1(name), type, parent);
     }
 
     qint32 addEnvelope(const char* name, qint32 parent)
     {
-        EnvelopeList& envelopes = doc.envelopes;
-        const qint32 id = envelopes.insertEnvelope(parent, envelopes.envelopeById(parent)->childCount());
-        envelopes.envelopeById(id)->setName(QString::fromLatin1(name));
-        return id;
+        return testsupport::BudgetFixture::addEnvelope(doc, QString::fromLatin1(name), parent);
     }
 
     // Every record of the store, byte for byte.
@@ -227,6 +228,46 @@ inline XTemplate simpleTemplate(const LedgerBudget& b)
     t.pyto = QStringLiteral("Grocer");
     t.amount = -1000;
     return t;
+}
+
+// The titles and texts of the message boxes answerBoxes answered, in turn.
+struct Boxes
+{
+    QStringList titles;
+    QStringList texts;
+};
+
+// Answers the coming message boxes in turn with the given buttons and records each; a box
+// beyond the answers is recorded and cancelled (or closed by its escape button). With few
+// tries the answerer gives up soon, so that one waiting for a box that must not come does
+// not outlive the test.
+inline void answerBoxes(const std::shared_ptr<Boxes>& seen, QList<QMessageBox::StandardButton> answers,
+                        int tries = 1000)
+{
+    testsupport::whenModal<QMessageBox>(
+        [seen, answers](QMessageBox* box) {
+            seen->titles << box->windowTitle();
+            seen->texts << box->text();
+            QList<QMessageBox::StandardButton> rest = answers;
+            const QMessageBox::StandardButton answer =
+                rest.isEmpty() ? QMessageBox::Cancel : rest.takeFirst();
+            // Past the last answer only a short-lived guard waits for a box too many.
+            answerBoxes(seen, rest, rest.isEmpty() ? 5 : 1000);
+            QAbstractButton* button = box->button(answer);
+            if (!button)
+                button = box->escapeButton();
+            if (!button)
+                button = box->buttons().first();
+            button->click();
+        },
+        tries);
+}
+
+// The transaction editor's automatic fill set to the option, its dialog not shown.
+inline void setAutoFill(LedgerBudget& b, int option)
+{
+    b.doc.settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.display"), false);
+    b.doc.settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.option"), option);
 }
 
 // Lets the events a change posted (a ledger's catching up, a deferred delete) run.

@@ -31,47 +31,12 @@ namespace {
 
 using testsupport::whenModal;
 
-struct Boxes
-{
-    QStringList titles;
-    QStringList texts;
-};
-
-// Answers the coming message boxes in turn and records each; a box beyond the answers is
-// recorded and cancelled (or closed by its escape button).
-void answerBoxes(const std::shared_ptr<Boxes>& seen, QList<QMessageBox::StandardButton> answers,
-                 int tries = 1000)
-{
-    whenModal<QMessageBox>(
-        [seen, answers](QMessageBox* box) {
-            seen->titles << box->windowTitle();
-            seen->texts << box->text();
-            QList<QMessageBox::StandardButton> rest = answers;
-            const QMessageBox::StandardButton answer =
-                rest.isEmpty() ? QMessageBox::Cancel : rest.takeFirst();
-            answerBoxes(seen, rest, rest.isEmpty() ? 5 : 1000);
-            QAbstractButton* button = box->button(answer);
-            if (!button)
-                button = box->escapeButton();
-            if (!button)
-                button = box->buttons().first();
-            button->click();
-        },
-        tries);
-}
-
 void type(QLineEdit* field, const QString& text)
 {
     field->setFocus();
     field->selectAll();
     QTest::keyClicks(field, text);
     emit field->editingFinished();
-}
-
-void setAutoFill(LedgerBudget& b, int option)
-{
-    b.doc.settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.display"), false);
-    b.doc.settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.option"), option);
 }
 
 // The data file's bytes, but for the count of sessions in its header, which every reading

@@ -41,37 +41,6 @@ void type(QLineEdit* field, const QString& text)
     emit field->editingFinished();
 }
 
-struct Boxes
-{
-    QStringList titles;
-    QStringList texts;
-};
-
-// Answers the coming message boxes in turn with the given buttons and records each; a box
-// beyond the answers is recorded and cancelled. With few tries the answerer gives up soon,
-// so that one waiting for a box that must not come does not outlive the test.
-void answerBoxes(const std::shared_ptr<Boxes>& seen, QList<QMessageBox::StandardButton> answers,
-                 int tries = 1000)
-{
-    whenModal<QMessageBox>(
-        [seen, answers](QMessageBox* box) {
-            seen->titles << box->windowTitle();
-            seen->texts << box->text();
-            QList<QMessageBox::StandardButton> rest = answers;
-            const QMessageBox::StandardButton answer =
-                rest.isEmpty() ? QMessageBox::Cancel : rest.takeFirst();
-            // Past the last answer only a short-lived guard waits for a box too many.
-            answerBoxes(seen, rest, rest.isEmpty() ? 5 : 1000);
-            QAbstractButton* button = box->button(answer);
-            if (!button)
-                button = box->escapeButton();
-            if (!button)
-                button = box->buttons().first();
-            button->click();
-        },
-        tries);
-}
-
 // Lets a short-lived answerer give up.
 XTemplate stored(LedgerBudget& b, qint32 xid)
 {
@@ -114,12 +83,6 @@ void whenPopup(std::function<void(QMenu*)> action, int tries = 1000)
         }
         action(menu);
     });
-}
-
-void setAutoFill(LedgerBudget& b, int option)
-{
-    b.doc.settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.display"), false);
-    b.doc.settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.option"), option);
 }
 
 } // namespace

@@ -159,12 +159,7 @@ private:
     // Editors are deleted later, when the edit has ended.
     static void flushDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
 
-    void setAutoFill(int option)
-    {
-        VelmoraSettings& settings = doc().settings;
-        settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.display"), false);
-        settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.option"), option);
-    }
+    void setAutoFill(int option) { ::setAutoFill(*budget, option); }
 
     // The lines of a stored multiple, by the envelope each line names.
     QMap<qint32, qint64> linesByEnvelope(qint32 xid)

@@ -23,55 +23,19 @@
 #include <memory>
 
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/answerdialogs.h"
 #include "tests/support/pdfpages.h"
+#include "tests/support/testfiles.h"
+#include "tests/support/whenmenu.h"
 #include "tests/support/whenmodal.h"
 
+using testsupport::answerFileDialog;
+using testsupport::contentsOf;
+using testsupport::MenuSeen;
+using testsupport::whenMenu;
 using testsupport::whenModal;
 
-namespace {
-
-// Answers the next save-file dialog with the path.
-void answerSaveDialog(const QString& path)
-{
-    whenModal<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Triggers the action of the next pop-up menu whose text is given, as a click would.
-void whenMenu(const QString& text, QStringList& seen, int tries = 1000)
-{
-    QTimer::singleShot(0, [text, &seen, tries]() {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (tries > 0)
-                whenMenu(text, seen, tries - 1);
-            return;
-        }
-        QAction* wanted = nullptr;
-        for (QAction* action : menu->actions()) {
-            seen << action->text() + QLatin1Char('=') + action->data().toString();
-            if (action->text() == text)
-                wanted = action;
-        }
-        if (!wanted) {
-            menu->close();
-            return;
-        }
-        // Return on the active entry closes the menu before the action runs, as a click does.
-        menu->setActiveAction(wanted);
-        QTest::keyClick(menu, Qt::Key_Return);
-    });
-}
-
-} // namespace
+namespace {} // namespace
 
 // A ledger's printed pages, CSV file and clipboard text, over the Checking account of the
 // ledger budget in ascending date order.
@@ -349,11 +313,11 @@ private slots:
         addAwkwardTexts();
         openLedger();
         const QString path = dir->filePath(QStringLiteral("ledger.csv"));
-        answerSaveDialog(path);
+        answerFileDialog(path);
         QAction action;
         action.setData(3);
         view->doPrintAction(&action);
-        QCOMPARE(readAll(path), expected);
+        QCOMPARE(contentsOf(path), expected);
     }
 
     // A ledger whose file is many of the writer's blocks long is written row by row as it is
@@ -373,9 +337,9 @@ private slots:
         QVERIFY2(whole.size() > 4 * 64 * 1024, QByteArray::number(whole.size()));
         QCOMPARE(whole.count('\n'), model->rows.size() + 1);
         const QString path = dir->filePath(QStringLiteral("long.csv"));
-        answerSaveDialog(path);
+        answerFileDialog(path);
         QVERIFY(XTablePrint(*view).exportCsv(nullptr));
-        QCOMPARE(readAll(path), whole);
+        QCOMPARE(contentsOf(path), whole);
 
         XTablePrint(*view).copyToClipboard();
         const QString copied = QApplication::clipboard()->text();
@@ -449,7 +413,7 @@ private slots:
 
         QDir(dir->path()).mkdir(QStringLiteral("sub"));
         const QString path = dir->filePath(QStringLiteral("sub/mine.csv"));
-        answerSaveDialog(path);
+        answerFileDialog(path);
         QVERIFY(XTablePrint(*view).exportCsv(nullptr));
         const QString directory = QFileInfo(path).absolutePath();
         QCOMPARE(setting(QStringLiteral("Default.ExportDir")).toString(), directory);
@@ -468,7 +432,7 @@ private slots:
     {
         openLedger();
         const QString path = dir->filePath(QStringLiteral("missing/folder/ledger.csv"));
-        answerSaveDialog(path);
+        answerFileDialog(path);
         QString title;
         QString text;
         QTimer::singleShot(0, [&]() {
@@ -510,11 +474,11 @@ private slots:
         addAwkwardTexts();
         XAccountView page(budget->checking, XViewFilterMode::ViewAll, nullptr);
         QApplication::clipboard()->clear();
-        QStringList seen;
-        whenMenu(QStringLiteral("Copy Ledger to Clipboard"), seen);
+        MenuSeen seen;
+        whenMenu(seen, QStringLiteral("Copy Ledger to Clipboard"));
         page.btnPrint->click();
-        QCOMPARE(seen, (QStringList{"Print Ledger=1", "Preview Ledger=2", "Export Ledger=3",
-                                    "Copy Ledger to Clipboard=4"}));
+        QCOMPARE(seen.entriesWithData, (QStringList{"Print Ledger=1", "Preview Ledger=2", "Export Ledger=3",
+                                                    "Copy Ledger to Clipboard=4"}));
         QVERIFY(QApplication::clipboard()->text().startsWith(QStringLiteral("Code\tDate\tPayable To\t")));
 
         int previews = 0;
@@ -522,8 +486,8 @@ private slots:
             ++previews;
             dialog->reject();
         });
-        seen.clear();
-        whenMenu(QStringLiteral("Preview Ledger"), seen);
+        MenuSeen again;
+        whenMenu(again, QStringLiteral("Preview Ledger"));
         page.btnPrint->click();
         QCOMPARE(previews, 1);
     }

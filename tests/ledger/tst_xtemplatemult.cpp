@@ -18,27 +18,18 @@
 
 #include "tests/ledger/celledit.h"
 #include "ledger/xcelldelegate.h"
+#include "tests/support/budgetfixture.h"
+#include "tests/support/templatelines.h"
 #include "tests/support/testshell.h"
 #include "tests/support/keptrefusal.h"
 #include "tests/support/messageboxlog.h"
 
+using testsupport::BudgetFixture;
+using testsupport::lineOf;
+
 Q_DECLARE_METATYPE(QList<qint64>)
 
 namespace {
-
-// A line as the tests write it.
-XTemplate line(qint32 type, qint32 id, const QString& pyto, qint64 amount)
-{
-    XTemplate t;
-    t.type = type;
-    if (type == ActMultKidXfer)
-        t.account = id;
-    else
-        t.envelope = id;
-    t.pyto = pyto;
-    t.amount = amount;
-    return t;
-}
 
 QStringList pytos(const QList<XTemplate>& lines)
 {
@@ -140,8 +131,6 @@ private slots:
 
 private:
     VelmoraData& document() { return shell->document; }
-    qint32 addAccount(const QString& name, qint32 type = Checking, qint32 parent = 0);
-    qint32 addEnvelope(const QString& name);
     // The view shown in a window of its own, with the keyboard focus elsewhere.
     XTemplateMultView* showView(int viewType);
     // The lines the in-place edit cases start from, each known by its description, in a
@@ -163,11 +152,11 @@ void TestXTemplateMult::init()
     // Application settings outlive a shell; each test starts from the defaults.
     document().settings.appSettings.clear();
     // Tree order: Accounts, Banks, Savings, Checking; the first plain account is Savings.
-    banks = addAccount("Banks", Group);
-    savings = addAccount("Savings", Savings, banks);
-    checking = addAccount("Checking");
-    food = addEnvelope("Food");
-    rent = addEnvelope("Rent");
+    banks = BudgetFixture::addAccount(document(), QStringLiteral("Banks"), Group);
+    savings = BudgetFixture::addAccount(document(), QStringLiteral("Savings"), Savings, banks);
+    checking = BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
+    food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    rent = BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
     lines.clear();
 }
 
@@ -176,22 +165,6 @@ void TestXTemplateMult::cleanup()
     window.reset();
     model.reset();
     shell.reset();
-}
-
-qint32 TestXTemplateMult::addAccount(const QString& name, qint32 type, qint32 parent)
-{
-    AccountList& accounts = document().accounts;
-    const qint32 id = accounts.insertAccount(parent, type, accounts.accountById(parent)->childCount());
-    accounts.accountById(id)->setName(name);
-    return id;
-}
-
-qint32 TestXTemplateMult::addEnvelope(const QString& name)
-{
-    EnvelopeList& envelopes = document().envelopes;
-    const qint32 id = envelopes.insertEnvelope(0, envelopes.root.childCount());
-    envelopes.envelopeById(id)->setName(name);
-    return id;
 }
 
 XTemplateMultView* TestXTemplateMult::showView(int viewType)
@@ -247,9 +220,9 @@ void TestXTemplateMult::headers()
 
 void TestXTemplateMult::shownValues()
 {
-    lines << line(ActMultKid, food, "Groceries", -123456)
-          << line(ActMultKidXfer, checking, "To checking", 2500) << line(ActMultKid, -1, "Nowhere", 0)
-          << line(EnvMultKidXfer, 0, "From root", -1);
+    lines << lineOf(ActMultKid, food, -123456, "Groceries")
+          << lineOf(ActMultKidXfer, checking, 2500, "To checking") << lineOf(ActMultKid, -1, 0, "Nowhere")
+          << lineOf(EnvMultKidXfer, 0, -1, "From root");
     model = std::make_unique<XTemplateMultModel>(ActMult, &lines);
     QCOMPARE(model->rowCount(), 4 + 25);
     QCOMPARE(model->columnCount(), 5);
@@ -316,7 +289,7 @@ void TestXTemplateMult::totals()
     for (qint64 amount : amounts) {
         // Account-transfer lines count with their own sign like the others.
         const qint32 type = viewType == EnvMult ? EnvMultKidXfer : (amount > 0 ? ActMultKidXfer : ActMultKid);
-        lines << line(type, type == ActMultKidXfer ? checking : food, "x", amount);
+        lines << lineOf(type, type == ActMultKidXfer ? checking : food, amount, "x");
     }
     model = std::make_unique<XTemplateMultModel>(viewType, &lines);
     TotalLog log(*model);
@@ -394,7 +367,7 @@ void TestXTemplateMult::moneyEntries()
     QFETCH(bool, result);
     QFETCH(QString, box);
 
-    lines << line(ActMultKid, food, "other", 1000) << line(ActMultKid, food, "edited", before);
+    lines << lineOf(ActMultKid, food, 1000, "other") << lineOf(ActMultKid, food, before, "edited");
     model = std::make_unique<XTemplateMultModel>(ActMult, &lines);
     TotalLog log(*model);
 
@@ -445,7 +418,7 @@ void TestXTemplateMult::names()
     QFETCH(bool, accepted);
     QFETCH(QString, shown);
 
-    lines << line(lineType, lineType == ActMultKidXfer ? checking : food, "x", -100);
+    lines << lineOf(lineType, lineType == ActMultKidXfer ? checking : food, -100, "x");
     model = std::make_unique<XTemplateMultModel>(viewType, &lines);
     TotalLog log(*model);
     const qint32 envelopeBefore = lines[0].envelope;
@@ -477,7 +450,7 @@ void TestXTemplateMult::names()
 
 void TestXTemplateMult::description()
 {
-    lines << line(ActMultKid, food, "old", -100);
+    lines << lineOf(ActMultKid, food, -100, "old");
     lines[0].memo = "old memo";
     model = std::make_unique<XTemplateMultModel>(ActMult, &lines);
     TotalLog log(*model);
@@ -520,8 +493,8 @@ void TestXTemplateMult::sortKeys()
     QFETCH(QStringList, expected);
     QFETCH(int, storedField);
 
-    lines << line(ActMultKid, food, "b A", -1000) << line(ActMultKid, rent, "a B", -50000)
-          << line(ActMultKidXfer, checking, "C", 2000) << line(ActMultKid, food, "d D", 300);
+    lines << lineOf(ActMultKid, food, -1000, "b A") << lineOf(ActMultKid, rent, -50000, "a B")
+          << lineOf(ActMultKidXfer, checking, 2000, "C") << lineOf(ActMultKid, food, 300, "d D");
     model = std::make_unique<XTemplateMultModel>(ActMult, &lines);
     QSignalSpy resets(model.get(), &QAbstractItemModel::modelReset);
 
@@ -569,8 +542,8 @@ void TestXTemplateMult::storedSortOnRefresh()
             0, QString(viewType == 3 ? "XTemplateMultModelEnv." : "XTemplateMultModelAct.") + "sortField", 3);
     }
     const qint32 type = viewType == 3 ? ActMultKid : EnvMultKidXfer;
-    lines << line(type, food, "C", -1000) << line(type, rent, "A", -50000) << line(type, food, "D", 2000)
-          << line(type, food, "B", 300);
+    lines << lineOf(type, food, -1000, "C") << lineOf(type, rent, -50000, "A")
+          << lineOf(type, food, 2000, "D") << lineOf(type, food, 300, "B");
     model = std::make_unique<XTemplateMultModel>(viewType, &lines);
 
     model->refresh(true, false);
@@ -608,7 +581,7 @@ void TestXTemplateMult::viewSetUp()
             0, QString(viewType == 3 ? "XTemplateMultModelAct." : "XTemplateMultModelEnv.") + "sortField",
             storedField);
     const qint32 type = viewType == 3 ? ActMultKid : EnvMultKidXfer;
-    lines << line(type, food, "A", -1000) << line(type, rent, "B", 2000);
+    lines << lineOf(type, food, -1000, "A") << lineOf(type, rent, 2000, "B");
     model = std::make_unique<XTemplateMultModel>(viewType, &lines);
     XTemplateMultView* view = showView(viewType);
 
@@ -671,7 +644,7 @@ void TestXTemplateMult::addLines()
     // The lines are shown sorted by deposit, descending; the new line still goes last.
     const qint32 type = viewType == 3 ? ActMultKid : EnvMultKidXfer;
     for (qint64 amount : existing)
-        lines << line(type, food, "x", amount);
+        lines << lineOf(type, food, amount, "x");
     model = std::make_unique<XTemplateMultModel>(viewType, &lines);
     model->refresh(true, true);
     XTemplateMultView* view = showView(viewType);
@@ -698,7 +671,7 @@ void TestXTemplateMult::addLines()
 
 void TestXTemplateMult::addTransferLine()
 {
-    lines << line(ActMultKid, food, "x", -4000);
+    lines << lineOf(ActMultKid, food, -4000, "x");
     model = std::make_unique<XTemplateMultModel>(ActMult, &lines);
     XTemplateMultView* view = showView(ActMult);
     TotalLog log(*model);
@@ -743,7 +716,7 @@ void TestXTemplateMult::deleteLines()
     QFETCH(int, currentRow);
 
     for (int i = 0; i < count; ++i)
-        lines << line(ActMultKid, food, QString("L%1").arg(i), 100 * (i + 1));
+        lines << lineOf(ActMultKid, food, 100 * (i + 1), QString("L%1").arg(i));
     model = std::make_unique<XTemplateMultModel>(ActMult, &lines);
     XTemplateMultView* view = showView(ActMult);
     if (selected >= 0)
@@ -842,7 +815,7 @@ void TestXTemplateMult::columnWidths()
 
 void TestXTemplateMult::editorsStartAndTab()
 {
-    lines << line(ActMultKid, food, "one", -100) << line(ActMultKid, rent, "two", -200);
+    lines << lineOf(ActMultKid, food, -100, "one") << lineOf(ActMultKid, rent, -200, "two");
     model = std::make_unique<XTemplateMultModel>(ActMult, &lines);
     XTemplateMultView* view = showView(ActMult);
     view->setFocus();
@@ -919,12 +892,12 @@ void TestXTemplateMult::nameEditors()
     QFETCH(QString, typed);
     QFETCH(QString, completed);
 
-    addEnvelope("Zoo");
-    addEnvelope("apple");
-    addEnvelope("Bills");
-    addAccount("cash", Cash);
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Zoo"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("apple"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Bills"));
+    BudgetFixture::addAccount(document(), QStringLiteral("cash"), Cash);
     document().settings.setValue(0, "AppSettings.sortAutocompletes", sorted);
-    lines << line(lineType, lineType == ActMultKidXfer ? checking : food, "x", 0);
+    lines << lineOf(lineType, lineType == ActMultKidXfer ? checking : food, 0, "x");
     model = std::make_unique<XTemplateMultModel>(lineType == EnvMultKidXfer ? EnvMult : ActMult, &lines);
     XTemplateMultView* view = showView(model->viewType);
 
@@ -958,13 +931,14 @@ void TestXTemplateMult::nameEditors()
 XTemplateMultView* TestXTemplateMult::showEditCases(int viewType)
 {
     if (viewType == ActMult) {
-        lines << line(ActMultKid, food, "envelope deposit", 150000)
-              << line(ActMultKid, rent, "envelope payment", -5000)
-              << line(ActMultKidXfer, checking, "transfer out", -2500)
-              << line(ActMultKidXfer, savings, "transfer in", 700) << line(ActMultKid, -1, "no envelope", 0);
+        lines << lineOf(ActMultKid, food, 150000, "envelope deposit")
+              << lineOf(ActMultKid, rent, -5000, "envelope payment")
+              << lineOf(ActMultKidXfer, checking, -2500, "transfer out")
+              << lineOf(ActMultKidXfer, savings, 700, "transfer in")
+              << lineOf(ActMultKid, -1, 0, "no envelope");
     } else {
-        lines << line(EnvMultKidXfer, food, "envelope transfer in", 1500)
-              << line(EnvMultKidXfer, rent, "envelope transfer out", -300);
+        lines << lineOf(EnvMultKidXfer, food, 1500, "envelope transfer in")
+              << lineOf(EnvMultKidXfer, rent, -300, "envelope transfer out");
     }
     // A memo of its own, which only a typed description replaces.
     for (XTemplate& t : lines)

@@ -3,6 +3,7 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovsafefile.h"
 #include "tests/support/syscallfaults.h"
+#include "tests/support/testfiles.h"
 
 #include <QBuffer>
 #include <QDate>
@@ -15,6 +16,9 @@
 
 #include <cerrno>
 #include <memory>
+
+using testsupport::contentsOf;
+using testsupport::writeBytes;
 
 // Every QSettings location of this test lives in a fresh folder of its own, so that
 // neither the real per-user store nor other tests running beside it are touched.
@@ -58,8 +62,6 @@ private slots:
 private:
     static void plant(const QString& organisation, const QVariant& version, const QVariant& bits);
     static QString storePath();
-    static QByteArray contentsOf(const QString& path);
-    static void writeBytes(const QString& path, const QByteArray& bytes);
     // Options of every kind the store keeps, as the settings class writes them.
     static QVariantMap richMap();
     static QByteArray soundStore();
@@ -106,19 +108,6 @@ void TestVelmoraSettings::plant(const QString& organisation, const QVariant& ver
 QString TestVelmoraSettings::storePath()
 {
     return QSettings(VelmoraSettings::organisationName, VelmoraSettings::applicationName).fileName();
-}
-
-QByteArray TestVelmoraSettings::contentsOf(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void TestVelmoraSettings::writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    QCOMPARE(file.write(bytes), bytes.size());
 }
 
 QVariantMap TestVelmoraSettings::richMap()

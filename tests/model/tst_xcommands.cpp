@@ -2,8 +2,11 @@
 
 #include "model/xfilter.h"
 #include "model/xindex.h"
+#include "tests/support/templatelines.h"
 #include "tests/support/thrown.h"
 #include "xcommandsfixture.h"
+
+using testsupport::lineOf;
 
 namespace {
 
@@ -36,19 +39,6 @@ XTemplate transferTemplate(qint32 from, qint32 to, qint64 amount)
     t.pyto = "Move";
     t.pyto2 = "Move back";
     return t;
-}
-
-XTemplate line(qint32 type, qint32 accountOrEnvelope, qint64 amount, const QString& pyto)
-{
-    XTemplate l;
-    l.type = type;
-    if (type == ActMultKidXfer)
-        l.account = accountOrEnvelope;
-    else
-        l.envelope = accountOrEnvelope;
-    l.amount = amount;
-    l.pyto = pyto;
-    return l;
 }
 
 XTemplate actMultTemplate(qint32 account, const QList<XTemplate>& lines)
@@ -178,7 +168,7 @@ void TestXCommands::unstoredMarksFollowEveryWrite_data()
                move.actCleared2 = Pending;
                f.manager.createItem(move);
                XTemplate split = actMultTemplate(
-                   bank, {line(ActMultKid, food, -40, "Food"), line(ActMultKid, 0, -60, "Rest")});
+                   bank, {lineOf(ActMultKid, food, -40, "Food"), lineOf(ActMultKid, 0, -60, "Rest")});
                split.actKidList[1].envCleared = Pending;
                f.manager.createItem(split);
            })
@@ -348,9 +338,10 @@ void TestXCommands::createAccountMultiple()
     QObject::connect(&f.manager, &XManager::xItemCreated,
                      [&](XItem& item) { seenMemos << XData::text(item.data().memo); });
 
-    XTemplate t = actMultTemplate(
-        bank, {line(ActMultKid, rent, -1000, "rent share"), line(EnvMultKidXfer, fun, -700, "foreign"),
-               line(ActMultKidXfer, savings, -300, "to savings"), line(ActMultKid, fun, -1500, "fun share")});
+    XTemplate t = actMultTemplate(bank, {lineOf(ActMultKid, rent, -1000, "rent share"),
+                                         lineOf(EnvMultKidXfer, fun, -700, "foreign"),
+                                         lineOf(ActMultKidXfer, savings, -300, "to savings"),
+                                         lineOf(ActMultKid, fun, -1500, "fun share")});
     t.amount = -2800; // the foreign line is not counted
     t.code = "55";
     t.memo = "monthly";
@@ -396,7 +387,7 @@ void TestXCommands::createEnvelopeMultiple()
     t.date = march10;
     t.pyto = "Allocation";
     t.amount = -5000;
-    t.envKidList = {line(EnvMultKidXfer, rent, -3000, "a"), line(EnvMultKidXfer, fun, -2000, "b")};
+    t.envKidList = {lineOf(EnvMultKidXfer, rent, -3000, "a"), lineOf(EnvMultKidXfer, fun, -2000, "b")};
 
     f.manager.createItem(t);
     QCOMPARE(f.takeLog().mid(0, 3), (QStringList{"C0", "C1", "C2"}));
@@ -445,7 +436,8 @@ void TestXCommands::refusesAccountGroups()
         t = transferTemplate(bank, group, -100);
         break;
     default:
-        t = actMultTemplate(bank, {line(ActMultKid, food, -50, "x"), line(ActMultKidXfer, group, -50, "y")});
+        t = actMultTemplate(bank,
+                            {lineOf(ActMultKid, food, -50, "x"), lineOf(ActMultKidXfer, group, -50, "y")});
         break;
     }
     if (update)
@@ -524,8 +516,8 @@ void TestXCommands::updateMultipleLines()
     const qint32 fun = f.addEnvelope("Fun");
     const qint32 car = f.addEnvelope("Car");
     f.manager.createItem(
-        actMultTemplate(bank, {line(ActMultKid, rent, -1000, "r"), line(ActMultKid, fun, -500, "f"),
-                               line(ActMultKid, car, -200, "c")}));
+        actMultTemplate(bank, {lineOf(ActMultKid, rent, -1000, "r"), lineOf(ActMultKid, fun, -500, "f"),
+                               lineOf(ActMultKid, car, -200, "c")}));
     f.manager.createItem(simpleTemplate(bank, fun, -1)); // 4
     f.manager.deleteItem(f.manager.item(4));
     f.takeLog();
@@ -535,7 +527,7 @@ void TestXCommands::updateMultipleLines()
     QCOMPARE(t.actKidList.size(), 3);
     t.actKidList.removeAt(1);
     t.actKidList[0].amount = -1200;
-    t.actKidList.append(line(ActMultKid, fun, -50, "new"));
+    t.actKidList.append(lineOf(ActMultKid, fun, -50, "new"));
     t.amount = -1450;
     f.manager.updateFromTemplate(t);
 
@@ -564,8 +556,8 @@ void TestXCommands::updateMultipleTypeChanges()
     const qint32 other = f.addAccount("Other");
     const qint32 rent = f.addEnvelope("Rent");
     const qint32 fun = f.addEnvelope("Fun");
-    f.manager.createItem(
-        actMultTemplate(bank, {line(ActMultKid, rent, -1000, "r"), line(ActMultKidXfer, other, -500, "o")}));
+    f.manager.createItem(actMultTemplate(
+        bank, {lineOf(ActMultKid, rent, -1000, "r"), lineOf(ActMultKidXfer, other, -500, "o")}));
     f.takeLog();
 
     // An account multiple rewritten as a simple transaction loses its lines.
@@ -584,7 +576,7 @@ void TestXCommands::updateMultipleTypeChanges()
     e.envelope = fun;
     e.date = march10;
     e.amount = -300;
-    e.envKidList = {line(EnvMultKidXfer, rent, -300, "to rent")};
+    e.envKidList = {lineOf(EnvMultKidXfer, rent, -300, "to rent")};
     XItem* mom = f.manager.updateFromTemplate(e);
     QCOMPARE(f.takeLog().mid(0, 2), (QStringList{"X0", "C2"}));
     QCOMPARE(mom->type(), qint32(EnvMult));
@@ -595,7 +587,7 @@ void TestXCommands::updateMultipleTypeChanges()
     QVERIFY(f.manager.validateAll());
 
     // An envelope multiple rewritten as an account multiple.
-    XTemplate a = actMultTemplate(bank, {line(ActMultKid, rent, -100, "x")});
+    XTemplate a = actMultTemplate(bank, {lineOf(ActMultKid, rent, -100, "x")});
     a.xid = 0;
     f.manager.updateFromTemplate(a);
     QCOMPARE(f.takeLog().mid(0, 3), (QStringList{"D2", "X0", "C2"}));
@@ -610,12 +602,12 @@ void TestXCommands::updateSkipsForeignLines()
     XCommandsFixture f;
     const qint32 bank = f.addAccount("Bank");
     const qint32 rent = f.addEnvelope("Rent");
-    f.manager.createItem(actMultTemplate(bank, {line(ActMultKid, rent, -1000, "r")}));
+    f.manager.createItem(actMultTemplate(bank, {lineOf(ActMultKid, rent, -1000, "r")}));
     f.takeLog();
 
     // A new line of a kind the multiple does not take gets no slot.
     XTemplate t(*f.manager.item(0));
-    t.actKidList.append(line(EnvMultKidXfer, rent, 0, "foreign"));
+    t.actKidList.append(lineOf(EnvMultKidXfer, rent, 0, "foreign"));
     f.manager.updateFromTemplate(t);
     QCOMPARE(f.manager.slotCount(), 2);
     for (qint32 xid = 0; xid < f.manager.slotCount(); ++xid)
@@ -629,9 +621,9 @@ void TestXCommands::updateRefusesBadTemplates()
     XCommandsFixture f;
     const qint32 bank = f.addAccount("Bank");
     const qint32 rent = f.addEnvelope("Rent");
-    f.manager.createItem(actMultTemplate(bank, {line(ActMultKid, rent, -1000, "r")})); // 0, 1
-    f.manager.createItem(simpleTemplate(bank, rent, -5));                              // 2
-    f.manager.createItem(simpleTemplate(bank, rent, -6));                              // 3
+    f.manager.createItem(actMultTemplate(bank, {lineOf(ActMultKid, rent, -1000, "r")})); // 0, 1
+    f.manager.createItem(simpleTemplate(bank, rent, -5));                                // 2
+    f.manager.createItem(simpleTemplate(bank, rent, -6));                                // 3
     f.manager.deleteItem(f.manager.item(3));
     f.takeLog();
 
@@ -673,8 +665,8 @@ void TestXCommands::deleteOrderAndSlotReuse()
     const qint32 fun = f.addEnvelope("Fun");
     f.manager.createItem(simpleTemplate(a, rent, -1));  // 0
     f.manager.createItem(transferTemplate(a, b, -100)); // 1, 2
-    f.manager.createItem(
-        actMultTemplate(a, {line(ActMultKid, rent, -10, "r"), line(ActMultKid, fun, -20, "f")})); // 3, 4, 5
+    f.manager.createItem(actMultTemplate(
+        a, {lineOf(ActMultKid, rent, -10, "r"), lineOf(ActMultKid, fun, -20, "f")})); // 3, 4, 5
     f.takeLog();
 
     XItem* mom = f.manager.item(3);
@@ -863,7 +855,7 @@ void TestXCommands::replaceOverMultipleLines()
     const qint32 other = f.addAccount("Other");
     const qint32 rent = f.addEnvelope("Rent");
     f.manager.createItem(actMultTemplate(
-        bank, {line(ActMultKid, rent, -10, "mult line"), line(ActMultKidXfer, other, -20, "mult xfer")}));
+        bank, {lineOf(ActMultKid, rent, -10, "mult line"), lineOf(ActMultKidXfer, other, -20, "mult xfer")}));
 
     XSearchReplaceInfo info;
     info.inCode = true;
@@ -979,11 +971,11 @@ void TestXCommands::accountDeletionKeepsRootsEqual()
         break;
     case 1:
         f.manager.createItem(actMultTemplate(
-            keep, {line(ActMultKid, rent, -1000, "r"), line(ActMultKidXfer, gone, -500, "g")}));
+            keep, {lineOf(ActMultKid, rent, -1000, "r"), lineOf(ActMultKidXfer, gone, -500, "g")}));
         break;
     default:
         f.manager.createItem(actMultTemplate(
-            gone, {line(ActMultKid, rent, -1000, "r"), line(ActMultKidXfer, keep, -500, "k")}));
+            gone, {lineOf(ActMultKid, rent, -1000, "r"), lineOf(ActMultKidXfer, keep, -500, "k")}));
         break;
     }
     const qint64 keepBefore = f.accountBalance(keep);

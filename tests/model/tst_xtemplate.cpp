@@ -4,24 +4,14 @@
 
 #include "model/xsimpleitem.h"
 #include "xcommandsfixture.h"
+#include "tests/support/templatelines.h"
+
+using testsupport::lineOf;
 
 namespace {
 
 const QDate march10(2024, 3, 10);
 const QDate march12(2024, 3, 12);
-
-XTemplate lineOf(qint32 type, qint32 id, qint64 amount, const QString& pyto = QString())
-{
-    XTemplate l;
-    l.type = type;
-    if (type == ActMultKidXfer)
-        l.account = id;
-    else
-        l.envelope = id;
-    l.amount = amount;
-    l.pyto = pyto;
-    return l;
-}
 
 // A budget with accounts 1 and 2, envelopes 1 and 2, a group 3, used by the validation rows.
 struct Trees

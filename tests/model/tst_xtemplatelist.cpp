@@ -4,6 +4,9 @@
 #include <QSignalSpy>
 
 #include "xcommandsfixture.h"
+#include "tests/support/templatelines.h"
+
+using testsupport::lineOf;
 
 namespace {
 
@@ -13,19 +16,6 @@ XTemplate named(const QString& name, qint32 type = Simple)
     t.name = name;
     t.type = type;
     return t;
-}
-
-XTemplate lineOf(qint32 type, qint32 id, qint64 amount, const QString& pyto = QString())
-{
-    XTemplate l;
-    l.type = type;
-    if (type == ActMultKidXfer)
-        l.account = id;
-    else
-        l.envelope = id;
-    l.amount = amount;
-    l.pyto = pyto;
-    return l;
 }
 
 QByteArray written(const XTemplateList& list)

@@ -11,6 +11,7 @@
 #include "model/xmanager.h"
 #include "model/xtemplate.h"
 #include "model/xtemplatelist.h"
+#include "tests/support/budgettrees.h"
 
 // A budget wired as the document wires it: the store's signals reach the envelope tree and
 // then the account tree, deleted envelopes and accounts reach the store and then the
@@ -53,16 +54,12 @@ public:
 
     qint32 addAccount(const QString& name, qint32 type = Checking, qint32 parent = 0)
     {
-        const qint32 id = accounts.insertAccount(parent, type, accounts.root.find(parent)->childCount());
-        accounts.root.find(id)->setName(name);
-        return id;
+        return testsupport::appendAccount(accounts, name, type, parent);
     }
 
     qint32 addEnvelope(const QString& name, qint32 parent = 0)
     {
-        const qint32 id = envelopes.insertEnvelope(parent, envelopes.root.find(parent)->childCount());
-        envelopes.root.find(id)->setName(name);
-        return id;
+        return testsupport::appendEnvelope(envelopes, name, parent);
     }
 
     qint64 accountBalance(qint32 id) const { return accounts.root.find(id)->balance(); }

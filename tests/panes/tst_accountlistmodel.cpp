@@ -19,11 +19,14 @@
 
 #include <memory>
 
+#include "tests/support/budgetfixture.h"
 #include "tests/support/keptrefusal.h"
 #include "tests/support/messageboxlog.h"
+#include "tests/support/modeltesterlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
+using testsupport::BudgetFixture;
 using testsupport::whenModal;
 
 namespace {
@@ -40,11 +43,7 @@ qint32 idNamed(const QString& name)
 
 qint32 addAccount(const QString& parent, qint32 type, const QString& name)
 {
-    const qint32 parentId = parent.isEmpty() ? 0 : idNamed(parent);
-    const qint32 id =
-        accounts().insertAccount(parentId, type, accounts().accountById(parentId)->childCount());
-    accounts().accountById(id)->setData(0, name);
-    return id;
+    return BudgetFixture::addAccount(document(), name, type, parent.isEmpty() ? 0 : idNamed(parent));
 }
 
 void book(const QString& account, qint64 amount, bool cleared)
@@ -87,18 +86,6 @@ QImage imageOf(const QIcon& icon)
 // Collects what QAbstractItemModelTester reports. The models announce every change as a
 // dataChanged of two invalid indexes, which the tester reports as its first check of
 // dataChanged; anything else it says is a fault of the model.
-QStringList testerMessages;
-QtMessageHandler previousHandler = nullptr;
-
-void collectTesterMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (context.category && QByteArray(context.category) == "qt.modeltest") {
-        testerMessages << text;
-        return;
-    }
-    previousHandler(type, context, text);
-}
-
 } // namespace
 
 class TestAccountListModel : public QObject
@@ -167,8 +154,7 @@ void TestAccountListModel::cleanup()
 
 void TestAccountListModel::underTester()
 {
-    testerMessages.clear();
-    previousHandler = qInstallMessageHandler(collectTesterMessages);
+    const testsupport::ModelTesterLog testerLog;
     {
         QAbstractItemModelTester tester(model.get(), QAbstractItemModelTester::FailureReportingMode::Warning);
         QTreeView view;
@@ -192,9 +178,8 @@ void TestAccountListModel::underTester()
         accounts().clear();
         QCOMPARE(model->rowCount(at(QString())), 0);
     }
-    qInstallMessageHandler(previousHandler);
-    QVERIFY(!testerMessages.isEmpty());
-    for (const QString& message : std::as_const(testerMessages))
+    QVERIFY(!testerLog.texts().isEmpty());
+    for (const QString& message : testerLog.texts())
         QVERIFY2(message.contains("topLeft.isValid()"), qPrintable(message));
 }
 

@@ -26,10 +26,13 @@
 #include "tests/support/ownbalances.h"
 #include "tests/support/testshell.h"
 #include "tests/support/urlrecorder.h"
+#include "tests/support/whenmenu.h"
 #include "tests/support/whenmodal.h"
 
 using testsupport::BudgetFixture;
+using testsupport::MenuSeen;
 using testsupport::ownBalances;
+using testsupport::whenMenu;
 using testsupport::whenModal;
 
 namespace {
@@ -70,32 +73,6 @@ QStringList storedViewKeys()
         if (doc().settings.appSettings.contains(key))
             stored << key;
     return stored;
-}
-
-// The entries of the next pop-up menu ("-" for a separator) and where it opened; the menu
-// is closed without a choice. Gives up after a few turns of the event loop.
-struct MenuSeen
-{
-    bool shown = false;
-    QStringList entries;
-    QPoint position;
-};
-
-void whenMenu(MenuSeen* seen, int tries = 50)
-{
-    QTimer::singleShot(0, [seen, tries]() {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (tries > 0)
-                whenMenu(seen, tries - 1);
-            return;
-        }
-        seen->shown = true;
-        seen->position = menu->pos();
-        for (const QAction* action : menu->actions())
-            seen->entries << (action->isSeparator() ? QStringLiteral("-") : action->text());
-        menu->close();
-    });
 }
 
 // Answers the next message box with the button and records what it said.
@@ -312,7 +289,7 @@ void TestAccountPane::buttons()
 {
     // Add offers its two entries at the button's lower right corner.
     MenuSeen seen;
-    whenMenu(&seen);
+    whenMenu(seen);
     pane->show();
     QVERIFY(QTest::qWaitForWindowExposed(pane));
     pane->buttonAddAccount->click();
@@ -497,7 +474,7 @@ void TestAccountPane::menuEntries()
         view->selectionModel()->clearCurrentIndex();
 
     MenuSeen seen;
-    whenMenu(&seen);
+    whenMenu(seen);
     QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(5, 5),
                             view->viewport()->mapToGlobal(QPoint(5, 5)));
     QApplication::sendEvent(view->viewport(), &event);

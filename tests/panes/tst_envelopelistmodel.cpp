@@ -20,11 +20,14 @@
 
 #include <memory>
 
+#include "tests/support/budgetfixture.h"
 #include "tests/support/keptrefusal.h"
 #include "tests/support/messageboxlog.h"
+#include "tests/support/modeltesterlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
+using testsupport::BudgetFixture;
 using testsupport::whenModal;
 
 namespace {
@@ -49,16 +52,13 @@ struct Shown
 
 qint32 addEnvelope(const QString& parent, const QString& name, Shown shown = Shown())
 {
-    const qint32 parentId = idNamed(parent);
-    const qint32 id = envelopes().insertEnvelope(parentId, envelopes().envelopeById(parentId)->childCount());
     EnvelopeProperties p;
     p.name = name;
     p.watchdog = shown.watchdog;
     p.limit = shown.limit;
     p.displayBalance = shown.balance;
     p.displayCleared = shown.cleared;
-    envelopes().envelopeById(id)->setProperties(p);
-    return id;
+    return BudgetFixture::addEnvelope(document(), p, idNamed(parent));
 }
 
 void book(const QString& envelope, qint64 amount, bool cleared = false)
@@ -223,18 +223,6 @@ void drainAnswerers()
         QCoreApplication::processEvents();
 }
 
-QStringList testerMessages;
-QtMessageHandler previousHandler = nullptr;
-
-void collectTesterMessages(QtMsgType type, const QMessageLogContext& context, const QString& text)
-{
-    if (context.category && QByteArray(context.category) == "qt.modeltest") {
-        testerMessages << text;
-        return;
-    }
-    previousHandler(type, context, text);
-}
-
 } // namespace
 
 class TestEnvelopeListModel : public QObject
@@ -313,8 +301,7 @@ void TestEnvelopeListModel::cleanup()
 
 void TestEnvelopeListModel::underTester()
 {
-    testerMessages.clear();
-    previousHandler = qInstallMessageHandler(collectTesterMessages);
+    const testsupport::ModelTesterLog testerLog;
     {
         QAbstractItemModelTester tester(model, QAbstractItemModelTester::FailureReportingMode::Warning);
         QTreeView view;
@@ -343,9 +330,8 @@ void TestEnvelopeListModel::underTester()
         envelopes().clear();
         QCOMPARE(model->rowCount(at(QString())), 0);
     }
-    qInstallMessageHandler(previousHandler);
-    QVERIFY(!testerMessages.isEmpty());
-    for (const QString& message : std::as_const(testerMessages))
+    QVERIFY(!testerLog.texts().isEmpty());
+    for (const QString& message : testerLog.texts())
         QVERIFY2(message.contains("topLeft.isValid()"), qPrintable(message));
 }
 

@@ -32,6 +32,7 @@
 #include <memory>
 
 #include "tests/model/budgetwriter.h"
+#include "tests/support/budgetfixture.h"
 #include "tests/support/testshell.h"
 #include "tests/panes/zeroouthelpers.h"
 #include "tests/support/whenmodal.h"
@@ -40,6 +41,7 @@ using panestest::answerZeroOut;
 using panestest::book;
 using panestest::idNamed;
 using panestest::sumUpTo;
+using testsupport::BudgetFixture;
 using testsupport::whenModal;
 
 namespace {
@@ -51,15 +53,11 @@ VelmoraData& doc()
 
 qint32 addEnvelope(const QString& parent, const QString& name, qint64 limit = 0, bool watchdog = true)
 {
-    const qint32 parentId = idNamed(parent);
-    const qint32 id =
-        doc().envelopes.insertEnvelope(parentId, doc().envelopes.envelopeById(parentId)->childCount());
     EnvelopeProperties p;
     p.name = name;
     p.limit = limit;
     p.watchdog = watchdog;
-    doc().envelopes.envelopeById(id)->setProperties(p);
-    return id;
+    return BudgetFixture::addEnvelope(doc(), p, idNamed(parent));
 }
 
 // Lets an answerer that found no dialog give up before the next test.

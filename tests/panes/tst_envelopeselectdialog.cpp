@@ -13,9 +13,11 @@
 
 #include <memory>
 
+#include "tests/support/budgetfixture.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
+using testsupport::BudgetFixture;
 using testsupport::whenModal;
 
 namespace {
@@ -32,9 +34,7 @@ qint32 idNamed(const QString& name)
 
 void addEnvelope(const QString& parent, const QString& name)
 {
-    const qint32 parentId = idNamed(parent);
-    const qint32 id = envelopes().insertEnvelope(parentId, envelopes().envelopeById(parentId)->childCount());
-    envelopes().envelopeById(id)->setData(0, name);
+    BudgetFixture::addEnvelope(document(), name, idNamed(parent));
 }
 
 QList<int> hiddenColumns(const QTreeView* view)

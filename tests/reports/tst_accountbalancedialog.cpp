@@ -18,32 +18,19 @@
 
 #include <memory>
 
+#include "tests/support/answerdialogs.h"
+#include "tests/support/budgetfixture.h"
 #include "tests/support/pdfpages.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
 
+using testsupport::answerFileDialog;
+using testsupport::BudgetFixture;
+using testsupport::contentsOf;
 using testsupport::whenModal;
-
-// Answers the next save-file dialog with the path; an empty path cancels it.
-void answerSaveDialog(const QString& path)
-{
-    whenModal<QFileDialog>([path](QFileDialog* dialog) {
-        if (path.isEmpty()) {
-            dialog->reject();
-            return;
-        }
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 } // namespace
 
@@ -74,7 +61,6 @@ private slots:
     void printsToPdf();
 
 private:
-    qint32 addAccount(qint32 parent, const QString& name, qint32 type = Checking);
     void book(qint32 account, qint64 amount, const QDate& date, qint32 cleared = 1);
     void select(AccountBalanceDialog& dialog, const QList<qint32>& ids);
 
@@ -103,10 +89,10 @@ void TestAccountBalanceDialog::init()
                           true);
 
     // Accounts: Cash, "Big" Savings, and the group Cards holding Visa.
-    cash = addAccount(0, QStringLiteral("Cash"), Cash);
-    savings = addAccount(0, QStringLiteral("\"Big\" Savings"), Savings);
-    group = addAccount(0, QStringLiteral("Cards"), Group);
-    card = addAccount(group, QStringLiteral("Visa"), CreditCard);
+    cash = BudgetFixture::addAccount(shell->document, QStringLiteral("Cash"), Cash);
+    savings = BudgetFixture::addAccount(shell->document, QStringLiteral("\"Big\" Savings"), Savings);
+    group = BudgetFixture::addAccount(shell->document, QStringLiteral("Cards"), Group);
+    card = BudgetFixture::addAccount(shell->document, QStringLiteral("Visa"), CreditCard, group);
     book(cash, 150000, QDate(2024, 3, 1), 3);
     book(cash, -25050, QDate(2024, 3, 10), 1);
     book(savings, -123450, QDate(2024, 3, 5), 2);
@@ -120,14 +106,6 @@ void TestAccountBalanceDialog::cleanup()
     shell.reset();
     setOvToday(QDate());
     QLocale::setDefault(QLocale::c());
-}
-
-qint32 TestAccountBalanceDialog::addAccount(qint32 parent, const QString& name, qint32 type)
-{
-    AccountList& accounts = shell->document.accounts;
-    const qint32 id = accounts.insertAccount(parent, type, accounts.accountById(parent)->childCount());
-    accounts.accountById(id)->setName(name);
-    return id;
 }
 
 void TestAccountBalanceDialog::book(qint32 account, qint64 amount, const QDate& date, qint32 cleared)
@@ -281,9 +259,9 @@ void TestAccountBalanceDialog::copyAndExportByColumns()
     QCOMPARE(table.columnWidths, widths);
 
     const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()) + QStringLiteral(".csv"));
-    answerSaveDialog(path);
+    answerFileDialog(path);
     dialog.onExport();
-    QCOMPARE(readAll(path), csv);
+    QCOMPARE(contentsOf(path), csv);
 }
 
 void TestAccountBalanceDialog::asOfDateAndReconciled()
@@ -461,7 +439,7 @@ void TestAccountBalanceDialog::exportStoresDirectoryKeys()
 
     QDir(dir.path()).mkdir(QStringLiteral("sub"));
     const QString path = dir.filePath(QStringLiteral("sub/report.csv"));
-    answerSaveDialog(path);
+    answerFileDialog(path);
     dialog.onExport();
     const QString directory = QFileInfo(path).absolutePath();
     QCOMPARE(settings.value(SettingsScope::Application, QStringLiteral("Default.ExportDir")).toString(),
@@ -476,7 +454,7 @@ void TestAccountBalanceDialog::unwritableExportIsReported()
     VelmoraSettings& settings = shell->document.settings;
     AccountBalanceDialog dialog(model.get(), shell.get());
     const QString path = dir.filePath(QStringLiteral("missing/folder/out.csv"));
-    answerSaveDialog(path);
+    answerFileDialog(path);
     QString title;
     QString text;
     // The box comes after the file dialog has closed.
@@ -499,7 +477,7 @@ void TestAccountBalanceDialog::printsToPdf()
 {
     // 70 rows: two pages of 64.
     for (int i = 0; i < 66; ++i)
-        addAccount(0, QStringLiteral("Extra %1").arg(i));
+        BudgetFixture::addAccount(shell->document, QStringLiteral("Extra %1").arg(i));
     AccountBalanceDialog dialog(model.get(), shell.get());
     dialog.onSelectAll();
     const QString pdf = dir.filePath(QStringLiteral("report.pdf"));

@@ -12,9 +12,13 @@
 
 #include <memory>
 
+#include "tests/support/answerdialogs.h"
+#include "tests/support/budgetfixture.h"
 #include "tests/support/messageboxlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
+
+using testsupport::BudgetFixture;
 
 class TestEnvelopeActivityDialog : public QObject
 {
@@ -38,7 +42,6 @@ private slots:
     void selectAllocPlan();
 
 private:
-    qint32 addEnvelope(qint32 parent, const QString& name);
     void book(qint32 envelope, qint64 amount, const QDate& date);
     void transfer(qint32 from, qint32 to, qint64 amount, const QDate& date);
     void choose(EnvelopeActivityDialog& dialog, const QList<qint32>& ids, const QDate& from, const QDate& to,
@@ -70,9 +73,9 @@ void TestEnvelopeActivityDialog::init()
 
     AccountList& accounts = shell->document.accounts;
     account = accounts.insertAccount(0, Checking, 0);
-    food = addEnvelope(0, QStringLiteral("Food"));
-    snacks = addEnvelope(food, QStringLiteral("Snacks"));
-    fun = addEnvelope(0, QStringLiteral("\"Fun\""));
+    food = BudgetFixture::addEnvelope(shell->document, QStringLiteral("Food"));
+    snacks = BudgetFixture::addEnvelope(shell->document, QStringLiteral("Snacks"), food);
+    fun = BudgetFixture::addEnvelope(shell->document, QStringLiteral("\"Fun\""));
     book(food, 500, QDate(2024, 2, 28));
     book(food, 10000, QDate(2024, 3, 5));
     book(snacks, -3000, QDate(2024, 3, 10));
@@ -86,14 +89,6 @@ void TestEnvelopeActivityDialog::cleanup()
     shell.reset();
     setOvToday(QDate());
     QLocale::setDefault(QLocale::c());
-}
-
-qint32 TestEnvelopeActivityDialog::addEnvelope(qint32 parent, const QString& name)
-{
-    EnvelopeList& envelopes = shell->document.envelopes;
-    const qint32 id = envelopes.insertEnvelope(parent, envelopes.envelopeById(parent)->childCount());
-    envelopes.envelopeById(id)->setName(name);
-    return id;
 }
 
 void TestEnvelopeActivityDialog::book(qint32 envelope, qint64 amount, const QDate& date)
@@ -323,7 +318,7 @@ void TestEnvelopeActivityDialog::printAnswers()
     QFETCH(int, pages);
     // The root and the three envelopes of the fixture count too.
     for (int i = 4; i < envelopes; ++i)
-        addEnvelope(0, QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')));
+        BudgetFixture::addEnvelope(shell->document, QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0')));
     EnvelopeActivityDialog dialog(model.get(), shell.get());
     dialog.onSelectAll();
     dialog.compute();
@@ -372,10 +367,7 @@ void TestEnvelopeActivityDialog::balancesOnPaperAndInCopy()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("activity.csv"));
-    testsupport::whenModal<QFileDialog>([path](QFileDialog* fileDialog) {
-        fileDialog->selectFile(path);
-        static_cast<QDialog*>(fileDialog)->accept();
-    });
+    testsupport::answerFileDialog(path);
     dialog.onExport();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

@@ -15,9 +15,13 @@
 
 #include <memory>
 
+#include "tests/support/answerdialogs.h"
+#include "tests/support/budgetfixture.h"
 #include "tests/support/pdfpages.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
+
+using testsupport::BudgetFixture;
 
 class TestEnvelopeSummaryDialog : public QObject
 {
@@ -37,7 +41,6 @@ private slots:
     void printsInEachOrientation();
 
 private:
-    qint32 addEnvelope(qint32 parent, const QString& name);
     void addMany(int count);
     QString cellText(EnvelopeSummaryDialog& dialog, int page, int rect, int row, int column);
 
@@ -56,8 +59,8 @@ void TestEnvelopeSummaryDialog::init()
     settings.setValue(SettingsScope::ApplicationPerFile, QStringLiteral("EnvelopeSummaryDialog.selected"),
                       QByteArray());
     settings.setValue(SettingsScope::Application, QStringLiteral("EnvelopeSummaryDialog.paperSize"), 0);
-    food = addEnvelope(0, QStringLiteral("Food \"A\""));
-    snacks = addEnvelope(food, QStringLiteral("Snacks"));
+    food = BudgetFixture::addEnvelope(shell->document, QStringLiteral("Food \"A\""));
+    snacks = BudgetFixture::addEnvelope(shell->document, QStringLiteral("Snacks"), food);
     const qint32 account = shell->document.accounts.insertAccount(0, Checking, 0);
     for (auto [envelope, amount] : {std::pair<qint32, qint64>{food, 200000}, {snacks, -34550}}) {
         XTemplate t;
@@ -79,18 +82,11 @@ void TestEnvelopeSummaryDialog::cleanup()
     QLocale::setDefault(QLocale::c());
 }
 
-qint32 TestEnvelopeSummaryDialog::addEnvelope(qint32 parent, const QString& name)
-{
-    EnvelopeList& envelopes = shell->document.envelopes;
-    const qint32 id = envelopes.insertEnvelope(parent, envelopes.envelopeById(parent)->childCount());
-    envelopes.envelopeById(id)->setName(name);
-    return id;
-}
-
 void TestEnvelopeSummaryDialog::addMany(int count)
 {
     for (int i = 0; i < count; ++i)
-        addEnvelope(0, QStringLiteral("E%1").arg(i + 4, 3, 10, QLatin1Char('0')));
+        BudgetFixture::addEnvelope(shell->document,
+                                   QStringLiteral("E%1").arg(i + 4, 3, 10, QLatin1Char('0')));
 }
 
 QString TestEnvelopeSummaryDialog::cellText(EnvelopeSummaryDialog& dialog, int page, int rect, int row,
@@ -224,10 +220,7 @@ void TestEnvelopeSummaryDialog::copyAndExport()
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("summary.csv"));
-    testsupport::whenModal<QFileDialog>([path](QFileDialog* fileDialog) {
-        fileDialog->selectFile(path);
-        static_cast<QDialog*>(fileDialog)->accept();
-    });
+    testsupport::answerFileDialog(path);
     dialog.onExport();
     QFile file(path);
     QVERIFY(file.open(QIODevice::ReadOnly));

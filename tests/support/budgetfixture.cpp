@@ -4,25 +4,24 @@
 #include "model/xitem.h"
 #include "model/xmanager.h"
 #include "model/xtemplate.h"
+#include "tests/support/budgettrees.h"
 
 namespace testsupport {
 
 qint32 BudgetFixture::addAccount(VelmoraData& document, const QString& name, qint32 type, qint32 parentId)
 {
-    AccountNode* parent = document.accounts.accountById(parentId);
-    const int row = parent ? parent->childCount() : 0;
-    const qint32 id = document.accounts.insertAccount(parentId, type, row);
-    document.accounts.accountById(id)->setData(AccountColumn::Name, name);
-    return id;
+    return appendAccount(document.accounts, name, type, parentId);
 }
 
 qint32 BudgetFixture::addEnvelope(VelmoraData& document, const QString& name, qint32 parentId)
 {
-    EnvelopeNode* parent = document.envelopes.envelopeById(parentId);
-    const int row = parent ? parent->childCount() : 0;
-    const qint32 id = document.envelopes.insertEnvelope(parentId, row);
-    document.envelopes.envelopeById(id)->setData(EnvelopeColumn::Name, name);
-    return id;
+    return appendEnvelope(document.envelopes, name, parentId);
+}
+
+qint32 BudgetFixture::addEnvelope(VelmoraData& document, const EnvelopeProperties& properties,
+                                  qint32 parentId)
+{
+    return appendEnvelope(document.envelopes, properties, parentId);
 }
 
 qint32 BudgetFixture::addSimple(VelmoraData& document, qint32 account, qint32 envelope, const QDate& date,

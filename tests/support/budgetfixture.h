@@ -8,19 +8,25 @@
 #include <QStringList>
 
 #include "model/accountlist.h"
+#include "model/envelopelist.h"
 
 class VelmoraData;
 
 namespace testsupport {
 
 // Builds the small budgets the tests work on: accounts and envelopes by name, appended
-// under a parent, and data files holding named accounts.
+// under a parent (through budgettrees.h, which the windowless tests use alone), and data
+// files holding named accounts.
 class BudgetFixture
 {
 public:
     static qint32 addAccount(VelmoraData& document, const QString& name, qint32 type = Checking,
                              qint32 parentId = 0);
     static qint32 addEnvelope(VelmoraData& document, const QString& name, qint32 parentId = 0);
+    // An envelope with the properties given (limit, watchdog, in the plan, display flags),
+    // its name among them.
+    static qint32 addEnvelope(VelmoraData& document, const EnvelopeProperties& properties,
+                              qint32 parentId = 0);
     // A simple transaction of the account and envelope, answered by its XID.
     static qint32 addSimple(VelmoraData& document, qint32 account, qint32 envelope, const QDate& date,
                             qint64 amount, const QString& pyto);

@@ -2,9 +2,13 @@
 #define TESTFILES_H
 
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QtGlobal>
+
+#include <sys/stat.h>
 
 namespace testsupport {
 
@@ -22,6 +26,24 @@ inline void writeBytes(const QString& path, const QByteArray& bytes)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
         qFatal("cannot write a test file");
+}
+
+// The permission bits of a file or folder; none when it cannot be looked at.
+inline mode_t modeOf(const QString& path)
+{
+    struct stat status = {};
+    ::stat(QFile::encodeName(path).constData(), &status);
+    return status.st_mode & 07777;
+}
+
+// The folder of that name in the test's temporary folder, made when missing; a folder that
+// cannot be made ends the test program.
+inline QString subfolder(const QTemporaryDir& dir, const QString& name)
+{
+    const QString path = dir.filePath(name);
+    if (!QDir().mkpath(path))
+        qFatal("cannot make a test folder");
+    return path;
 }
 
 } // namespace testsupport

@@ -2,9 +2,13 @@
 #include "tests/support/messageboxlog.h"
 #include "tests/support/unansweredboxes.h"
 #include "tests/support/updatestub.h"
+#include "tests/support/whenmenu.h"
+#include "tests/support/whenmodal.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QFile>
+#include <QMenu>
 #include <QMessageBox>
 #include <QProcess>
 #include <QTcpSocket>
@@ -173,6 +177,92 @@ private slots:
         QCOMPARE(client.readAll().startsWith("HTTP/1.1 "), how != QLatin1String("held"));
     }
 
+    // An answerer armed in one data row that found no dialog leaves the dialog of the next
+    // row to the answer armed there: the first row arms and returns, the second opens.
+    void whenModalStaysInItsTest_data()
+    {
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("armed, no dialog") << false;
+        QTest::newRow("a dialog in the next row") << true;
+    }
+
+    void whenModalStaysInItsTest()
+    {
+        QFETCH(bool, opens);
+        if (!opens) {
+            testsupport::whenModal<QDialog>([this](QDialog* dialog) {
+                ++staleAnswers;
+                dialog->reject();
+            });
+            return;
+        }
+        bool answered = false;
+        testsupport::whenModal<QDialog>([&answered](QDialog* dialog) {
+            answered = true;
+            dialog->accept();
+        });
+        QDialog dialog;
+        QCOMPARE(dialog.exec(), int(QDialog::Accepted));
+        QVERIFY(answered);
+        QCOMPARE(staleAnswers, 0);
+    }
+
+    // The menu answerer picks or closes the next menu while it waits, and once it has given
+    // up, or its test's record of the menu is gone, it leaves a later menu alone: another
+    // answerer, armed after it, closes that one.
+    void whenMenuAnswers_data()
+    {
+        QTest::addColumn<QString>("choice");
+        QTest::addColumn<int>("turns");
+        QTest::addColumn<int>("turnsBeforeMenu");
+        QTest::addColumn<bool>("recordGone");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("triggered");
+
+        QTest::newRow("picks the entry") << "Second" << 1000 << 0 << false << true << "Second";
+        QTest::newRow("closes without that entry") << "Third" << 1000 << 0 << false << true << "";
+        QTest::newRow("closes without a choice") << "" << 1000 << 0 << false << true << "";
+        QTest::newRow("waits its turns") << "Second" << 1000 << 100 << false << true << "Second";
+        QTest::newRow("gives up after its turns") << "Second" << 5 << 100 << false << false << "";
+        QTest::newRow("stops with its record") << "Second" << 1000 << 0 << true << false << "";
+    }
+
+    void whenMenuAnswers()
+    {
+        QFETCH(QString, choice);
+        QFETCH(int, turns);
+        QFETCH(int, turnsBeforeMenu);
+        QFETCH(bool, recordGone);
+        QFETCH(bool, shown);
+        QFETCH(QString, triggered);
+
+        auto seen = std::make_unique<testsupport::MenuSeen>();
+        testsupport::whenMenu(*seen, choice, turns);
+        for (int i = 0; i < turnsBeforeMenu; ++i)
+            QCoreApplication::processEvents();
+        if (recordGone)
+            seen.reset();
+        testsupport::MenuSeen later;
+        testsupport::whenMenu(later);
+
+        QMenu menu;
+        menu.addAction(QStringLiteral("First"))->setData(1);
+        menu.addSeparator();
+        menu.addAction(QStringLiteral("Second"))->setData(2);
+        const QAction* chosen = menu.exec(QPoint(20, 30));
+
+        QCOMPARE(chosen ? chosen->text() : QString(), triggered);
+        QCOMPARE(later.shown, !shown);
+        const testsupport::MenuSeen& answered = shown ? *seen : later;
+        QVERIFY(answered.shown);
+        QCOMPARE(answered.picked, !triggered.isEmpty());
+        QCOMPARE(answered.entries, (QStringList{"First", "-", "Second"}));
+        QCOMPARE(answered.entriesWithData, (QStringList{"First=1", "-", "Second=2"}));
+        QCOMPARE(answered.position, menu.pos());
+        if (seen)
+            QCOMPARE(seen->shown, shown);
+    }
+
     // A read that opens the watched FIFO is let go at once and noted; one that only looks at
     // it is not.
     void fifoGuard_data()
@@ -200,6 +290,10 @@ private slots:
         }
         QVERIFY(read);
     }
+
+private:
+    // Answers of the first row of whenModalStaysInItsTest that reached a later dialog.
+    int staleAnswers = 0;
 };
 
 // Run as a child of TestSupport::unansweredBoxEndsTheChild: a box, with or without an
@@ -224,11 +318,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("VELMORA_BOX_CHILD"))
         return boxChild(argc, argv);
-    QCoreApplication app(argc, argv);
     if (qEnvironmentVariableIsSet("VELMORA_WARNING_CHILD")) {
+        QCoreApplication app(argc, argv);
         WarningChild child;
         return QTest::qExec(&child, 1, argv);
     }
+    // The menu answerer's cases open menus.
+    QApplication app(argc, argv);
     TestSupport test;
     return QTest::qExec(&test, argc, argv);
 }

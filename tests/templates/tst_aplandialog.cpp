@@ -36,11 +36,15 @@
 #include "tests/support/budgetfixture.h"
 #include "tests/support/pdfpages.h"
 #include "tests/support/testshell.h"
+#include "tests/support/whenmenu.h"
 #include "tests/support/whenmodal.h"
 #include "tests/templates/planfrequencies.h"
 
 namespace {
 
+using testsupport::BudgetFixture;
+using testsupport::MenuSeen;
+using testsupport::whenMenu;
 using testsupport::whenModal;
 
 const QString sizeKey = QStringLiteral("APlanDialog.size");
@@ -50,42 +54,6 @@ const QString exportFileKey = QStringLiteral("APlanDialog.ExportFileName");
 const QString envelopeWidthKey = QStringLiteral("APlanView::EnvelopeWidth");
 const QString amountWidthKey = QStringLiteral("APlanView::AmountWidth");
 const QSize storedSize(760, 480);
-
-// A pop-up menu as the user saw it: each entry "text=data", a separator "-".
-struct MenuSeen
-{
-    bool shown = false;
-    QStringList entries;
-};
-
-// Answers the next pop-up menu: records its entries, then picks the entry with the given
-// text as the user would (highlight and Return), or closes the menu when none has it.
-void whenMenu(MenuSeen& seen, const QString& choice, int tries = 100)
-{
-    QTimer::singleShot(0, [&seen, choice, tries]() {
-        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu) {
-            if (tries > 0)
-                whenMenu(seen, choice, tries - 1);
-            return;
-        }
-        seen.shown = true;
-        QAction* chosen = nullptr;
-        for (QAction* action : menu->actions()) {
-            seen.entries << (action->isSeparator()
-                                 ? QStringLiteral("-")
-                                 : action->text() + QLatin1Char('=') + action->data().toString());
-            if (!action->isSeparator() && action->text() == choice)
-                chosen = action;
-        }
-        if (chosen) {
-            menu->setActiveAction(chosen);
-            QTest::keyClick(menu, Qt::Key_Return);
-        } else {
-            menu->close();
-        }
-    });
-}
 
 // Lets answers that never found their dialog or menu run out before the next test.
 void drainAnswers()
@@ -231,7 +199,6 @@ private:
     {
         settings().setValue(SettingsScope::Application, key, value);
     }
-    qint32 addEnvelope(const QString& name, bool inPlan = true);
     // Food and Rent in the plan; "Bonus \"Q4\"" once a year and "Pay" monthly.
     void twoTemplatePlan();
     // Envelopes E000, E001, ... in the plan; "Pay" gives 1.00 to each.
@@ -278,22 +245,15 @@ void TestAPlanDialog::cleanup()
     shell.reset();
 }
 
-qint32 TestAPlanDialog::addEnvelope(const QString& name, bool inPlan)
-{
-    const qint32 id = testsupport::BudgetFixture::addEnvelope(document(), name);
-    document().envelopes.envelopeById(id)->setData(EnvelopeColumn::InPlan, inPlan);
-    return id;
-}
-
 void TestAPlanDialog::twoTemplatePlan()
 {
-    const qint32 food = addEnvelope(QStringLiteral("Food"));
-    const qint32 rent = addEnvelope(QStringLiteral("Rent"));
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    const qint32 rent = BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
     XTemplate bonus = planTemplate(QStringLiteral("Bonus \"Q4\""), EnvMult, true, SpanYear);
     bonus.envelope = 0;
     addLine(bonus, food, 120000);
     XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, true);
-    pay.account = testsupport::BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
+    pay.account = BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
     addLine(pay, food, 20000);
     addLine(pay, rent, 150000);
     document().templates.add(bonus);
@@ -304,7 +264,9 @@ void TestAPlanDialog::planOfRows(int rows)
 {
     XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, true);
     for (int i = 0; i < rows; ++i)
-        addLine(pay, addEnvelope(QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0'))), 100);
+        addLine(pay,
+                BudgetFixture::addEnvelope(document(), QStringLiteral("E%1").arg(i, 3, 10, QLatin1Char('0'))),
+                100);
     document().templates.add(pay);
 }
 
@@ -560,7 +522,7 @@ void TestAPlanDialog::settingsStoredOnOkOnly()
     QFETCH(int, storedSpan);
     QFETCH(bool, sizeStored);
 
-    addEnvelope(QStringLiteral("Food"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
     APlanDialog dialog(nullptr);
     dialog.show();
     QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -669,8 +631,8 @@ void TestAPlanDialog::clipboardText()
 
 void TestAPlanDialog::exportCsv()
 {
-    const qint32 food = addEnvelope(QStringLiteral("Food"));
-    const qint32 rent = addEnvelope(QStringLiteral("Rent \"Home\""));
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    const qint32 rent = BudgetFixture::addEnvelope(document(), QStringLiteral("Rent \"Home\""));
     XTemplate pay = planTemplate(QStringLiteral("Pay \"Main\""), ActMult, true);
     addLine(pay, food, 123450);
     addLine(pay, rent, 200000);
@@ -955,7 +917,7 @@ void TestAPlanDialog::printMenu()
     });
     whenMenu(seen, QStringLiteral("Preview Plan"));
     dialog.btnPrint->click();
-    QCOMPARE(seen.entries,
+    QCOMPARE(seen.entriesWithData,
              QStringList({"Print Plan=1", "Preview Plan=2", "Export Plan=3", "Copy Plan to Clipboard=4"}));
     QCOMPARE(previewTitle, QStringLiteral("Print Preview"));
     QCOMPARE(previewParent, &dialog);
@@ -998,7 +960,8 @@ void TestAPlanDialog::addMenu()
         whenModal<XTemplateNewDialog>(createFresh);
     dialog.btnAdd->click();
 
-    QCOMPARE(seen.entries, QStringList({"Apple=1", "Bonus=1", "pay=1", "-", "Add New Template...=2"}));
+    QCOMPARE(seen.entriesWithData,
+             QStringList({"Apple=1", "Bonus=1", "pay=1", "-", "Add New Template...=2"}));
     QCOMPARE(planNames(modelOf(dialog)), plan);
 }
 
@@ -1068,7 +1031,7 @@ void TestAPlanDialog::removeMenu()
     MenuSeen seen;
     whenMenu(seen, choice);
     dialog.btnRemove->click();
-    QCOMPARE(seen.entries, entries);
+    QCOMPARE(seen.entriesWithData, entries);
     QCOMPARE(planNames(modelOf(dialog)), plan);
 }
 
@@ -1086,8 +1049,8 @@ void TestAPlanDialog::removeAllTakesUnshown_data()
 void TestAPlanDialog::removeAllTakesUnshown()
 {
     QFETCH(int, count);
-    const qint32 food = addEnvelope(QStringLiteral("Food"));
-    const qint32 checking = testsupport::BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    const qint32 checking = BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
     for (int i = 0; i < count; ++i) {
         XTemplate t = planTemplate(QStringLiteral("Income %1").arg(i), ActMult, true);
         t.account = checking;
@@ -1123,9 +1086,9 @@ void TestAPlanDialog::removeAllTakesUnshown()
 
 void TestAPlanDialog::restoreOrder()
 {
-    addEnvelope(QStringLiteral("Rent"));
-    addEnvelope(QStringLiteral("Food"));
-    addEnvelope(QStringLiteral("Car"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Car"));
     {
         APlanDialog dialog(nullptr);
         APlanModel* model = modelOf(dialog);
@@ -1307,7 +1270,7 @@ void TestAPlanDialog::untouchedCellsKeepTemplates()
     // A template of every frequency; the row's own is the one whose cells are opened.
     QList<QPair<qint32, qint64>> shares;
     for (const auto& [name, amount] : awkwardShares())
-        shares.append({addEnvelope(name), amount});
+        shares.append({BudgetFixture::addEnvelope(document(), name), amount});
     for (const PlanFrequency& f : planFrequencies()) {
         XTemplate t = planTemplate(QString::fromLatin1(f.name), ActMult, true, f.span);
         t.count = f.count;
@@ -1403,11 +1366,12 @@ void TestAPlanDialog::okChangesOnlyTypedShares()
     QFETCH(QStringList, payLines);
     QFETCH(QStringList, bonusLines);
 
-    testsupport::BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
-    testsupport::BudgetFixture::addAccount(document(), QStringLiteral("Savings"));
-    addEnvelope(QStringLiteral("Food"));
-    addEnvelope(QStringLiteral("Vacation"), false);
-    addEnvelope(QStringLiteral("Rent"));
+    BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
+    BudgetFixture::addAccount(document(), QStringLiteral("Savings"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    const qint32 vacation = BudgetFixture::addEnvelope(document(), QStringLiteral("Vacation"));
+    document().envelopes.envelopeById(vacation)->setData(EnvelopeColumn::InPlan, false);
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
     const QStringList pay = payLinesBefore();
     const QStringList bonus = bonusLinesBefore();
     document().templates.add(incomeTemplate(QStringLiteral("Pay"), SpanMonth, pay));

@@ -22,6 +22,7 @@
 
 #include <memory>
 
+#include "tests/support/budgetfixture.h"
 #include "tests/support/keptrefusal.h"
 #include "tests/support/messageboxlog.h"
 #include "tests/support/testshell.h"
@@ -30,6 +31,7 @@
 
 namespace {
 
+using testsupport::BudgetFixture;
 using testsupport::whenModal;
 
 const QString tweaksKey = QStringLiteral("APlanModel.showTweaks");
@@ -128,7 +130,6 @@ private slots:
 
 private:
     VelmoraData& document() { return shell->document; }
-    qint32 addEnvelope(qint32 parent, const QString& name, bool inPlan);
     EnvelopeNode* envelope(qint32 id) { return document().envelopes.envelopeById(id); }
     int rowOf(const QString& name) const;
     QModelIndex cell(const QString& name, int section) const { return model->index(rowOf(name), section); }
@@ -153,15 +154,6 @@ void TestAPlanModel::cleanup()
 {
     model.reset();
     shell.reset();
-}
-
-qint32 TestAPlanModel::addEnvelope(qint32 parent, const QString& name, bool inPlan)
-{
-    EnvelopeList& envelopes = document().envelopes;
-    const qint32 id = envelopes.insertEnvelope(parent, envelopes.envelopeById(parent)->childCount());
-    envelope(id)->setData(EnvelopeColumn::Name, name);
-    envelope(id)->setData(EnvelopeColumn::InPlan, inPlan);
-    return id;
 }
 
 int TestAPlanModel::rowOf(const QString& name) const
@@ -232,8 +224,8 @@ void TestAPlanModel::totalsAddRoundedConversions()
 {
     // Two fortnightly 1,000.00 each show 2,166.67 a month; the totals add the rounded
     // figures (4,333.34), not the exact ones (4,333.33).
-    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
-    const qint32 rent = addEnvelope(0, QStringLiteral("Rent"), true);
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    const qint32 rent = BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
     XTemplate a = planTemplate(QStringLiteral("A"), ActMult, 1, 2, SpanWeek);
     addLine(a, food, 100000);
     addLine(a, rent, 100000);
@@ -287,7 +279,7 @@ void TestAPlanModel::setAmount()
     QFETCH(QString, shown);
     QFETCH(bool, notice);
 
-    addEnvelope(0, QStringLiteral("Food"), true);
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
     document().templates.add(planTemplate(QStringLiteral("Pay"), ActMult, 1, 2, SpanWeek));
     document().settings.setValue(SettingsScope::Application, tweaksKey, !silenced);
     makeModel();
@@ -327,7 +319,7 @@ void TestAPlanModel::shownFigureKeepsStoredAmount()
 
     QList<QPair<qint32, qint64>> shares;
     for (const auto& [name, amount] : awkwardShares())
-        shares.append({addEnvelope(0, name, true), amount});
+        shares.append({BudgetFixture::addEnvelope(document(), name), amount});
     XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, count, period, span);
     for (const auto& [envelope, amount] : shares)
         addLine(pay, envelope, amount);
@@ -389,7 +381,7 @@ void TestAPlanModel::amountsTheBudgetCannotHold()
     QFETCH(bool, refused);
     QFETCH(qint64, stored);
 
-    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
     XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, count, 1, span);
     addLine(pay, food, 40000);
     document().templates.add(pay);
@@ -424,7 +416,7 @@ void TestAPlanModel::textThatIsNoAmount()
     QFETCH(QString, typed);
     QFETCH(QString, message);
 
-    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
     XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, 1, 1, SpanMonth);
     addLine(pay, food, 40000);
     document().templates.add(pay);
@@ -452,10 +444,11 @@ void TestAPlanModel::buildTakesThePlan()
     QFETCH(bool, rootInPlan);
 
     // Pre-order: root, Zeta, Alpha, Mid, Beta; Alpha is out of the plan, Mid lies below it.
-    const qint32 zeta = addEnvelope(0, QStringLiteral("Zeta"), true);
-    const qint32 alpha = addEnvelope(zeta, QStringLiteral("Alpha"), false);
-    const qint32 mid = addEnvelope(alpha, QStringLiteral("Mid"), true);
-    const qint32 beta = addEnvelope(0, QStringLiteral("Beta"), true);
+    const qint32 zeta = BudgetFixture::addEnvelope(document(), QStringLiteral("Zeta"));
+    const qint32 alpha = BudgetFixture::addEnvelope(document(), QStringLiteral("Alpha"), zeta);
+    envelope(alpha)->setData(EnvelopeColumn::InPlan, false);
+    const qint32 mid = BudgetFixture::addEnvelope(document(), QStringLiteral("Mid"), alpha);
+    const qint32 beta = BudgetFixture::addEnvelope(document(), QStringLiteral("Beta"));
     envelope(0)->setData(EnvelopeColumn::InPlan, rootInPlan);
 
     for (int i = 9; i >= 0; --i) {
@@ -531,8 +524,8 @@ void TestAPlanModel::buildTakesThePlan()
 
 void TestAPlanModel::editingRows()
 {
-    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
-    addEnvelope(0, QStringLiteral("Rent"), true);
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
     XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, 1, 1, SpanMonth);
     addLine(pay, food, 40000);
     document().templates.add(pay);
@@ -582,7 +575,7 @@ void TestAPlanModel::editingRows()
 
 void TestAPlanModel::rowKeys()
 {
-    addEnvelope(0, QStringLiteral("Food"), true);
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
     makeModel();
     const int food = rowOf("Food");
     QCOMPARE(model->rowKey(food).toString(), QStringLiteral("Food"));
@@ -626,10 +619,10 @@ void TestAPlanModel::sorts()
     QFETCH(int, order);
     QFETCH(QStringList, expected);
 
-    const qint32 car = addEnvelope(0, QStringLiteral("Car"), true);
-    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
-    const qint32 gas = addEnvelope(0, QStringLiteral("Gas"), true);
-    const qint32 rent = addEnvelope(0, QStringLiteral("Rent"), true);
+    const qint32 car = BudgetFixture::addEnvelope(document(), QStringLiteral("Car"));
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    const qint32 gas = BudgetFixture::addEnvelope(document(), QStringLiteral("Gas"));
+    const qint32 rent = BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
     // Monthly shares 300, 100, 200; weekly 60, 100, 10, which a month makes 260, 433.33 and
     // 43.33: the totals order differs from each template's.
     XTemplate monthly = planTemplate(QStringLiteral("A"), ActMult, 1, 1, SpanMonth);
@@ -677,9 +670,9 @@ void TestAPlanModel::sortSettings()
     VelmoraSettings& settings = document().settings;
     const QString fieldKey = QStringLiteral("APlanModel::sortField");
     const QString orderKey = QStringLiteral("APlanModel::sortOrder");
-    addEnvelope(0, QStringLiteral("Car"), true);
-    addEnvelope(0, QStringLiteral("Rent"), true);
-    addEnvelope(0, QStringLiteral("Food"), true);
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Car"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
 
     // The stored sort orders the first build and is what the header shows.
     settings.setValue(SettingsScope::Application, fieldKey, 256);
@@ -703,8 +696,8 @@ void TestAPlanModel::sortSettings()
 
 void TestAPlanModel::changingTemplates()
 {
-    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
-    const qint32 rent = addEnvelope(0, QStringLiteral("Rent"), true);
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    const qint32 rent = BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
     for (int i = 0; i < 9; ++i) {
         XTemplate t = planTemplate(QStringLiteral("T%1").arg(i), ActMult, 1, 1, SpanMonth);
         t.inPlan = false;
@@ -780,7 +773,7 @@ void TestAPlanModel::changingTemplates()
 void TestAPlanModel::createTemplateRefusesPlanNames()
 {
     document().accounts.insertAccount(0, Checking, 0);
-    addEnvelope(0, QStringLiteral("Food"), true);
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
     document().templates.add(planTemplate(QStringLiteral("Stored"), ActMult, 1, 1, SpanMonth));
     makeModel();
     QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);
@@ -822,7 +815,7 @@ void TestAPlanModel::createTemplateRefusesPlanNames()
 
 void TestAPlanModel::updateSpan()
 {
-    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
     XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, 1, 1, SpanMonth);
     addLine(pay, food, 120000);
     document().templates.add(pay);
@@ -847,11 +840,12 @@ void TestAPlanModel::updateSpan()
 void TestAPlanModel::applyWritesThePlan()
 {
     const qint32 account = document().accounts.insertAccount(0, Checking, 0);
-    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
-    const qint32 rent = addEnvelope(0, QStringLiteral("Rent"), true);
-    const qint32 car = addEnvelope(0, QStringLiteral("Car"), true);
-    const qint32 gas = addEnvelope(0, QStringLiteral("Gas"), true);
-    const qint32 fun = addEnvelope(0, QStringLiteral("Fun"), false);
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    const qint32 rent = BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
+    const qint32 car = BudgetFixture::addEnvelope(document(), QStringLiteral("Car"));
+    const qint32 gas = BudgetFixture::addEnvelope(document(), QStringLiteral("Gas"));
+    const qint32 fun = BudgetFixture::addEnvelope(document(), QStringLiteral("Fun"));
+    envelope(fun)->setData(EnvelopeColumn::InPlan, false);
 
     XTemplateList& store = document().templates;
     // An account multiple every two weeks and a monthly envelope multiple.
@@ -1009,8 +1003,8 @@ void TestAPlanModel::applyKeepsEnvelopeNamedAboveItsClearedRow()
 {
     // The user clears Food's row, names a spare row Food and sorts: the cleared row ends up
     // below the one that now stands for Food, and Food must stay in the plan.
-    const qint32 food = addEnvelope(0, QStringLiteral("Food"), true);
-    const qint32 rent = addEnvelope(0, QStringLiteral("Rent"), true);
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    const qint32 rent = BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
     XTemplate pay = planTemplate(QStringLiteral("Pay"), ActMult, 1, 1, SpanMonth);
     pay.account = document().accounts.insertAccount(0, Checking, 0);
     addLine(pay, food, 10000);
@@ -1070,8 +1064,8 @@ void TestAPlanModel::sharesTogetherWithinTheBound()
     QFETCH(bool, refused);
 
     const qint32 account = document().accounts.insertAccount(0, Checking, 0);
-    const qint32 foodId = addEnvelope(0, QStringLiteral("Food"), true);
-    addEnvelope(0, QStringLiteral("Rent"), true);
+    const qint32 foodId = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    BudgetFixture::addEnvelope(document(), QStringLiteral("Rent"));
     XTemplate pay = planTemplate(QStringLiteral("Pay"), type, 1, 1, SpanMonth);
     if (type == ActMult)
         pay.account = account;

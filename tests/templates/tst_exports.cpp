@@ -32,11 +32,16 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
+#include "tests/support/answerdialogs.h"
 #include "tests/support/budgetfixture.h"
+#include "tests/support/testfiles.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
+using testsupport::answerFileDialog;
+using testsupport::answerPrintDialog;
 using testsupport::BudgetFixture;
+using testsupport::contentsOf;
 using testsupport::whenModal;
 
 namespace {
@@ -80,33 +85,6 @@ QStringList fieldsOf(const QString& text, bool csv)
     for (const QString& line : text.split(QLatin1Char('\n')))
         fields << line.split(QLatin1Char('\t'));
     return fields;
-}
-
-QByteArray readAll(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-// Answers the next save-file dialog with the path.
-void answerSaveDialog(const QString& path)
-{
-    whenModal<QFileDialog>([path](QFileDialog* dialog) {
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept();
-    });
-}
-
-// Answers the next print dialog with printing to the PDF file.
-void answerPrintDialog(const QString& pdf)
-{
-    whenModal<QPrintDialog>([pdf](QPrintDialog* printDialog) {
-        if (auto* printers = printDialog->findChild<QComboBox*>(QStringLiteral("printers")))
-            printers->setCurrentIndex(printers->count() - 1);
-        if (auto* file = printDialog->findChild<QLineEdit*>(QStringLiteral("filename")))
-            file->setText(pdf);
-        printDialog->accept();
-    });
 }
 
 // Answers every message box while it lives: the print dialog's question whether to replace an
@@ -267,7 +245,7 @@ QString TestExports::run(const QString& output, bool csv)
     QApplication::clipboard()->clear();
     const QString path = dir->filePath(output + QLatin1Char(' ') + QLocale().name() + QStringLiteral(".csv"));
     if (csv)
-        answerSaveDialog(path);
+        answerFileDialog(path);
     if (output == QLatin1String("account balance")) {
         AccountBalanceDialog dialog(accountModel.get(), shell.get());
         dialog.onSelectAll();
@@ -295,7 +273,7 @@ QString TestExports::run(const QString& output, bool csv)
         APlanDialog dialog(nullptr);
         dialog.doPrintAction(planEntry(&dialog, csv ? 3 : 4));
     }
-    return csv ? QString::fromUtf8(readAll(path)) : QApplication::clipboard()->text();
+    return csv ? QString::fromUtf8(contentsOf(path)) : QApplication::clipboard()->text();
 }
 
 void TestExports::formulaNamesStayText_data()
@@ -389,7 +367,7 @@ void TestExports::failedWritesKeepTheEarlierFile()
     bool claimed = false;
     ovFailSafeWritesAt(OvWriteStep(step), errorNumber);
     if (writer == QLatin1String("report CSV")) {
-        answerSaveDialog(path);
+        answerFileDialog(path);
         AccountBalanceDialog dialog(accountModel.get(), shell.get());
         dialog.onSelectAll();
         dialog.onExport();
@@ -398,7 +376,7 @@ void TestExports::failedWritesKeepTheEarlierFile()
                        .toString()
                        .isEmpty();
     } else if (writer == QLatin1String("ledger CSV")) {
-        answerSaveDialog(path);
+        answerFileDialog(path);
         XViewConfig config(LedgerSide::Account, checking, XViewFilterMode::ViewAll);
         XModel model(&config, nullptr);
         XTableView view(&model, nullptr);
@@ -422,7 +400,7 @@ void TestExports::failedWritesKeepTheEarlierFile()
     }
     ovFailSafeWritesAt(OvWriteStep(step), 0);
 
-    QCOMPARE(readAll(path), earlier);
+    QCOMPARE(contentsOf(path), earlier);
     QCOMPARE(
         QDir(dir->path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
         QStringList{name});

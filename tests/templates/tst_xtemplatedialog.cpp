@@ -28,11 +28,13 @@
 
 #include <memory>
 
+#include "tests/support/templatelines.h"
 #include "tests/support/testshell.h"
 #include "tests/support/whenmodal.h"
 
 namespace {
 
+using testsupport::lineOf;
 using testsupport::whenModal;
 
 // The form's fields by object name, each followed by the text to put there; "ticked" and
@@ -50,19 +52,6 @@ enum : qint32 { Food = 1, Rent = 2, Fun = 3 };
 }
 
 const QString enableActXfer = QStringLiteral("AccountSettings.enableMultActXfer");
-
-XTemplate line(qint32 type, qint32 id, qint64 amount, const QString& pyto = QString())
-{
-    XTemplate t;
-    t.type = type;
-    if (type == ActMultKidXfer)
-        t.account = id;
-    else
-        t.envelope = id;
-    t.amount = amount;
-    t.pyto = pyto;
-    return t;
-}
 
 XTemplate simple(qint32 account, qint32 envelope, qint64 amount)
 {
@@ -106,7 +95,8 @@ XTemplate accountMultiple()
     t.period = 3;
     t.span = SpanWeek;
     t.pyto = QStringLiteral("Employer");
-    t.actKidList = {line(ActMultKid, Env::Food, -3000, "food"), line(ActMultKid, Env::Rent, -2000, "rent")};
+    t.actKidList = {lineOf(ActMultKid, Env::Food, -3000, "food"),
+                    lineOf(ActMultKid, Env::Rent, -2000, "rent")};
     t.amount = -5000;
     return t;
 }
@@ -117,7 +107,7 @@ XTemplate envelopeMultiple()
     t.name = QStringLiteral("Share");
     t.type = EnvMult;
     t.envelope = Env::Fun;
-    t.envKidList = {line(EnvMultKidXfer, Env::Food, 1000), line(EnvMultKidXfer, Env::Rent, 2500)};
+    t.envKidList = {lineOf(EnvMultKidXfer, Env::Food, 1000), lineOf(EnvMultKidXfer, Env::Rent, 2500)};
     t.amount = 3500;
     return t;
 }
@@ -525,8 +515,8 @@ void TestXTemplateDialog::stores_data()
     t.account = -1;
     t.envelope = 0;
     t.actKidList.clear();
-    t.envKidList = {line(EnvMultKidXfer, Env::Food, 3000, "food"),
-                    line(EnvMultKidXfer, Env::Rent, 2000, "rent")};
+    t.envKidList = {lineOf(EnvMultKidXfer, Env::Food, 3000, "food"),
+                    lineOf(EnvMultKidXfer, Env::Rent, 2000, "rent")};
     t.amount = 5000;
     QTest::newRow("account multiple as envelope multiple") << accountMultiple() << Edits{{"xType", "3"}} << t;
 
@@ -849,7 +839,7 @@ void TestXTemplateDialog::newLine()
     t.type = type;
     for (qint64 amount : lines) {
         (type == ActMult ? t.actKidList : t.envKidList)
-            .append(line(type == ActMult ? ActMultKid : EnvMultKidXfer, Env::Fun, amount));
+            .append(lineOf(type == ActMult ? ActMultKid : EnvMultKidXfer, Env::Fun, amount));
         t.amount += amount;
     }
     XTemplateDialog dialog(&t, shell.get());
@@ -882,7 +872,7 @@ void TestXTemplateDialog::pickedPayee_data()
                            {"simpleEnvelope", "Food"}, {"code", "101"},      {"memo", "weekly"}};
     t = accountMultiple();
     t.pyto = QStringLiteral("Landlord");
-    t.actKidList = {line(ActMultKid, Env::Rent, -60000), line(ActMultKid, Env::Fun, -1000)};
+    t.actKidList = {lineOf(ActMultKid, Env::Rent, -60000), lineOf(ActMultKid, Env::Fun, -1000)};
     t.amount = -61000;
     QTest::newRow("account multiple") << t << 2
                                       << Shown{{"pyto", "Landlord"},
