@@ -22,7 +22,6 @@
 #include "foundation/ovdate.h"
 #include "import/csvreader.h"
 #include "import/importmatch.h"
-#include "import/ximportdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
@@ -32,8 +31,7 @@
 
 namespace {
 
-// The smallest main window the import can reach the document through; no checkpoint, so
-// no notice is shown.
+// The smallest main window that holds the document, for the ledgers a run opens.
 class BenchShell : public MainWindowFace
 {
 public:
@@ -41,6 +39,15 @@ public:
     QString checkpointPath() const override { return QString(); }
     void doFileCreateCheckpoint() override {}
 };
+
+// The options of an account whose options were never stored, as the import dialog gives them.
+ImportOptions optionsOf(VelmoraData& document, qint32 accountId)
+{
+    ImportOptions options;
+    options.accountId = accountId;
+    options.account = document.accounts.accountById(accountId)->name;
+    return options;
+}
 
 constexpr int budgetSize = 100000;
 constexpr int accountSize = 40000;
@@ -159,8 +166,7 @@ void runImport(benchmark::State& state, bool ledgerOpen)
     for (auto _ : state) {
         state.PauseTiming();
         shell.document.load(gBudget->path);
-        auto dialog = std::make_unique<XImportDialog>(&shell);
-        dialog->comboAct->setCurrentText(shell.document.accounts.accountById(gBudget->accountId)->name);
+        const ImportOptions options = optionsOf(shell.document, gBudget->accountId);
         // The statement's own list, as the reader hands it over: a copy still shared with
         // lines would be copied by the import's first write, on the clock.
         XImportList items = lines;
@@ -181,7 +187,7 @@ void runImport(benchmark::State& state, bool ledgerOpen)
         const qint32 before = shell.document.manager.slotCount();
         state.ResumeTiming();
 
-        processImport(items, *dialog);
+        processImport(items, options, shell.document);
 
         state.PauseTiming();
         created = shell.document.manager.slotCount() - before;
@@ -189,7 +195,6 @@ void runImport(benchmark::State& state, bool ledgerOpen)
             state.SkipWithError("the open ledger lost its rows");
         table.reset();
         ledger.reset();
-        dialog.reset();
         state.ResumeTiming();
     }
     state.counters["lines"] = double(state.range(0));
@@ -248,22 +253,20 @@ void runFirstImport(benchmark::State& state, bool guessing)
         XItem* item = document.manager.createItem(earlier);
         item->setBankDate(earlier.date);
         item->setBankPyto(QStringLiteral("POS PURCHASE KROGER #999"));
-        auto dialog = std::make_unique<XImportDialog>(shell.get());
-        dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
-        dialog->checkboxSetEnvelopes->setChecked(guessing);
+        ImportOptions options = optionsOf(document, account);
+        options.setEnvelopes = guessing;
         // The statement's own list, as the reader hands it over: a copy still shared with
         // lines would be copied by the import's first write, on the clock.
         XImportList items = lines;
         items.detach();
         state.ResumeTiming();
 
-        processImport(items, *dialog);
+        processImport(items, options, document);
 
         state.PauseTiming();
         if (document.manager.slotCount() != lineCount + 1)
             state.SkipWithError("not every line became a transaction");
         inGroceries = document.envelopes.envelopeById(groceries)->itemCount();
-        dialog.reset();
         shell.reset();
         state.ResumeTiming();
     }
@@ -309,18 +312,16 @@ void BM_FirstImportFromCsv(benchmark::State& state)
         VelmoraData& document = shell->document;
         const qint32 account = document.accounts.insertAccount(0, 0, 0);
         document.accounts.accountById(account)->setData(0, QStringLiteral("Checking"));
-        auto dialog = std::make_unique<XImportDialog>(shell.get());
-        dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+        const ImportOptions options = optionsOf(document, account);
         state.ResumeTiming();
 
         StatementSkips skips;
         XImportList items = readCsvData(csv, false, &skips);
-        processImport(items, *dialog);
+        processImport(items, options, document);
 
         state.PauseTiming();
         if (document.manager.slotCount() != lineCount)
             state.SkipWithError("not every line became a transaction");
-        dialog.reset();
         shell.reset();
         state.ResumeTiming();
     }
@@ -433,8 +434,7 @@ void BM_ImportBesideOtherAccounts(benchmark::State& state)
         buildSharedBudget(int(state.range(0)));
     VelmoraData& document = gShared->shell->document;
     XManager& manager = document.manager;
-    auto dialog = std::make_unique<XImportDialog>(gShared->shell.get());
-    dialog->comboAct->setCurrentText(document.accounts.accountById(gShared->account)->name);
+    const ImportOptions options = optionsOf(document, gShared->account);
     std::vector<qint32> before;
     manager.accountRecordsInto(before, gShared->account);
     std::vector<qint32> cleared;
@@ -452,7 +452,7 @@ void BM_ImportBesideOtherAccounts(benchmark::State& state)
         items.detach();
         state.ResumeTiming();
 
-        processImport(items, *dialog);
+        processImport(items, options, document);
 
         state.PauseTiming();
         created = undoImport(manager, gShared->account, before, cleared);
@@ -516,8 +516,7 @@ void BM_ImportIntoLongAccount(benchmark::State& state)
         buildLongAccount(int(state.range(0)));
     VelmoraData& document = gLong->shell->document;
     XManager& manager = document.manager;
-    auto dialog = std::make_unique<XImportDialog>(gLong->shell.get());
-    dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+    const ImportOptions options = optionsOf(document, gLong->account);
     std::vector<qint32> before;
     manager.accountRecordsInto(before, gLong->account);
     std::vector<qint32> cleared;
@@ -538,7 +537,7 @@ void BM_ImportIntoLongAccount(benchmark::State& state)
         items.detach();
         state.ResumeTiming();
 
-        processImport(items, *dialog);
+        processImport(items, options, document);
 
         state.PauseTiming();
         created = undoImport(manager, gLong->account, before, cleared);
@@ -558,12 +557,11 @@ void BM_FirstImportIntoLongAccount(benchmark::State& state)
     for (auto _ : state) {
         state.PauseTiming();
         buildLongAccount(int(state.range(0)));
-        auto dialog = std::make_unique<XImportDialog>(gLong->shell.get());
-        dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
+        const ImportOptions options = optionsOf(gLong->shell->document, gLong->account);
         XImportList items = gLong->lines;
         items.detach();
         state.ResumeTiming();
-        processImport(items, *dialog);
+        processImport(items, options, gLong->shell->document);
     }
     state.counters["records"] = double(state.range(0));
     gLong.reset();

@@ -340,6 +340,16 @@ QList<ColumnScore> fitHeaders(QList<ColumnScore> scores)
     return scores;
 }
 
+// Whether the amounts' commas before three digits may mark decimals or thousands: no amount,
+// nor the running balance, shows which.
+bool commasUnclear(const StatementDecimalMarks& amounts, const QList<ColumnScore>& scores, int balance)
+{
+    StatementDecimalMarks marks = amounts;
+    if (balance >= 0)
+        marks.add(scores.at(balance).marks);
+    return amounts.commasBeforeThree.count > 0 && marks.commasUnclear();
+}
+
 } // namespace
 
 CsvColumns chooseColumns(const QList<ColumnScore>& given, const QStringList& header, qint64 datedLines,
@@ -378,6 +388,7 @@ CsvColumns chooseColumns(const QList<ColumnScore>& given, const QStringList& hea
         marks.add(scores.at(c.credit).marks);
         c.commaFile = marks.commaFile() || (commaLanguage && marks.points == 0);
         c.pointsUnclear = !c.commaFile && marks.pointsUnclear();
+        c.commasUnclear = !c.commaFile && commasUnclear(marks, scores, c.balance);
     } else {
         if (!amountNamed) {
             QStringList candidates;
@@ -394,6 +405,7 @@ CsvColumns chooseColumns(const QList<ColumnScore>& given, const QStringList& hea
             const StatementDecimalMarks& marks = scores.at(c.amount).marks;
             c.commaFile = marks.commaFile() || (commaLanguage && marks.points == 0);
             c.pointsUnclear = !c.commaFile && marks.pointsUnclear();
+            c.commasUnclear = !c.commaFile && commasUnclear(marks, scores, c.balance);
         }
     }
     // Money the statement writes beside the amount belongs to the line: it is booked with it.

@@ -111,6 +111,9 @@ struct CsvColumns
     // A file of decimal points by default whose amounts write "1.500" and none shows which
     // mark stands for the decimals: such an amount is refused, not read as 1.50 or 1,500.
     bool pointsUnclear = false;
+    // The same for "1,234": a comma before three digits, and no amount of the file (the
+    // balance's included) that shows the decimals or a comma that can only group thousands.
+    bool commasUnclear = false;
     // The date column is headed as one, so dates of eight digits (yyyymmdd) are read in it.
     bool compactDates = false;
     // The columns of money of a header in a language of the decimal comma, where an amount

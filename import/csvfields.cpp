@@ -584,7 +584,12 @@ StatementDate csvDate(const QString& field, bool dayFirst, StatementDateCache* c
         const QString date = withoutTime(field);
         return date.size() < field.size() ? csvDate(date, dayFirst, cache, compact) : StatementDate();
     }
-    const auto named = [](const QString& text) { return StatementDate::either(parseDate(text)); };
+    // "4 Mar 2024" as parseDate reads it, and the month's full name ("4 March 2024"), which
+    // parseDate does not read, as the other shapes of a month's name are read.
+    const auto named = [](const QString& text) {
+        const QDate date = parseDate(text);
+        return StatementDate::either(date.isValid() ? date : namedMonthDate(text));
+    };
     return cache ? cache->date(field, named) : named(field);
 }
 

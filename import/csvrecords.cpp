@@ -162,7 +162,8 @@ struct LineAmounts
         if (amount && !isStorableHundredths(amount->hundredths))
             throw amountTooLargeMessage(line, text);
         if (amount)
-            refuseUnwrittenAmount(*amount, columns.commaFile, columns.pointsUnclear, line, text);
+            refuseUnwrittenAmount(*amount, columns.commaFile, columns.pointsUnclear, line, text,
+                                  columns.commasUnclear);
         return amount ? std::optional<qint64>(amount->hundredths) : std::nullopt;
     }
 

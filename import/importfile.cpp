@@ -1,5 +1,6 @@
 #include "import/importfile.h"
 
+#include "foundation/ovrefusalbox.h"
 #include "import/csvreader.h"
 #include "import/importmatch.h"
 #include "import/importtexts.h"
@@ -8,22 +9,33 @@
 #include "import/statementhistory.h"
 #include "import/statementtext.h"
 #include "import/ximportdialog.h"
+#include "model/settingskeys.h"
 #include "shell/filedialogfolder.h"
+#include "shell/maintabviewface.h"
 #include "shell/mainwindowface.h"
+#include "shell/messageboxdialog.h"
 #include "shell/waitcursor.h"
 
-#include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPushButton>
 
 #include <new>
 
 namespace {
 
 const char* const importDirKey = "XImport.Dir";
+
+const QString checkpointNoticeKey = SettingsKeys::name(SettingsKeys::ImportCheckpointInformation);
+
+// A refusal of the import, over the window.
+void refuse(QWidget* parent, const QString& text)
+{
+    ovShowRefusal(parent, {importText(importtexts::problemTitle), text});
+}
 
 // The kind is the name's last suffix in lower case; nothing inside the file is looked at.
 QString kindOf(const QString& path)
@@ -373,8 +385,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
     VelmoraData& document = window->document;
 
     if (document.accounts.count(false) == 0) {
-        QMessageBox::warning(window, importText(importtexts::problemTitle),
-                             importText(importtexts::noAccounts));
+        refuse(window, importText(importtexts::noAccounts));
         return;
     }
 
@@ -389,8 +400,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
     }
     const QString kind = kindOf(path);
     if (!isImportableKind(kind)) {
-        QMessageBox::warning(window, importText(importtexts::problemTitle),
-                             importText(importtexts::badFileType));
+        refuse(window, importText(importtexts::badFileType));
         return;
     }
 
@@ -398,22 +408,34 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
     document.settings.setValue(SettingsScope::Application, importDirKey,
                                QFileInfo(path).absoluteDir().absolutePath());
 
-    XImportDialog dialog(window);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
+    ImportOptions options;
+    {
+        XImportDialog dialog(window);
+        if (dialog.exec() != QDialog::Accepted)
+            return;
+        options = dialog.options();
+    }
+    importStatement(path, options, ready);
+}
+
+void importStatement(const QString& path, const ImportOptions& options, const std::function<bool()>& ready)
+{
+    MainWindowFace* window = gMainWindow;
+    VelmoraData& document = window->document;
+    const QString kind = kindOf(path);
     // From the file's first reading to its last booking the user waits on the import; a
     // question it asks on the way shows the ordinary pointer.
     const WaitCursor cursor;
 
     XImportList items;
-    const bool deleteFile = dialog.checkboxDeleteFile->isChecked();
+    const bool deleteFile = options.deleteFile;
     const auto kept = [deleteFile](const QString& text, KeptBecause why) {
         return deleteFile ? text + QStringLiteral("\n\n") + keptFileText(why) : text;
     };
     try {
-        bool dayFirst = dialog.checkboxReverseDates->isChecked();
-        const QString account = dialog.comboAct->currentText();
-        const qint32 accountId = document.accounts.accountByName(account)->id;
+        bool dayFirst = options.dayFirst;
+        const QString& account = options.account;
+        const qint32 accountId = options.accountId;
         const StatementHistory history = statementHistory(document, accountId, kind);
         StatementSkips skips;
         StatementOutline outline;
@@ -423,8 +445,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         // changed; the file stays, to be imported again as the message says.
         const QString refusal = refusalOf(outline, skips, dayFirst);
         if (!refusal.isEmpty()) {
-            QMessageBox::warning(window, importText(importtexts::problemTitle),
-                                 kept(refusal, KeptBecause::NothingImported), QMessageBox::Ok);
+            refuse(window, kept(refusal, KeptBecause::NothingImported));
             return;
         }
         const QString leftOut = leftOutText(skips);
@@ -442,16 +463,15 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         // Lines the statement itself signed are on their sides already: swapped again, a
         // card's month of purchases alone would be booked as deposits. Such a statement tells
         // nothing of whether the account's signed statements are swapped.
-        QCheckBox* const swapBox = dialog.checkboxSwapPaymentDeposit;
-        const bool swapTicked = swapBox->isChecked();
+        ImportOptions booking = options;
         if (outline.signsSettled)
-            swapBox->setChecked(false);
+            booking.swapPaymentDeposit = false;
         const bool changedBefore = document.modified;
-        const ImportSummary summary =
-            processImport(items, dialog, outline.period, history.earlier, outline.balanceFit, ready);
-        swapBox->setChecked(swapTicked);
+        ImportSummary summary = processImport(items, booking, document, outline.period, history.earlier,
+                                              outline.balanceFit, importQuestionsOver(window, ready));
         if (summary.cancelled)
             return;
+        showImportDone(window, options, summary);
         if (!outline.signsSettled)
             outline.layout.swapped = summary.swapped;
         // A statement that brought nothing new leaves the budget as it was: learning its
@@ -473,13 +493,55 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
             removeStatementFile(path);
     } catch (const QString& message) {
         // A malformed file or a failed lookup: the user is told, and the file stays.
-        QMessageBox::warning(window, importText(importtexts::problemTitle),
-                             kept(message, KeptBecause::Problem), QMessageBox::Ok);
+        refuse(window, kept(message, KeptBecause::Problem));
     } catch (const std::bad_alloc&) {
         // Left to the start-up handler, this would end the program and lose unsaved work.
-        QMessageBox::warning(window, importText(importtexts::problemTitle),
-                             importText(importtexts::notEnoughMemory)
-                                 .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())),
-                             QMessageBox::Ok);
+        refuse(window, importText(importtexts::notEnoughMemory)
+                           .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
+    }
+}
+
+ImportQuestions importQuestionsOver(QWidget* parent, const std::function<bool()>& beforeChange)
+{
+    ImportQuestions ask;
+    ask.swap = [parent](const SwapQuestion& swap) {
+        QMessageBox question(QMessageBox::Question, importText(importtexts::swapTitle), swap.text,
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+        question.button(QMessageBox::Yes)->setText(swap.asWritten);
+        question.button(QMessageBox::No)->setText(swap.swap);
+        question.setDefaultButton(QMessageBox::Yes);
+        question.setEscapeButton(QMessageBox::Cancel);
+        switch (question.exec()) {
+        case QMessageBox::Yes:
+            return SwapAnswer::AsWritten;
+        case QMessageBox::No:
+            return SwapAnswer::Swap;
+        default:
+            return SwapAnswer::Cancel;
+        }
+    };
+    ask.beforeChange = beforeChange;
+    return ask;
+}
+
+void showImportDone(MainWindowFace* window, const ImportOptions& options, ImportSummary& summary)
+{
+    if (MainTabViewFace* tabs = window->tabView())
+        tabs->openAccountView(options.accountId, XViewFilterMode::ViewPending);
+    if (summary.changes == 0) {
+        QMessageBox::information(window, importText(importtexts::importingShortTitle),
+                                 importText(importtexts::thereNoNewTransactionsImport), QMessageBox::Ok);
+        return;
+    }
+    // Only a checkpoint that exists may be promised: a failed one leaves none behind.
+    summary.checkpointMade =
+        SettingsKeys::value(window->document.settings, SettingsKeys::ImportCheckpoint).toBool()
+        && !window->checkpointPath().isEmpty();
+    if (summary.checkpointMade && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
+        MessageBoxDialog notice(checkpointNoticeKey, importText(importtexts::checkpointTitle),
+                                importText(importtexts::checkpointYourDataWasCreated) + QStringLiteral("\n\n")
+                                    + importText(importtexts::autoImportCheckpointingCanTurned),
+                                QDialogButtonBox::Ok, window);
+        notice.exec();
     }
 }

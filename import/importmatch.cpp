@@ -8,21 +8,15 @@
 #include "import/importtexts.h"
 #include "import/scorefunctor.h"
 #include "import/xfilterpytomatch.h"
-#include "import/ximportdialog.h"
 #include "import/ximportfilter.h"
 #include "model/balanceroom.h"
-#include "model/settingskeys.h"
+#include "model/velmoradata.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
-#include "shell/maintabviewface.h"
-#include "shell/mainwindowface.h"
-#include "shell/messageboxdialog.h"
 
 #include <QHash>
-#include <QPushButton>
-#include <QSet>
-#include <QMessageBox>
 #include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -37,9 +31,7 @@ constexpr int matchWindowDays = 30;
 // one run of its lines.
 constexpr int runGapDays = 31;
 
-const QString checkpointNoticeKey = SettingsKeys::name(SettingsKeys::ImportCheckpointInformation);
-
-// A text filter of the dialog: when the pattern matches, the text becomes its first group.
+// A text filter of the options: when the pattern matches, the text becomes its first group.
 class TextFilter
 {
 public:
@@ -224,10 +216,9 @@ QList<ImportCandidate> assignMatches(const XManager& manager, const XIndex& exis
     return chosen;
 }
 
-qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cutoff, int threshold,
-                     qint32 defaultEnvelope)
+qint32 guessEnvelope(const XManager& manager, const XImportItem& item, qint32 accountId, const QDate& cutoff,
+                     int threshold, qint32 defaultEnvelope)
 {
-    const XManager& manager = document().manager;
     XFilterPytoMatch filter(item.pyto, accountId, cutoff, threshold);
     const XIndex found = manager.query(XTotalKind::NoTotal, filter,
                                        XSortSpec(XDataField::Date, Qt::DescendingOrder), XNameMaps());
@@ -245,8 +236,6 @@ qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cut
 
 namespace {
 
-enum class SwapAnswer { Swap, AsWritten, Cancel };
-
 // How many lines a question names before it counts the rest.
 constexpr int namedLinesMax = 8;
 
@@ -263,23 +252,14 @@ QStringList namedLines(const XImportList& items)
     return named;
 }
 
-// The question, its answer to book the lines as written and its answer to swap them.
-SwapAnswer askSwap(const QString& why, const QString& asWritten, const QString& swap, QWidget* parent)
+// The question, its answer to book the lines as written and its answer to swap them, put
+// to the caller; Cancel when nobody answers.
+SwapAnswer askSwap(const QString& why, const QString& asWritten, const QString& swap,
+                   const ImportQuestions& ask)
 {
-    QMessageBox question(QMessageBox::Question, importText(importtexts::swapTitle), why,
-                         QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
-    question.button(QMessageBox::Yes)->setText(asWritten);
-    question.button(QMessageBox::No)->setText(swap);
-    question.setDefaultButton(QMessageBox::Yes);
-    question.setEscapeButton(QMessageBox::Cancel);
-    switch (question.exec()) {
-    case QMessageBox::Yes:
-        return SwapAnswer::AsWritten;
-    case QMessageBox::No:
-        return SwapAnswer::Swap;
-    default:
+    if (!ask.swap)
         return SwapAnswer::Cancel;
-    }
+    return ask.swap(SwapQuestion{why, asWritten, swap});
 }
 
 // "Swap Payment and Deposit" is for a bank that writes payments and deposits the other way
@@ -292,7 +272,8 @@ SwapAnswer askSwap(const QString& why, const QString& asWritten, const QString& 
 // named, and any other is swapped as the option says. The payees the account booked before
 // never decide: one refund of a known shop would turn the whole month.
 SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier,
-                      const std::optional<BalanceFit>& balance, const QString& account, QWidget* parent)
+                      const std::optional<BalanceFit>& balance, const QString& account,
+                      const ImportQuestions& ask)
 {
     // The first reading books the lines as written, the second swaps them.
     ReadingEvidence evidence;
@@ -308,36 +289,37 @@ SwapAnswer decideSwap(const XImportList& items, const StatementLayout& earlier,
     const QString question = importText(importtexts::swapQuestion);
     if (evidence.disagrees())
         return askSwap(importText(importtexts::swapEvidenceDisagrees).arg(account) + lines + question,
-                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), parent);
+                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), ask);
     if (earlier.swapped == false)
         return askSwap(importText(importtexts::swapEarlierAsWritten).arg(account) + lines + question,
-                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), parent);
+                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), ask);
     if (verdict == ReadingEvidence::First)
         return askSwap(importText(importtexts::swapBalanceAsWritten) + lines + question,
-                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), parent);
+                       importText(importtexts::bookAsWritten), importText(importtexts::swapButton), ask);
     const bool onlyPayments =
         std::all_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount <= 0; })
         && std::any_of(items.cbegin(), items.cend(), [](const XImportItem& item) { return item.amount < 0; });
     if (!onlyPayments)
         return SwapAnswer::Swap;
-    return askSwap(
-        importText(importtexts::swapOnlyPayments) + lines + importText(importtexts::swapOnlyPaymentsQuestion),
-        importText(importtexts::bookAsPayments), importText(importtexts::swapIntoDeposits), parent);
+    return askSwap(importText(importtexts::swapOnlyPayments) + lines
+                       + importText(importtexts::swapOnlyPaymentsQuestion),
+                   importText(importtexts::bookAsPayments), importText(importtexts::swapIntoDeposits), ask);
 }
 
 // The statement's records as the matching takes them: dated, and with the signs the user
 // asked for. False when the user cancelled the import.
-bool prepareRecords(XImportList& items, const XImportDialog& dialog, const StatementLayout& earlier,
-                    const std::optional<BalanceFit>& balance, QWidget* parent, ImportSummary& summary)
+bool prepareRecords(XImportList& items, const ImportOptions& options, const StatementLayout& earlier,
+                    const std::optional<BalanceFit>& balance, const ImportQuestions& ask,
+                    ImportSummary& summary)
 {
     // A record without a date would count as older than every date and pull the whole
     // history of the account into the matching.
     items.removeIf([](const XImportItem& item) { return !item.date.isValid(); });
 
     summary.swapped = false;
-    if (!dialog.checkboxSwapPaymentDeposit->isChecked())
+    if (!options.swapPaymentDeposit)
         return true;
-    const SwapAnswer answer = decideSwap(items, earlier, balance, dialog.comboAct->currentText(), parent);
+    const SwapAnswer answer = decideSwap(items, earlier, balance, options.account, ask);
     if (answer == SwapAnswer::Swap) {
         summary.swapped = true;
         for (XImportItem& item : items)
@@ -461,18 +443,18 @@ void findUnpaired(ImportPairing& pairing, ImportSummary& summary, const XManager
 // Pairs the records with the account's transactions and finds those of the statement's
 // days that no record pairs.
 void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XManager& manager,
-                     const XImportList& items, XImportDialog& dialog, const StatementPeriod& period,
-                     qint32 accountId, qint64 maxCheck, const QDate& first, const BookedLines& booked)
+                     const XImportList& items, const ImportOptions& options, const StatementPeriod& period,
+                     const QDate& first, const BookedLines& booked)
 {
     const StatementDays days = statementDays(items, period);
     QDate from = first.addDays(-matchWindowDays);
     if (days.matching.start.isValid())
         from = std::min(from, days.matching.start);
-    pairing.existing = importableRecords(manager, accountId, from);
+    pairing.existing = importableRecords(manager, options.accountId, from);
     manager.sortIndex(pairing.existing, XTotalKind::NoTotal, XSortSpec(XDataField::Date, Qt::AscendingOrder),
                       XNameMaps());
-    const qint32 dayLimit = dialog.editThreshold->text().toInt();
-    const ScoreFunctor score(dialog, dayLimit, maxCheck);
+    const qint64 maxCheck = options.maxCheck;
+    const ScoreFunctor score(manager, options.uniqueChecks, options.dayLimit, maxCheck);
 
     const XIndex& existing = pairing.existing;
     std::vector<bool> paired(size_t(existing.size()), false);
@@ -487,21 +469,21 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
     nameLikelyRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck,
                       summary.mayRepeat);
     if (days.matching.start.isValid())
-        findUnpaired(pairing, summary, manager, paired, days, dialog.checkboxUnclear->isChecked(), booked);
+        findUnpaired(pairing, summary, manager, paired, days, options.unclear, booked);
 }
 
-// The new transaction of a statement record, with the dialog's filters, swaps and codes.
+// The new transaction of a statement record, with the options' filters, swaps and codes.
 class NewTransactionMaker
 {
 public:
-    NewTransactionMaker(const XImportDialog& dialog, qint32 accountId, qint64 maxCheck)
-        : accountId(accountId)
-        , maxCheck(maxCheck)
-        , payeeFilter(dialog.editPayToFilter->text())
-        , memoFilter(dialog.editMemoFilter->text())
-        , swapTexts(dialog.checkboxSwapPaytoMemo->isChecked())
-        , depositCode(dialog.editTypePlus->text())
-        , paymentCode(dialog.editTypeMinus->text())
+    explicit NewTransactionMaker(const ImportOptions& options)
+        : accountId(options.accountId)
+        , maxCheck(options.maxCheck)
+        , payeeFilter(options.payeeFilter)
+        , memoFilter(options.memoFilter)
+        , swapTexts(options.swapPayeeAndMemo)
+        , depositCode(options.depositCode)
+        , paymentCode(options.paymentCode)
     {}
 
     // The transaction in the envelope settled for it, written into a template that holds
@@ -681,84 +663,53 @@ int applyImport(XManager& manager, const XImportList& items, const ImportPairing
     return changes;
 }
 
-// Tells the user that nothing was new, or of the checkpoint made before the import.
-void tellImportDone(MainWindowFace* window, ImportSummary& summary, int changes)
-{
-    if (changes == 0) {
-        QMessageBox::information(window, importText(importtexts::importingShortTitle),
-                                 importText(importtexts::thereNoNewTransactionsImport), QMessageBox::Ok);
-        return;
-    }
-    // Only a checkpoint that exists may be promised: a failed one leaves none behind.
-    summary.checkpointMade =
-        SettingsKeys::value(window->document.settings, SettingsKeys::ImportCheckpoint).toBool()
-        && !window->checkpointPath().isEmpty();
-    if (summary.checkpointMade && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
-        MessageBoxDialog notice(checkpointNoticeKey, importText(importtexts::checkpointTitle),
-                                importText(importtexts::checkpointYourDataWasCreated) + QStringLiteral("\n\n")
-                                    + importText(importtexts::autoImportCheckpointingCanTurned),
-                                QDialogButtonBox::Ok, window);
-        notice.exec();
-    }
-}
-
 } // namespace
 
-ImportSummary processImport(XImportList& items, XImportDialog& dialog, const StatementPeriod& period,
-                            const StatementLayout& earlier, const std::optional<BalanceFit>& balance,
-                            const std::function<bool()>& beforeChange)
+ImportSummary processImport(XImportList& items, const ImportOptions& options, VelmoraData& document,
+                            const StatementPeriod& period, const StatementLayout& earlier,
+                            const std::optional<BalanceFit>& balance, const ImportQuestions& ask)
 {
     ImportSummary summary;
-    MainWindowFace* window = gMainWindow;
-    VelmoraData& document = window->document;
     XManager& manager = document.manager;
-
-    const qint32 accountId = document.accounts.accountByName(dialog.comboAct->currentText())->id;
-    if (!prepareRecords(items, dialog, earlier, balance, window, summary)) {
+    const qint32 accountId = options.accountId;
+    if (!prepareRecords(items, options, earlier, balance, ask, summary)) {
         summary.cancelled = true;
         return summary;
     }
     const QDate today = ovToday();
     const QDate first = earliestDate(items, today);
 
-    const qint32 defaultEnvelope = document.envelopes.envelopeByName(dialog.comboEnv->currentText())->id;
-    const qint64 maxCheck = dialog.editMaxCheckNo->text().toLongLong();
-
     ImportPairing pairing;
     pairing.partnerOf.assign(size_t(items.size()), -1);
     BookedLines booked(document.settings, accountId, first.addDays(-matchWindowDays),
                        latestDate(items, first), items);
-    if (dialog.groupboxAutomatic->isChecked())
-        pairWithAccount(pairing, summary, manager, items, dialog, period, accountId, maxCheck, first, booked);
+    if (options.automatic)
+        pairWithAccount(pairing, summary, manager, items, options, period, first, booked);
 
     // Every new transaction, with its guessed envelope, is settled before anything changes.
-    const QDate cutoff = today.addDays(-dialog.editEnvCutoff->text().toInt());
+    const QDate cutoff = today.addDays(-options.envelopeCutoffDays);
     std::optional<ImportPayeeIndex> payees;
-    if (dialog.checkboxSetEnvelopes->isChecked()) {
-        payees.emplace(manager, accountId, cutoff, dialog.editEnvThreshold->text().toInt());
+    if (options.setEnvelopes) {
+        payees.emplace(manager, accountId, cutoff, options.envelopeThreshold);
         payees->reserve(items.size());
     }
-    const NewTransactionMaker maker(dialog, accountId, maxCheck);
-    const std::vector<qint32> envelopeOf = settleEnvelopes(manager, payees, items, pairing, defaultEnvelope);
+    const NewTransactionMaker maker(options);
+    const std::vector<qint32> envelopeOf =
+        settleEnvelopes(manager, payees, items, pairing, options.envelopeId);
 
     refuseBeyondRoom(document, items, pairing, envelopeOf, maker);
     // The checkpoint is taken only when the budget is about to change, so that it stays the
     // one from before the last import that changed something, whatever was tried since.
-    if (plannedChanges(manager, items, pairing) > 0 && beforeChange && !beforeChange()) {
+    if (plannedChanges(manager, items, pairing) > 0 && ask.beforeChange && !ask.beforeChange()) {
         summary.cancelled = true;
         return summary;
     }
-    const int changes = applyImport(manager, items, pairing, envelopeOf, maker);
+    summary.changes = applyImport(manager, items, pairing, envelopeOf, maker);
     // The budget learns the statement's lines only when the import changed it, so that an
     // import that finds nothing new leaves it as it was.
-    if (changes > 0) {
+    if (summary.changes > 0) {
         booked.note(items);
         booked.store(document.settings);
     }
-
-    if (MainTabViewFace* tabs = window->tabView())
-        tabs->openAccountView(accountId, XViewFilterMode::ViewPending);
-
-    tellImportDone(window, summary, changes);
     return summary;
 }

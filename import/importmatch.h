@@ -9,10 +9,11 @@
 #include <functional>
 #include <optional>
 
+#include "import/importoptions.h"
 #include "import/ximportitem.h"
 #include "model/xindex.h"
 
-class XImportDialog;
+class VelmoraData;
 class XManager;
 
 // One possible pair: a position in the account's records, a position in the imported
@@ -29,15 +30,19 @@ using ImportScore = std::function<int(const XIndexItem&, const XImportItem&)>;
 
 // What an import did that the user is to be told: how many cleared transactions lost their
 // mark, over which days (null when it looked at none), and whether a checkpoint of the
-// budget from before the import exists.
+// budget from before the import exists (the caller's to say, who took it).
 struct ImportSummary
 {
     qint64 uncleared = 0;
     QDate unclearedFrom;
     QDate unclearedTo;
     bool checkpointMade = false;
-    // The user cancelled the import when asked how to sign its lines: nothing was changed.
+    // The user cancelled the import when asked how to sign its lines, or the caller's
+    // beforeChange said no: nothing was changed.
     bool cancelled = false;
+    // How many changes the user would see: none when every line repeats what the account
+    // holds and nothing lost its mark.
+    int changes = 0;
     // Whether payments and deposits were swapped, for the account's next import.
     bool swapped = false;
     // The transactions no line pairs that the user is to see, each as "date for \"payee\"
@@ -53,12 +58,36 @@ struct ImportSummary
     QDate firstDay;
 };
 
-// Brings the account chosen in the accepted dialog up to date with the imported records:
-// pairs them with its transactions (Smart Import), marks confirmed ones pending, takes the
-// mark from cleared ones the statement lacks over the days it covers (its period, where
+// How a statement that "Swap Payment and Deposit" may turn wrongly is to be booked.
+enum class SwapAnswer { Swap, AsWritten, Cancel };
+
+// The question put then: its words, with the lines named, and the words of its answer to
+// book the lines as written and of its answer to swap them.
+struct SwapQuestion
+{
+    QString text;
+    QString asWritten;
+    QString swap;
+};
+
+// What the booking asks whoever runs it, through no widget: the caller puts the questions
+// to the user as it sees fit. A question without its answerer is answered Cancel; an import
+// without beforeChange goes on.
+struct ImportQuestions
+{
+    std::function<SwapAnswer(const SwapQuestion&)> swap;
+    // Asked once everything is settled and only when the import is about to change the
+    // budget (the caller's checkpoint); false ends the import unchanged, as cancelled.
+    std::function<bool()> beforeChange;
+};
+
+// Brings the account of the options up to date with the imported records, in the document
+// given: pairs them with its transactions (Smart Import), marks confirmed ones pending, takes
+// the mark from cleared ones the statement lacks over the days it covers (its period, where
 // the statement gives one, held to its lines; not its first day, whose cleared records it
-// lacks are named instead), names the uncleared ones of earlier statements it lacks, creates
-// the rest with guessed envelopes, opens the account's ledger and tells the user. A record an
+// lacks are named instead), names the uncleared ones of earlier statements it lacks, and
+// creates the rest with guessed envelopes. It shows nothing and opens nothing: what the user
+// is to be told comes back in the summary, and questions go to the caller. A record an
 // import booked or paired stands for that bank line alone: it pairs again only with the
 // same line, or over the statement's days with one the bank moved or wrote anew. A line the
 // bank marks as pending is booked, or leaves its partner, uncleared. Records without a date
@@ -66,16 +95,14 @@ struct ImportSummary
 // were read, which decides whether "Swap Payment and Deposit" swaps; without them a
 // statement of nothing but payments that would become one of deposits is asked about
 // (Cancel changes nothing); balance: how the statement's own balances fit its lines as
-// written and swapped, the other evidence for the swap. The whole statement is measured against what the budget may
-// hold before anything changes. beforeChange is asked once everything is settled and only
-// when the import is about to change the budget (the caller's checkpoint); false ends the
-// import unchanged, as cancelled. Messages thrown by the document pass through; what was
-// done until then stays.
-ImportSummary processImport(XImportList& items, XImportDialog& dialog,
+// written and swapped, the other evidence for the swap. The whole statement is measured
+// against what the budget may hold before anything changes. Messages thrown by the document
+// pass through; what was done until then stays.
+ImportSummary processImport(XImportList& items, const ImportOptions& options, VelmoraData& document,
                             const StatementPeriod& period = StatementPeriod(),
                             const StatementLayout& earlier = StatementLayout(),
                             const std::optional<BalanceFit>& balance = std::nullopt,
-                            const std::function<bool()>& beforeChange = {});
+                            const ImportQuestions& ask = ImportQuestions());
 
 // Every pair that scores above 0, best first; equal scores keep the order of the scan, the
 // older existing record first, then the earlier imported record. Records of different
@@ -91,7 +118,7 @@ QList<ImportCandidate> assignMatches(const XManager& manager, const XIndex& exis
 // The envelope for a new transaction from the record's payee: the one envelope of every
 // record of the account dated on or after the cutoff whose bank payee is more alike than
 // the threshold, else the default envelope (also when they differ or have none).
-qint32 guessEnvelope(const XImportItem& item, qint32 accountId, const QDate& cutoff, int threshold,
-                     qint32 defaultEnvelope);
+qint32 guessEnvelope(const XManager& manager, const XImportItem& item, qint32 accountId, const QDate& cutoff,
+                     int threshold, qint32 defaultEnvelope);
 
 #endif // IMPORTMATCH_H

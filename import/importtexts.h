@@ -260,6 +260,11 @@ inline constexpr char unclearDecimalComma[] = QT_TRANSLATE_NOOP(
                    "three digits (%2), which may mark three decimals or the thousands, so Velmora cannot "
                    "tell the amount. Nothing was imported. Export the statement with two decimals in every "
                    "amount, and import it again.");
+inline constexpr char unclearComma[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "The amounts of this statement write a comma before three digits, as line %1 does (%2), "
+                   "and none of them shows whether the comma marks the decimals or the thousands, so "
+                   "Velmora cannot tell the amounts. Nothing was imported. Export the statement with two "
+                   "decimals in every amount, and import it again.");
 inline constexpr char unknownDirection[] = QT_TRANSLATE_NOOP(
     "ImportTexts", "The statement cannot be imported: its amounts carry no sign, and %1 holds \"%2\", which "
                    "Velmora cannot tell as money paid out or paid in, so it would book some payments as "

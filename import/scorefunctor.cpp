@@ -1,14 +1,13 @@
 #include "import/scorefunctor.h"
 
 #include "import/pytosimilarity.h"
-#include "import/ximportdialog.h"
-#include "shell/mainwindowface.h"
+#include "model/xmanager.h"
 
 #include <algorithm>
 
-ScoreFunctor::ScoreFunctor(const XImportDialog& dialog, qint32 dayLimit, qint64 maxCheck)
-    : dialog(dialog)
-    , manager(document().manager)
+ScoreFunctor::ScoreFunctor(const XManager& manager, bool uniqueChecks, qint32 dayLimit, qint64 maxCheck)
+    : manager(manager)
+    , uniqueChecks(uniqueChecks)
     , dayLimit(dayLimit)
     , maxCheck(maxCheck)
 {}
@@ -51,7 +50,7 @@ int ScoreFunctor::movedLineScore(const XIndexItem& existing, const XImportItem& 
 
 int ScoreFunctor::fit(const XData& record, const XImportItem& imported, qint64 days, bool samePyto) const
 {
-    if (dialog.checkboxUniqueChecks->isChecked()) {
+    if (uniqueChecks) {
         const qint64 importedCheck = checkNumber(imported.code, maxCheck);
         const qint64 existingCheck = checkNumber(recordText(record.code), maxCheck);
         if (existingCheck > 0)

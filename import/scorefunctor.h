@@ -7,7 +7,6 @@
 #include "import/ximportitem.h"
 #include "model/xindex.h"
 
-class XImportDialog;
 class XManager;
 struct XData;
 
@@ -19,10 +18,10 @@ struct XData;
 class ScoreFunctor
 {
 public:
-    // dayLimit: the largest distance in days that still fits; maxCheck: the largest code
-    // taken as a check number, none when 0 or less. The dialog's "unique check numbers" box
-    // is read at every call.
-    ScoreFunctor(const XImportDialog& dialog, qint32 dayLimit, qint64 maxCheck);
+    // The records of the manager against statement lines. uniqueChecks: a check number
+    // decides alone; dayLimit: the largest distance in days that still fits; maxCheck: the
+    // largest code taken as a check number, none when 0 or less.
+    ScoreFunctor(const XManager& manager, bool uniqueChecks, qint32 dayLimit, qint64 maxCheck);
 
     int operator()(const XIndexItem& existing, const XImportItem& imported) const;
 
@@ -40,8 +39,8 @@ private:
     // The check number and date steps, with the distance in days already taken.
     int fit(const XData& record, const XImportItem& imported, qint64 days, bool samePyto) const;
 
-    const XImportDialog& dialog;
     const XManager& manager;
+    bool uniqueChecks;
     qint32 dayLimit;
     qint64 maxCheck;
 };

@@ -262,9 +262,10 @@ std::optional<StatementAmount> readStatementAmount(QStringView text, bool decima
         amount.mark = point == u',' ? StatementAmount::Comma : StatementAmount::Point;
     amount.pointMayGroup =
         point == u'.' && amount.decimals == 3 && std::find(digits, digits + n, group) == digits + n;
-    amount.commaMayMark = point == u'.' && n >= 5 && digits[n - 4] == u','
-                          && std::count(digits, digits + n, u',') == 1
-                          && std::find(digits, digits + n, u'.') == digits + n;
+    const qsizetype commaCount = std::count(digits, digits + n, u',');
+    const bool noPoint = std::find(digits, digits + n, u'.') == digits + n;
+    amount.commaMayMark = point == u'.' && n >= 5 && digits[n - 4] == u',' && commaCount == 1 && noPoint;
+    amount.commasGroup = point == u'.' && commaCount >= 2 && noPoint;
     if (negative)
         amount.hundredths = -amount.hundredths;
     return amount;
@@ -281,23 +282,27 @@ void StatementDecimalMarks::refuseUnwritten() const
         throw unclearDecimalPointMessage(pointsBeforeThree.line, pointsBeforeThree.written);
     if (commaFile() && commasBeforeThree.count > 0)
         throw unclearDecimalCommaMessage(commasBeforeThree.line, commasBeforeThree.written);
+    if (commasUnclear())
+        throw unclearCommaMessage(commasBeforeThree.line, commasBeforeThree.written);
     if (pastTheCent.count > 0)
         throw amountPastTheCentMessage(pastTheCent.line, pastTheCent.written);
 }
 
-bool isUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear)
+bool isUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear, bool commasUnclear)
 {
-    return (amount.pointMayGroup && pointsUnclear) || (amount.commaMayMark && commaFile)
+    return (amount.pointMayGroup && pointsUnclear) || (amount.commaMayMark && (commaFile || commasUnclear))
            || amount.pastTheCent;
 }
 
 void refuseUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear, qint64 line,
-                           const QString& written)
+                           const QString& written, bool commasUnclear)
 {
     if (amount.pointMayGroup && pointsUnclear)
         throw unclearDecimalPointMessage(line, written);
     if (amount.commaMayMark && commaFile)
         throw unclearDecimalCommaMessage(line, written);
+    if (amount.commaMayMark && commasUnclear)
+        throw unclearCommaMessage(line, written);
     if (amount.pastTheCent)
         throw amountPastTheCentMessage(line, written);
 }
@@ -315,6 +320,11 @@ QString unclearDecimalPointMessage(qint64 line, const QString& written)
 QString unclearDecimalCommaMessage(qint64 line, const QString& written)
 {
     return importText(importtexts::unclearDecimalComma).arg(line).arg(written.trimmed());
+}
+
+QString unclearCommaMessage(qint64 line, const QString& written)
+{
+    return importText(importtexts::unclearComma).arg(line).arg(written.trimmed());
 }
 
 int directionWordSign(QStringView word)

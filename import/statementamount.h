@@ -27,6 +27,9 @@ struct StatementAmount
     // Read with a decimal point, one comma before exactly three digits and no other mark
     // ("1,234"): thousands, or three decimals as a file of decimal commas writes them.
     bool commaMayMark = false;
+    // Commas before two or more groups of three digits and no other mark ("1,234,567"):
+    // thousands, as no decimal comma stands twice.
+    bool commasGroup = false;
 };
 
 // The decimal marks of a file's amounts, counted amount by amount: a file writes the
@@ -35,6 +38,8 @@ struct StatementDecimalMarks
 {
     qint64 points = 0;
     qint64 commas = 0;
+    // Amounts whose commas can only group thousands ("1,234,567").
+    qint64 groupingCommas = 0;
     // An amount was read, or could not be, that a file of decimal commas reads otherwise
     // ("1.234", "1.234.567").
     bool pointsMayGroup = false;
@@ -65,6 +70,7 @@ struct StatementDecimalMarks
     {
         points += amount.mark == StatementAmount::Point;
         commas += amount.mark == StatementAmount::Comma;
+        groupingCommas += amount.commasGroup;
         pointsBeforeThree.note(amount.pointMayGroup, line, written);
         commasBeforeThree.note(amount.commaMayMark, line, written);
         pastTheCent.note(amount.pastTheCent, line, written);
@@ -80,6 +86,7 @@ struct StatementDecimalMarks
     {
         points += other.points;
         commas += other.commas;
+        groupingCommas += other.groupingCommas;
         pointsMayGroup = pointsMayGroup || other.pointsMayGroup;
         pointsBeforeThree.count += other.pointsBeforeThree.count;
         commasBeforeThree.count += other.commasBeforeThree.count;
@@ -88,6 +95,12 @@ struct StatementDecimalMarks
     bool commaFile() const { return commas > 0 && points == 0; }
     // Some amounts read "1.500" and none shows which mark the file writes for decimals.
     bool pointsUnclear() const { return pointsBeforeThree.count > 0 && points == 0 && commas == 0; }
+    // Some amounts read "1,234" and none shows which mark the file writes for decimals: no
+    // decimals at all, and no comma that can only group thousands.
+    bool commasUnclear() const
+    {
+        return commasBeforeThree.count > 0 && points == 0 && commas == 0 && groupingCommas == 0;
+    }
     // Whether the amount's line is to be noted: it is the first of its kind.
     bool wantsLine(const StatementAmount& amount) const
     {
@@ -96,8 +109,8 @@ struct StatementDecimalMarks
                || (amount.pastTheCent && pastTheCent.count == 0);
     }
     // Throws why a file read without its points grouping thousands cannot be booked as
-    // written: a point no amount explains, a comma before three digits in a file of decimal
-    // commas, or digits past the cent.
+    // written: a point or a comma before three digits that no amount explains, a comma before
+    // three digits in a file of decimal commas, or digits past the cent.
     void refuseUnwritten() const;
 };
 
@@ -169,12 +182,14 @@ QString unknownDirectionMessage(const QString& column, const QString& value);
 QString amountTooLargeMessage(qint64 line, const QString& written);
 
 // Whether the amount of a line cannot be booked as written in a file whose decimal mark is
-// the comma (commaFile) or, with pointsUnclear, shown by none of its amounts: "1.500" in
-// the file that does not show it, "1,234" in a file of decimal commas, digits past the cent
-// anywhere. refuseUnwrittenAmount throws the message that names the line then.
-bool isUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear);
+// the comma (commaFile) or, with pointsUnclear or commasUnclear, shown by none of its
+// amounts: "1.500" or "1,234" in the file that does not show it, "1,234" in a file of
+// decimal commas, digits past the cent anywhere. refuseUnwrittenAmount throws the message
+// that names the line then.
+bool isUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear,
+                       bool commasUnclear = false);
 void refuseUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear, qint64 line,
-                           const QString& written);
+                           const QString& written, bool commasUnclear = false);
 
 // The message a reader throws for a line whose amount has digits past the cent that are
 // not all zeros: booked, it would be another amount than the bank's.
@@ -188,5 +203,9 @@ QString unclearDecimalPointMessage(qint64 line, const QString& written);
 // amount writes a comma before three digits and nothing else ("1,234"): decimals the cents
 // cannot hold, or thousands.
 QString unclearDecimalCommaMessage(qint64 line, const QString& written);
+
+// The message a reader throws for a statement whose amounts write a comma before three
+// digits ("-1,234") while none of them shows whether the comma marks decimals or thousands.
+QString unclearCommaMessage(qint64 line, const QString& written);
 
 #endif // STATEMENTAMOUNT_H

@@ -1,12 +1,12 @@
 #include "import/ximportdialog.h"
 
-#include "foundation/ovscreenfit.h"
 #include "foundation/ovintvalidator.h"
+#include "foundation/ovrefusalbox.h"
+#include "foundation/ovscreenfit.h"
 #include "shell/mainwindowface.h"
 
 #include <QAbstractButton>
 #include <QList>
-#include <QMessageBox>
 
 #include <limits>
 
@@ -144,7 +144,7 @@ void XImportDialog::accountChanged(const QString& text)
 void XImportDialog::accept()
 {
     if (comboAct->currentIndex() <= 0) {
-        QMessageBox::warning(this, tr("Import Warning"), tr("You must select an account."), QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Import Warning"), tr("You must select an account.")});
         return;
     }
     QDialog::accept();
@@ -157,6 +157,37 @@ void XImportDialog::accept()
         doc.settings.setValue(SettingsScope::File, prefix + option.box->objectName(), isTicked(option.box));
     doc.settings.setValue(SettingsScope::File, prefix + envelopeOption,
                           doc.envelopes.envelopeByName(comboEnv->currentText())->id);
+}
+
+ImportOptions XImportDialog::options() const
+{
+    VelmoraData& doc = document();
+    ImportOptions options;
+    const AccountNode* account =
+        comboAct->currentIndex() > 0 ? doc.accounts.accountByName(comboAct->currentText()) : nullptr;
+    options.accountId = account ? account->id : -1;
+    options.account = comboAct->currentText();
+    const EnvelopeNode* envelope = doc.envelopes.envelopeByName(comboEnv->currentText());
+    options.envelopeId = envelope ? envelope->id : 0;
+    options.automatic = groupboxAutomatic->isChecked();
+    // The fields are read as the import always read them: a text that is no number, such as
+    // the check number field's "none", counts as 0.
+    options.dayLimit = editThreshold->text().toInt();
+    options.uniqueChecks = checkboxUniqueChecks->isChecked();
+    options.maxCheck = editMaxCheckNo->text().toLongLong();
+    options.unclear = checkboxUnclear->isChecked();
+    options.depositCode = editTypePlus->text();
+    options.paymentCode = editTypeMinus->text();
+    options.payeeFilter = editPayToFilter->text();
+    options.memoFilter = editMemoFilter->text();
+    options.swapPayeeAndMemo = checkboxSwapPaytoMemo->isChecked();
+    options.swapPaymentDeposit = checkboxSwapPaymentDeposit->isChecked();
+    options.setEnvelopes = checkboxSetEnvelopes->isChecked();
+    options.envelopeThreshold = editEnvThreshold->text().toInt();
+    options.envelopeCutoffDays = editEnvCutoff->text().toInt();
+    options.deleteFile = checkboxDeleteFile->isChecked();
+    options.dayFirst = checkboxReverseDates->isChecked();
+    return options;
 }
 
 void XImportDialog::onHelpRequested()

@@ -1,6 +1,7 @@
 #ifndef XIMPORTDIALOG_H
 #define XIMPORTDIALOG_H
 
+#include "import/importoptions.h"
 #include "ui_ximportdialog.h"
 
 #include <QDialog>
@@ -9,8 +10,8 @@
 // The options of one statement import: the account that receives it and how that account
 // treats statements (default envelope, codes, matching, transformations). Each account
 // keeps its own options in the data file, stored under "XImportDialog.<id>.<objectName>"
-// when the dialog is accepted. The accepted dialog is also what carries the options to
-// the import: its widgets are read after exec() returns.
+// when the dialog is accepted. What the accepted dialog holds goes to the import as one
+// value, options().
 class XImportDialog : public QDialog, public Ui::XImportDialog
 {
     Q_OBJECT
@@ -18,6 +19,9 @@ class XImportDialog : public QDialog, public Ui::XImportDialog
 public:
     explicit XImportDialog(QWidget* parent = nullptr);
     ~XImportDialog() override;
+
+    // The options as the fields hold them, for the account chosen (accountId -1 for none).
+    ImportOptions options() const;
 
 public slots:
     void accept() override;

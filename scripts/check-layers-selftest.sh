@@ -102,6 +102,12 @@ fresh
 insert foundation/ovmoney.h 3 '#include "foundation/ovlineedit.h"'
 expect "a windowless library includes a widget of its folder" foundation/ovmoney.h:3
 fresh
+insert import/importmatch.cpp 3 '#include "import/ximportdialog.h"'
+expect "the booking includes the import dialog, listed after it in its folder" import/importmatch.cpp:3
+fresh
+insert import/scorefunctor.cpp 3 '#include <QMessageBox>'
+expect "the booking, a windowless library, includes <QMessageBox>" import/scorefunctor.cpp:3
+fresh
 insert ledger/xmodel.cpp 3 '#include <model/xdata.h>'
 expect "a header of ours in angle brackets" ledger/xmodel.cpp:3
 fresh

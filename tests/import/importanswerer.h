@@ -43,6 +43,11 @@ public:
     // a file dialog by its title.
     QStringList seen() const { return state->seen; }
 
+    // The order of day and month the import was asked for when no options dialog comes up
+    // (the import started with its options given): a question of the date order that the
+    // case does not answer keeps it.
+    void askedDayFirst(bool on) { state->dayFirst = on; }
+
     // A file dialog is answered with this file.
     void chooseFile(const QString& path) { state->file = path; }
 

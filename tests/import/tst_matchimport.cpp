@@ -1,8 +1,8 @@
+#include "import/importfile.h"
 #include "import/importmatch.h"
 #include "import/importpayeeindex.h"
 #include "import/pytosimilarity.h"
 #include "import/scorefunctor.h"
-#include "import/ximportdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xviewconfig.h"
 
@@ -23,6 +23,7 @@
 #include "shell/messageboxdialog.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
+#include "tests/support/messageboxlog.h"
 #include "tests/support/testshell.h"
 #include "tests/support/thrown.h"
 #include "tests/support/whenmodal.h"
@@ -162,13 +163,18 @@ private slots:
     void refusedBeyondTheBound();
     void measuredChangeByChange_data();
     void measuredChangeByChange();
+    void questionsGoToTheCaller_data();
+    void questionsGoToTheCaller();
 
 private:
     qint32 add(const Rec& r);
-    std::unique_ptr<XImportDialog> options(const QVariantMap& changes = QVariantMap());
-    // Runs the import, answering any box or notice it shows; returns their titles. What the
-    // import reports goes to the summary when one is given.
-    QStringList run(XImportList items, XImportDialog& dialog,
+    // The options of account A, as a case changes them by the names the import dialog
+    // stores them under.
+    ImportOptions options(const QVariantMap& changes = QVariantMap());
+    // Runs the import and shows what it did as the import of a file does, answering any box
+    // or notice; returns their titles. What the import reports goes to the summary when one
+    // is given.
+    QStringList run(XImportList items, const ImportOptions& chosen,
                     const StatementPeriod& period = StatementPeriod(), ImportSummary* summary = nullptr);
     // The account's records that were not there before, by xid.
     QList<qint32> createdSince(qint32 firstNewXid) const;
@@ -226,28 +232,49 @@ qint32 TestMatchImport::add(const Rec& r)
     return item->xid();
 }
 
-std::unique_ptr<XImportDialog> TestMatchImport::options(const QVariantMap& changes)
+ImportOptions TestMatchImport::options(const QVariantMap& changes)
 {
-    auto dialog = std::make_unique<XImportDialog>(window.get());
-    dialog->comboAct->setCurrentText("A");
+    using Set = std::function<void(ImportOptions&, const QVariant&)>;
+    VelmoraData& document = window->document;
+    const QHash<QString, Set> fields = {
+        {"comboEnv",
+         [&document](ImportOptions& o, const QVariant& v) {
+             o.envelopeId = document.envelopes.envelopeByName(v.toString())->id;
+         }},
+        {"groupboxAutomatic", [](ImportOptions& o, const QVariant& v) { o.automatic = v.toBool(); }},
+        {"editThreshold", [](ImportOptions& o, const QVariant& v) { o.dayLimit = v.toString().toInt(); }},
+        {"checkboxUniqueChecks", [](ImportOptions& o, const QVariant& v) { o.uniqueChecks = v.toBool(); }},
+        {"editMaxCheckNo",
+         [](ImportOptions& o, const QVariant& v) { o.maxCheck = v.toString().toLongLong(); }},
+        {"checkboxUnclear", [](ImportOptions& o, const QVariant& v) { o.unclear = v.toBool(); }},
+        {"editTypePlus", [](ImportOptions& o, const QVariant& v) { o.depositCode = v.toString(); }},
+        {"editTypeMinus", [](ImportOptions& o, const QVariant& v) { o.paymentCode = v.toString(); }},
+        {"editPayToFilter", [](ImportOptions& o, const QVariant& v) { o.payeeFilter = v.toString(); }},
+        {"editMemoFilter", [](ImportOptions& o, const QVariant& v) { o.memoFilter = v.toString(); }},
+        {"checkboxSwapPaytoMemo",
+         [](ImportOptions& o, const QVariant& v) { o.swapPayeeAndMemo = v.toBool(); }},
+        {"checkboxSwapPaymentDeposit",
+         [](ImportOptions& o, const QVariant& v) { o.swapPaymentDeposit = v.toBool(); }},
+        {"checkboxSetEnvelopes", [](ImportOptions& o, const QVariant& v) { o.setEnvelopes = v.toBool(); }},
+        {"editEnvThreshold",
+         [](ImportOptions& o, const QVariant& v) { o.envelopeThreshold = v.toString().toInt(); }},
+        {"editEnvCutoff",
+         [](ImportOptions& o, const QVariant& v) { o.envelopeCutoffDays = v.toString().toInt(); }},
+    };
+    ImportOptions chosen;
+    chosen.accountId = accountA;
+    chosen.account = QStringLiteral("A");
     for (auto it = changes.cbegin(); it != changes.cend(); ++it) {
-        QObject* widget = dialog->findChild<QObject*>(it.key());
-        if (auto* edit = qobject_cast<QLineEdit*>(widget))
-            edit->setText(it.value().toString());
-        else if (auto* box = qobject_cast<QAbstractButton*>(widget))
-            box->setChecked(it.value().toBool());
-        else if (auto* group = qobject_cast<QGroupBox*>(widget))
-            group->setChecked(it.value().toBool());
-        else if (auto* combo = qobject_cast<QComboBox*>(widget))
-            combo->setCurrentText(it.value().toString());
-        else
+        const auto field = fields.constFind(it.key());
+        if (field == fields.cend())
             qFatal("no option %s", qPrintable(it.key()));
+        (*field)(chosen, it.value());
     }
-    return dialog;
+    return chosen;
 }
 
-QStringList TestMatchImport::run(XImportList items, XImportDialog& dialog, const StatementPeriod& period,
-                                 ImportSummary* summary)
+QStringList TestMatchImport::run(XImportList items, const ImportOptions& chosen,
+                                 const StatementPeriod& period, ImportSummary* summary)
 {
     auto titles = std::make_shared<QStringList>();
     testsupport::whenModal<QDialog>(
@@ -260,7 +287,10 @@ QStringList TestMatchImport::run(XImportList items, XImportDialog& dialog, const
             box->accept();
         },
         30);
-    const ImportSummary result = processImport(items, dialog, period);
+    ImportSummary result = processImport(items, chosen, window->document, period, StatementLayout(),
+                                         std::nullopt, importQuestionsOver(window.get()));
+    if (!result.cancelled)
+        showImportDone(window.get(), chosen, result);
     if (summary)
         *summary = result;
     // Lets an unanswered answerer run out before the next case.
@@ -397,8 +427,7 @@ void TestMatchImport::scores()
     QFETCH(qint64, maxCheck);
     QFETCH(int, score);
     const qint32 xid = add(existing);
-    auto dialog = options({{"checkboxUniqueChecks", uniqueChecks}});
-    const ScoreFunctor functor(*dialog, dayLimit, maxCheck);
+    const ScoreFunctor functor(window->document.manager, uniqueChecks, dayLimit, maxCheck);
     QCOMPARE(functor(XIndexItem(xid), imported), score);
 }
 
@@ -428,8 +457,9 @@ void TestMatchImport::movedLineScores()
     QFETCH(XImportItem, imported);
     QFETCH(int, score);
     const qint32 xid = add(existing);
-    auto dialog = options();
-    const ScoreFunctor functor(*dialog, 5, 0);
+    const ImportOptions chosen = options();
+    const ScoreFunctor functor(window->document.manager, chosen.uniqueChecks, chosen.dayLimit,
+                               chosen.maxCheck);
     QCOMPARE(functor.movedLineScore(XIndexItem(xid), imported), score);
     // Scored as usual, it stands for its own bank line alone.
     if (imported.date != base || imported.pyto != QLatin1String("SHOP"))
@@ -492,8 +522,8 @@ void TestMatchImport::pairing()
     for (const Rec& r : existing)
         xids << add(r);
     const qint32 firstNew = window->document.manager.slotCount();
-    auto dialog = options(changes);
-    run(imported, *dialog);
+    const ImportOptions chosen = options(changes);
+    run(imported, chosen);
 
     QStringList seen;
     const XManager& manager = window->document.manager;
@@ -516,9 +546,9 @@ void TestMatchImport::pairedRecordsKeepOrTakeTheStatement()
     const qint32 pending = add(rec(0, -200).withState(Pending).withBank(-1, "EARLIER"));
     const qint32 cleared = add(rec(0, -300).withState(Cleared).withBank(0, "BANK"));
     const qint32 untouched = add(rec(1, -400).withState(Cleared));
-    auto dialog = options();
+    const ImportOptions chosen = options();
     window->document.setModified(false);
-    run({imp(1, -100, "NOW"), imp(-1, -200, "EARLIER"), imp(0, -300, "BANK")}, *dialog);
+    run({imp(1, -100, "NOW"), imp(-1, -200, "EARLIER"), imp(0, -300, "BANK")}, chosen);
 
     const XManager& manager = window->document.manager;
     QCOMPARE(manager.data(open).actCleared, qint32(Pending));
@@ -611,8 +641,8 @@ void TestMatchImport::newRecords()
     QFETCH(QVariantMap, changes);
     QFETCH(QString, created);
     const qint32 firstNew = window->document.manager.slotCount();
-    auto dialog = options(changes);
-    run({imported}, *dialog);
+    const ImportOptions chosen = options(changes);
+    run({imported}, chosen);
     const QList<qint32> xids = createdSince(firstNew);
     QCOMPARE(xids.size(), 1);
     const XData& record = window->document.manager.data(xids.first());
@@ -664,8 +694,8 @@ void TestMatchImport::unclearing()
     QFETCH(QVariantMap, changes);
     QFETCH(qint32, state);
     const qint32 xid = add(existing);
-    auto dialog = options(changes);
-    run({imp(0, -1), imp(10, -2)}, *dialog);
+    const ImportOptions chosen = options(changes);
+    run({imp(0, -1), imp(10, -2)}, chosen);
     QCOMPARE(window->document.manager.data(xid).actCleared, state);
 }
 
@@ -721,9 +751,9 @@ void TestMatchImport::statementWindow()
     StatementPeriod statement;
     if (!period.isEmpty())
         statement = {base.addDays(period.at(0)), base.addDays(period.at(1))};
-    auto dialog = options();
+    const ImportOptions chosen = options();
     ImportSummary summary;
-    run(items, *dialog, statement, &summary);
+    run(items, chosen, statement, &summary);
 
     QList<int> lost;
     for (auto it = dayOf.cbegin(); it != dayOf.cend(); ++it) {
@@ -794,9 +824,9 @@ void TestMatchImport::firstDay()
     if (!period.isEmpty())
         statement = {base.addDays(period.at(0)), base.addDays(period.at(1))};
     const qint32 firstNew = window->document.manager.slotCount();
-    auto dialog = options(changes);
+    const ImportOptions chosen = options(changes);
     ImportSummary summary;
-    run(lines, *dialog, statement, &summary);
+    run(lines, chosen, statement, &summary);
     QCOMPARE(createdSince(firstNew).size(), created);
     for (const qint32 xid : xids) {
         const XData& record = window->document.manager.data(xid);
@@ -913,19 +943,18 @@ void TestMatchImport::guess()
     for (const Rec& r : earlier)
         add(r);
     const qint32 firstNew = window->document.manager.slotCount();
-    auto dialog = options(changes);
+    const ImportOptions chosen = options(changes);
 
     // Before the import, the index and the store's query answer alike.
-    const QDate cutoff = today.addDays(-dialog->editEnvCutoff->text().toInt());
-    const int threshold = dialog->editEnvThreshold->text().toInt();
-    const qint32 defaultEnvelope =
-        window->document.envelopes.envelopeByName(dialog->comboEnv->currentText())->id;
+    const QDate cutoff = today.addDays(-chosen.envelopeCutoffDays);
+    const int threshold = chosen.envelopeThreshold;
+    const qint32 defaultEnvelope = chosen.envelopeId;
     ImportPayeeIndex index(window->document.manager, accountA, cutoff, threshold);
     for (const XImportItem& item : imported)
         QCOMPARE(index.guess(item.pyto, defaultEnvelope),
-                 guessEnvelope(item, accountA, cutoff, threshold, defaultEnvelope));
+                 guessEnvelope(window->document.manager, item, accountA, cutoff, threshold, defaultEnvelope));
 
-    run(imported, *dialog);
+    run(imported, chosen);
     QStringList seen;
     for (const qint32 xid : createdSince(firstNew))
         seen << envelopeName(window->document.manager.data(xid).envelope);
@@ -969,7 +998,7 @@ void TestMatchImport::settleAgreesWithTheQuery()
     ImportPayeeIndex index(document.manager, accountA, cutoff, threshold);
     for (int n = 0; n < 150; ++n) {
         XImportItem item = imp(-int(random() % 75), -1000, payee());
-        const qint32 expected = guessEnvelope(item, accountA, cutoff, threshold, 0);
+        const qint32 expected = guessEnvelope(document.manager, item, accountA, cutoff, threshold, 0);
         QCOMPARE(index.settle(document.manager.slotCount(), item.pyto, item.date, 0), expected);
         XTemplate t;
         t.type = Simple;
@@ -1015,8 +1044,8 @@ void TestMatchImport::messages()
     window->checkpoint = checkpoint;
     // Already confirmed by an earlier import: pairing it changes nothing.
     add(rec(0).withState(Pending).withBank(0, "SHOP"));
-    auto dialog = options();
-    QCOMPARE(run({somethingNew ? imp(0, -5) : imp(0)}, *dialog), shown);
+    const ImportOptions chosen = options();
+    QCOMPARE(run({somethingNew ? imp(0, -5) : imp(0)}, chosen), shown);
     QCOMPARE(window->testTabs()->accountViews,
              (QList<QPair<qint32, XViewFilterMode>>{{accountA, XViewFilterMode::ViewPending}}));
 }
@@ -1026,13 +1055,13 @@ void TestMatchImport::reimportAddsNothing()
     add(rec(-2));                         // paired
     add(rec(3, -555).withState(Cleared)); // not in the statement: taken back
     const XImportList statement = {imp(0), imp(1, -2000, "NEW", "12"), imp(5, 300, "PAY")};
-    auto dialog = options();
-    run(statement, *dialog);
+    const ImportOptions chosen = options();
+    run(statement, chosen);
     const QByteArray afterFirst = window->document.payload();
 
     window->document.setModified(false);
-    auto again = options();
-    QCOMPARE(run(statement, *again), (QStringList{"Importing", "There are no new transactions to import."}));
+    const ImportOptions again = options();
+    QCOMPARE(run(statement, again), (QStringList{"Importing", "There are no new transactions to import."}));
     QVERIFY(!window->document.modified);
     QCOMPARE(window->document.payload(), afterFirst);
 }
@@ -1046,8 +1075,8 @@ void TestMatchImport::datelessRecordsAreLeftOut()
     dateless.date = QDate();
     XImportList items = {dateless, imp(2, -2, "DATED")};
     const qint32 firstNew = window->document.manager.slotCount();
-    auto dialog = options();
-    run(items, *dialog);
+    const ImportOptions chosen = options();
+    run(items, chosen);
     QCOMPARE(window->document.manager.data(old).actCleared, qint32(Cleared));
     const QList<qint32> created = createdSince(firstNew);
     QCOMPARE(created.size(), 1);
@@ -1093,12 +1122,12 @@ void TestMatchImport::openLedgersCatchUpOnce()
             throw QString("receiver failed");
     });
     XImportList statement = {imp(0), imp(1, -2000, "NEW", "12"), imp(5, 300, "PAY")};
-    auto dialog = options({{"comboEnv", "Food"}});
+    const ImportOptions chosen = options({{"comboEnv", "Food"}});
     if (receiverThrows)
-        QCOMPARE(testsupport::thrown([&]() { processImport(statement, *dialog); }),
+        QCOMPARE(testsupport::thrown([&]() { processImport(statement, chosen, document); }),
                  QString("receiver failed"));
     else
-        run(statement, *dialog);
+        run(statement, chosen);
 
     QVERIFY(flagSeen);
     QVERIFY(!document.manager.inBulkChange);
@@ -1169,9 +1198,9 @@ void TestMatchImport::refusedBeyondTheBound()
         add(r);
     window->document.setModified(false);
     const QByteArray before = window->document.payload();
-    auto dialog = options();
+    const ImportOptions chosen = options();
 
-    QCOMPARE(testsupport::thrown([&]() { run(imported, *dialog); }), message);
+    QCOMPARE(testsupport::thrown([&]() { run(imported, chosen); }), message);
     QTest::qWait(50);
     QCOMPARE(window->document.payload(), before);
     QVERIFY(!window->document.modified);
@@ -1229,9 +1258,9 @@ void TestMatchImport::measuredChangeByChange()
     document.setModified(false);
     const QByteArray before = document.payload();
     const qint32 slotsBefore = document.manager.slotCount();
-    auto dialog = options();
+    const ImportOptions chosen = options();
 
-    QCOMPARE(testsupport::thrown([&]() { run(imported, *dialog); }), message);
+    QCOMPARE(testsupport::thrown([&]() { run(imported, chosen); }), message);
     QCOMPARE(document.manager.slotCount(), slotsBefore);
     if (unclearedFirst) {
         // What was done until then stays, as with any message of the document.
@@ -1241,6 +1270,68 @@ void TestMatchImport::measuredChangeByChange()
         QCOMPARE(document.payload(), before);
         QVERIFY(!document.modified);
     }
+}
+
+void TestMatchImport::questionsGoToTheCaller_data()
+{
+    QTest::addColumn<int>("answer"); // a SwapAnswer; -1 when nobody is there to answer
+    QTest::addColumn<bool>("cancelled");
+    QTest::addColumn<QList<qint64>>("booked");
+    QTest::newRow("swapped") << int(SwapAnswer::Swap) << false << QList<qint64>{1000, 250};
+    QTest::newRow("as written") << int(SwapAnswer::AsWritten) << false << QList<qint64>{-1000, -250};
+    QTest::newRow("cancelled") << int(SwapAnswer::Cancel) << true << QList<qint64>();
+    QTest::newRow("nobody to answer") << -1 << true << QList<qint64>();
+}
+
+// A statement of payments alone, "Swap Payment and Deposit" ticked, is asked about: the
+// booking puts the question to its caller, with the lines named, and books as answered; it
+// shows no box and opens no ledger of its own, and asks for the checkpoint only when it
+// goes on to change the budget.
+void TestMatchImport::questionsGoToTheCaller()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, cancelled);
+    QFETCH(QList<qint64>, booked);
+    QStringList asked;
+    ImportQuestions ask;
+    if (answer >= 0) {
+        ask.swap = [&asked, answer](const SwapQuestion& question) {
+            asked << question.text << question.asWritten << question.swap;
+            return SwapAnswer(answer);
+        };
+    }
+    int checkpoints = 0;
+    ask.beforeChange = [&checkpoints]() {
+        ++checkpoints;
+        return true;
+    };
+    const qint32 firstNew = window->document.manager.slotCount();
+    XImportList items = {imp(0, -1000, "SHOP"), imp(1, -250, "CAFE")};
+    ImportSummary summary;
+    const testsupport::MessageBoxLog boxes;
+    summary = processImport(items, options({{"checkboxSwapPaymentDeposit", true}}), window->document,
+                            StatementPeriod(), StatementLayout(), std::nullopt, ask);
+    QCoreApplication::processEvents();
+    QCOMPARE(boxes.boxes(), QStringList());
+    QVERIFY(window->testTabs()->accountViews.isEmpty());
+    if (answer >= 0)
+        QCOMPARE(
+            asked,
+            (QStringList{QStringLiteral("\"Swap Payment and Deposit\" is ticked, but this statement writes "
+                                        "every line as a payment, so swapped, every line would be "
+                                        "booked as a deposit:\n"
+                                        "2024-06-01 for \"SHOP\" (-10.00)\n"
+                                        "2024-06-02 for \"CAFE\" (-2.50)\n\n"
+                                        "Book the lines as payments, as the statement writes them, "
+                                        "or swap them into deposits?"),
+                         QStringLiteral("Book as Payments"), QStringLiteral("Swap into Deposits")}));
+    QCOMPARE(summary.cancelled, cancelled);
+    QCOMPARE(summary.changes, int(booked.size()));
+    QCOMPARE(checkpoints, cancelled ? 0 : 1);
+    QList<qint64> amounts;
+    for (const qint32 xid : createdSince(firstNew))
+        amounts << qint64(window->document.manager.data(xid).amount);
+    QCOMPARE(amounts, booked);
 }
 
 QTEST_MAIN(TestMatchImport)

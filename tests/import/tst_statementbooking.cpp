@@ -1,5 +1,4 @@
 #include "import/importfile.h"
-#include "import/ximportdialog.h"
 #include "ledger/xitemdialog.h"
 
 #include <QFile>
@@ -103,8 +102,11 @@ private:
     QStringList reopenedRows();
     // Saves the budget and opens it again in the window, as the user would between imports.
     void saveAndReopen();
-    // One import of the file; what it showed after the options.
+    // One import of the file; what it showed.
     QStringList import(const QString& path, bool dayFirst);
+    // The options of the account of that name as an account whose options were never stored
+    // has them, read day first or not, with "Swap Payment and Deposit" or not.
+    ImportOptions optionsFor(const QString& name, bool dayFirst = false, bool swap = false) const;
     // An edit the user makes between two downloads: "delete|date|payee", "clear|date|payee",
     // "amount|date|payee|hundredths".
     void edit(const QString& step);
@@ -163,16 +165,24 @@ void TestStatementBooking::saveAndReopen()
     window->document.load(saved);
 }
 
+ImportOptions TestStatementBooking::optionsFor(const QString& name, bool dayFirst, bool swap) const
+{
+    ImportOptions options;
+    options.accountId = window->document.accounts.accountByName(name)->id;
+    options.account = name;
+    options.dayFirst = dayFirst;
+    options.swapPaymentDeposit = swap;
+    return options;
+}
+
 QStringList TestStatementBooking::import(const QString& path, bool dayFirst)
 {
-    Answerer answers([dayFirst](XImportDialog* dialog) {
-        dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
-        dialog->checkboxReverseDates->setChecked(dayFirst);
-    });
+    Answerer answers{Answerer::Setup()};
+    answers.askedDayFirst(dayFirst);
     // Asked how to sign lines whose kind alone names them paid out, the user says so.
     answers.answerQuestionsWith(QStringLiteral("Book as Paid Out"));
-    importFile(path);
-    return answers.seen().mid(1);
+    importStatement(path, optionsFor(QStringLiteral("Checking"), dayFirst));
+    return answers.seen();
 }
 
 void TestStatementBooking::addStatementColumns()
@@ -1374,8 +1384,8 @@ void TestStatementBooking::transferMadeAfterBothImports()
     const qint32 checking = account;
     const qint32 savingsId = BudgetFixture::addAccount(window->document, QStringLiteral("Savings"));
     const auto importInto = [this](const QString& path, const QString& name) {
-        Answerer answers([name](XImportDialog* dialog) { dialog->comboAct->setCurrentText(name); });
-        importFile(path);
+        Answerer answers{Answerer::Setup()};
+        importStatement(path, optionsFor(name));
     };
     const QString checkingFile =
         write("checking.csv", lines({"Date,Description,Amount", "03/01/2024,PAYROLL,1500.00",
@@ -1433,8 +1443,8 @@ void TestStatementBooking::transferBesideAChkLine()
     const qint32 savings = BudgetFixture::addAccount(window->document, QStringLiteral("Savings"));
     XManager& manager = window->document.manager;
     const auto importInto = [this](const QString& path, const QString& name) {
-        Answerer answers([name](XImportDialog* dialog) { dialog->comboAct->setCurrentText(name); });
-        importFile(path);
+        Answerer answers{Answerer::Setup()};
+        importStatement(path, optionsFor(name));
     };
     for (int month = 3; month <= 4; ++month) {
         const QDate day(2024, month, 4);
@@ -1799,13 +1809,11 @@ void TestStatementBooking::sameEvidenceInEveryReader()
         const QStringList step = steps.at(i).split(QLatin1Char('|'));
         const bool dayFirst = step.at(1) == u"1";
         const bool swap = step.at(2) == u"1";
-        Answerer answers([dayFirst, swap](XImportDialog* dialog) {
-            dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
-            dialog->checkboxReverseDates->setChecked(dayFirst);
-            dialog->checkboxSwapPaymentDeposit->setChecked(swap);
-        });
+        Answerer answers{Answerer::Setup()};
+        answers.askedDayFirst(dayFirst);
         answers.answerQuestionsWith(step.at(3));
-        importFile(write(QStringLiteral("step%1.%2").arg(i).arg(step.at(0)), statements.at(i)));
+        importStatement(write(QStringLiteral("step%1.%2").arg(i).arg(step.at(0)), statements.at(i)),
+                        optionsFor(QStringLiteral("Checking"), dayFirst, swap));
         shown = answers.seen();
         if (!untold.isEmpty())
             QVERIFY2(!shown.join(QLatin1Char('|')).contains(untold),
@@ -1838,12 +1846,9 @@ void TestStatementBooking::askedAlikeUnderAnotherLocale()
     QLocale::setDefault(QLocale(locale));
     setUp(QDate(2024, 9, 20), QStringList());
     const auto ask = [this](const QString& name, const QByteArray& bytes, const QString& answer) {
-        Answerer answers([](XImportDialog* dialog) {
-            dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
-            dialog->checkboxReverseDates->setChecked(false);
-        });
+        Answerer answers{Answerer::Setup()};
         answers.answerQuestionsWith(answer);
-        importFile(write(name, bytes));
+        importStatement(write(name, bytes), optionsFor(QStringLiteral("Checking")));
         return answers.seen().join(QLatin1Char('|'));
     };
     const QString dates = ask(QStringLiteral("march.qif"),
@@ -1946,12 +1951,10 @@ void TestStatementBooking::cardStatements()
 
     setUp(QDate(2024, 6, 30), QStringList(), type);
     for (qsizetype i = 0; i < statements.size(); ++i) {
-        Answerer answerer([](XImportDialog* dialog) {
-            dialog->comboAct->setCurrentText(QStringLiteral("Checking"));
-            dialog->checkboxReverseDates->setChecked(false);
-        });
+        Answerer answerer{Answerer::Setup()};
         answerer.answerQuestionsWith(answers.at(i));
-        importFile(write(QStringLiteral("card%1.csv").arg(i), statements.at(i)));
+        importStatement(write(QStringLiteral("card%1.csv").arg(i), statements.at(i)),
+                        optionsFor(QStringLiteral("Checking")));
         const QString shown = answerer.seen().join(QLatin1Char('|'));
         if (i == 0 && !told.isEmpty())
             QVERIFY2(shown.contains(told), qPrintable(shown));

@@ -431,6 +431,29 @@ void TestStatementReaders::decimalsAsWritten_data()
     QTest::newRow("csv: thousands beside a decimal point")
         << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,\"1,234\"\n01/06/24,B,-12.50\n")
         << QStringList{"2024-01-05|||A|123400", "2024-01-06|||B|-1250"};
+    const QString unclearComma = QStringLiteral(
+        "The amounts of this statement write a comma before three digits, as line %1 does (%2), and none "
+        "of them shows whether the comma marks the decimals or the thousands, so Velmora cannot tell the "
+        "amounts. Nothing was imported. Export the statement with two decimals in every amount, and import "
+        "it again.");
+    QTest::newRow("csv: a lone comma before three digits")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,\"-1,234\"\n")
+        << throws(unclearComma.arg(2).arg(QStringLiteral("-1,234")));
+    QTest::newRow("csv: a comma before three digits beside whole amounts")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,-12\n01/06/24,B,\"-1,234\"\n")
+        << throws(unclearComma.arg(3).arg(QStringLiteral("-1,234")));
+    QTest::newRow("csv: a comma before three digits, unquoted")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,-1,234\n01/06/24,B,-12\n")
+        << throws(unclearComma.arg(2).arg(QStringLiteral("-1,234")));
+    QTest::newRow("csv: a comma before three digits in columns of money out and in")
+        << "csv" << QByteArray("Date,Payee,Debit,Credit\n01/05/24,A,\"1,234\",\n01/06/24,B,,12\n")
+        << throws(unclearComma.arg(2).arg(QStringLiteral("1,234")));
+    QTest::newRow("csv: a comma before three digits beside commas that only group")
+        << "csv" << QByteArray("Date,Payee,Amount\n01/05/24,A,\"-1,234\"\n01/06/24,B,\"1,234,567\"\n")
+        << QStringList{"2024-01-05|||A|-123400", "2024-01-06|||B|123456700"};
+    QTest::newRow("csv: a comma before three digits beside a balance with decimals")
+        << "csv" << QByteArray("Date,Payee,Amount,Balance\n01/05/24,A,\"-1,234\",\"2,345.67\"\n")
+        << QStringList{"2024-01-05|||A|-123400"};
 
     QTest::newRow("ofx: a third decimal")
         << "ofx" << ofx("-12.345", "-1.50")
@@ -460,6 +483,8 @@ void TestStatementReaders::decimalsAsWritten_data()
                "two decimals in every amount, and import it again."));
     QTest::newRow("ofx: thousands beside a decimal point")
         << "ofx" << ofx("-12.50", "1,234") << QStringList{"2024-01-05|||A|-1250", "2024-01-06|||B|123400"};
+    QTest::newRow("ofx: a comma before three digits beside a whole amount")
+        << "ofx" << ofx("-1,234", "-12") << throws(unclearComma.arg(1).arg(QStringLiteral("-1,234")));
 
     QTest::newRow("qif: a comma before three digits among decimal commas")
         << "qif" << qif("-12,50", "1,234")
@@ -475,6 +500,8 @@ void TestStatementReaders::decimalsAsWritten_data()
                "(1.500), and none of them shows whether the point marks the decimals or the "
                "thousands, so Velmora cannot tell the amounts. Nothing was imported. Export the "
                "statement with two decimals in every amount, and import it again."));
+    QTest::newRow("qif: a comma before three digits beside a whole amount")
+        << "qif" << qif("-1,234", "-12") << throws(unclearComma.arg(3).arg(QStringLiteral("-1,234")));
     QTest::newRow("qif: a third decimal")
         << "qif" << qif("-12.345", "-1.50")
         << throws(QStringLiteral(
@@ -498,14 +525,22 @@ void TestStatementReaders::decimalsAsWritten()
     QFETCH(QString, kind);
     QFETCH(QByteArray, bytes);
     QFETCH(QStringList, records);
-    QCOMPARE(outcome([&](StatementSkips* skips, StatementOutline* outline) {
-                 if (kind == u"csv")
-                     return readCsvData(bytes, false, skips);
-                 if (kind == u"ofx")
-                     return readOfxData(bytes, skips, outline);
-                 return readQifData(bytes, false, skips, outline);
-             }),
-             records);
+    // The file alone tells its decimal mark: a user's locale of the decimal comma changes
+    // nothing.
+    const QLocale before;
+    for (const QLocale& locale :
+         {QLocale(QLocale::English, QLocale::UnitedStates), QLocale(QLocale::German, QLocale::Germany)}) {
+        QLocale::setDefault(locale);
+        const QStringList read = outcome([&](StatementSkips* skips, StatementOutline* outline) {
+            if (kind == u"csv")
+                return readCsvData(bytes, false, skips);
+            if (kind == u"ofx")
+                return readOfxData(bytes, skips, outline);
+            return readQifData(bytes, false, skips, outline);
+        });
+        QLocale::setDefault(before);
+        QCOMPARE(read, records);
+    }
 }
 
 void TestStatementReaders::entities_data()
@@ -2644,6 +2679,28 @@ void TestStatementReaders::oneRuleInEveryReader_data()
         << QByteArray("Date,Description,Amount\n\"Mar 4, 2024\",CAFE,-4.50\n\"March 5, 2024\",BOOKS,-12.00\n"
                       "Mar 6 2024,LUNCH,-7.00\n")
         << QStringList{"2024-03-04|||CAFE|-450", "2024-03-05|||BOOKS|-1200", "2024-03-06|||LUNCH|-700"};
+    QTest::newRow("csv: a day and the month's full name")
+        << "csv"
+        << QByteArray("Date,Description,Amount\n4 March 2024,CAFE,-4.50\n05 March 2024,BOOKS,-12.00\n"
+                      "6 september 2024,LUNCH,-7.00\n")
+        << QStringList{"2024-03-04|||CAFE|-450", "2024-03-05|||BOOKS|-1200", "2024-09-06|||LUNCH|-700"};
+    QTest::newRow("csv: a month's name in every shape of a day before it")
+        << "csv"
+        << QByteArray(
+               "Date,Description,Amount\n4 Mar 2024,A,-1.00\n04-Mar-2024,B,-2.00\n4-March-2024,C,-3.00\n"
+               "4 Sept 2024,D,-4.00\n04 MARCH 24,E,-5.00\n")
+        << QStringList{"2024-03-04|||A|-100", "2024-03-04|||B|-200", "2024-03-04|||C|-300",
+                       "2024-09-04|||D|-400", "2024-03-04|||E|-500"};
+    QTest::newRow("csv: a month's name before the day, with a comma or without")
+        << "csv" << QByteArray("Date,Description,Amount\nMarch 4 2024,A,-1.00\n\"Sept 4, 2024\",B,-2.00\n")
+        << QStringList{"2024-03-04|||A|-100", "2024-09-04|||B|-200"};
+    QTest::newRow("csv: a month's name of another language is refused as written")
+        << "csv" << QByteArray("Datum,Beschreibung,Betrag\n4. M\xc3\xa4rz 2024,CAFE,\"-4,50\"\n")
+        << QStringList{
+               QStringLiteral("throws: The dates of this statement's column \"Datum\" are written in a "
+                              "form Velmora does not read, such as \"4. M\u00e4rz 2024\". Export the "
+                              "statement with dates such as 01/31/2024, 31/01/2024, 2024-01-31 or 31 Jan "
+                              "2024, and import it again.")};
     QTest::newRow("csv: a date form no reader knows is refused as written")
         << "csv" << QByteArray("Date,Description,Amount\n\"4th of March, 2024\",CAFE,-4.50\n")
         << QStringList{
