@@ -5,6 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build clang-format
+  clang libclang-rt-dev lld
   qt6-base-dev qt6-svg-dev qt6-qpa-plugins libqt6svg6
   libmuparser-dev libbenchmark-dev zlib1g-dev
   fonts-dejavu-core
