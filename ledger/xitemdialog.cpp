@@ -198,7 +198,7 @@ void XItemDialog::reloadTemplate()
 
 void XItemDialog::showError(const QString& message)
 {
-    ovShowRefusal(gMainWindow, {QObject::tr("Transaction Error"), message});
+    ovShowRefusal(this, {tr("Transaction Error"), message});
 }
 
 bool XItemDialog::finishEditing()
