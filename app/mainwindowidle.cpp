@@ -6,6 +6,7 @@
 #include "app/aboutdialog.h"
 #include "app/commandblock.h"
 #include "app/filetypeof.h"
+#include "model/rootbalances.h"
 #include "panes/envelopelistview.h"
 #include "panes/envelopelistwidget.h"
 
@@ -30,13 +31,25 @@ void MainWindow::startIdleAction()
     timer->start(250);
 }
 
+// What the fatal box cannot say, for whoever reads the log of the report it asks for.
+static void logRootsDifference(const RootBalances& roots)
+{
+    if (roots.difference.fits())
+        qWarning("The accounts hold %lld hundredths more than the envelopes.",
+                 qlonglong(roots.difference.result()));
+    else
+        qWarning("The accounts and the envelopes differ by more than a 64-bit count of hundredths.");
+}
+
 void MainWindow::doIdleAction()
 {
     // The ticks go on inside the fatal box; they must neither show it again nor save the
     // corrupt budget over the user's file.
     if (balanceFailureShown)
         return;
-    if (document.accounts.accountAt(0)->balance() != document.envelopes.envelopeAt(0)->balance()) {
+    const RootBalances roots = rootBalances(document.accounts, document.envelopes);
+    if (!roots.agree()) {
+        logRootsDifference(roots);
         balanceFailureShown = true;
         QMessageBox::warning(
             this, tr("Fatal Error"),

@@ -484,11 +484,6 @@ double evaluateFormula(const QString& formula)
     return value;
 }
 
-bool isValidFormula(const QString& formula)
-{
-    return runFormula(formula, nullptr);
-}
-
 QString notAnAmountMessage(const QString& text)
 {
     return QStringLiteral("%1 is not an amount. Type a number such as 1234.56, or a formula "

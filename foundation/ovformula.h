@@ -19,9 +19,6 @@ QString cleanFormulaText(const QString& text);
 // The value of the formula; a quiet NaN when the text is not a valid formula.
 double evaluateFormula(const QString& formula);
 
-// True when the formula can be evaluated.
-bool isValidFormula(const QString& formula);
-
 // The amount of a typed text that is to be stored, for every field, cell and command that
 // stores one: empty text is 0; a number or a formula gives its value through
 // toStorableMoney. Anything else gives nothing, with refusal set to the message that says

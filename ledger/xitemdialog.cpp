@@ -1,104 +1,29 @@
+// The transaction editor itself: its construction and buttons, and the steps through the
+// ledger it was opened from (previous, next, new, clone, delete).
+
 #include "ledger/xitemdialog.h"
 
-#include "foundation/ovscreenfit.h"
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
-#include "foundation/ovdatepopup.h"
 #include "foundation/ovdatevalidator.h"
-#include "foundation/ovformula.h"
 #include "foundation/ovrefusal.h"
 #include "foundation/ovrefusalbox.h"
-#include "ledger/autofilldialog.h"
+#include "foundation/ovscreenfit.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xcompleter.h"
-#include "ledger/xferotherside.h"
 #include "ledger/xitemsavecheck.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xtemplatemultview.h"
-#include "ledger/xtemplatescale.h"
 #include "ledger/xviewconfig.h"
 #include "shell/mainwindowface.h"
 
-#include <QAction>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 
 #include <algorithm>
-#include <optional>
 
 namespace {
-
-// A name the field holds that names no account or envelope is refused as a ledger cell and a
-// split line refuse it; the field keeps the text to be mended.
-qint32 accountId(QLineEdit* field)
-{
-    QString refusal;
-    const std::optional<qint32> id = XModel::accountIdOfName(field->text(), &refusal);
-    if (!id) {
-        field->setFocus(Qt::OtherFocusReason);
-        throw refusal;
-    }
-    return *id;
-}
-
-qint32 envelopeId(QLineEdit* field)
-{
-    QString refusal;
-    const std::optional<qint32> id = XModel::envelopeIdOfName(field->text(), &refusal);
-    if (!id) {
-        field->setFocus(Qt::OtherFocusReason);
-        throw refusal;
-    }
-    return *id;
-}
-
-// A multiple is what its lines add up to, and every line takes its date; neither has a
-// bank record's date.
-void takeLines(XTemplate& t, QList<XTemplate>& lines)
-{
-    t.bankDate = QDate();
-    t.amount = 0;
-    for (XTemplate& line : lines) {
-        t.amount += line.amount;
-        line.date = t.date;
-        line.bankDate = QDate();
-    }
-}
-
-// A group holds no transaction, yet the template check lets one through; the store would
-// then refuse it with a message of its own in the middle of writing.
-bool namesAccountGroup(const XTemplate& t)
-{
-    const AccountList& accounts = document().accounts;
-    auto group = [&accounts](qint32 id) { return id != -1 && accounts.isGroup(id); };
-    if (group(t.account) || (t.type == Xfer && group(t.account2)))
-        return true;
-    for (const XTemplate& line : t.actKidList)
-        if (line.type == ActMultKidXfer && group(line.account))
-            return true;
-    return false;
-}
-
-// The date of one of the editor's date fields. A text that reads as no date is refused,
-// the field taking the focus back with it; an emptied field means no date.
-QDate formDate(QLineEdit* field)
-{
-    QString refusal;
-    const std::optional<QDate> date = readStorableDate(field->text(), &refusal);
-    if (!date) {
-        field->setFocus(Qt::OtherFocusReason);
-        field->selectAll();
-        throw refusal;
-    }
-    return *date;
-}
-
-void showError(const QString& message)
-{
-    ovShowRefusal(gMainWindow, {QObject::tr("Transaction Error"), message});
-}
 
 // Whether a slot holds a record, rather than nothing or a deleted one.
 bool isLive(qint32 xid)
@@ -122,18 +47,6 @@ bool isOfTransaction(const XTemplate& t, qint32 record)
     const XData& data = document().manager.data(record);
     return isLineType(data.type) && data.mom == t.xid;
 }
-
-// A split with no line, or with lines of nothing, books nothing anywhere.
-bool isEmptySplit(const XTemplate& t)
-{
-    if (t.type != ActMult && t.type != EnvMult)
-        return false;
-    const QList<XTemplate>& lines = t.lines();
-    return std::all_of(lines.begin(), lines.end(), [](const XTemplate& line) { return line.amount == 0; });
-}
-
-// The data of the menu entry that saves the form as a template; every other entry names one.
-constexpr int saveAsTemplate = 123;
 
 } // namespace
 
@@ -283,211 +196,9 @@ void XItemDialog::reloadTemplate()
     rememberShownForm();
 }
 
-void XItemDialog::rememberShownForm()
+void XItemDialog::showError(const QString& message)
 {
-    filledFromElsewhere = false;
-    shownForm.reset();
-    try {
-        shownForm = toTemplate();
-    } catch (const QString&) {
-        // A form that cannot be read counts as changed when it is left.
-    }
-}
-
-bool XItemDialog::formChanged()
-{
-    try {
-        return !shownForm || !toTemplate().equals(*shownForm);
-    } catch (const QString&) {
-        return true;
-    }
-}
-
-void XItemDialog::reject()
-{
-    if (!formChanged()) {
-        QDialog::reject();
-        return;
-    }
-    QMessageBox box(QMessageBox::Warning, tr("Transaction Changed"),
-                    tr("Transaction has changed. Would you like to save it?"),
-                    QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-    box.setDefaultButton(QMessageBox::Cancel);
-    box.setEscapeButton(QMessageBox::Cancel);
-    box.exec();
-    const QMessageBox::StandardButton answer = box.standardButton(box.clickedButton());
-    if (answer == QMessageBox::Yes)
-        onClose();
-    else if (answer == QMessageBox::No)
-        QDialog::reject();
-}
-
-void XItemDialog::loadTemplate(XTemplate& t)
-{
-    int completerMode = 2;
-    qint32 completerId = 0;
-    if (const XModel* model = ledgerModel()) {
-        updateLedgerButtons();
-        completerMode = model->config->getSide() != LedgerSide::Account ? 1 : 0;
-        completerId = model->config->getId();
-    }
-
-    const XTemplateForm::Kind kind = XTemplateForm::kindOf(t.type);
-    labelTitle->setText(kindTitle(kind));
-    sharedForm->setKind(kind);
-
-    code->setText(t.code);
-    date->setText(writeDateField(t.date));
-    pyto->setText(t.pyto);
-    memo->setText(t.memo);
-    sharedForm->loadAmount(t);
-
-    loadSimple(t);
-    loadXfer(t);
-    loadActMult(t);
-    loadEnvMult(t);
-
-    sharedForm->completer->reload(completerMode, completerId);
-    // Both sides loaded on one day, or the other side without a day of its own, move
-    // together until the user dates the other side.
-    followedDate = xferDateTo->text();
-    secondDateFollows = followedDate.isEmpty() || followedDate == date->text();
-}
-
-void XItemDialog::focusField(QLineEdit* field)
-{
-    field->setFocus();
-    field->selectAll();
-}
-
-void XItemDialog::loadSimple(const XTemplate& t)
-{
-    sharedForm->loadSimple(t);
-    if (t.type == Simple)
-        focusByHint(simpleAccount, simpleEnvelope, true);
-}
-
-void XItemDialog::loadXfer(const XTemplate& t)
-{
-    sharedForm->loadXfer(t);
-    // Otherwise ready for a switch to a transfer.
-    xferDateTo->setText(t.type == Xfer ? writeDateField(t.date2) : date->text());
-    if (t.type == Xfer)
-        focusByHint(xferAccountFrom, xferEnvelopeFrom, true);
-}
-
-// A multiple's amounts live in its lines: an amount hint lands on Code.
-void XItemDialog::loadActMult(const XTemplate& t)
-{
-    sharedForm->loadActMult(t);
-    if (t.type == ActMult)
-        focusByHint(actMultAccount, nullptr, false);
-}
-
-void XItemDialog::loadEnvMult(const XTemplate& t)
-{
-    sharedForm->loadEnvMult(t);
-    if (t.type == EnvMult)
-        focusByHint(nullptr, envMultEnvelope, false);
-}
-
-void XItemDialog::focusByHint(QLineEdit* accountField, QLineEdit* envelopeField, bool amounts)
-{
-    QLineEdit* field = code;
-    switch (fieldHint) {
-    case XDataField::Account:
-        field = accountField ? accountField : code;
-        break;
-    case XDataField::Envelope:
-        field = envelopeField ? envelopeField : code;
-        break;
-    case XDataField::Date:
-        field = date;
-        break;
-    case XDataField::Amount:
-    case XDataField::Payment:
-        field = amounts ? payment : code;
-        break;
-    case XDataField::Deposit:
-        field = amounts ? deposit : code;
-        break;
-    case XDataField::Memo:
-        field = memo;
-        break;
-    case XDataField::Pyto:
-        field = pyto;
-        break;
-    default:
-        break;
-    }
-    focusField(field);
-}
-
-XTemplate XItemDialog::toTemplate()
-{
-    XTemplate t = itemTemplate;
-    t.code = code->text();
-    t.date = formDate(date);
-    t.pyto = pyto->text();
-    t.memo = memo->text();
-    switch (sharedForm->kind()) {
-    case XTemplateForm::Kind::Transfer:
-        toXfer(t);
-        break;
-    case XTemplateForm::Kind::AccountMultiple:
-        toActMult(t);
-        break;
-    case XTemplateForm::Kind::EnvelopeMultiple:
-        toEnvMult(t);
-        break;
-    case XTemplateForm::Kind::Simple:
-        toSimple(t);
-        break;
-    }
-    return t;
-}
-
-void XItemDialog::toSimple(XTemplate& t)
-{
-    t.type = Simple;
-    t.account = accountId(simpleAccount);
-    t.envelope = envelopeId(simpleEnvelope);
-    t.amount = sharedForm->amount();
-}
-
-void XItemDialog::toXfer(XTemplate& t)
-{
-    t.type = Xfer;
-    t.account = t.envelope = t.account2 = t.envelope2 = -1;
-    t.code2 = xferCodeTo->text();
-    t.date2 = formDate(xferDateTo);
-    t.pyto2 = xferPaytoTo->text();
-    t.memo2 = xferMemoTo->text();
-    if (cbAccountXfer->isChecked()) {
-        t.account = accountId(xferAccountFrom);
-        t.account2 = accountId(xferAccountTo);
-    }
-    if (cbEnvelopeXfer->isChecked()) {
-        t.envelope = envelopeId(xferEnvelopeFrom);
-        t.envelope2 = envelopeId(xferEnvelopeTo);
-    }
-    t.amount = sharedForm->amount();
-}
-
-void XItemDialog::toActMult(XTemplate& t)
-{
-    t.type = ActMult;
-    t.account = accountId(actMultAccount);
-    t.actKidList = actKidList;
-    takeLines(t, t.actKidList);
-}
-
-void XItemDialog::toEnvMult(XTemplate& t)
-{
-    t.type = EnvMult;
-    t.envelope = envelopeId(envMultEnvelope);
-    t.envKidList = envKidList;
-    takeLines(t, t.envKidList);
+    ovShowRefusal(this, {tr("Transaction Error"), message});
 }
 
 bool XItemDialog::finishEditing()
@@ -495,90 +206,6 @@ bool XItemDialog::finishEditing()
     // The tool buttons take no focus, so the field or cell being typed in would otherwise
     // keep its edit while the button reads the form.
     return XCellDelegate::finishEditing(this);
-}
-
-bool XItemDialog::readForm(XTemplate& into)
-{
-    try {
-        into = toTemplate();
-    } catch (const QString& message) {
-        showError(message);
-        return false;
-    }
-    return true;
-}
-
-bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
-{
-    XTemplate candidate;
-    if (!readForm(candidate))
-        return false;
-    if (cloning) {
-        for (QList<XTemplate>* lines : {&candidate.actKidList, &candidate.envKidList})
-            for (XTemplate& line : *lines)
-                line.actCleared = line.envCleared = line.actCleared2 = line.envCleared2 = NotCleared;
-    }
-
-    VelmoraData& doc = document();
-    const XTemplateValidity validity = candidate.validate(doc.accounts, doc.envelopes);
-    if (!validity.valid) {
-        if (!validity.messages.isEmpty())
-            showError(validity.messages.first());
-        return false;
-    }
-    if (namesAccountGroup(candidate)) {
-        showError(tr("Bad Account specified."));
-        return false;
-    }
-    if (view && candidate.equals(itemTemplate))
-        return true;
-
-    if (!withoutAsking) {
-        QMessageBox box(QMessageBox::Warning, tr("Transaction Changed"),
-                        tr("Transaction has changed. Would you like to save it?"),
-                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
-        // A hasty Enter must not answer the question.
-        for (QAbstractButton* button : box.buttons())
-            if (auto* push = qobject_cast<QPushButton*>(button))
-                push->setAutoDefault(false);
-        box.exec();
-        const QMessageBox::StandardButton answer = box.standardButton(box.clickedButton());
-        if (answer == QMessageBox::No)
-            return true;
-        if (answer != QMessageBox::Yes)
-            return false;
-    }
-
-    if (isEmptySplit(candidate)) {
-        showError(tr("A split needs at least one line with an amount. Add a line and give it an amount, "
-                     "or choose another kind of transaction."));
-        return false;
-    }
-    qint32 ledgerAccount = -1;
-    if (const XModel* model = ledgerModel(); model && model->config->getSide() == LedgerSide::Account)
-        ledgerAccount = model->config->getId();
-    if (!XItemSaveCheck::confirm(this, candidate, itemTemplate.type, actKidList, envKidList, ledgerAccount,
-                                 filledFromElsewhere))
-        return false;
-    qint32 otherSide = -1;
-    if (!askImportedOtherSide(this, candidate, itemTemplate, otherSide))
-        return false;
-
-    try {
-        if (xid == -1)
-            xid = doc.manager.createItem(candidate)->xid();
-        else
-            doc.manager.updateFromTemplate(candidate);
-        // The statement's record the transfer's side now stands for.
-        if (otherSide >= 0)
-            doc.manager.deleteItem(doc.manager.item(otherSide));
-    } catch (const QString& message) {
-        showError(message);
-        return false;
-    }
-    itemTemplate = candidate;
-    rememberShownForm();
-    return true;
 }
 
 void XItemDialog::onPrev()
@@ -770,108 +397,6 @@ void XItemDialog::onClone()
     selectInLedger(xid);
 }
 
-void XItemDialog::onTemplateMenu()
-{
-    if (!finishEditing())
-        return;
-    QMenu menu;
-    QStringList names = document().templates.names(false);
-    // QString's own order compares code units: upper-case names come first.
-    std::sort(names.begin(), names.end());
-    for (const QString& name : names)
-        menu.addAction(name);
-    menu.addSeparator();
-    menu.addAction(tr("Save Transaction as Template"))->setData(saveAsTemplate);
-    connect(&menu, &QMenu::triggered, this, &XItemDialog::onTemplateMenuAction);
-    menu.exec(buttonTemplateMenu->mapToGlobal(buttonTemplateMenu->rect().bottomRight()));
-}
-
-void XItemDialog::moveToForm(XTemplate& t, const XTemplate& form) const
-{
-    const QDate today = ovToday();
-    t.date = form.date.isValid() ? form.date : today;
-    t.date2 = form.date2.isValid() ? form.date2 : today;
-    if (!form.code.isEmpty())
-        t.code = form.code;
-    if (!form.code2.isEmpty())
-        t.code2 = form.code2;
-    if (const XModel* model = ledgerModel()) {
-        if (model->config->getSide() == LedgerSide::Account)
-            t.account = model->config->getId();
-        else if (model->config->getSide() == LedgerSide::Envelope)
-            t.envelope = model->config->getId();
-    }
-}
-
-void XItemDialog::onTemplateMenuAction(QAction* action)
-{
-    if (action->data().toInt() == saveAsTemplate) {
-        XTemplate pattern;
-        if (!readForm(pattern))
-            return;
-        pattern.clearInstance();
-        pattern.name = pattern.pyto;
-        // Only an accepted template editor hands its template over; the form stays as it is.
-        if (gMainWindow->editNewTemplate(pattern, gMainWindow))
-            document().templates.add(pattern);
-        return;
-    }
-    if (action->text().isEmpty())
-        return;
-    XTemplate form;
-    if (!readForm(form))
-        return;
-    XTemplate t = document().templates.get(action->text());
-    t.clearInstance();
-    moveToForm(t, form);
-    fieldHint = XDataField::Code;
-    loadTemplate(t);
-    filledFromElsewhere = true;
-}
-
-void XItemDialog::onCompleterSelected(int from)
-{
-    VelmoraData& doc = document();
-    const AutoFillChoice choice = AutoFillDialog::ask(this);
-    if (!copiesDetails(choice)) {
-        try {
-            pyto->setText(XData::text(doc.manager.data(from).pyto));
-        } catch (const QString&) {
-            // The picked record is gone; the typed text stays.
-        }
-        focusField(payment);
-        return;
-    }
-
-    XTemplate form;
-    if (!readForm(form))
-        return;
-    XTemplate picked;
-    try {
-        picked = XTemplate(*doc.manager.item(from));
-    } catch (const QString&) {
-        return;
-    }
-    picked.clearInstance();
-    moveToForm(picked, form);
-    // With nothing to scale to, the picked amounts are taken as they are.
-    if (choice == AutoFillChoice::ScaleAmounts) {
-        try {
-            scaleTemplateToAmount(picked, form.amount);
-        } catch (const QString& message) {
-            ovShowRefusal(this, {tr("Transaction Error"), message});
-            focusField(form.amount > 0 ? deposit : payment);
-            return;
-        }
-    }
-    // Only the form changes; what the store would do to other accounts and to cleared
-    // records is asked when the user saves.
-    fieldHint = XDataField::Payment;
-    loadTemplate(picked);
-    fieldHint = XDataField::Code;
-    filledFromElsewhere = true;
-}
-
 void XItemDialog::onOk()
 {
     if (!finishEditing())
@@ -907,76 +432,4 @@ void XItemDialog::onReset()
 {
     loadTemplate(itemTemplate);
     rememberShownForm();
-}
-
-QString XItemDialog::kindTitle(XTemplateForm::Kind kind) const
-{
-    const bool isNew = xid == -1;
-    switch (kind) {
-    case XTemplateForm::Kind::Transfer:
-        return isNew ? tr("New Transfer") : tr("Edit Transfer");
-    case XTemplateForm::Kind::AccountMultiple:
-    case XTemplateForm::Kind::EnvelopeMultiple:
-        return isNew ? tr("New Multiple") : tr("Edit Multiple");
-    case XTemplateForm::Kind::Simple:
-        break;
-    }
-    return isNew ? tr("New Simple") : tr("Edit Simple");
-}
-
-void XItemDialog::onTypeChanged()
-{
-    labelTitle->setText(kindTitle(sharedForm->showKind()));
-    onDateChange();
-    focusField(code);
-    adjustSize();
-}
-
-void XItemDialog::onNextCheck()
-{
-    if (!finishEditing())
-        return;
-    XTemplate t;
-    if (!readForm(t))
-        return;
-    if (t.account == -1)
-        return;
-    code->setText(document().manager.nextCheckNumber(t.account));
-    focusField(date);
-}
-
-void XItemDialog::onCalendar()
-{
-    if (!finishEditing())
-        return;
-    if (OvDatePopUp::pickIntoField(date))
-        onDateChange();
-    focusField(pyto);
-}
-
-void XItemDialog::onCalendarXfer()
-{
-    if (!finishEditing())
-        return;
-    OvDatePopUp::pickIntoField(xferDateTo);
-    focusField(xferPaytoTo);
-}
-
-void XItemDialog::onDateChange()
-{
-    // A new transaction's other side happens when the first does, until the user dates it.
-    if (xid == -1 && secondDateFollows && xferDateTo->text() == followedDate) {
-        xferDateTo->setText(date->text());
-        followedDate = date->text();
-        return;
-    }
-    secondDateFollows = false;
-    // A deposit the budget cannot hold moves no date; storing refuses it.
-    auto deposits = [](const QLineEdit* field) {
-        return variantToStorableMoney(field->text()).value_or(OvMoney()).raw() > 0;
-    };
-    const QDate d1 = readDateField(date->text());
-    const QDate d2 = readDateField(xferDateTo->text());
-    if ((deposits(deposit) && d1 < d2) || (deposits(xferDepositTo) && d2 < d1))
-        xferDateTo->setText(writeDateField(d1));
 }

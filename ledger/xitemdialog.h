@@ -114,6 +114,8 @@ private:
     // Finishes the edit of the field or split-line cell holding the focus before a button
     // acts; false when the edit was refused.
     bool finishEditing();
+    // A refusal of the form's reading, checks or store, in the editor's "Transaction Error" box.
+    void showError(const QString& message);
     // toTemplate, showing the name lookups' message; false when a name field names nothing.
     bool readForm(XTemplate& into);
     void loadSimple(const XTemplate& t);

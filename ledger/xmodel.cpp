@@ -246,7 +246,7 @@ QString XModel::detailsText(int row) const
     const XData& d = manager.data(rows[row].xid);
     const bool envelopeLedger = config->getSide() == LedgerSide::Envelope;
     switch (d.type) {
-    case 0:
+    case NoType:
         return tr("Unused");
     case Xfer: {
         QString text = transferText(d.amount, manager.data(d.counterpart));

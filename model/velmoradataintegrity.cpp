@@ -2,6 +2,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "model/rootbalances.h"
 #include "model/xfilter.h"
 #include "model/xitem.h"
 
@@ -60,13 +61,13 @@ bool datedInStep(const XManager& manager, const XData& record)
     }
 }
 
-// The stored balances of a tree, summed exactly.
-template <typename Node>
-void addOwnBalances(const Node& node, OvExactSum& total)
+// Whether the stored totals of the trees are what their records add up to. Two roots that
+// agree can still hold balances gone stale, the same on both sides; this is a check of its
+// own beside the one-unit rule.
+bool totalsFollowRecords(const RootBalances& roots, const OvExactSum& accountSum,
+                         const OvExactSum& envelopeSum)
 {
-    total.add(node.ownBalance);
-    for (const Node* child : node.children)
-        addOwnBalances(*child, total);
+    return roots.accounts.result() == accountSum.result() && roots.envelopes.result() == envelopeSum.result();
 }
 
 // An id a template may name in a tree whose next id is nextId: none, or one the tree has
@@ -185,10 +186,7 @@ QString VelmoraData::integrityProblem()
         // Exact integer sums: no record may hold, and no total reach, more than the bound,
         // which everything the program stores keeps to; a sum that leaves the 64-bit range
         // on the way is counted, not wrapped.
-        OvExactSum accountTotal;
-        OvExactSum envelopeTotal;
-        addOwnBalances(accounts.root, accountTotal);
-        addOwnBalances(envelopes.root, envelopeTotal);
+        const RootBalances roots = rootBalances(accounts, envelopes);
 
         XFilterAccountDesc accountFilter(&accounts.root);
         XFilterEnvelopeDesc envelopeFilter(&envelopes.root);
@@ -207,12 +205,10 @@ QString VelmoraData::integrityProblem()
                 envelopeSum.add(record.amount);
         }
 
-        for (const OvExactSum* sum : {&accountTotal, &envelopeTotal, &accountSum, &envelopeSum}) {
-            if (!sum->storable())
-                return unbalanced;
-        }
-        if (envelopeTotal.result() != envelopeSum.result() || accountTotal.result() != accountSum.result()
-            || accountTotal.result() != envelopeTotal.result())
+        if (!roots.accounts.storable() || !roots.envelopes.storable() || !accountSum.storable()
+            || !envelopeSum.storable())
+            return unbalanced;
+        if (!roots.agree() || !totalsFollowRecords(roots, accountSum, envelopeSum))
             return unbalanced;
         // Equal totals can hide a record moved from one node to another; each node must hold
         // what its own records add up to.
@@ -220,7 +216,8 @@ QString VelmoraData::integrityProblem()
             return unbalanced;
         for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
             if (!manager.data(xid).isFree() && !manager.item(xid)->isValid())
-                return tr("%1 is not whole: a side or a line of it is missing or does not match, or it names "
+                return tr("%1 is not whole: a side or a line of it is missing or does not match, or it "
+                          "names "
                           "an account or envelope that is not in the budget.")
                     .arg(describedTransaction(xid));
         }

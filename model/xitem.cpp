@@ -55,7 +55,7 @@ QVariant XItem::getField(XDataField field) const
     const XData& d = data();
     switch (field) {
     case XDataField::Type:
-        if (d.type < 0 || d.type > 7)
+        if (d.type < NoType || d.type > EnvMultKidXfer)
             return QVariant();
         return QString::fromLatin1(typeLetters[d.type]);
     case XDataField::Account:

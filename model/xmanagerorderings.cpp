@@ -43,8 +43,8 @@ int compareValues(T a, T b)
 
 int typePrecedence(qint32 type)
 {
-    static const int precedence[8] = {1, 6, 2, 4, 5, 3, 6, 6};
-    return type >= 0 && type < 8 ? precedence[type] : 0;
+    static const int precedence[EnvMultKidXfer + 1] = {1, 6, 2, 4, 5, 3, 6, 6};
+    return type >= NoType && type <= EnvMultKidXfer ? precedence[type] : 0;
 }
 
 bool isTransferLike(qint32 type)

@@ -112,7 +112,7 @@ bool AccountListModel::newAccount(qint32 parentId, qint32 type)
     const StartBalance& start = dialog.startBalance;
     if (start.amount.raw() != 0) {
         XTemplate opening;
-        opening.type = 2;
+        opening.type = Simple;
         opening.account = id;
         opening.envelope = 0;
         opening.code = tr("start");

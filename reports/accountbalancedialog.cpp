@@ -80,7 +80,7 @@ bool AccountBalanceDialogFilter::test(const XData& record)
     for (int index : *covering) {
         AccountBalanceRow& row = (*rows)[index];
         row.balance += record.amount;
-        if (record.actCleared != 1)
+        if (record.actCleared != NotCleared)
             row.reconciled += record.amount;
     }
     return false;

@@ -67,7 +67,8 @@ bool EnvActFilter::test(const XData& record)
         if (from.isValid() && record.date < from) {
             row.start += record.amount;
         } else if (to.isValid() && !(record.date > to)) {
-            const bool transfer = record.type == 1 || record.type == 4 || record.type == 7;
+            const bool transfer =
+                record.type == Xfer || record.type == EnvMult || record.type == EnvMultKidXfer;
             if (transfer) {
                 if (record.amount > 0)
                     row.xferIn += record.amount;

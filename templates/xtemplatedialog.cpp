@@ -140,7 +140,7 @@ void XTemplateDialog::accept()
     const XTemplateValidity validity = built.validate(doc.accounts, doc.envelopes);
     if (!validity.valid) {
         if (!validity.messages.isEmpty())
-            ovShowRefusal(gMainWindow, {tr("Transaction Error"), validity.messages.first()});
+            ovShowRefusal(this, {tr("Transaction Error"), validity.messages.first()});
         return;
     }
 

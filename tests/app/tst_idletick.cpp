@@ -6,6 +6,7 @@
 #include "panes/envelopelistwidget.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
+#include "tests/support/unequalroots.h"
 #include "tests/support/part.h"
 #include "tests/support/updatestub.h"
 #include "tests/support/urlrecorder.h"
@@ -523,11 +524,35 @@ private slots:
         QCOMPARE(imported, QStringList{posted});
     }
 
+    // Each way the roots can disagree, the first the child's own: the balance check asks the
+    // model, and so sees what the integrity check sees, also totals a whole 64-bit range apart.
+    void unequalBalancesEndTheProgram_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::addColumn<QString>("logged");
+        const QString more = QStringLiteral("The accounts hold %1 hundredths more than the envelopes.");
+        QTest::newRow("the first account holds more") << -1 << more.arg(500);
+        const QList<testsupport::RootsDamage> damages = testsupport::rootsDamages();
+        for (int i = 0; i < damages.size(); ++i) {
+            const testsupport::RootsDamage& damage = damages.at(i);
+            if (damage.agree)
+                continue;
+            QTest::newRow(qPrintable(damage.name))
+                << i
+                << (damage.differenceFits ? more.arg(damage.difference)
+                                          : QStringLiteral("The accounts and the envelopes differ by more "
+                                                           "than a 64-bit count of hundredths."));
+        }
+    }
+
     // The balance check ends the program; it runs in a child so that this test survives.
     void unequalBalancesEndTheProgram()
     {
+        QFETCH(int, which);
+        QFETCH(QString, logged);
         QProcess child;
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--unequal-balances")});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--unequal-balances"), QString::number(which)});
         QVERIFY(child.waitForFinished(60000));
         const QString output = QString::fromUtf8(child.readAllStandardError());
         QVERIFY2(child.exitStatus() == QProcess::CrashExit || child.exitCode() != 0, qPrintable(output));
@@ -540,6 +565,7 @@ private slots:
         QVERIFY2(output.contains(QStringLiteral("boxes while open: 1, saved: no")), qPrintable(output));
         QVERIFY2(output.contains(QStringLiteral("Fatal data error.")), qPrintable(output));
         QVERIFY2(!output.contains(QStringLiteral("after the box")), qPrintable(output));
+        QVERIFY2(output.contains(logged), qPrintable(output));
     }
 
     void equalBalancesPass()
@@ -858,16 +884,20 @@ private slots:
     }
 };
 
-// The child of unequalBalancesEndTheProgram: a budget whose account side holds more than
-// its envelope side, one tick, and a report of what the box said.
-static int runUnequalBalances()
+// The child of unequalBalancesEndTheProgram: a budget whose roots disagree (its account side
+// holds more than its envelope side, or the damage of the row given), one tick, and a report
+// of what the box said.
+static int runUnequalBalances(int which)
 {
     QTemporaryDir files;
     MainWindow window;
     window.document.settings.appSettings.clear();
     window.init();
     window.document.accounts.insertAccount(0, Checking, 0);
-    window.document.accounts.accountAt(1)->ownBalance = 500;
+    if (which < 0)
+        window.document.accounts.accountAt(1)->ownBalance = 500;
+    else
+        testsupport::rootsDamages().at(which).damage(window.document);
     VelmoraSettings& settings = window.document.settings;
     settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoSave"), true);
     window.fileSession().setCurrentPath(files.filePath(QStringLiteral("corrupt.vmq")));
@@ -913,8 +943,8 @@ int main(int argc, char** argv)
     }
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(velmora);
-    if (argc > 1 && QByteArray(argv[1]) == "--unequal-balances")
-        return runUnequalBalances();
+    if (argc > 2 && QByteArray(argv[1]) == "--unequal-balances")
+        return runUnequalBalances(QByteArray(argv[2]).toInt());
     TestIdleTick test;
     return QTest::qExec(&test, argc, argv);
 }

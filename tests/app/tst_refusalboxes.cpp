@@ -1,6 +1,7 @@
 #include "app/mainwindow.h"
 #include "foundation/ovformula.h"
 #include "ledger/xaccountview.h"
+#include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
 #include "ledger/xtemplatemultmodel.h"
@@ -21,9 +22,9 @@
 #include "templates/xtemplatedialog.h"
 
 #include <QAbstractButton>
+#include <QDialogButtonBox>
 #include <QMessageBox>
-#include <QPointer>
-#include <QTimer>
+#include <QPushButton>
 #include <QToolButton>
 #include <QLineEdit>
 #include <QtTest>
@@ -35,50 +36,11 @@
 #include "tests/app/freshmainwindow.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
+#include "tests/support/messageboxlog.h"
 
 using testsupport::BudgetFixture;
 
 namespace {
-
-// One box as it came up: its title and text, and the widget it was shown over.
-struct RefusalBox
-{
-    QString title;
-    QString text;
-    const QWidget* parent = nullptr;
-    QString parentClass;
-};
-
-// Answers every message box while it lives with OK, or its first button, and keeps each one
-// with its parent and the parent's class, read while the box is up.
-class RefusalLog
-{
-public:
-    RefusalLog()
-    {
-        QObject::connect(&poll, &QTimer::timeout, [this] {
-            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-            if (!box || answered.contains(box))
-                return;
-            answered << box;
-            QWidget* parent = box->parentWidget();
-            shown.append({box->windowTitle(), box->text(), parent,
-                          parent ? QString::fromLatin1(parent->metaObject()->className())
-                                 : QStringLiteral("no parent")});
-            QTimer::singleShot(0, box, [box] {
-                QAbstractButton* ok = box->button(QMessageBox::Ok);
-                (ok ? ok : box->buttons().value(0))->click();
-            });
-        });
-        poll.start(0);
-    }
-
-    QList<RefusalBox> shown;
-
-private:
-    QTimer poll;
-    QList<QPointer<QMessageBox>> answered;
-};
 
 // Types the refused text where the row's model takes it and answers the view that asked.
 using Refuse = std::function<const QWidget*(MainWindow&)>;
@@ -89,7 +51,8 @@ Q_DECLARE_METATYPE(Refuse)
 
 // A text that an item model refuses is told in one box over the view it was typed into:
 // the ledger, a template's split lines, the account and envelope panes and the allocation
-// plan. The box stays with the view the user is looking at, also inside a dialog.
+// plan. The box stays with the view the user is looking at, also inside a dialog; what the
+// transaction editor and the template editor refuse of their forms opens over the editor.
 class TestRefusalBoxes : public QObject
 {
     Q_OBJECT
@@ -114,6 +77,7 @@ private slots:
 
     void cleanup()
     {
+        keptEditor.reset();
         window.reset();
         clock.reset();
     }
@@ -209,6 +173,62 @@ private slots:
             plan.done(QDialog::Rejected);
             return view;
         }) << QStringLiteral("Bad Amount") << notAnAmountMessage(QStringLiteral("lots"));
+
+        // The editors' own refusals: a name field read, a kind's check, a split with nothing
+        // to book; each box comes up over the editor that asked.
+        QTest::newRow("transaction editor (envelope name)")
+            << Refuse([this](MainWindow& w) -> const QWidget* {
+                   XItemDialog& editor = kept(std::make_unique<XItemDialog>(simple(), &w));
+                   editor.simpleEnvelope->setText(QStringLiteral("Nowhere"));
+                   return saveAndClose(editor);
+               })
+            << QStringLiteral("Transaction Error") << noEnvelope;
+        QTest::newRow("transaction editor (transfer to itself)")
+            << Refuse([this](MainWindow& w) -> const QWidget* {
+                   return saveAndClose(kept(std::make_unique<XItemDialog>(transferToItself(), &w)));
+               })
+            << QStringLiteral("Transaction Error") << QStringLiteral("Accounts must be different.");
+        QTest::newRow("transaction editor (split without lines)")
+            << Refuse([this](MainWindow& w) -> const QWidget* {
+                   XTemplate split;
+                   split.type = ActMult;
+                   split.account = checking;
+                   split.date = QDate(2024, 6, 15);
+                   return saveAndClose(kept(std::make_unique<XItemDialog>(split, &w)));
+               })
+            << QStringLiteral("Transaction Error")
+            << QStringLiteral("A split needs at least one line with an amount. Add a line and give it an "
+                              "amount, or choose another kind of transaction.");
+        QTest::newRow("transaction editor (from a ledger)")
+            << Refuse([this](MainWindow& w) -> const QWidget* {
+                   XTableView* ledger = apptest::accountPage(w, checking)->tableView;
+                   XItemDialog& editor =
+                       kept(std::make_unique<XItemDialog>(-1, simple(), ledger, XDataField::Code, &w));
+                   editor.simpleEnvelope->setText(QStringLiteral("Nowhere"));
+                   return saveAndClose(editor);
+               })
+            << QStringLiteral("Transaction Error") << noEnvelope;
+        QTest::newRow("template editor (account name)") << Refuse([this](MainWindow& w) -> const QWidget* {
+            pattern = simple();
+            pattern.name = QStringLiteral("Pattern");
+            XTemplateDialog& editor = kept(std::make_unique<XTemplateDialog>(&pattern, &w));
+            if (!showActive(&editor))
+                return nullptr;
+            editor.findChild<QLineEdit*>(QStringLiteral("simpleAccount"))->setText(QStringLiteral("Nowhere"));
+            editor.accept();
+            return &editor;
+        }) << QStringLiteral("Template Error") << QStringLiteral("Bad Account specified.");
+        QTest::newRow("template editor (transfer to itself)")
+            << Refuse([this](MainWindow& w) -> const QWidget* {
+                   pattern = transferToItself();
+                   pattern.name = QStringLiteral("Pattern");
+                   XTemplateDialog& editor = kept(std::make_unique<XTemplateDialog>(&pattern, &w));
+                   if (!showActive(&editor))
+                       return nullptr;
+                   editor.accept();
+                   return &editor;
+               })
+            << QStringLiteral("Transaction Error") << QStringLiteral("Accounts must be different.");
     }
 
     void shownOverTheAskingView()
@@ -216,18 +236,58 @@ private slots:
         QFETCH(Refuse, refuse);
         QFETCH(QString, title);
         QFETCH(QString, text);
-        RefusalLog log;
+        testsupport::MessageBoxLog log;
         const QWidget* asking = refuse(*window);
         QVERIFY(asking);
         QTest::qWait(0);
-        QCOMPARE(log.shown.size(), 1);
-        QCOMPARE(log.shown.at(0).title, title);
-        QCOMPARE(log.shown.at(0).text, text);
-        QVERIFY2(log.shown.at(0).parent == asking,
-                 qPrintable(QStringLiteral("shown over: ") + log.shown.at(0).parentClass));
+        QCOMPARE(log.boxes(QStringLiteral("|")), QStringList{title + QLatin1Char('|') + text});
+        QVERIFY2(log.parents().at(0).first == asking,
+                 qPrintable(QStringLiteral("shown over: ") + log.parents().at(0).second));
     }
 
 private:
+    // A payment from Checking to Food, as the editors are given one.
+    XTemplate simple() const
+    {
+        XTemplate t;
+        t.type = Simple;
+        t.account = checking;
+        t.envelope = food;
+        t.date = QDate(2024, 6, 15);
+        t.amount = -500;
+        return t;
+    }
+
+    XTemplate transferToItself() const
+    {
+        XTemplate t;
+        t.type = Xfer;
+        t.account = t.account2 = checking;
+        t.date = t.date2 = QDate(2024, 6, 15);
+        t.amount = -500;
+        return t;
+    }
+
+    // Keeps an editor until the row's check is done, so that the box's parent can be compared
+    // with it.
+    template <typename Dialog>
+    Dialog& kept(std::unique_ptr<Dialog> dialog)
+    {
+        Dialog& shown = *dialog;
+        keptEditor = std::move(dialog);
+        return shown;
+    }
+
+    // Saves the editor's form as its Save & Close button does, the editor shown as the active
+    // window; the editor, or null when it could not be shown.
+    static const QWidget* saveAndClose(XItemDialog& editor)
+    {
+        if (!showActive(&editor))
+            return nullptr;
+        editor.buttonBox->button(QDialogButtonBox::Close)->click();
+        return &editor;
+    }
+
     static QModelIndex cellOf(QAbstractItemModel* model, XDataField field)
     {
         int column = 0;
@@ -268,6 +328,9 @@ private:
 
     std::unique_ptr<testsupport::FixedClock> clock;
     std::unique_ptr<MainWindow> window;
+    // The editor of the row, and the template the template editor edits.
+    std::unique_ptr<QDialog> keptEditor;
+    XTemplate pattern;
     qint32 checking = -1;
     qint32 food = -1;
     qint32 rent = -1;

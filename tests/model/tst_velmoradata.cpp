@@ -8,10 +8,12 @@
 #include <QtTest>
 
 #include "foundation/ovdate.h"
+#include "model/rootbalances.h"
 #include "model/velmoradata.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
 #include "budgetwriter.h"
+#include "tests/support/unequalroots.h"
 
 namespace {
 
@@ -70,6 +72,8 @@ private slots:
     void deletedEnvelopeReachesStoreBeforeTemplates();
     void deletedAccountReachesStoreBeforeTemplates();
     void integrityCheck();
+    void rootsAgreeOnOneSum_data();
+    void rootsAgreeOnOneSum();
     void templatesOnLoad();
     void loadCountsOpenings();
     void snapshots();
@@ -330,6 +334,42 @@ void TestVelmoraData::integrityCheck()
     t.envCleared = 33;
     doc.templates.templates.insert(t.name, t);
     QVERIFY(!doc.checkIntegrity());
+}
+
+void TestVelmoraData::rootsAgreeOnOneSum_data()
+{
+    QTest::addColumn<int>("which");
+    const QList<testsupport::RootsDamage> damages = testsupport::rootsDamages();
+    for (int i = 0; i < damages.size(); ++i)
+        QTest::newRow(qPrintable(damages.at(i).name)) << i;
+}
+
+// The one answer to whether the accounts' total equals the envelopes' total, exact also where
+// a damaged budget's totals leave the 64-bit range; the integrity check refuses each damaged
+// budget, also one whose roots agree while both trees no longer follow their records.
+void TestVelmoraData::rootsAgreeOnOneSum()
+{
+    QFETCH(int, which);
+    const testsupport::RootsDamage damage = testsupport::rootsDamages().at(which);
+    VelmoraData doc;
+    const Budget b = setUp(doc);
+    doc.manager.createItem(simple(b.checking, b.food, -2500));
+    doc.manager.createItem(simple(b.savings, b.rent, 40000));
+    const RootBalances sound = rootBalances(doc.accounts, doc.envelopes);
+    QVERIFY(sound.agree());
+    QCOMPARE(sound.accounts.result(), qint64(37500));
+    QCOMPARE(sound.envelopes.result(), qint64(37500));
+    QCOMPARE(doc.integrityProblem(), QString());
+
+    damage.damage(doc);
+    const RootBalances roots = rootBalances(doc.accounts, doc.envelopes);
+    QCOMPARE(roots.agree(), damage.agree);
+    QCOMPARE(roots.difference.fits(), damage.differenceFits);
+    if (damage.differenceFits)
+        QCOMPARE(roots.difference.result(), damage.difference);
+    QCOMPARE(
+        doc.integrityProblem(),
+        QStringLiteral("The balances of the accounts and envelopes do not add up to their transactions."));
 }
 
 void TestVelmoraData::templatesOnLoad()

@@ -29,6 +29,9 @@ public:
                 return;
             answered << box;
             shown << qMakePair(box->windowTitle(), box->text());
+            const QWidget* parent = box->parentWidget();
+            over << qMakePair(parent, parent ? QString::fromLatin1(parent->metaObject()->className())
+                                             : QStringLiteral("no parent"));
             QTimer::singleShot(answerAfterMs, box, [box]() {
                 QAbstractButton* ok = box->button(QMessageBox::Ok);
                 (ok ? ok : box->buttons().value(0))->click();
@@ -49,10 +52,15 @@ public:
         return texts;
     }
 
+    // The widget each box came up over, in the same order, with its class as it was while the
+    // box was up ("no parent" for none); only to compare with, as the widget may be gone since.
+    QList<QPair<const QWidget*, QString>> parents() const { return over; }
+
 private:
     QTimer poll;
     QList<QPointer<QMessageBox>> answered;
     QList<QPair<QString, QString>> shown;
+    QList<QPair<const QWidget*, QString>> over;
 };
 
 } // namespace testsupport

@@ -961,16 +961,16 @@ void TestXTemplateDialog::refusals_data()
             << t << Edits{} << templateError << amountBeyondBoundMessage() << true;
     }
 
-    // The model's own check, shown over the main window.
+    // The model's own check, under its own title, also over the dialog that asked.
     const QString transactionError = QStringLiteral("Transaction Error");
     QTest::newRow("transfer without pairs")
         << transfer() << Edits{{"cbAccountXfer", "unticked"}, {"cbEnvelopeXfer", "unticked"}}
-        << transactionError << "No Envelope or Account specified." << false;
+        << transactionError << "No Envelope or Account specified." << true;
     QTest::newRow("transfer to itself") << transfer() << Edits{{"xferAccountTo", "Checking"}}
-                                        << transactionError << "Accounts must be different." << false;
+                                        << transactionError << "Accounts must be different." << true;
     QTest::newRow("line in the multiple's own envelope")
         << envelopeMultiple() << Edits{{"envMultEnvelope", "Food"}} << transactionError
-        << "Items include transfer to same Envelope as transaction." << false;
+        << "Items include transfer to same Envelope as transaction." << true;
 }
 
 void TestXTemplateDialog::refusals()
