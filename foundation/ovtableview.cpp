@@ -1,5 +1,6 @@
 #include "foundation/ovtableview.h"
 
+#include "foundation/ovheaderview.h"
 #include "foundation/ovlog.h"
 #include "foundation/ovtableviewmodel.h"
 
@@ -42,6 +43,7 @@ OvTableView::OvTableView(OvTableViewModel* model, const QString& settingsName,
     , m_widthWeights(widthWeights)
 {
     logEntry([] { return QStringLiteral("OvTableView::OvTableView()"); });
+    OvHeaderView::install(this);
     m_selection.column = 0;
 
     setSortingEnabled(true);

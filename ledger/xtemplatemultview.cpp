@@ -1,5 +1,6 @@
 #include "ledger/xtemplatemultview.h"
 
+#include "foundation/ovheaderview.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xtemplatemultdelegate.h"
 #include "ledger/xtemplatemultmodel.h"
@@ -19,6 +20,7 @@ XTemplateMultView::XTemplateMultView(XTemplateMultModel* model, int viewType, QW
     , model(model)
     , viewType(viewType)
 {
+    OvHeaderView::install(this);
     widthType = storedWeight("colWidthType", 50);
     widthDesc = storedWeight("colWidthDesc", 450);
     widthLabel = storedWeight("colWidthLabel", 200);

@@ -1,5 +1,6 @@
 #include "panes/treelistview.h"
 
+#include "foundation/ovheaderview.h"
 #include "foundation/ovrefusaldelegate.h"
 #include "model/settingskeys.h"
 #include "panes/treelistmodel.h"
@@ -35,7 +36,9 @@ TreeListView::TreeListView(const QString& prefix, const DisplayKeys& keys, int m
     , keyPrefix(prefix)
     , displayKeys(keys)
     , moneyColumn(money)
-{}
+{
+    OvHeaderView::install(this);
+}
 
 TreeListView::~TreeListView() = default;
 
