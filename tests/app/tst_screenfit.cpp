@@ -1,21 +1,19 @@
-// The window and every dialog on the small screens of cheap laptops and
-// netbooks, at the desktop's normal and large fonts: each fits the screen's
-// available area with every button inside it, and the texts of lists, headers
-// and fields show whole.
+// The window and every dialog on the small screens of cheap laptops and netbooks, at the
+// desktop's normal and large fonts: each fits the screen's available area with every button
+// inside it, and the texts of lists, headers and fields show whole.
 //
-// The program runs once per screen: "--screen=WIDTHxHEIGHT@DPI" as its first
-// argument (by default a 1024 x 600 netbook at 96 dots per inch).
+// The program runs once per screen: "--screen=WIDTHxHEIGHT@DPI" as its first argument (by
+// default a 1024 x 600 netbook at 96 dots per inch).
 
 #include "app/configdialog.h"
 #include "app/maintabview.h"
 #include "app/mainwindow.h"
-#include "foundation/ovdatefield.h"
 #include "import/ximportdialog.h"
 #include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
+#include "ledger/xtemplateform.h"
 #include "ledger/xsearchreplacedialog.h"
 #include "ledger/xtableview.h"
-#include "ledger/xtemplateform.h"
 #include "ledger/xviewconfig.h"
 #include "ledger/xviewconfigdialog.h"
 #include "model/xmanager.h"
@@ -32,6 +30,7 @@
 #include "reports/envelopesummarydialog.h"
 #include "templates/aplandialog.h"
 #include "templates/xtemplatedialog.h"
+#include "foundation/ovdatefield.h"
 #include "tests/app/freshmainwindow.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
@@ -45,11 +44,12 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
 #include <QScreen>
 #include <QScrollBar>
-#include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeView>
 #include <QtTest>
 
 #include <functional>
@@ -62,8 +62,8 @@ Q_DECLARE_METATYPE(std::function<QDialog*(MainWindow*)>)
 
 namespace {
 
-// Lets the layouts settle as the event loop of a running program does: each one
-// asks its parent to lay out again through an event of its own.
+// Lets the layouts settle as the event loop of a running program does: each one asks its
+// parent to lay out again through an event of its own.
 void settle()
 {
     for (int i = 0; i < 10; ++i)
@@ -95,9 +95,9 @@ QString rectText(const QRect& r)
     return QStringLiteral("%1x%2 at (%3, %4)").arg(r.width()).arg(r.height()).arg(r.x()).arg(r.y());
 }
 
-// Whether the widget shows whole: each widget that holds it, up to its window,
-// holds all of it. What a scroll area holds needs to lie inside what scrolls:
-// it can be brought into sight once the area itself shows whole.
+// Whether the widget shows whole: each widget that holds it, up to its window, holds all of
+// it. What a scroll area holds needs to lie inside what scrolls: it can be brought into
+// sight once the area itself shows whole.
 bool shownWhole(QWidget* widget, QWidget* window)
 {
     QRect part(QPoint(0, 0), widget->size()); // in the coordinates of w
@@ -121,8 +121,8 @@ bool shownWhole(QWidget* widget, QWidget* window)
     return window->rect().contains(part);
 }
 
-// Every way in which the window leaves the screen's available area, or one of
-// its shown buttons lies beyond the window or is cut by what holds it.
+// Every way in which the window leaves the screen's available area, or one of its shown
+// buttons lies beyond the window or is cut by what holds it.
 QStringList fitProblems(QWidget* window)
 {
     QStringList problems;
@@ -149,8 +149,29 @@ QStringList fitProblems(QWidget* window)
     return problems;
 }
 
-// The budget of a student: long names, balances of thousands, one of each
-// transaction kind.
+// An income of the plan, monthly from the account, 250.00 to each envelope; its name heads
+// a column of the plan.
+void addIncome(VelmoraData& doc, const QString& name, qint32 account, const QList<qint32>& envelopes)
+{
+    XTemplate income;
+    income.name = name;
+    income.pyto = name;
+    income.inPlan = true;
+    income.type = ActMult;
+    income.account = account;
+    for (const qint32 envelope : envelopes) {
+        XTemplate line;
+        line.type = ActMultKid;
+        line.envelope = envelope;
+        line.pyto = QStringLiteral("Allocation");
+        line.amount = 25000;
+        income.actKidList.append(line);
+        income.amount += line.amount;
+    }
+    doc.templates.add(income);
+}
+
+// The budget of a student: long names, balances of thousands, one of each transaction kind.
 void fillBudget(MainWindow& window)
 {
     VelmoraData& doc = window.document;
@@ -165,24 +186,8 @@ void fillBudget(MainWindow& window)
     BudgetFixture::addSplit(doc, checking, QDate(2026, 12, 17), QStringLiteral("Grocery Outlet"),
                             {{rent, -4500}, {food, -12345}});
     // Two incomes of the plan, whose names head its columns.
-    for (const QString& name : {QStringLiteral("Beanery Cafe"), QStringLiteral("University Stipend")}) {
-        XTemplate income;
-        income.name = name;
-        income.pyto = name;
-        income.inPlan = true;
-        income.type = ActMult;
-        income.account = checking;
-        for (const qint32 envelope : {rent, food}) {
-            XTemplate line;
-            line.type = ActMultKid;
-            line.envelope = envelope;
-            line.pyto = QStringLiteral("Allocation");
-            line.amount = 25000;
-            income.actKidList.append(line);
-            income.amount += line.amount;
-        }
-        doc.templates.add(income);
-    }
+    for (const QString& name : {QStringLiteral("Beanery Cafe"), QStringLiteral("University Stipend")})
+        addIncome(doc, name, checking, {rent, food});
     window.accountListWidget()->listModel->onReloaded();
     doc.setModified(false);
 }
@@ -215,8 +220,7 @@ XTableView* ledgerTable(MainWindow& window)
 // The kind an editor takes once it is shown, as the user chooses it.
 const char* const kindOnceShown = "kindOnceShown";
 
-// An editor of the kind, opened on a new transaction of the first account's
-// ledger.
+// An editor of the kind, opened on a new transaction of the first account's ledger.
 QDialog* editorOfKind(MainWindow* window, XTemplateForm::Kind kind)
 {
     window->mainTabView()->openAccountView(accountId(*window, "Student Checking"), XViewFilterMode::ViewAll);
@@ -229,9 +233,8 @@ QDialog* editorOfKind(MainWindow* window, XTemplateForm::Kind kind)
 
 } // namespace
 
-// Whether the edit shows the whole of its text: with the cursor after the last
-// character, the first character is still at the left edge, so nothing has
-// scrolled out of sight.
+// Whether the edit shows the whole of its text: with the cursor after the last character,
+// the first character is still at the left edge, so nothing has scrolled out of sight.
 bool showsWhole(QLineEdit* edit)
 {
     edit->end(false);
@@ -240,8 +243,7 @@ bool showsWhole(QLineEdit* edit)
            && edit->cursorPositionAt(QPoint(edit->width() - 1, edit->height() / 2)) == edit->text().size();
 }
 
-// The columns of the view whose heading, or whose cells, ask for more room than
-// they have.
+// The columns of the view whose heading, or whose cells, ask for more room than they have.
 QStringList cutColumns(QAbstractItemView* view, QHeaderView* header, bool cellsToo, int from = 0)
 {
     QStringList cut;
@@ -290,8 +292,8 @@ private slots:
         QTest::newRow("lists stacked, both ledgers") << false << 3;
     }
 
-    // The window stays on the screen with every button, balance and total in
-    // reach, whatever ledger it shows.
+    // The window stays on the screen with every button, balance and total in reach,
+    // whatever ledger it shows.
     void mainWindowFits()
     {
         QFETCH(bool, tabbed);
@@ -374,9 +376,8 @@ private slots:
         QTest::newRow("envelope ledger") << false;
     }
 
-    // A ledger's Date column holds its dates whole, and its amount columns the
-    // balances of the budget (12,345.67 among them); Payable To gives up the room
-    // down to its heading's.
+    // A ledger's Date column holds its dates whole, and its amount columns the balances of
+    // the budget (12,345.67 among them); Payable To gives up the room down to its heading's.
     void ledgerCellsWhole()
     {
         QFETCH(bool, accountLedger);
@@ -395,14 +396,54 @@ private slots:
         QVERIFY2(
             cells <= table->columnWidth(column),
             qPrintable(QStringLiteral("dates want %1 of %2").arg(cells).arg(table->columnWidth(column))));
-        // Payable To gives up its room to them, but not below the room of its
-        // heading.
+        // Payable To gives up its room to them, but not below the room of its heading.
         const int payee = XModel::fieldColumn(XDataField::Pyto);
         QHeaderView* header = table->horizontalHeader();
         QVERIFY2(header->sectionSizeHint(payee) <= header->sectionSize(payee),
                  qPrintable(QStringLiteral("\"Payable To\" wants %1 of %2")
                                 .arg(header->sectionSizeHint(payee))
                                 .arg(header->sectionSize(payee))));
+    }
+
+    void planHeadingsWhole_data()
+    {
+        QTest::addColumn<QStringList>("more"); // incomes beside the budget's two
+        QTest::newRow("the budget's incomes") << QStringList();
+        QTest::newRow("eight incomes of long names") << QStringList{
+            "Teaching Assistant Stipend", "Weekend Barista Shifts", "Scholarship Installment",
+            "Summer Internship Pay",      "Tutoring Sessions",      "Birthday Money from Grandma"};
+    }
+
+    // Each income's name heads its column of the plan whole; what the plan cannot show at
+    // once is a sideways scroll away, and the plan still fits the screen.
+    void planHeadingsWhole()
+    {
+        QFETCH(QStringList, more);
+        auto window = shownWindow();
+        QVERIFY(window);
+        VelmoraData& doc = window->document;
+        const qint32 checking = accountId(*window, "Student Checking");
+        for (const QString& name : more)
+            addIncome(doc, name, checking, {envelopeId(*window, "Groceries")});
+        APlanDialog plan(window.get());
+        plan.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plan));
+        settle();
+        auto* view = plan.findChild<QTableView*>();
+        QVERIFY(view);
+        const QStringList cut = cutColumns(view, view->horizontalHeader(), false);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        const int last = view->model()->columnCount() - 1;
+        const int right = view->columnViewportPosition(last) + view->columnWidth(last);
+        QVERIFY2(right <= view->viewport()->width()
+                     || (view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+                         && view->horizontalScrollBar()->maximum() > 0),
+                 qPrintable(QStringLiteral("the last column ends at %1 of %2")
+                                .arg(right)
+                                .arg(view->viewport()->width())));
+        const QStringList problems = fitProblems(&plan);
+        plan.hide();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     void dateFieldsShowWideDates_data()
@@ -436,8 +477,8 @@ private slots:
         }) << QStringList{"editFrom", "editTo"};
     }
 
-    // Every date field shows the widest date of the year whole: a long month name
-    // and a two-digit day.
+    // Every date field shows the widest date of the year whole: a long month name and a
+    // two-digit day.
     void dateFieldsShowWideDates()
     {
         QFETCH(std::function<QDialog*(MainWindow*)>, make);
@@ -539,8 +580,8 @@ private slots:
         });
     }
 
-    // Every dialog fits the screen's available area, its buttons inside it; what
-    // does not fit scrolls.
+    // Every dialog fits the screen's available area, its buttons inside it; what does not
+    // fit scrolls.
     void dialogsFit()
     {
         QFETCH(std::function<QDialog*(MainWindow*)>, make);
@@ -572,8 +613,7 @@ int main(int argc, char** argv)
     QTemporaryDir config;
     if (!testsupport::useOffscreenScreen(config.path(), gScreen.width, gScreen.height, gScreen.dpi))
         return 1;
-    // As the program itself starts: a desktop of large fonts keeps whole device
-    // pixels.
+    // As the program itself starts: a desktop of large fonts keeps whole device pixels.
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
     QApplication app(count, arguments.data());
     Q_INIT_RESOURCE(velmora);
