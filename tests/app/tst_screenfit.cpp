@@ -49,6 +49,7 @@
 #include <QTreeView>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -348,7 +349,9 @@ private slots:
         QTest::newRow("envelopes beside a ledger") << false << true;
     }
 
-    // The lists keep every balance whole before their names.
+    // The lists keep every balance whole before their names, and their names whole too while
+    // the list area is short of the most it takes from a ledger: half the window, and never
+    // the room the ledger needs.
     void listsShowTheirTexts()
     {
         QFETCH(bool, accounts);
@@ -367,6 +370,25 @@ private slots:
         settle();
         const QStringList cut = cutColumns(list, list->header(), true, 1);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+
+        const auto* splitter = window->findChild<QSplitter*>(QStringLiteral("mainSplitter"));
+        QVERIFY(splitter);
+        const auto* ledgers = window->findChild<QWidget*>(QStringLiteral("docFrame"));
+        QVERIFY(ledgers);
+        const int listArea = splitter->sizes().value(0);
+        const int both = splitter->width() - splitter->handleWidth();
+        const int most = qMin(both / 2, both - ledgers->minimumSizeHint().width());
+        const int names = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(0);
+        const int room = list->header()->sectionSize(0);
+        if (listArea < most)
+            QVERIFY2(names <= room,
+                     qPrintable(QStringLiteral("names want %1 of %2 in a list area of %3 of %4")
+                                    .arg(names)
+                                    .arg(room)
+                                    .arg(listArea)
+                                    .arg(splitter->width())));
+        else
+            QCOMPARE(list->textElideMode(), Qt::ElideRight);
     }
 
     void ledgerCellsWhole_data()
