@@ -214,8 +214,18 @@ void MainWindow::fitListsToTheirTexts()
     }
     const int total = sizes.at(0) + sizes.at(1);
     // A ledger keeps at least half the window, and all it needs.
-    const int most = qMin(total / 2, total - ui->docFrame->minimumSizeHint().width());
-    const int width = qMin(qMin(wanted, most), area->maximumWidth());
+    const int ledgers = ui->docFrame->minimumSizeHint().width();
+    const int most = qMin(total / 2, total - ledgers);
+    const int target = qMin(wanted, area->maximumWidth());
+    // Beside a ledger that leaves the lists too little, the window grows as far as its screen
+    // allows; the next fit shares out the wider window.
+    const int grow = qMin(target - most, ovScreenRoom(this).width() - frameGeometry().width());
+    if (grow > 0 && total + grow - ledgers > most && !isMaximized() && !isFullScreen()) {
+        resize(this->width() + grow, height());
+        listFit->start();
+        return;
+    }
+    const int width = qMin(target, most);
     if (width > sizes.at(0))
         ui->mainSplitter->setSizes({width, total - width});
 }
