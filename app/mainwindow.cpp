@@ -10,7 +10,11 @@
 #include "ledger/xcelldelegate.h"
 #include "ledger/xitemdialog.h"
 #include "model/settingskeys.h"
+#include "panes/accountlistmodel.h"
+#include "panes/accountlistview.h"
 #include "panes/accountlistwidget.h"
+#include "panes/envelopelistmodel.h"
+#include "panes/envelopelistview.h"
 #include "panes/envelopelistwidget.h"
 #include "reports/accountbalancedialog.h"
 #include "reports/envelopeactivitydialog.h"
@@ -30,6 +34,8 @@
 #include <QKeySequence>
 #include <QNetworkReply>
 #include <QScreen>
+#include <QShowEvent>
+#include <QSplitter>
 #include <QTimer>
 #include <QUuid>
 
@@ -118,6 +124,7 @@ void MainWindow::init()
     connectActions();
     applyTabMode();
     restoreWindowState();
+    connectListFit();
 
     const QStringList args = QCoreApplication::arguments();
     bool openIt = true;
@@ -167,6 +174,62 @@ void MainWindow::connectActions()
     connect(ui->actionHelpAbout, &QAction::triggered, this, &MainWindow::doHelpAbout);
 }
 
+void MainWindow::connectListFit()
+{
+    listFit = new QTimer(this);
+    listFit->setSingleShot(true);
+    listFit->setInterval(0);
+    connect(listFit, &QTimer::timeout, this, &MainWindow::fitListsToTheirTexts);
+    const auto fitSoon = [this]() { listFit->start(); };
+    // Names come and go with the budget, a rename, an insertion; a ledger takes its room.
+    for (QAbstractItemModel* list : {static_cast<QAbstractItemModel*>(accountPane->listModel),
+                                     static_cast<QAbstractItemModel*>(envelopePane->model)}) {
+        connect(list, &QAbstractItemModel::modelReset, this, fitSoon);
+        connect(list, &QAbstractItemModel::rowsInserted, this, fitSoon);
+        connect(list, &QAbstractItemModel::dataChanged, this, fitSoon);
+    }
+    connect(ui->listTabs, &QTabWidget::currentChanged, this, fitSoon);
+    connect(ledgerTabs, &QTabWidget::currentChanged, this, fitSoon);
+    connect(ui->mainSplitter, &QSplitter::splitterMoved, this, [this]() { listsPlaced = true; });
+}
+
+void MainWindow::showEvent(QShowEvent* event)
+{
+    MainWindowFace::showEvent(event);
+    if (listFit)
+        listFit->start();
+}
+
+void MainWindow::fitListsToTheirTexts()
+{
+    const QList<int> sizes = ui->mainSplitter->sizes();
+    if (listsPlaced || !isVisible() || sizes.size() < 2)
+        return;
+    QWidget* area = ui->listFrame;
+    int wanted = 0;
+    const TreeListView* const lists[] = {accountPane->listView, envelopePane->view};
+    for (const TreeListView* list : lists) {
+        if (list->isVisible())
+            wanted = qMax(wanted, list->wantedWidth() + area->width() - list->width());
+    }
+    const int total = sizes.at(0) + sizes.at(1);
+    // A ledger keeps at least half the window, and all it needs.
+    const int ledgers = ui->docFrame->minimumSizeHint().width();
+    const int most = qMin(total / 2, total - ledgers);
+    const int target = qMin(wanted, area->maximumWidth());
+    // Beside a ledger that leaves the lists too little, the window grows as far as its screen
+    // allows; the next fit shares out the wider window.
+    const int grow = qMin(target - most, ovScreenRoom(this).width() - frameGeometry().width());
+    if (grow > 0 && total + grow - ledgers > most && !isMaximized() && !isFullScreen()) {
+        resize(this->width() + grow, height());
+        listFit->start();
+        return;
+    }
+    const int width = qMin(target, most);
+    if (width > sizes.at(0))
+        ui->mainSplitter->setSizes({width, total - width});
+}
+
 void MainWindow::applyTabMode()
 {
     if (SettingsKeys::value(document.settings, SettingsKeys::TabMode).toBool()) {
@@ -200,7 +263,7 @@ void MainWindow::restoreWindowState()
     if (const QByteArray v = stored(WindowGeometry); !v.isEmpty())
         restoreGeometry(v);
     if (const QByteArray v = stored(MainSplitterState); !v.isEmpty())
-        ui->mainSplitter->restoreState(v);
+        listsPlaced = ui->mainSplitter->restoreState(v);
     if (const QByteArray v = stored(MainSplitterGeometry); !v.isEmpty())
         ui->mainSplitter->restoreGeometry(v);
     if (const QByteArray v = stored(ListSplitterState); !v.isEmpty())

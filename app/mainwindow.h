@@ -13,6 +13,7 @@
 
 class MainTabView;
 class QCloseEvent;
+class QShowEvent;
 class QNetworkReply;
 class QTimer;
 
@@ -101,6 +102,7 @@ public slots:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     // The save question; offerSaveAs adds a Save As button, for a file that could not be written.
@@ -120,6 +122,10 @@ private:
     bool openDownloadLink(const QString& link);
     void takePostedCommand(qint32 command, const QString& path);
     void importPostedFile(qint32 command, const QString& path);
+    // Until the user places the splitter, the list area widens to what the names and
+    // balances of the lists need, as far as half the window and the ledgers' own room allow.
+    void fitListsToTheirTexts();
+    void connectListFit();
 
     std::unique_ptr<Ui::MainWindow> ui;
     FileSession session;
@@ -129,6 +135,9 @@ private:
     qint32 postedCommand = 0;
     QString postedPath;
     QTimer* timer = nullptr;
+    QTimer* listFit = nullptr;
+    // Set once the user moved the splitter, or it was placed as the last run left it.
+    bool listsPlaced = false;
     bool wizardNext = true;
     bool autoSavePaused = false;
     // Set once the tick has shown the unequal-balances box, which ends the program.

@@ -1,5 +1,6 @@
 #include "foundation/ovtableview.h"
 
+#include "foundation/ovheaderview.h"
 #include "foundation/ovlog.h"
 #include "foundation/ovtableviewmodel.h"
 
@@ -42,6 +43,7 @@ OvTableView::OvTableView(OvTableViewModel* model, const QString& settingsName,
     , m_widthWeights(widthWeights)
 {
     logEntry([] { return QStringLiteral("OvTableView::OvTableView()"); });
+    OvHeaderView::install(this);
     m_selection.column = 0;
 
     setSortingEnabled(true);
@@ -138,6 +140,7 @@ void OvTableView::resetColumns()
     if (restCount > 0)
         widths.insert(0, shareWidth(double((viewWidth - used) / restCount), minimum));
 
+    // A floor widens its own column only; the others keep their shares.
     m_resizing = true;
     QHeaderView* header = horizontalHeader();
     for (const OvTableViewModel::ColumnInfo& info : columns) {
@@ -145,9 +148,14 @@ void OvTableView::resetColumns()
             continue;
         const int section = m_model->idToSection(info.id);
         if (section >= 0 && section < header->count())
-            header->resizeSection(section, widths.value(info.widthKey, minimum));
+            header->resizeSection(section, qMax(widths.value(info.widthKey, minimum), columnFloor(section)));
     }
     m_resizing = false;
+}
+
+int OvTableView::columnFloor(int) const
+{
+    return 0;
 }
 
 void OvTableView::setSettings()

@@ -32,6 +32,11 @@ public:
     virtual void setSettings();
     virtual void getSettings(int defaultSortId, int defaultSortOrder);
 
+    // The least width of the section, whatever its share: none beyond the header's minimum
+    // section size here. A view whose columns get wider than their shares this way needs
+    // to scroll sideways to the rest.
+    virtual int columnFloor(int section) const;
+
     // A key that opens no editor, on a cell that cannot be edited, would otherwise make
     // the first row whose text it begins current, and the next key would edit that row.
     void keyboardSearch(const QString& search) override;

@@ -75,8 +75,11 @@ void XCellDelegate::setModelData(QWidget* editor, QAbstractItemModel* model, con
     commit(editor, model, index);
 }
 
-bool XCellDelegate::commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const
+bool XCellDelegate::commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index,
+                           bool* told) const
 {
+    if (told)
+        *told = false;
     const QVariant given = editor->property(givenValue);
     if (given.isValid() && editorValue(editor) == given)
         return true;
@@ -86,7 +89,9 @@ bool XCellDelegate::commit(QWidget* editor, QAbstractItemModel* model, const QMo
     ovTakeModelRefusal(model);
     if (model->setData(index, editorValue(editor), Qt::EditRole))
         return true;
-    ovShowModelRefusal(ovEditorView(editor), model);
+    const bool shown = ovShowModelRefusal(ovEditorView(editor), model);
+    if (told)
+        *told = shown;
     return false;
 }
 

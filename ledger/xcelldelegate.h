@@ -30,8 +30,10 @@ protected:
     // edit. Otherwise the refusal is taken as leaving the cell takes it: the text is dropped.
     virtual bool keepsRefusedText() const { return false; }
 
-    // Writes a changed text to the model; false when the model refused it.
-    bool commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const;
+    // Writes a changed text to the model; false when the model did not take it. Told, when
+    // given, says whether a box told the user why.
+    bool commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index,
+                bool* told = nullptr) const;
 };
 
 #endif // XCELLDELEGATE_H

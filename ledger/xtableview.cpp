@@ -16,6 +16,7 @@
 #include <QUrl>
 
 #include "foundation/ovdate.h"
+#include "foundation/ovheaderview.h"
 #include "foundation/ovrefusal.h"
 #include "foundation/ovrefusalbox.h"
 #include "ledger/autofilldialog.h"
@@ -73,6 +74,7 @@ XTableView::XTableView(XModel* model, QWidget* parent)
 {
     readSettings();
     searchInfo.inPyto = true;
+    OvHeaderView::install(this);
 
     const XSortSpec sort = model->config->getSort();
     horizontalHeader()->setSortIndicator(XModel::fieldColumn(XDataField(sort.key)),
@@ -211,7 +213,7 @@ void XTableView::layoutColumns()
             continue;
         widths[i] = qMax(minimum, int(available * columns[i].width / total));
         // A date column holds a date and an amount column an amount; Payable To gives up
-        // the room, and a view too narrow even then scrolls sideways.
+        // the room down to its heading's, and a view too narrow even then scrolls sideways.
         if (i == dateColumn)
             widths[i] = qMax(widths[i], dateColumnFloor(*this));
         if (i >= firstMoneyColumn)
@@ -219,7 +221,8 @@ void XTableView::layoutColumns()
         used += widths[i];
     }
     if (columns[pytoColumn].shown)
-        widths[pytoColumn] = qMax(minimum, available - used);
+        widths[pytoColumn] =
+            qMax(qMax(minimum, horizontalHeader()->sectionSizeHint(pytoColumn)), available - used);
 
     adjustingColumns = true;
     for (int i = 0; i < count; ++i)

@@ -36,16 +36,12 @@ QWidget* XTemplateMultDelegate::createEditor(QWidget* parent, const QStyleOption
 void XTemplateMultDelegate::setModelData(QWidget* editor, QAbstractItemModel* model,
                                          const QModelIndex& index) const
 {
-    const bool taken = commit(editor, model, index);
-    // A line that keeps what it had keeps a name the user chose; a new line holds only the
-    // top envelope it was made with, which no one chose, so the typed text stays instead.
-    const auto* lines = qobject_cast<const XTemplateMultModel*>(model);
-    const bool placeholder = lines && index.row() >= 0 && index.row() < lines->lines->size()
-                             && XTemplateMultModel::columnKey(index.column()) == TemplateEnvelope
-                             && lines->lines->at(index.row()).type != ActMultKidXfer
-                             && lines->lines->at(index.row()).envelope == 0;
+    bool told = false;
+    const bool taken = commit(editor, model, index, &told);
+    // The line keeps what it had; the text the box spoke of stays where it was typed, so
+    // that the next keys do not land in the cell beside it.
     const auto* field = qobject_cast<const QLineEdit*>(editor);
-    const bool keep = !taken && placeholder && field;
+    const bool keep = !taken && told && field;
     refusedEditor = keep ? editor : nullptr;
     refusedText = keep ? field->text() : QString();
 }

@@ -16,9 +16,9 @@ public:
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option,
                           const QModelIndex& index) const override;
     void setModelData(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index) const override;
-    // Whether the editor holds the envelope name a new line refused at its last commit: the
-    // view keeps the editor open with the text, as typed, rather than the line falling back
-    // to the top envelope it was made with.
+    // Whether the editor holds the text its line refused at its last commit, with a box
+    // that said why: the view keeps the editor open on its cell with the text as typed, for
+    // the user to correct it or to put the line's value back with Escape.
     bool refused(const QWidget* editor) const;
 
 protected:

@@ -1,5 +1,6 @@
 #include "ledger/xtemplatemultview.h"
 
+#include "foundation/ovheaderview.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xtemplatemultdelegate.h"
 #include "ledger/xtemplatemultmodel.h"
@@ -19,6 +20,7 @@ XTemplateMultView::XTemplateMultView(XTemplateMultModel* model, int viewType, QW
     , model(model)
     , viewType(viewType)
 {
+    OvHeaderView::install(this);
     widthType = storedWeight("colWidthType", 50);
     widthDesc = storedWeight("colWidthDesc", 450);
     widthLabel = storedWeight("colWidthLabel", 200);
@@ -223,9 +225,9 @@ void XTemplateMultView::keyPressEvent(QKeyEvent* event)
 
 void XTemplateMultView::closeEditor(QWidget* editor, QAbstractItemDelegate::EndEditHint hint)
 {
-    // A name of no envelope ("Fod") typed into a new line stays in its editor as typed,
-    // rather than the line falling back to the top envelope it was made with; Escape
-    // undoes it.
+    // A text the line refused ("Fod" for an envelope, an amount typed into the name's
+    // cell) stays in its editor as typed, the editor keeping its cell and the focus;
+    // Escape puts the line's value back.
     const auto* cells = dynamic_cast<const XTemplateMultDelegate*>(itemDelegate());
     if (cells && cells->refused(editor) && hint != QAbstractItemDelegate::RevertModelCache) {
         editorLeftByReturn.clear();

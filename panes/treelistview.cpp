@@ -1,5 +1,6 @@
 #include "panes/treelistview.h"
 
+#include "foundation/ovheaderview.h"
 #include "foundation/ovrefusaldelegate.h"
 #include "model/settingskeys.h"
 #include "panes/treelistmodel.h"
@@ -8,6 +9,7 @@
 #include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSet>
 #include <QStyle>
 #include <QVariant>
@@ -35,7 +37,9 @@ TreeListView::TreeListView(const QString& prefix, const DisplayKeys& keys, int m
     , keyPrefix(prefix)
     , displayKeys(keys)
     , moneyColumn(money)
-{}
+{
+    OvHeaderView::install(this);
+}
 
 TreeListView::~TreeListView() = default;
 
@@ -123,6 +127,40 @@ int widestText(const QAbstractItemModel& model, const QFontMetrics& metrics, int
 }
 
 } // namespace
+
+int TreeListView::widestName(const QModelIndex& parent, int depth) const
+{
+    QStyleOptionViewItem option;
+    initViewItemOption(&option);
+    int widest = 0;
+    const int rows = model()->rowCount(parent);
+    for (int row = 0; row < rows; ++row) {
+        const QModelIndex name = model()->index(row, 0, parent);
+        const QAbstractItemDelegate* delegate = itemDelegateForIndex(name);
+        const int cell = delegate ? delegate->sizeHint(option, name).width() : 0;
+        widest = qMax(widest, depth * indentation() + cell);
+        if (model()->hasChildren(name))
+            widest = qMax(widest, widestName(name, depth + 1));
+    }
+    return widest;
+}
+
+int TreeListView::wantedWidth() const
+{
+    if (!model())
+        return 0;
+    int wanted = qMax(widestName(rootIndex(), rootIsDecorated() ? 1 : 0), header()->sectionSizeHint(0));
+    if (displayBalance)
+        wanted += int(moneyWidth(0, moneyColumn));
+    if (displayRecBalance)
+        wanted += int(moneyWidth(0, moneyColumn + 1));
+    // Columns of a fixed width (the envelopes' watchdog) keep theirs.
+    for (int column = 1; column < header()->count(); ++column) {
+        if (column != moneyColumn && column != moneyColumn + 1 && !isColumnHidden(column))
+            wanted += columnWidth(column);
+    }
+    return wanted + 2 * frameWidth() + verticalScrollBar()->sizeHint().width();
+}
 
 double TreeListView::moneyWidth(double share, int column) const
 {

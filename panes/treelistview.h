@@ -28,6 +28,11 @@ public:
     // The distinct ids of the selected rows, in selection order.
     QList<qint32> selectedIds() const;
 
+    // The width that shows every name, with its indentation and icon, and every shown
+    // figure whole, beside the columns of a fixed width, with the view's frame and its
+    // vertical scroll bar.
+    int wantedWidth() const;
+
     // Runs the menu with its top-left corner at the button's lower right pixel.
     static void execMenuAtCorner(QMenu* menu, const QWidget* button);
 
@@ -80,6 +85,8 @@ protected:
 private:
     // The settings key of a name under the view's prefix.
     QString key(const char* name) const;
+    // The widest name among the rows under parent and their descendants, with its indentation.
+    int widestName(const QModelIndex& parent, int depth) const;
 
     QString keyPrefix;
     DisplayKeys displayKeys;

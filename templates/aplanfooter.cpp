@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QPainter>
 #include <QPen>
+#include <QScrollBar>
 #include <QTableView>
 
 namespace {
@@ -32,6 +33,8 @@ APlanFooter::APlanFooter(QTableView* view, QWidget* parent)
     connect(view->model(), SIGNAL(modelReset()), this, SLOT(repaint()), Qt::DirectConnection);
     connect(view->model(), SIGNAL(dataChanged(QModelIndex, QModelIndex)), this, SLOT(repaint()),
             Qt::DirectConnection);
+    // The plan scrolls sideways when its columns do not fit; the totals move with them.
+    connect(view->horizontalScrollBar(), &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
 }
 
 void APlanFooter::paintEvent(QPaintEvent*)
@@ -47,7 +50,7 @@ void APlanFooter::paintEvent(QPaintEvent*)
     painter.setFont(view->font());
     const int space = painter.fontMetrics().horizontalAdvance(QLatin1Char(' '));
 
-    int x = 0;
+    int x = -header->offset();
     for (int i = 0; i < model->columnCount(); ++i) {
         const int w = header->sectionSize(i);
         QRect cell(x, 0, w, bottom + 1);

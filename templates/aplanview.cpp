@@ -3,6 +3,7 @@
 #include "shell/mainwindowface.h"
 #include "templates/aplanmodel.h"
 
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPalette>
@@ -60,6 +61,8 @@ APlanView::APlanView(APlanModel* model, QWidget* parent)
     setAlternatingRowColors(true);
 
     setItemDelegate(new APlanTableDelegate(this));
+    // Columns held at the room of their headings may not fit beside each other.
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 }
 
 APlanView::~APlanView()
@@ -76,6 +79,11 @@ void APlanView::loadSettings()
     m_widthWeights[envelopeKey] = storedWeight(settings, envelopeWidthKey, 100.0);
     m_widthWeights[amountKey] = storedWeight(settings, amountWidthKey, 50.0);
     m_widthWeights[orderKey] = 10.0;
+}
+
+int APlanView::columnFloor(int section) const
+{
+    return horizontalHeader()->sectionSizeHint(section);
 }
 
 void APlanView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -35,6 +35,9 @@ public:
 
     void loadSettings();
 
+    // A column is never narrower than its heading, a template's name among them.
+    int columnFloor(int section) const override;
+
 protected:
     // The base opens no editor on a double-click; here it edits the selected cell.
     void mouseDoubleClickEvent(QMouseEvent* event) override;

@@ -147,15 +147,19 @@ private slots:
             doc().settings.setValue(SettingsScope::Application, key, true);
         XTableView* view = envelopeLedger ? openEnvelope(food)->tableView : openAccount(cash)->tableView;
         QCOMPARE(shownColumns(view), shown);
-        // Payable To takes what the others leave of the viewport.
-        int sum = 0;
+        // Payable To takes what the others leave of the viewport, but never less than the
+        // room of its heading ("Payable To/Description" in an envelope ledger).
+        int others = 0;
         for (int c : shown)
-            sum += view->columnWidth(c);
-        QCOMPARE(sum, view->viewport()->width());
+            others += c == 2 ? 0 : view->columnWidth(c);
+        QCOMPARE(view->columnWidth(2),
+                 qMax(view->horizontalHeader()->sectionSizeHint(2), view->viewport()->width() - others));
     }
 
     void memoWidenedStoresItsWidth()
     {
+        // Room for Payable To to give up beyond its heading.
+        window->resize(1600, 700);
         doc().settings.setValue(SettingsScope::Application, QStringLiteral("XActTable.displayMemo"), true);
         XTableView* view = openAccount(cash)->tableView;
         const int memo = view->columnWidth(3);

@@ -11,6 +11,7 @@
 #include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
+#include "ledger/xtemplatemultdelegate.h"
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplatemultview.h"
 #include "ledger/xviewconfigdialog.h"
@@ -30,6 +31,7 @@
 #include "templates/xtemplatelistwidget.h"
 #include "templates/xtemplatenewdialog.h"
 
+#include <QApplication>
 #include <QDialogButtonBox>
 #include <QLineEdit>
 #include <QToolButton>
@@ -132,6 +134,8 @@ private:
     qint32 slotsBefore = 0;
     // Whether the amount field was the dialog's focus once the commit was over.
     bool refocused = false;
+    // Whether a split line's cell kept a refused amount in its open editor.
+    bool refusedCellKept = false;
 
     VelmoraData& doc() { return window->document; }
 
@@ -298,7 +302,22 @@ void TestMoneyFields::commit(Place place, const QString& typed, bool* stayedOpen
                 ++row;
             QVERIFY(row < editor->actKidList.size());
             const QModelIndex payment = lines->model->index(row, 3);
-            typeIntoCell(lines, payment, typed);
+            // Return ends the edit; a refused amount stays in its editor, which Escape
+            // leaves, as the box advises, before Save & Close.
+            lines->setFocus(Qt::OtherFocusReason);
+            lines->setCurrentIndex(payment);
+            lines->edit(payment);
+            auto* cell = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+            QVERIFY(cell);
+            typeInto(cell, typed);
+            QTest::keyClick(cell, Qt::Key_Return);
+            const auto* cells = dynamic_cast<const XTemplateMultDelegate*>(lines->itemDelegate());
+            QVERIFY(cells);
+            QTRY_VERIFY(!celledit::editing(lines) || cells->refused(cell));
+            refusedCellKept = celledit::editing(lines) && cell->text() == typed;
+            if (refusedCellKept)
+                QTest::keyClick(cell, Qt::Key_Escape);
+            QTRY_VERIFY(!celledit::editing(lines));
             *shown = payment.data().toString();
             clickButton(editor, QDialogButtonBox::Close);
         };
@@ -578,6 +597,8 @@ void TestMoneyFields::refusedWhereCommitted()
                                 ? unknownFunctionMessage(typed, QStringLiteral("foo"))
                                 : notAnAmountMessage(typed);
     QCOMPARE(boxes, QStringList{QString::fromLatin1(info.title) + QStringLiteral(": ") + message});
+    if (place == SplitLine)
+        QVERIFY2(refusedCellKept, "the refused cell's editor closed");
     QVERIFY(doc().payload() == before);
     QCOMPARE(stored(Place(place)), filterBefore);
     // A field's dialog stays open with what was typed, the field taking the focus back; a

@@ -45,9 +45,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTreeView>
 #include <QScreen>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -148,6 +150,28 @@ QStringList fitProblems(QWidget* window)
     return problems;
 }
 
+// An income of the plan, monthly from the account, 250.00 to each envelope; its name heads
+// a column of the plan.
+void addIncome(VelmoraData& doc, const QString& name, qint32 account, const QList<qint32>& envelopes)
+{
+    XTemplate income;
+    income.name = name;
+    income.pyto = name;
+    income.inPlan = true;
+    income.type = ActMult;
+    income.account = account;
+    for (const qint32 envelope : envelopes) {
+        XTemplate line;
+        line.type = ActMultKid;
+        line.envelope = envelope;
+        line.pyto = QStringLiteral("Allocation");
+        line.amount = 25000;
+        income.actKidList.append(line);
+        income.amount += line.amount;
+    }
+    doc.templates.add(income);
+}
+
 // The budget of a student: long names, balances of thousands, one of each transaction kind.
 void fillBudget(MainWindow& window)
 {
@@ -163,24 +187,8 @@ void fillBudget(MainWindow& window)
     BudgetFixture::addSplit(doc, checking, QDate(2026, 12, 17), QStringLiteral("Grocery Outlet"),
                             {{rent, -4500}, {food, -12345}});
     // Two incomes of the plan, whose names head its columns.
-    for (const QString& name : {QStringLiteral("Beanery Cafe"), QStringLiteral("University Stipend")}) {
-        XTemplate income;
-        income.name = name;
-        income.pyto = name;
-        income.inPlan = true;
-        income.type = ActMult;
-        income.account = checking;
-        for (const qint32 envelope : {rent, food}) {
-            XTemplate line;
-            line.type = ActMultKid;
-            line.envelope = envelope;
-            line.pyto = QStringLiteral("Allocation");
-            line.amount = 25000;
-            income.actKidList.append(line);
-            income.amount += line.amount;
-        }
-        doc.templates.add(income);
-    }
+    for (const QString& name : {QStringLiteral("Beanery Cafe"), QStringLiteral("University Stipend")})
+        addIncome(doc, name, checking, {rent, food});
     window.accountListWidget()->listModel->onReloaded();
     doc.setModified(false);
 }
@@ -341,7 +349,9 @@ private slots:
         QTest::newRow("envelopes beside a ledger") << false << true;
     }
 
-    // The lists keep every balance whole before their names.
+    // The lists keep every balance whole before their names, and their names whole too while
+    // the list area is short of the most it takes from a ledger: half the window, and never
+    // the room the ledger needs.
     void listsShowTheirTexts()
     {
         QFETCH(bool, accounts);
@@ -360,6 +370,25 @@ private slots:
         settle();
         const QStringList cut = cutColumns(list, list->header(), true, 1);
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+
+        const auto* splitter = window->findChild<QSplitter*>(QStringLiteral("mainSplitter"));
+        QVERIFY(splitter);
+        const auto* ledgers = window->findChild<QWidget*>(QStringLiteral("docFrame"));
+        QVERIFY(ledgers);
+        const int listArea = splitter->sizes().value(0);
+        const int both = splitter->width() - splitter->handleWidth();
+        const int most = qMin(both / 2, both - ledgers->minimumSizeHint().width());
+        const int names = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(0);
+        const int room = list->header()->sectionSize(0);
+        if (listArea < most)
+            QVERIFY2(names <= room,
+                     qPrintable(QStringLiteral("names want %1 of %2 in a list area of %3 of %4")
+                                    .arg(names)
+                                    .arg(room)
+                                    .arg(listArea)
+                                    .arg(splitter->width())));
+        else
+            QCOMPARE(list->textElideMode(), Qt::ElideRight);
     }
 
     void ledgerCellsWhole_data()
@@ -370,7 +399,7 @@ private slots:
     }
 
     // A ledger's Date column holds its dates whole, and its amount columns the balances of
-    // the budget (12,345.67 among them); Payable To gives up the room.
+    // the budget (12,345.67 among them); Payable To gives up the room down to its heading's.
     void ledgerCellsWhole()
     {
         QFETCH(bool, accountLedger);
@@ -389,6 +418,54 @@ private slots:
         QVERIFY2(
             cells <= table->columnWidth(column),
             qPrintable(QStringLiteral("dates want %1 of %2").arg(cells).arg(table->columnWidth(column))));
+        // Payable To gives up its room to them, but not below the room of its heading.
+        const int payee = XModel::fieldColumn(XDataField::Pyto);
+        QHeaderView* header = table->horizontalHeader();
+        QVERIFY2(header->sectionSizeHint(payee) <= header->sectionSize(payee),
+                 qPrintable(QStringLiteral("\"Payable To\" wants %1 of %2")
+                                .arg(header->sectionSizeHint(payee))
+                                .arg(header->sectionSize(payee))));
+    }
+
+    void planHeadingsWhole_data()
+    {
+        QTest::addColumn<QStringList>("more"); // incomes beside the budget's two
+        QTest::newRow("the budget's incomes") << QStringList();
+        QTest::newRow("eight incomes of long names") << QStringList{
+            "Teaching Assistant Stipend", "Weekend Barista Shifts", "Scholarship Installment",
+            "Summer Internship Pay",      "Tutoring Sessions",      "Birthday Money from Grandma"};
+    }
+
+    // Each income's name heads its column of the plan whole; what the plan cannot show at
+    // once is a sideways scroll away, and the plan still fits the screen.
+    void planHeadingsWhole()
+    {
+        QFETCH(QStringList, more);
+        auto window = shownWindow();
+        QVERIFY(window);
+        VelmoraData& doc = window->document;
+        const qint32 checking = accountId(*window, "Student Checking");
+        for (const QString& name : more)
+            addIncome(doc, name, checking, {envelopeId(*window, "Groceries")});
+        APlanDialog plan(window.get());
+        plan.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plan));
+        settle();
+        auto* view = plan.findChild<QTableView*>();
+        QVERIFY(view);
+        const QStringList cut = cutColumns(view, view->horizontalHeader(), false);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        const int last = view->model()->columnCount() - 1;
+        const int right = view->columnViewportPosition(last) + view->columnWidth(last);
+        QVERIFY2(right <= view->viewport()->width()
+                     || (view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff
+                         && view->horizontalScrollBar()->maximum() > 0),
+                 qPrintable(QStringLiteral("the last column ends at %1 of %2")
+                                .arg(right)
+                                .arg(view->viewport()->width())));
+        const QStringList problems = fitProblems(&plan);
+        plan.hide();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
     void dateFieldsShowWideDates_data()

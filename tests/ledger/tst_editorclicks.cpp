@@ -6,6 +6,7 @@
 #include "ledger/xtemplatemultmodel.h"
 #include "ledger/xtemplateform.h"
 #include "ledger/xtemplatemultview.h"
+#include "model/settingskeys.h"
 #include "model/xtemplate.h"
 
 #include <QAbstractItemView>
@@ -14,6 +15,7 @@
 #include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -152,6 +154,137 @@ private slots:
         QCOMPARE(cellAt(lines), TemplateDeposit);
         QVERIFY(boxes.boxes().isEmpty());
         d.hide();
+    }
+
+    void refusedCellKeepsItsPlace_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("modifiers");
+        QTest::newRow("tab") << int(Qt::Key_Tab) << int(Qt::NoModifier);
+        QTest::newRow("shift tab") << int(Qt::Key_Backtab) << int(Qt::ShiftModifier);
+        QTest::newRow("return") << int(Qt::Key_Return) << int(Qt::NoModifier);
+    }
+
+    // An amount typed one cell too far to the left, into the Envelope cell of a line that
+    // names an envelope: once the refusal has said why, its editor is still open on that
+    // cell with the text as typed and the focus, for the user to correct it.
+    void refusedCellKeepsItsPlace()
+    {
+        QFETCH(int, key);
+        QFETCH(int, modifiers);
+        LedgerBudget b;
+        XItemDialog d(simpleTemplate(b));
+        d.xType->setCurrentIndex(int(XTemplateForm::Kind::AccountMultiple));
+        QVERIFY(showActive(d));
+        XTemplateMultView* lines = d.actMultView;
+        startLine(d, d.btnAddActMultItem, QStringLiteral("Rent"));
+        QCOMPARE(cellText(lines, 0, TemplateEnvelope), QStringLiteral("Rent"));
+
+        MessageBoxLog boxes;
+        QPointer<QLineEdit> kept = typeIntoEnvelopeCell(lines, QStringLiteral("12"));
+        QVERIFY(kept);
+        QTest::keyClick(kept, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+        QTRY_COMPARE(boxes.boxes().size(), 1);
+        QVERIFY2(boxes.boxes().first().contains(QStringLiteral("\"12\" is not an envelope")),
+                 qPrintable(boxes.boxes().first()));
+        drainEvents();
+        QVERIFY2(kept && kept->isVisible(), "the refused cell's editor closed");
+        QCOMPARE(kept->text(), QStringLiteral("12"));
+        QCOMPARE(d.focusWidget(), kept.data());
+        QCOMPARE(cellAt(lines), TemplateEnvelope);
+        QCOMPARE(lines->currentIndex().row(), 0);
+        QCOMPARE(cellText(lines, 0, TemplateEnvelope), QStringLiteral("Rent"));
+        QCOMPARE(boxes.boxes().size(), 1);
+        d.hide();
+    }
+
+    void refusalAdviceFollowed_data()
+    {
+        QTest::addColumn<bool>("accountLine");
+        QTest::newRow("envelope line") << false;
+        QTest::newRow("account transfer line") << true;
+    }
+
+    // The refusal says "press Escape to keep the envelope (account) it has": Escape in the
+    // cell puts that name back and leaves the focus on the cell, without reaching the
+    // editor's own question; Save & Close then stores the line with its name.
+    void refusalAdviceFollowed()
+    {
+        QFETCH(bool, accountLine);
+        LedgerBudget b;
+        b.doc.settings.setValue(SettingsScope::Application,
+                                QStringLiteral("AccountSettings.enableMultActXfer"), accountLine);
+        XItemDialog d(simpleTemplate(b));
+        d.xType->setCurrentIndex(int(XTemplateForm::Kind::AccountMultiple));
+        QVERIFY(showActive(d));
+        XTemplateMultView* lines = d.actMultView;
+        const QString name = accountLine ? QStringLiteral("Savings") : QStringLiteral("Rent");
+        startLine(d, accountLine ? d.btnAddActMultActItem : d.btnAddActMultItem, name);
+        QCOMPARE(cellText(lines, 0, TemplateEnvelope), name);
+
+        MessageBoxLog boxes;
+        QPointer<QLineEdit> kept = typeIntoEnvelopeCell(lines, QStringLiteral("12"));
+        QVERIFY(kept);
+        QTest::keyClick(kept, Qt::Key_Tab);
+        QTRY_COMPARE(boxes.boxes().size(), 1);
+        QVERIFY2(boxes.boxes().first().contains(accountLine ? QStringLiteral("to keep the account it has")
+                                                            : QStringLiteral("to keep the envelope it has")),
+                 qPrintable(boxes.boxes().first()));
+        drainEvents();
+        QVERIFY2(kept && kept->isVisible(), "the refused cell's editor closed");
+
+        // The box has gone; the user is back in the editor's window, typing in the cell.
+        QApplication::setActiveWindow(&d);
+        QTRY_VERIFY(QApplication::focusWidget() == kept);
+        QTest::keyClick(kept, Qt::Key_Escape);
+        drainEvents();
+        QVERIFY(!kept || !kept->isVisible());
+        QVERIFY(d.isVisible());
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(cellText(lines, 0, TemplateEnvelope), name);
+        QCOMPARE(QApplication::focusWidget(), lines);
+        QCOMPARE(cellAt(lines), TemplateEnvelope);
+
+        QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
+        QTRY_COMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.boxes().size(), 1);
+        const XTemplate stored(*b.item(d.xid));
+        QCOMPARE(stored.actKidList.size(), 1);
+        if (accountLine)
+            QCOMPARE(stored.actKidList.first().account, b.savings);
+        else
+            QCOMPARE(stored.actKidList.first().envelope, b.rent);
+    }
+
+private:
+    // Adds a line with the button and types its description and its name by the keys, as a
+    // user does; the cursor stands on the line's amount afterwards.
+    static void startLine(XItemDialog& d, QToolButton* add, const QString& name)
+    {
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(cellAt(d.actMultView), TemplatePyto);
+        typeKeys(QStringLiteral("Lunch"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        typeKeys(name);
+        // A name list open over the editor takes the first Tab.
+        if (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(cellAt(d.actMultView), TemplatePayment);
+    }
+
+    // Goes back to the line's name cell by Shift+Tab and types over its name; answers the
+    // open editor.
+    static QLineEdit* typeIntoEnvelopeCell(XTemplateMultView* lines, const QString& text)
+    {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        if (cellAt(lines) != TemplateEnvelope)
+            return nullptr;
+        typeKeys(text);
+        if (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        return editor && editor->text() == text ? editor : nullptr;
     }
 };
 

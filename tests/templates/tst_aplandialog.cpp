@@ -25,6 +25,7 @@
 #include <QPrintDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -183,6 +184,8 @@ private slots:
     void doubleClickEditsOnlyEditableCells();
     void widthsRestored();
     void footerFollowsTheModel();
+    void longHeadingsScrollSideways_data();
+    void longHeadingsScrollSideways();
 
     void untouchedCellsKeepTemplates_data();
     void untouchedCellsKeepTemplates();
@@ -1245,6 +1248,73 @@ void TestAPlanDialog::footerFollowsTheModel()
     header->resizeSection(1, header->sectionSize(1) + 30);
     QVERIFY(paints.count > 0);
     QVERIFY(separatorAt(header->sectionSize(0) + header->sectionSize(1)));
+}
+
+void TestAPlanDialog::longHeadingsScrollSideways_data()
+{
+    QTest::addColumn<QStringList>("names");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("two long names, room to spare")
+        << QStringList{"Beanery Cafe", "University Stipend"} << QSize(1200, 480);
+    QTest::newRow("two long names, narrow plan")
+        << QStringList{"Beanery Cafe", "University Stipend"} << QSize(420, 400);
+    QStringList eight;
+    for (int i = 1; i <= 8; ++i)
+        eight << QStringLiteral("Teaching Assistant Stipend %1").arg(i);
+    QTest::newRow("eight long names") << eight << storedSize;
+}
+
+// A template's heading shows whole however long the name: its column takes the room of
+// the heading, and the plan scrolls sideways to the rest, its totals following the columns.
+void TestAPlanDialog::longHeadingsScrollSideways()
+{
+    QFETCH(QStringList, names);
+    QFETCH(QSize, size);
+    const qint32 food = addEnvelope(QStringLiteral("Food"));
+    const qint32 account = testsupport::BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
+    for (const QString& name : names) {
+        XTemplate income = planTemplate(name, ActMult, true);
+        income.account = account;
+        addLine(income, food, 10000);
+        document().templates.add(income);
+    }
+    store(sizeKey, size);
+    APlanDialog dialog(nullptr);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    APlanView* view = viewOf(dialog);
+    QHeaderView* header = view->horizontalHeader();
+    int right = 0;
+    QStringList cut;
+    for (int section = 0; section < header->count(); ++section) {
+        if (header->isSectionHidden(section))
+            continue;
+        right = qMax(right, header->sectionPosition(section) + header->sectionSize(section));
+        if (header->sectionSizeHint(section) > header->sectionSize(section))
+            cut << QStringLiteral("\"%1\" wants %2 of %3")
+                       .arg(modelOf(dialog)->headerData(section, Qt::Horizontal).toString())
+                       .arg(header->sectionSizeHint(section))
+                       .arg(header->sectionSize(section));
+    }
+    QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+
+    // The last column is in sight or a sideways scroll away.
+    QScrollBar* sideways = view->horizontalScrollBar();
+    if (right <= view->viewport()->width())
+        return;
+    QVERIFY(view->horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff);
+    QVERIFY(sideways->maximum() > 0);
+    sideways->setValue(sideways->maximum());
+    QCoreApplication::processEvents();
+    const int last = modelOf(dialog)->columnCount() - 1;
+    const int edge = header->sectionViewportPosition(last) + header->sectionSize(last);
+    QVERIFY2(edge <= view->viewport()->width(), qPrintable(QString::number(edge)));
+
+    // The totals' separators stand at the header's section borders as they are scrolled.
+    auto* footer = dialog.findChild<APlanFooter*>();
+    const QImage strip = footer->grab().toImage();
+    const int border = header->sectionViewportPosition(last - 1) + header->sectionSize(last - 1);
+    QCOMPARE(strip.pixelColor(border, footer->height() / 2), QColor(Qt::lightGray));
 }
 
 void TestAPlanDialog::untouchedCellsKeepTemplates_data()

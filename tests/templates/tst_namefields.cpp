@@ -56,7 +56,10 @@ struct Outcome
 
 // The first key opens the cell's editor, as typing into a cell does; the rest go to it;
 // Return ends the edit, which the split-line table finishes once the name list has closed.
-QString typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QString& keys)
+// Where a refused text stays in its editor (boxes given), the editor must still hold it
+// after the box, and Escape then leaves it, as the box advises.
+QString typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QString& keys,
+                     const testsupport::MessageBoxLog* boxes = nullptr)
 {
     view->setCurrentIndex(cell);
     view->setFocus();
@@ -68,7 +71,17 @@ QString typeIntoCell(QAbstractItemView* view, const QModelIndex& cell, const QSt
     const QString shown = editor->text();
     QPointer<OvLineEdit> open = editor;
     QTest::keyClick(editor, Qt::Key_Return);
-    if (!QTest::qWaitFor([&open]() { return !open || !open->isVisible(); }))
+    const auto closed = [&open]() { return !open || !open->isVisible(); };
+    if (boxes && QTest::qWaitFor([&]() { return closed() || !boxes->boxes().isEmpty(); })
+        && !boxes->boxes().isEmpty()) {
+        QCoreApplication::processEvents();
+        if (closed())
+            return QStringLiteral("(closed on its refusal)");
+        if (open->text() != shown)
+            return QStringLiteral("(kept \"%1\")").arg(open->text());
+        QTest::keyClick(open, Qt::Key_Escape);
+    }
+    if (!QTest::qWaitFor(closed))
         return QStringLiteral("(still editing)");
     return shown;
 }
@@ -178,7 +191,7 @@ private:
 
         Outcome out;
         testsupport::MessageBoxLog boxes;
-        out.shown = typeIntoCell(view, model.index(0, lineNameColumn), keys);
+        out.shown = typeIntoCell(view, model.index(0, lineNameColumn), keys, &boxes);
         out.boxes = boxes.boxes(QStringLiteral("|"));
         out.held = account ? accountName(lines[0].account) : envelopeName(lines[0].envelope);
         return out;
