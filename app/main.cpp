@@ -4,6 +4,7 @@
 #include "app/velmoraapplication.h"
 #include "app/velmorasplash.h"
 #include "foundation/ovlog.h"
+#include "foundation/ovrefusal.h"
 
 #include <QEventLoop>
 #include <QLockFile>
@@ -14,6 +15,14 @@
 #include <cstdio>
 
 namespace {
+
+// The last net: a refusal no command caught ends the program, named.
+void fatalError(const QString& message)
+{
+    QMessageBox::warning(nullptr, QStringLiteral("Fatal Error"),
+                         QStringLiteral("There has been a fatal error. Error message: %1").arg(message),
+                         QMessageBox::Ok);
+}
 
 // Becomes the first instance, or hands the statement file named on the command line to the
 // running one; answers the exit code.
@@ -61,11 +70,11 @@ int runInstance(VelmoraApplication& app, const QStringList& arguments)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             QTimer::singleShot(100, &window, &MainWindow::startIdleAction);
             exitCode = app.exec();
+        } catch (const OvRefusal& refusal) {
+            fatalError(refusal.text);
         } catch (const QString& message) {
-            QMessageBox::warning(
-                nullptr, QStringLiteral("Fatal Error"),
-                QStringLiteral("There has been a fatal error. Error message: %1").arg(message),
-                QMessageBox::Ok);
+            // The statement readers throw their messages as text.
+            fatalError(message);
         } catch (...) {
             QMessageBox::warning(nullptr, QStringLiteral("Fatal Error"),
                                  QStringLiteral("There has been an unknown fatal error."), QMessageBox::Ok);

@@ -8,6 +8,7 @@
 #include "app/filetypeof.h"
 #include "app/maintabview.h"
 #include "app/startwizarddialog.h"
+#include "foundation/ovrefusal.h"
 #include "import/importfile.h"
 #include "ledger/xcelldelegate.h"
 #include "model/settingskeys.h"
@@ -141,8 +142,8 @@ void MainWindow::openFile(const QString& requested)
             error = tr("\"%1\" is an unknown file type.").arg(path);
             break;
         }
-    } catch (const QString& message) {
-        error = message;
+    } catch (const OvRefusal& refusal) {
+        error = refusal.text;
     } catch (...) {
         error = tr("Unknown error opening \"%1\".").arg(path);
     }
@@ -288,8 +289,8 @@ bool MainWindow::writeFile(bool withBackup, bool automatic)
         case FileSession::BackupResult::FolderUnwritable:
             break;
         }
-    } catch (const QString& message) {
-        error = message;
+    } catch (const OvRefusal& refusal) {
+        error = refusal.text;
     }
     session.dropBackup();
 
@@ -421,7 +422,7 @@ void MainWindow::doFileRevert()
         try {
             WaitCursor cursor;
             session.revert();
-        } catch (const QString&) {
+        } catch (const OvRefusal&) {
             // The budget is as it was; the copy stays, so a later Revert says the same
             // rather than starting a new budget.
             QMessageBox::warning(this, tr("Revert"),
@@ -444,8 +445,8 @@ void MainWindow::doFileCreateCheckpoint()
     WaitCursor cursor;
     try {
         session.createCheckpoint();
-    } catch (const QString& message) {
-        QMessageBox::warning(this, tr("Create Checkpoint"), message, QMessageBox::Ok);
+    } catch (const OvRefusal& refusal) {
+        QMessageBox::warning(this, tr("Create Checkpoint"), refusal.text, QMessageBox::Ok);
     }
 }
 
@@ -469,7 +470,7 @@ void MainWindow::doFileRestoreCheckpoint()
     try {
         WaitCursor cursor;
         session.restoreCheckpoint();
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         QMessageBox::warning(this, tr("Restore Checkpoint"),
                              tr("The checkpoint could not be read and has been discarded. Nothing has "
                                 "been changed."),
@@ -489,9 +490,9 @@ bool MainWindow::takeCheckpointForImport()
     try {
         session.createCheckpoint();
         return true;
-    } catch (const QString& message) {
+    } catch (const OvRefusal& refusal) {
         QMessageBox::warning(this, tr("Create Checkpoint"),
-                             message + QLatin1Char(' ') + tr("The statement has not been imported."),
+                             refusal.text + QLatin1Char(' ') + tr("The statement has not been imported."),
                              QMessageBox::Ok);
         return false;
     }

@@ -1,5 +1,7 @@
 #include "import/importfile.h"
 
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "import/csvreader.h"
 #include "import/importmatch.h"
 #include "import/importtexts.h"
@@ -475,6 +477,10 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         // A malformed file or a failed lookup: the user is told, and the file stays.
         QMessageBox::warning(window, importText(importtexts::problemTitle),
                              kept(message, KeptBecause::Problem), QMessageBox::Ok);
+    } catch (const OvRefusal& refusal) {
+        // The store refused a look-up or a booking: the user is told, and the file stays.
+        ovShowRefusal(window,
+                      {importText(importtexts::problemTitle), kept(refusal.text, KeptBecause::Problem)});
     } catch (const std::bad_alloc&) {
         // Left to the start-up handler, this would end the program and lose unsaved work.
         QMessageBox::warning(window, importText(importtexts::problemTitle),

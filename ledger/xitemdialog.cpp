@@ -38,7 +38,7 @@ qint32 accountId(QLineEdit* field)
     const std::optional<qint32> id = XModel::accountIdOfName(field->text(), &refusal);
     if (!id) {
         field->setFocus(Qt::OtherFocusReason);
-        throw refusal;
+        throw ovRefused(refusal);
     }
     return *id;
 }
@@ -49,7 +49,7 @@ qint32 envelopeId(QLineEdit* field)
     const std::optional<qint32> id = XModel::envelopeIdOfName(field->text(), &refusal);
     if (!id) {
         field->setFocus(Qt::OtherFocusReason);
-        throw refusal;
+        throw ovRefused(refusal);
     }
     return *id;
 }
@@ -90,7 +90,7 @@ QDate formDate(QLineEdit* field)
     if (!date) {
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
-        throw refusal;
+        throw ovRefused(refusal);
     }
     return *date;
 }
@@ -106,7 +106,7 @@ bool isLive(qint32 xid)
     try {
         const qint32 type = document().manager.data(xid).type;
         return type >= Xfer && type <= EnvMultKidXfer;
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         return false;
     }
 }
@@ -289,7 +289,7 @@ void XItemDialog::rememberShownForm()
     shownForm.reset();
     try {
         shownForm = toTemplate();
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         // A form that cannot be read counts as changed when it is left.
     }
 }
@@ -298,7 +298,7 @@ bool XItemDialog::formChanged()
 {
     try {
         return !shownForm || !toTemplate().equals(*shownForm);
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         return true;
     }
 }
@@ -501,8 +501,8 @@ bool XItemDialog::readForm(XTemplate& into)
 {
     try {
         into = toTemplate();
-    } catch (const QString& message) {
-        showError(message);
+    } catch (const OvRefusal& refusal) {
+        showError(refusal.text);
         return false;
     }
     return true;
@@ -572,8 +572,8 @@ bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
         // The statement's record the transfer's side now stands for.
         if (otherSide >= 0)
             doc.manager.deleteItem(doc.manager.item(otherSide));
-    } catch (const QString& message) {
-        showError(message);
+    } catch (const OvRefusal& refusal) {
+        showError(refusal.text);
         return false;
     }
     itemTemplate = candidate;
@@ -698,8 +698,8 @@ void XItemDialog::onDelete()
     QString question = tr("Are you sure you would like to delete the transaction?");
     try {
         question += XItemSaveCheck::removedMarksText(document().manager.transactionRecord(xid));
-    } catch (const QString& message) {
-        showError(message);
+    } catch (const OvRefusal& refusal) {
+        showError(refusal.text);
         return;
     }
     if (QMessageBox::warning(this, tr("Confirm Delete"), question, QMessageBox::Ok | QMessageBox::Cancel)
@@ -739,8 +739,8 @@ void XItemDialog::onDelete()
     VelmoraData& doc = document();
     try {
         doc.manager.deleteItem(doc.manager.item(doomedRecord));
-    } catch (const QString& message) {
-        showError(message);
+    } catch (const OvRefusal& refusal) {
+        showError(refusal.text);
     }
     // The deletion may take the transaction now on display with it (the other side of a
     // transfer that the same ledger lists) or change it (a line of the same multiple).
@@ -836,7 +836,7 @@ void XItemDialog::onCompleterSelected(int from)
     if (!copiesDetails(choice)) {
         try {
             pyto->setText(XData::text(doc.manager.data(from).pyto));
-        } catch (const QString&) {
+        } catch (const OvRefusal&) {
             // The picked record is gone; the typed text stays.
         }
         focusField(payment);
@@ -849,7 +849,7 @@ void XItemDialog::onCompleterSelected(int from)
     XTemplate picked;
     try {
         picked = XTemplate(*doc.manager.item(from));
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         return;
     }
     picked.clearInstance();
@@ -858,8 +858,8 @@ void XItemDialog::onCompleterSelected(int from)
     if (choice == AutoFillChoice::ScaleAmounts) {
         try {
             scaleTemplateToAmount(picked, form.amount);
-        } catch (const QString& message) {
-            ovShowRefusal(this, {tr("Transaction Error"), message});
+        } catch (const OvRefusal& refusal) {
+            ovShowRefusal(this, {tr("Transaction Error"), refusal.text});
             focusField(form.amount > 0 ? deposit : payment);
             return;
         }
