@@ -5,10 +5,10 @@
 #include "app/velmorasplash.h"
 #include "foundation/ovlog.h"
 #include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 
 #include <QEventLoop>
 #include <QLockFile>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 
@@ -19,9 +19,8 @@ namespace {
 // The last net: a refusal no command caught ends the program, named.
 void fatalError(const QString& message)
 {
-    QMessageBox::warning(nullptr, QStringLiteral("Fatal Error"),
-                         QStringLiteral("There has been a fatal error. Error message: %1").arg(message),
-                         QMessageBox::Ok);
+    ovShowRefusal(nullptr, {QStringLiteral("Fatal Error"),
+                            QStringLiteral("There has been a fatal error. Error message: %1").arg(message)});
 }
 
 // Becomes the first instance, or hands the statement file named on the command line to the
@@ -76,8 +75,8 @@ int runInstance(VelmoraApplication& app, const QStringList& arguments)
             // The statement readers throw their messages as text.
             fatalError(message);
         } catch (...) {
-            QMessageBox::warning(nullptr, QStringLiteral("Fatal Error"),
-                                 QStringLiteral("There has been an unknown fatal error."), QMessageBox::Ok);
+            ovShowRefusal(nullptr, {QStringLiteral("Fatal Error"),
+                                    QStringLiteral("There has been an unknown fatal error.")});
         }
     }
     return exitCode;
@@ -106,8 +105,7 @@ int main(int argc, char** argv)
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
             std::fflush(stderr);
-            QMessageBox::critical(nullptr, QCoreApplication::translate("main", "Velmora Cannot Start"),
-                                  problem, QMessageBox::Ok);
+            ovShowRefusal(nullptr, {QCoreApplication::translate("main", "Velmora Cannot Start"), problem});
             exitCode = 1;
         } else {
             exitCode = runInstance(app, arguments);

@@ -9,6 +9,7 @@
 #include "app/maintabview.h"
 #include "app/startwizarddialog.h"
 #include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "import/importfile.h"
 #include "ledger/xcelldelegate.h"
 #include "model/settingskeys.h"
@@ -152,16 +153,15 @@ void MainWindow::openFile(const QString& requested)
         session.forgetFile();
         document.clear();
         wizardNext = false;
-        QMessageBox::warning(nullptr, tr("Error Loading File"), error, QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Error Loading File"), error});
     } else if (session.revertUnavailable()) {
-        QMessageBox::warning(this, tr("Open File"),
+        ovShowRefusal(this, {tr("Open File"),
                              tr("\"%1\" is open, but Velmora could not keep a copy of it as it was "
                                 "opened, because it cannot write in the temporary folder. Revert and "
                                 "Restore Checkpoint are not available for this budget; everything else "
                                 "works as usual. To have them, make sure the temporary folder exists and "
                                 "has room, then open the file again.")
-                                 .arg(path),
-                             QMessageBox::Ok);
+                                 .arg(path)});
     }
 
     updateTitle();
@@ -295,19 +295,18 @@ bool MainWindow::writeFile(bool withBackup, bool automatic)
     session.dropBackup();
 
     if (!backupPlaced) {
-        QMessageBox::warning(
-            this, tr("Error"),
-            tr("Your budget has been saved, but its backup could not be put in place in the "
-               "backup folder \"%1\", so the older backups there are as they were. The "
-               "budget as it was before this save is kept there as \"%2\". Check that the "
-               "folder can still be written; the next opening of the file makes a new backup.")
-                .arg(session.backupFolder(), QFileInfo(session.keptBackup()).fileName()),
-            QMessageBox::Ok);
+        ovShowRefusal(
+            this,
+            {tr("Error"), tr("Your budget has been saved, but its backup could not be put in place in the "
+                             "backup folder \"%1\", so the older backups there are as they were. The "
+                             "budget as it was before this save is kept there as \"%2\". Check that the "
+                             "folder can still be written; the next opening of the file makes a new backup.")
+                              .arg(session.backupFolder(), QFileInfo(session.keptBackup()).fileName())});
     }
     if (result && !automatic)
         autoSavePaused = false;
     if (!result) {
-        QMessageBox::warning(this, tr("Error"), error, QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Error"), error});
         // Only once the box is closed, so that the automatic save waits a whole interval.
         session.markClean();
     }
@@ -336,12 +335,11 @@ void MainWindow::pauseAutoSave(const QString& why)
 {
     autoSavePaused = true;
     session.markClean();
-    QMessageBox::warning(this, tr("Automatic Save"),
+    ovShowRefusal(this, {tr("Automatic Save"),
                          tr("Velmora has stopped saving \"%1\" automatically: %2\n\nYour changes are not "
                             "saved yet. Automatic saving starts again once you save the budget yourself "
                             "(File > Save).")
-                             .arg(session.currentPath(), why),
-                         QMessageBox::Ok);
+                             .arg(session.currentPath(), why)});
 }
 
 bool MainWindow::saveFileAs()
@@ -411,10 +409,9 @@ void MainWindow::doFileRevert()
         return;
 
     if (session.revertUnavailable()) {
-        QMessageBox::warning(this, tr("Revert"),
+        ovShowRefusal(this, {tr("Revert"),
                              tr("Revert is not available for this budget: Velmora could not keep a copy of "
-                                "it as it was opened. Nothing has been changed."),
-                             QMessageBox::Ok);
+                                "it as it was opened. Nothing has been changed.")});
         return;
     }
     mainTabView()->closeAllTabs();
@@ -425,10 +422,9 @@ void MainWindow::doFileRevert()
         } catch (const OvRefusal&) {
             // The budget is as it was; the copy stays, so a later Revert says the same
             // rather than starting a new budget.
-            QMessageBox::warning(this, tr("Revert"),
-                                 tr("The file as it was opened could not be read back. Nothing has "
-                                    "been changed."),
-                                 QMessageBox::Ok);
+            ovShowRefusal(this,
+                          {tr("Revert"), tr("The file as it was opened could not be read back. Nothing has "
+                                            "been changed.")});
         }
     } else {
         document.setModified(false);
@@ -446,7 +442,7 @@ void MainWindow::doFileCreateCheckpoint()
     try {
         session.createCheckpoint();
     } catch (const OvRefusal& refusal) {
-        QMessageBox::warning(this, tr("Create Checkpoint"), refusal.text, QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Create Checkpoint"), refusal.text});
     }
 }
 
@@ -455,8 +451,7 @@ void MainWindow::doFileRestoreCheckpoint()
     if (!XCellDelegate::finishEditing(this))
         return;
     if (session.checkpointPath().isEmpty()) {
-        QMessageBox::warning(this, tr("Restore Checkpoint"), tr("There is no checkpoint to restore."),
-                             QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Restore Checkpoint"), tr("There is no checkpoint to restore.")});
         return;
     }
     if (QMessageBox::question(this, tr("Restore Checkpoint"),
@@ -471,10 +466,9 @@ void MainWindow::doFileRestoreCheckpoint()
         WaitCursor cursor;
         session.restoreCheckpoint();
     } catch (const OvRefusal&) {
-        QMessageBox::warning(this, tr("Restore Checkpoint"),
+        ovShowRefusal(this, {tr("Restore Checkpoint"),
                              tr("The checkpoint could not be read and has been discarded. Nothing has "
-                                "been changed."),
-                             QMessageBox::Ok);
+                                "been changed.")});
     }
 }
 
@@ -491,9 +485,8 @@ bool MainWindow::takeCheckpointForImport()
         session.createCheckpoint();
         return true;
     } catch (const OvRefusal& refusal) {
-        QMessageBox::warning(this, tr("Create Checkpoint"),
-                             refusal.text + QLatin1Char(' ') + tr("The statement has not been imported."),
-                             QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Create Checkpoint"),
+                             refusal.text + QLatin1Char(' ') + tr("The statement has not been imported.")});
         return false;
     }
 }
@@ -527,7 +520,7 @@ void MainWindow::runConfigDialog(ConfigPage page)
         // Kept now, not only at a close that a crash or a dead battery may never reach.
         VelmoraSettings& settings = document.settings;
         if (!settings.writeAppSettings() && !settings.writeProblem().isEmpty())
-            QMessageBox::warning(this, tr("Settings"), settings.writeProblem(), QMessageBox::Ok);
+            ovShowRefusal(this, {tr("Settings"), settings.writeProblem()});
         emit updateSettings();
         applyTabMode();
     }
@@ -559,7 +552,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Written while the window can still say that they could not be.
     VelmoraSettings& settings = document.settings;
     if (!settings.writeAppSettings() && !settings.writeProblem().isEmpty())
-        QMessageBox::warning(this, tr("Settings"), settings.writeProblem(), QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Settings"), settings.writeProblem()});
     QMainWindow::closeEvent(event);
     session.removeSnapshots();
 }
