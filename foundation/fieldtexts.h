@@ -4,12 +4,11 @@
 #include <QCoreApplication>
 #include <QString>
 
-// Every refusal of a typed text that reads as no amount or no date, and the words they are
-// built from, word for word, each once; %1, %2, ... stand for the parts a text names. The
-// builders (notAnAmountMessage, notADateMessage, ...) take their words from these entries
-// alone, so a change of words is made here and shows in the tests, which hold the same texts
-// written out. An amount beyond the bound, which the store refuses too, is refused beside the
-// bound (amountBeyondBoundMessage, foundation/ovmoney.h).
+// Every refusal of a typed text that reads as no amount or no date, or as an amount beyond the
+// bound, and the words they are built from, word for word, each once; %1, %2, ... stand for the
+// parts a text names. The builders (notAnAmountMessage, notADateMessage,
+// amountBeyondBoundMessage, ...) take their words from these entries alone, so a change of
+// words is made here and shows in the tests, which hold the same texts written out.
 namespace fieldtexts {
 
 // The typed text as a refusal quotes it.
@@ -40,6 +39,8 @@ inline constexpr char misplacedDollar[] = QT_TRANSLATE_NOOP(
 inline constexpr char tooManyDecimals[] = QT_TRANSLATE_NOOP(
     "FieldTexts", "%1 has more than two decimals, and Velmora holds amounts to the cent. Type at most two "
                   "decimals, as in 12.35, and group thousands with commas, as in 12,345.00.");
+inline constexpr char amountBeyondBound[] = QT_TRANSLATE_NOOP(
+    "FieldTexts", "The amount is too large: Velmora holds amounts of at most %1 either way.");
 
 // Dates.
 inline constexpr char notADate[] =
