@@ -1,5 +1,6 @@
 #include "app/configdialog.h"
 
+#include "foundation/ovrefusalbox.h"
 #include "foundation/ovscreenfit.h"
 #include "foundation/ovintvalidator.h"
 #include "model/settingskeys.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QLayout>
 
 #include <vector>
@@ -165,10 +165,9 @@ void ConfigDialog::accept()
         const QString folder = QDir::fromNativeSeparators(editBackupDirectory->text().trimmed());
         const QFileInfo info(folder);
         if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !info.isDir() || !info.isWritable()) {
-            QMessageBox::warning(this, windowTitle(),
+            ovShowRefusal(this, {windowTitle(),
                                  tr("Automatic backups need a backup folder that exists and can be written. "
-                                    "Choose one with the button beside the folder, or turn backups off."),
-                                 QMessageBox::Ok);
+                                    "Choose one with the button beside the folder, or turn backups off.")});
             editBackupDirectory->setFocus();
             return;
         }

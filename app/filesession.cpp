@@ -2,6 +2,7 @@
 
 #include "foundation/ovcontenthash.h"
 #include "foundation/ovdate.h"
+#include "foundation/ovrefusal.h"
 #include "foundation/ovregularfile.h"
 #include "foundation/ovsafefile.h"
 #include "model/settingskeys.h"
@@ -114,7 +115,7 @@ void FileSession::open(const QString& filePath)
     noRevertSnapshot = false;
     try {
         revertSnapshot = keepSnapshot(VelmoraData::saveSnapshotOf(file, folder.path()));
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         noRevertSnapshot = true;
     }
     path = opened;
@@ -141,7 +142,7 @@ void FileSession::revertToSaved()
         QFile file;
         VelmoraData::openDataFile(path, file);
         revertSnapshot = keepSnapshot(VelmoraData::saveSnapshotOf(file, folder.path()));
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         noRevertSnapshot = true;
     }
 }
@@ -182,7 +183,7 @@ void FileSession::save()
     // The writer follows a link to its end; one put here behind the session's back leads to
     // a file that is not this budget's, so the link itself goes and the path gets the file.
     if (isLink(path) && !pathWasLink && !QFile::remove(path))
-        throw VelmoraData::problemSavingMessage(path);
+        throw ovRefused(VelmoraData::problemSavingMessage(path));
     document.save(path);
     pathStamp = OvFileStamp::of(path);
     pathDigest = digestOfFile(path);
@@ -227,7 +228,7 @@ void FileSession::createCheckpoint()
                                     : text + QLatin1Char(' ') + reason + QLatin1Char(' ') + advice;
         };
         if (into.isEmpty())
-            throw refused(QString());
+            throw ovRefused(refused(QString()));
         QString reason;
         QString taken;
         try {
@@ -238,24 +239,24 @@ void FileSession::createCheckpoint()
             checkpointCopied = !taken.isEmpty();
             if (taken.isEmpty())
                 taken = document.saveSnapshot(into, &reason);
-        } catch (const QString&) {
-            throw refused(reason);
+        } catch (const OvRefusal&) {
+            throw ovRefused(refused(reason));
         }
         // A checkpoint that cannot be read back could not be restored: it is not taken.
         checkpoint = keepSnapshot(taken);
         if (digestOf(checkpoint).isEmpty()) {
             QFile::remove(checkpoint);
-            throw QCoreApplication::translate(
+            throw ovRefused(QCoreApplication::translate(
                 "FileSession", "No checkpoint can be taken: the copy Velmora wrote in the temporary folder "
                                "could not be read back. Make sure the temporary folder is on a working disk, "
-                               "then try again.");
+                               "then try again."));
         }
         checkpointMarks = document.manager.unstoredMarks();
         checkpointMoment = ovNow();
         checkpointCleanings = cleanings;
         // Writing the snapshot marks the document clean; it is not.
         document.setModified(modified);
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         document.setModified(modified);
         forgetCheckpoint();
         throw;
@@ -266,7 +267,7 @@ void FileSession::restoreCheckpoint()
 {
     try {
         document.restore(checkpoint, digestOf(checkpoint));
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         forgetCheckpoint();
         throw;
     }

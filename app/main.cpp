@@ -4,16 +4,24 @@
 #include "app/velmoraapplication.h"
 #include "app/velmorasplash.h"
 #include "foundation/ovlog.h"
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 
 #include <QEventLoop>
 #include <QLockFile>
-#include <QMessageBox>
 #include <QPixmap>
 #include <QTimer>
 
 #include <cstdio>
 
 namespace {
+
+// The last net: a refusal no command caught ends the program, named.
+void fatalError(const QString& message)
+{
+    ovShowRefusal(nullptr, {QStringLiteral("Fatal Error"),
+                            QStringLiteral("There has been a fatal error. Error message: %1").arg(message)});
+}
 
 // Becomes the first instance, or hands the statement file named on the command line to the
 // running one; answers the exit code.
@@ -61,14 +69,11 @@ int runInstance(VelmoraApplication& app, const QStringList& arguments)
             QCoreApplication::processEvents(QEventLoop::AllEvents);
             QTimer::singleShot(100, &window, &MainWindow::startIdleAction);
             exitCode = app.exec();
-        } catch (const QString& message) {
-            QMessageBox::warning(
-                nullptr, QStringLiteral("Fatal Error"),
-                QStringLiteral("There has been a fatal error. Error message: %1").arg(message),
-                QMessageBox::Ok);
+        } catch (const OvRefusal& refusal) {
+            fatalError(refusal.text);
         } catch (...) {
-            QMessageBox::warning(nullptr, QStringLiteral("Fatal Error"),
-                                 QStringLiteral("There has been an unknown fatal error."), QMessageBox::Ok);
+            ovShowRefusal(nullptr, {QStringLiteral("Fatal Error"),
+                                    QStringLiteral("There has been an unknown fatal error.")});
         }
     }
     return exitCode;
@@ -97,8 +102,7 @@ int main(int argc, char** argv)
         if (!problem.isEmpty()) {
             std::fprintf(stderr, "%s\n", qUtf8Printable(problem));
             std::fflush(stderr);
-            QMessageBox::critical(nullptr, QCoreApplication::translate("main", "Velmora Cannot Start"),
-                                  problem, QMessageBox::Ok);
+            ovShowRefusal(nullptr, {QCoreApplication::translate("main", "Velmora Cannot Start"), problem});
             exitCode = 1;
         } else {
             exitCode = runInstance(app, arguments);

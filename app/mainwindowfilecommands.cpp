@@ -8,6 +8,8 @@
 #include "app/filetypeof.h"
 #include "app/maintabview.h"
 #include "app/startwizarddialog.h"
+#include "foundation/ovrefusal.h"
+#include "foundation/ovrefusalbox.h"
 #include "import/importfile.h"
 #include "ledger/xcelldelegate.h"
 #include "model/settingskeys.h"
@@ -141,8 +143,8 @@ void MainWindow::openFile(const QString& requested)
             error = tr("\"%1\" is an unknown file type.").arg(path);
             break;
         }
-    } catch (const QString& message) {
-        error = message;
+    } catch (const OvRefusal& refusal) {
+        error = refusal.text;
     } catch (...) {
         error = tr("Unknown error opening \"%1\".").arg(path);
     }
@@ -151,16 +153,15 @@ void MainWindow::openFile(const QString& requested)
         session.forgetFile();
         document.clear();
         wizardNext = false;
-        QMessageBox::warning(nullptr, tr("Error Loading File"), error, QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Error Loading File"), error});
     } else if (session.revertUnavailable()) {
-        QMessageBox::warning(this, tr("Open File"),
+        ovShowRefusal(this, {tr("Open File"),
                              tr("\"%1\" is open, but Velmora could not keep a copy of it as it was "
                                 "opened, because it cannot write in the temporary folder. Revert and "
                                 "Restore Checkpoint are not available for this budget; everything else "
                                 "works as usual. To have them, make sure the temporary folder exists and "
                                 "has room, then open the file again.")
-                                 .arg(path),
-                             QMessageBox::Ok);
+                                 .arg(path)});
     }
 
     updateTitle();
@@ -288,25 +289,24 @@ bool MainWindow::writeFile(bool withBackup, bool automatic)
         case FileSession::BackupResult::FolderUnwritable:
             break;
         }
-    } catch (const QString& message) {
-        error = message;
+    } catch (const OvRefusal& refusal) {
+        error = refusal.text;
     }
     session.dropBackup();
 
     if (!backupPlaced) {
-        QMessageBox::warning(
-            this, tr("Error"),
-            tr("Your budget has been saved, but its backup could not be put in place in the "
-               "backup folder \"%1\", so the older backups there are as they were. The "
-               "budget as it was before this save is kept there as \"%2\". Check that the "
-               "folder can still be written; the next opening of the file makes a new backup.")
-                .arg(session.backupFolder(), QFileInfo(session.keptBackup()).fileName()),
-            QMessageBox::Ok);
+        ovShowRefusal(
+            this,
+            {tr("Error"), tr("Your budget has been saved, but its backup could not be put in place in the "
+                             "backup folder \"%1\", so the older backups there are as they were. The "
+                             "budget as it was before this save is kept there as \"%2\". Check that the "
+                             "folder can still be written; the next opening of the file makes a new backup.")
+                              .arg(session.backupFolder(), QFileInfo(session.keptBackup()).fileName())});
     }
     if (result && !automatic)
         autoSavePaused = false;
     if (!result) {
-        QMessageBox::warning(this, tr("Error"), error, QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Error"), error});
         // Only once the box is closed, so that the automatic save waits a whole interval.
         session.markClean();
     }
@@ -335,12 +335,11 @@ void MainWindow::pauseAutoSave(const QString& why)
 {
     autoSavePaused = true;
     session.markClean();
-    QMessageBox::warning(this, tr("Automatic Save"),
+    ovShowRefusal(this, {tr("Automatic Save"),
                          tr("Velmora has stopped saving \"%1\" automatically: %2\n\nYour changes are not "
                             "saved yet. Automatic saving starts again once you save the budget yourself "
                             "(File > Save).")
-                             .arg(session.currentPath(), why),
-                         QMessageBox::Ok);
+                             .arg(session.currentPath(), why)});
 }
 
 bool MainWindow::saveFileAs()
@@ -410,10 +409,9 @@ void MainWindow::doFileRevert()
         return;
 
     if (session.revertUnavailable()) {
-        QMessageBox::warning(this, tr("Revert"),
+        ovShowRefusal(this, {tr("Revert"),
                              tr("Revert is not available for this budget: Velmora could not keep a copy of "
-                                "it as it was opened. Nothing has been changed."),
-                             QMessageBox::Ok);
+                                "it as it was opened. Nothing has been changed.")});
         return;
     }
     mainTabView()->closeAllTabs();
@@ -421,13 +419,12 @@ void MainWindow::doFileRevert()
         try {
             WaitCursor cursor;
             session.revert();
-        } catch (const QString&) {
+        } catch (const OvRefusal&) {
             // The budget is as it was; the copy stays, so a later Revert says the same
             // rather than starting a new budget.
-            QMessageBox::warning(this, tr("Revert"),
-                                 tr("The file as it was opened could not be read back. Nothing has "
-                                    "been changed."),
-                                 QMessageBox::Ok);
+            ovShowRefusal(this,
+                          {tr("Revert"), tr("The file as it was opened could not be read back. Nothing has "
+                                            "been changed.")});
         }
     } else {
         document.setModified(false);
@@ -444,8 +441,8 @@ void MainWindow::doFileCreateCheckpoint()
     WaitCursor cursor;
     try {
         session.createCheckpoint();
-    } catch (const QString& message) {
-        QMessageBox::warning(this, tr("Create Checkpoint"), message, QMessageBox::Ok);
+    } catch (const OvRefusal& refusal) {
+        ovShowRefusal(this, {tr("Create Checkpoint"), refusal.text});
     }
 }
 
@@ -454,8 +451,7 @@ void MainWindow::doFileRestoreCheckpoint()
     if (!XCellDelegate::finishEditing(this))
         return;
     if (session.checkpointPath().isEmpty()) {
-        QMessageBox::warning(this, tr("Restore Checkpoint"), tr("There is no checkpoint to restore."),
-                             QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Restore Checkpoint"), tr("There is no checkpoint to restore.")});
         return;
     }
     if (QMessageBox::question(this, tr("Restore Checkpoint"),
@@ -469,11 +465,10 @@ void MainWindow::doFileRestoreCheckpoint()
     try {
         WaitCursor cursor;
         session.restoreCheckpoint();
-    } catch (const QString&) {
-        QMessageBox::warning(this, tr("Restore Checkpoint"),
+    } catch (const OvRefusal&) {
+        ovShowRefusal(this, {tr("Restore Checkpoint"),
                              tr("The checkpoint could not be read and has been discarded. Nothing has "
-                                "been changed."),
-                             QMessageBox::Ok);
+                                "been changed.")});
     }
 }
 
@@ -489,10 +484,9 @@ bool MainWindow::takeCheckpointForImport()
     try {
         session.createCheckpoint();
         return true;
-    } catch (const QString& message) {
-        QMessageBox::warning(this, tr("Create Checkpoint"),
-                             message + QLatin1Char(' ') + tr("The statement has not been imported."),
-                             QMessageBox::Ok);
+    } catch (const OvRefusal& refusal) {
+        ovShowRefusal(this, {tr("Create Checkpoint"),
+                             refusal.text + QLatin1Char(' ') + tr("The statement has not been imported.")});
         return false;
     }
 }
@@ -526,7 +520,7 @@ void MainWindow::runConfigDialog(ConfigPage page)
         // Kept now, not only at a close that a crash or a dead battery may never reach.
         VelmoraSettings& settings = document.settings;
         if (!settings.writeAppSettings() && !settings.writeProblem().isEmpty())
-            QMessageBox::warning(this, tr("Settings"), settings.writeProblem(), QMessageBox::Ok);
+            ovShowRefusal(this, {tr("Settings"), settings.writeProblem()});
         emit updateSettings();
         applyTabMode();
     }
@@ -558,7 +552,7 @@ void MainWindow::closeEvent(QCloseEvent* event)
     // Written while the window can still say that they could not be.
     VelmoraSettings& settings = document.settings;
     if (!settings.writeAppSettings() && !settings.writeProblem().isEmpty())
-        QMessageBox::warning(this, tr("Settings"), settings.writeProblem(), QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Settings"), settings.writeProblem()});
     QMainWindow::closeEvent(event);
     session.removeSnapshots();
 }

@@ -6,6 +6,7 @@
 #include "app/aboutdialog.h"
 #include "app/commandblock.h"
 #include "app/filetypeof.h"
+#include "foundation/ovrefusalbox.h"
 #include "model/rootbalances.h"
 #include "panes/envelopelistview.h"
 #include "panes/envelopelistwidget.h"
@@ -24,7 +25,7 @@ void MainWindow::startIdleAction()
     // Said once, at the start, while there is still time to mend it before any option is set.
     const QString settingsProblem = document.settings.storeProblem();
     if (!settingsProblem.isEmpty())
-        QMessageBox::warning(this, tr("Settings"), settingsProblem, QMessageBox::Ok);
+        ovShowRefusal(this, {tr("Settings"), settingsProblem});
     timer = new QTimer(this);
     connect(timer, &QTimer::timeout, this, &MainWindow::doIdleAction);
     connect(timer, &QTimer::timeout, envelopePane->view, &EnvelopeListView::doIdleAction);
@@ -51,12 +52,11 @@ void MainWindow::doIdleAction()
     if (!roots.agree()) {
         logRootsDifference(roots);
         balanceFailureShown = true;
-        QMessageBox::warning(
-            this, tr("Fatal Error"),
-            tr("Account and Envelope balances are not equal. This means that the data file is "
-               "corrupt. Please write down a description of what you did just before getting "
-               "this message and report it to us as soon as possible.The program will quit."),
-            QMessageBox::Ok);
+        ovShowRefusal(this,
+                      {tr("Fatal Error"),
+                       tr("Account and Envelope balances are not equal. This means that the data file is "
+                          "corrupt. Please write down a description of what you did just before getting "
+                          "this message and report it to us as soon as possible.The program will quit.")});
         qFatal("Fatal data error.");
     }
 
@@ -106,17 +106,15 @@ void MainWindow::importPostedFile(qint32 command, const QString& path)
         return;
     const QFileInfo info(path);
     if (!info.exists()) {
-        QMessageBox::warning(this, tr("Problem Importing File"),
+        ovShowRefusal(this, {tr("Problem Importing File"),
                              tr("The statement file \"%1\" does not exist. Nothing was imported.")
-                                 .arg(QDir::toNativeSeparators(path)),
-                             QMessageBox::Ok);
+                                 .arg(QDir::toNativeSeparators(path))});
         return;
     }
     if (!info.isFile() || !info.isReadable()) {
-        QMessageBox::warning(this, tr("Problem Importing File"),
+        ovShowRefusal(this, {tr("Problem Importing File"),
                              tr("The statement file \"%1\" cannot be read. Nothing was imported.")
-                                 .arg(QDir::toNativeSeparators(path)),
-                             QMessageBox::Ok);
+                                 .arg(QDir::toNativeSeparators(path))});
         return;
     }
     // Our own starts post a file under the command of its suffix; anything else did not
@@ -155,10 +153,9 @@ void MainWindow::showUpdateResult()
 
     if (result.networkError) {
         if (!result.silent)
-            QMessageBox::warning(this, tr("Check Updates"),
-                                 tr("Velmora encountered a network error while trying to check "
-                                    "for updates."),
-                                 QMessageBox::Ok);
+            ovShowRefusal(
+                this, {tr("Check Updates"), tr("Velmora encountered a network error while trying to check "
+                                               "for updates.")});
         return;
     }
 
@@ -172,11 +169,10 @@ void MainWindow::showUpdateResult()
                                      QMessageBox::Yes | QMessageBox::No)
                 == QMessageBox::Yes
             && !openDownloadLink(result.link))
-            QMessageBox::warning(this, tr("Check Updates"),
+            ovShowRefusal(this, {tr("Check Updates"),
                                  tr("Velmora did not open the download link, because it is not a secure "
                                     "web address: \"%1\"")
-                                     .arg(result.link.trimmed()),
-                                 QMessageBox::Ok);
+                                     .arg(result.link.trimmed())});
     } else if (!result.silent) {
         QMessageBox::information(this, tr("Check Updates"), tr("Your copy of Velmora is up to date."),
                                  QMessageBox::Ok);

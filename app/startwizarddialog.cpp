@@ -1,6 +1,7 @@
 #include "app/startwizarddialog.h"
 
 #include "app/mainwindow.h"
+#include "foundation/ovrefusalbox.h"
 #include "shell/siteaddress.h"
 #include "foundation/ovmoney.h"
 #include "panes/accountlistmodel.h"
@@ -9,8 +10,6 @@
 #include "templates/xtemplatelistview.h"
 #include "templates/xtemplatelistwidget.h"
 #include "templates/xtemplatenewdialog.h"
-
-#include <QMessageBox>
 
 namespace {
 
@@ -89,8 +88,7 @@ void StartWizardDialog::onNext()
         break;
     case AccountPage:
         if (document().accounts.count(false) == 0) {
-            QMessageBox::warning(this, tr("No Accounts"), tr("You must add at least one Account."),
-                                 QMessageBox::Ok);
+            ovShowRefusal(this, {tr("No Accounts"), tr("You must add at least one Account.")});
             return;
         }
         page = IncomePage;

@@ -7,9 +7,9 @@
 #include "app/commandblock.h"
 #include "app/filetypeof.h"
 #include "app/mainwindow.h"
+#include "foundation/ovrefusalbox.h"
 
 #include <QFileOpenEvent>
-#include <QMessageBox>
 
 VelmoraApplication::VelmoraApplication(int& argc, char** argv)
     : QApplication(argc, argv)
@@ -48,7 +48,7 @@ void VelmoraApplication::post(qint32 command, const QString& path)
 {
     QString refusal;
     if (!CommandBlock::post(command, path, &refusal) && !refusal.isEmpty())
-        QMessageBox::warning(gMainWindow, tr("Problem Importing File"), refusal, QMessageBox::Ok);
+        ovShowRefusal(gMainWindow, {tr("Problem Importing File"), refusal});
 }
 
 bool VelmoraApplication::postByType(int fileType, const QString& path)

@@ -26,6 +26,7 @@
 
 #include "bench/scratchhome.h"
 #include "app/filesession.h"
+#include "foundation/ovrefusal.h"
 #include "model/velmoradata.h"
 #include "tests/model/budgetwriter.h"
 
@@ -65,8 +66,8 @@ bool loadOrSkip(benchmark::State& state, VelmoraData& doc, const Fixture& f)
     try {
         doc.load(f.path);
         return true;
-    } catch (const QString& message) {
-        state.SkipWithError(qPrintable(message));
+    } catch (const OvRefusal& refusal) {
+        state.SkipWithError(qPrintable(refusal.text));
         return false;
     }
 }
@@ -124,8 +125,8 @@ void BM_Save(benchmark::State& state)
     for (auto _ : state) {
         try {
             doc.save(out);
-        } catch (const QString& message) {
-            state.SkipWithError(qPrintable(message));
+        } catch (const OvRefusal& refusal) {
+            state.SkipWithError(qPrintable(refusal.text));
             break;
         }
     }
@@ -339,8 +340,8 @@ void BM_FileOpen(benchmark::State& state)
             session.removeSnapshots();
             loadMs += millisecondsOf([&] { bare.load(f.path); });
             state.ResumeTiming();
-        } catch (const QString& message) {
-            state.SkipWithError(qPrintable(message));
+        } catch (const OvRefusal& refusal) {
+            state.SkipWithError(qPrintable(refusal.text));
             break;
         }
     }
@@ -364,7 +365,7 @@ void BM_RevertBesideOpen(benchmark::State& state)
     double peak[3] = {0, 0, 0};
     const auto measure = [&](int which, const std::function<void()>& step) {
         if (!startPeak())
-            throw QStringLiteral("cannot reset the resident high-water mark");
+            throw ovRefused(QStringLiteral("cannot reset the resident high-water mark"));
         ms[which] += millisecondsOf(step);
         // The whole resident high-water mark: the budget held before the step counts, as
         // a second copy held beside it would.
@@ -381,8 +382,8 @@ void BM_RevertBesideOpen(benchmark::State& state)
             state.ResumeTiming();
             measure(2, [&] { session.restoreCheckpoint(); });
         }
-    } catch (const QString& message) {
-        state.SkipWithError(qPrintable(message));
+    } catch (const OvRefusal& refusal) {
+        state.SkipWithError(qPrintable(refusal.text));
         return;
     }
     const double n = double(state.iterations());
@@ -422,7 +423,7 @@ void BM_CleanCheckpoint(benchmark::State& state)
             QFile::remove(copy);
             copyMs += millisecondsOf([&] {
                 if (!QFile::copy(f.path, copy))
-                    throw QStringLiteral("cannot copy the budget");
+                    throw ovRefused(QStringLiteral("cannot copy the budget"));
             });
             QFile::remove(copy);
             syncedMs += millisecondsOf([&] {
@@ -431,13 +432,13 @@ void BM_CleanCheckpoint(benchmark::State& state)
                 if (!from.open(QIODevice::ReadOnly) || !to.open(QIODevice::WriteOnly)
                     || to.write(from.readAll()) != from.size() || !to.flush()
                     || ::fdatasync(to.handle()) != 0)
-                    throw QStringLiteral("cannot copy the budget");
+                    throw ovRefused(QStringLiteral("cannot copy the budget"));
             });
             QFile::remove(copy);
             state.ResumeTiming();
         }
-    } catch (const QString& message) {
-        state.SkipWithError(qPrintable(message));
+    } catch (const OvRefusal& refusal) {
+        state.SkipWithError(qPrintable(refusal.text));
         return;
     }
     const double n = double(state.iterations());

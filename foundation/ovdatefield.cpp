@@ -1,5 +1,6 @@
 #include "foundation/ovdatefield.h"
 
+#include "foundation/fieldtexts.h"
 #include "foundation/ovdate.h"
 
 #include <QList>
@@ -310,7 +311,7 @@ QDate otherWayDate(const QString& text)
 
 QString quoted(const QString& text)
 {
-    return QStringLiteral("\"%1\"").arg(text);
+    return fieldText(fieldtexts::quoted).arg(text);
 }
 
 QDate readDateField(const QString& text)
@@ -368,43 +369,39 @@ QString dateOrderText()
 {
     const std::optional<DateOrder> order = settledOrder();
     if (!order)
-        return QStringLiteral("year first");
-    return *order == DateOrder::DayFirst ? QStringLiteral("day first") : QStringLiteral("month first");
+        return fieldText(fieldtexts::yearFirst);
+    return fieldText(*order == DateOrder::DayFirst ? fieldtexts::dayFirst : fieldtexts::monthFirst);
 }
 
 QString dateOrderUnsettledMessage(const QString& text, const QDate& dayFirst, const QDate& monthFirst)
 {
-    return QStringLiteral("%1 could be either of two dates here, since the day and the month can come in "
-                          "either order: type it with the year first, as in %2 or %3, or with a point after "
-                          "the day, as in %4.")
+    return fieldText(fieldtexts::dateOrderUnsettled)
         .arg(quoted(text), writeDateField(dayFirst), writeDateField(monthFirst),
              QStringLiteral("%1.%2.%3").arg(dayFirst.day()).arg(dayFirst.month()).arg(dayFirst.year()));
 }
 
 QString dateOrderMessage(const QString& text, const QDate& otherWay)
 {
-    const QString before = settledOrder() == DateOrder::DayFirst ? QStringLiteral("the day before the month")
-                                                                 : QStringLiteral("the month before the day");
-    return QStringLiteral("%1 is not a date here: dates are typed with %2, as in %3, %4.")
+    const QString before = fieldText(settledOrder() == DateOrder::DayFirst ? fieldtexts::dayBeforeMonth
+                                                                           : fieldtexts::monthBeforeDay);
+    return fieldText(fieldtexts::dateOrder)
         .arg(quoted(text), before, writeDateField(otherWay), dateOrderText());
 }
 
 QString notADateMessage(const QString& text)
 {
-    return QStringLiteral("%1 is not a date. Type a day that exists, as in %2.")
-        .arg(quoted(text), writeDateField(ovToday()));
+    return fieldText(fieldtexts::notADate).arg(quoted(text), writeDateField(ovToday()));
 }
 
 QString dateYearDigitsMessage(const QString& text)
 {
-    return QStringLiteral("%1 is not a date: write the year with two digits or with four, as in "
-                          "%2 or %3.")
+    return fieldText(fieldtexts::dateYearDigits)
         .arg(quoted(text), writeShortDate(ovToday()), writeDateField(ovToday()));
 }
 
 QString dateOutOfRangeMessage(const QString& text)
 {
-    return QStringLiteral("%1 is outside the dates Velmora holds, which run from %2 to %3.")
+    return fieldText(fieldtexts::dateOutOfRange)
         .arg(quoted(text), writeDateField(ovFirstDate()), writeDateField(ovLastDate()));
 }
 

@@ -1,5 +1,7 @@
 #include "foundation/ovformula.h"
 
+#include "foundation/fieldtexts.h"
+
 #include <QRegularExpression>
 
 #include <muParser.h>
@@ -465,7 +467,7 @@ std::optional<OvMoney> roundedToCents(double units)
 
 QString quoted(const QString& text)
 {
-    return QStringLiteral("\"%1\"").arg(text);
+    return fieldText(fieldtexts::quoted).arg(text);
 }
 
 } // namespace
@@ -486,54 +488,37 @@ double evaluateFormula(const QString& formula)
 
 QString notAnAmountMessage(const QString& text)
 {
-    return QStringLiteral("%1 is not an amount. Type a number such as 1234.56, or a formula "
-                          "after an equals sign such as =2*60.25.")
-        .arg(quoted(text));
+    return fieldText(fieldtexts::notAnAmount).arg(quoted(text));
 }
 
 QString misplacedCommaMessage(const QString& text)
 {
-    return QStringLiteral("%1 is not an amount: a comma may group the thousands of a number in "
-                          "threes, as in 1,234.56, or separate the arguments of a function, as in "
-                          "=max(10,20), where numbers are written without grouping commas. Write "
-                          "decimals with a point, as in 12.50.")
-        .arg(quoted(text));
+    return fieldText(fieldtexts::misplacedComma).arg(quoted(text));
 }
 
 QString unknownFunctionMessage(const QString& text, const QString& name)
 {
-    return QStringLiteral("%1 is not an amount: Velmora knows no function named %2.")
-        .arg(quoted(text), quoted(name));
+    return fieldText(fieldtexts::unknownFunction).arg(quoted(text), quoted(name));
 }
 
 QString groupedArgumentMessage(const QString& text)
 {
-    return QStringLiteral("%1 can be read more than one way: inside a function a comma separates "
-                          "the arguments, so it cannot also group thousands. Write numbers inside "
-                          "a function without grouping commas, as in =max(1000,50).")
-        .arg(quoted(text));
+    return fieldText(fieldtexts::groupedArgument).arg(quoted(text));
 }
 
 QString bracketedAmountMessage(const QString& text)
 {
-    return QStringLiteral("%1 is not an amount: brackets are not read as a sign. Type the amount "
-                          "with a minus, as in -5.00, or in the other column.")
-        .arg(quoted(text));
+    return fieldText(fieldtexts::bracketedAmount).arg(quoted(text));
 }
 
 QString misplacedDollarMessage(const QString& text)
 {
-    return QStringLiteral("%1 is not an amount: a dollar sign may only stand at the start of a "
-                          "number, as in $5.00 or -$5.00.")
-        .arg(quoted(text));
+    return fieldText(fieldtexts::misplacedDollar).arg(quoted(text));
 }
 
 QString tooManyDecimalsMessage(const QString& text)
 {
-    return QStringLiteral("%1 has more than two decimals, and Velmora holds amounts to the cent. "
-                          "Type at most two decimals, as in 12.35, and group thousands with "
-                          "commas, as in 12,345.00.")
-        .arg(quoted(text));
+    return fieldText(fieldtexts::tooManyDecimals).arg(quoted(text));
 }
 
 std::optional<OvMoney> variantToStorableMoney(const QVariant& value, QString* refusal)

@@ -6,7 +6,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMap>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrintDialog>
@@ -17,6 +16,7 @@
 
 #include <cmath>
 
+#include "foundation/ovrefusalbox.h"
 #include "foundation/ovsafefile.h"
 
 // What the composer keeps of the page it has loaded. Only the client's answers are kept,
@@ -367,10 +367,7 @@ void OvFormWeaver::print(int currentPage, QPrinter* printer, QWidget* parent)
     text += QLatin1Char(' ') + failure + QLatin1Char(' ')
             + tr("Nothing was printed to it, and an earlier file of that name is unchanged. Make room on the "
                  "disk or choose another folder, and print again.");
-    // The file name is the user's and shows as written, never as markup.
-    QMessageBox box(QMessageBox::Warning, tr("Print to File"), text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ovShowRefusal(parent, {tr("Print to File"), text});
 }
 
 bool OvFormWeaver::printChosen(int currentPage, QPrinter* printer, QString* failure)

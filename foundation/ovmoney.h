@@ -1,6 +1,7 @@
 #ifndef OVMONEY_H
 #define OVMONEY_H
 
+#include "foundation/fieldtexts.h"
 #include "foundation/ovdecimal.h"
 
 #include <QMetaType>
@@ -41,8 +42,7 @@ inline QString boundText()
 // The refusal of an amount beyond the bound, wherever it was typed or read.
 inline QString amountBeyondBoundMessage()
 {
-    return QString("The amount is too large: Velmora holds amounts of at most %1 either way.")
-        .arg(boundText());
+    return fieldText(fieldtexts::amountBeyondBound).arg(boundText());
 }
 
 // The size of an amount without its sign, also for the lowest 64-bit value.

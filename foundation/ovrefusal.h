@@ -17,6 +17,14 @@ struct OvRefusal
     bool isEmpty() const { return title.isEmpty() && text.isEmpty(); }
 };
 
+// The refusal code throws when it refuses in the middle of a piece of work (the store, the
+// data file's reader, a template's checks): it cannot know which command asked, so it gives
+// no title, and the command that catches it shows it under a title of its own.
+inline OvRefusal ovRefused(QString text)
+{
+    return OvRefusal{QString(), std::move(text)};
+}
+
 // Keeps the last refusal of an object whose answer Qt fixes to a bool (an item model's
 // setData or dropMimeData), for the view that asked to take and show. A refusal not taken
 // is dropped by the next one.

@@ -6,8 +6,13 @@
 
 void ovShowRefusal(QWidget* parent, const OvRefusal& refusal)
 {
-    if (!refusal.isEmpty())
-        QMessageBox::warning(parent, refusal.title, refusal.text, QMessageBox::Ok);
+    if (refusal.isEmpty())
+        return;
+    QMessageBox box(QMessageBox::Warning, refusal.title, refusal.text, QMessageBox::Ok, parent);
+    // A refusal quotes what the user typed or named, file names and a server's words: it
+    // shows as written, never as markup, whether or not the shell keeps every box plain.
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 OvRefusal ovTakeModelRefusal(const QAbstractItemModel* model)

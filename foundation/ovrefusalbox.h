@@ -7,8 +7,8 @@ class QAbstractItemModel;
 class QAbstractItemView;
 class QWidget;
 
-// The one place a refusal is shown: a warning box with its title and text over the widget
-// that asked (a view, a dialog, a field's window). An empty refusal shows nothing.
+// The one place a refusal or an error is shown: a warning box, plain text and OK, over the widget that
+// asked (a view, a dialog, a field's window). An empty refusal shows nothing; a question is no refusal.
 void ovShowRefusal(QWidget* parent, const OvRefusal& refusal);
 
 // Takes the refusal the model kept, when it keeps refusals (OvRefusalKeeper); none

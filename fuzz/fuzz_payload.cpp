@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "foundation/ovrefusal.h"
 #include "model/velmoradata.h"
 
 namespace {
@@ -55,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         gDocument->load(buffer, QStringLiteral("fuzz.vmq"));
         if (!gDocument->checkIntegrity())
             std::abort();
-    } catch (const QString&) {}
+    } catch (const OvRefusal&) {}
     gDocument->clear();
     return 0;
 }

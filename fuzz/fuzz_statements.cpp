@@ -12,6 +12,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "import/csvreader.h"
 #include "import/ofxreader.h"
 #include "import/qifreader.h"
@@ -44,7 +45,7 @@ void checkRecords(const XImportList& items, const StatementSkips& skips,
     }
 }
 
-// A reader refuses a file by throwing its message as a QString, built by its own message
+// A reader refuses a file by throwing an OvRefusal with its message, built by its own message
 // functions, whatever the reason; any such refusal is a sound end, so the target does not
 // keep a list of the texts, which would go stale with every new refusal. What is not sound:
 // an empty message, which the user would see as an empty box, or anything else thrown.
@@ -59,8 +60,8 @@ void readOrRefuse(Read read)
 {
     try {
         read();
-    } catch (const QString& message) {
-        checkRefusal(message);
+    } catch (const OvRefusal& refusal) {
+        checkRefusal(refusal.text);
     } catch (...) {
         std::abort();
     }

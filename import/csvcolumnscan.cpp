@@ -1,5 +1,6 @@
 #include "import/csvcolumnscan.h"
 
+#include "foundation/ovrefusal.h"
 #include "import/csvdirection.h"
 #include "import/csvreader.h"
 
@@ -398,7 +399,7 @@ CsvColumns chooseColumns(const QList<ColumnScore>& given, const QStringList& hea
                     candidates << columnName(header, i);
             }
             if (candidates.size() > 1)
-                throw unclearAmountColumnMessage(candidates);
+                throw ovRefused(unclearAmountColumnMessage(candidates));
         }
         c.amount = takeBest(scores, taken, AmountRole);
         if (c.amount >= 0) {

@@ -1,5 +1,6 @@
 #include "import/csvdirection.h"
 
+#include "foundation/ovrefusal.h"
 #include "import/csvreader.h"
 #include "import/importtexts.h"
 #include "import/statementamount.h"
@@ -30,8 +31,8 @@ int signColumn(const QList<ColumnScore>& scores, const QList<bool>& taken, const
             // others are told as nothing told them, by the account's earlier answer or asked.
             if (s.header == TypeWord)
                 return i;
-            throw unknownDirectionMessage(importText(importtexts::itsColumn).arg(columnName(header, i)),
-                                          s.otherWord);
+            throw ovRefused(unknownDirectionMessage(
+                importText(importtexts::itsColumn).arg(columnName(header, i)), s.otherWord));
         }
     }
     return -1;
@@ -242,7 +243,7 @@ void settleUntold(XImportList& items, const QList<CsvSignLine>& lines, const QLi
     if (verdict == ReadingEvidence::First)
         return;
     if (verdict == ReadingEvidence::Undecided && !(signing.outline && signing.history))
-        throw unsignedLinesMessage(untold.named, untold.count);
+        throw ovRefused(unsignedLinesMessage(untold.named, untold.count));
     for (const qsizetype i : untold.items)
         items[i].amount = -absolute(items.at(i).amount);
     if (verdict == ReadingEvidence::Undecided)

@@ -1,6 +1,7 @@
 #include "import/csvfields.h"
 
 #include "foundation/ovdate.h"
+#include "foundation/ovrefusal.h"
 #include "import/csvreader.h"
 #include "import/statementamount.h"
 #include "import/statementtext.h"
@@ -18,7 +19,7 @@ void CsvRecordReader::readQuoted(QString& field)
     for (;;) {
         const qsizetype close = m_text.indexOf(QLatin1Char('"'), m_position);
         if (close < 0)
-            throw unclosedQuoteMessage(opened);
+            throw ovRefused(unclosedQuoteMessage(opened));
         const QStringView part = QStringView(m_text).sliced(m_position, close - m_position);
         countLines(part);
         field += part;

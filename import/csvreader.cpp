@@ -1,5 +1,6 @@
 #include "import/csvreader.h"
 
+#include "foundation/ovrefusal.h"
 #include "import/csvcolumnscan.h"
 #include "import/csvfields.h"
 #include "import/csvrecords.h"
@@ -114,9 +115,9 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     CsvColumnScan scan(text, dayFirst, dates);
     scan.readAll(reader);
     if (scan.misfits.lines > scan.datedLines)
-        throw fieldCountMessage(scan.misfits.lines, scan.misfits.lines + scan.datedLines,
-                                scan.misfits.firstLine, scan.misfits.firstFields, scan.width,
-                                !scan.header.isEmpty());
+        throw ovRefused(fieldCountMessage(scan.misfits.lines, scan.misfits.lines + scan.datedLines,
+                                          scan.misfits.firstLine, scan.misfits.firstFields, scan.width,
+                                          !scan.header.isEmpty()));
     if (skips) {
         skips->fieldCount += int(scan.misfits.lines);
         skips->fieldCountLines = scan.misfits.named;

@@ -1,6 +1,7 @@
 #include "import/csvrecords.h"
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "import/csvdirection.h"
 #include "import/csvreader.h"
 #include "import/statementamount.h"
@@ -104,9 +105,9 @@ void refuseOtherSeparators(const QString& text)
         tabs += line.count(u'\t') >= 2 && line.count(u'\t') > commas;
     }
     if (lines > 0 && semicolons * 2 > lines)
-        throw otherSeparatorMessage(QStringLiteral("\";\""));
+        throw ovRefused(otherSeparatorMessage(QStringLiteral("\";\"")));
     if (lines > 0 && tabs * 2 > lines)
-        throw otherSeparatorMessage(QStringLiteral("tabs"));
+        throw ovRefused(otherSeparatorMessage(QStringLiteral("tabs")));
 }
 
 void refuseUnknownDateForm(CsvRecordReader& reader, const CsvKeptLines& kept, int column,
@@ -125,7 +126,7 @@ void refuseUnknownDateForm(CsvRecordReader& reader, const CsvKeptLines& kept, in
             example = cleanCsvField(raw);
     }
     if (!example.isEmpty())
-        throw unknownDateFormMessage(columnName(header, column), example);
+        throw ovRefused(unknownDateFormMessage(columnName(header, column), example));
 }
 
 int statusColumn(const QStringList& header)
@@ -160,7 +161,7 @@ struct LineAmounts
         const QString text = csvAmountText(fieldAt(fields, column));
         const std::optional<StatementAmount> amount = readStatementAmount(text, true, columns.commaFile);
         if (amount && !isStorableHundredths(amount->hundredths))
-            throw amountTooLargeMessage(line, text);
+            throw ovRefused(amountTooLargeMessage(line, text));
         if (amount)
             refuseUnwrittenAmount(*amount, columns.commaFile, columns.pointsUnclear, line, text,
                                   columns.commasUnclear);
@@ -185,9 +186,10 @@ struct LineAmounts
         // Paid beside a signed amount, a fee is written as money out; any other fee could be
         // added either way, so no line is booked on a guess.
         if (*fee > 0 || (*fee < 0 && columns.unsignedAmounts))
-            throw feeColumnMessage(columns.feeName, line, csvAmountText(fieldAt(fields, columns.fee)));
+            throw ovRefused(
+                feeColumnMessage(columns.feeName, line, csvAmountText(fieldAt(fields, columns.fee))));
         if (!isStorableHundredths(*money + *fee))
-            throw amountTooLargeMessage(line, csvAmountText(fieldAt(fields, columns.amount)));
+            throw ovRefused(amountTooLargeMessage(line, csvAmountText(fieldAt(fields, columns.amount))));
         return *money + *fee;
     }
 

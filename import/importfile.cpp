@@ -1,5 +1,6 @@
 #include "import/importfile.h"
 
+#include "foundation/ovrefusal.h"
 #include "foundation/ovrefusalbox.h"
 #include "import/csvreader.h"
 #include "import/importmatch.h"
@@ -491,9 +492,10 @@ void importStatement(const QString& path, const ImportOptions& options, const st
         // A file with lines that did not come in is the only record of them.
         if (deleteFile && everyLine)
             removeStatementFile(path);
-    } catch (const QString& message) {
-        // A malformed file or a failed lookup: the user is told, and the file stays.
-        refuse(window, kept(message, KeptBecause::Problem));
+    } catch (const OvRefusal& refusal) {
+        // A malformed file, or a look-up or booking the store refused: the user is told, and
+        // the file stays.
+        refuse(window, kept(refusal.text, KeptBecause::Problem));
     } catch (const std::bad_alloc&) {
         // Left to the start-up handler, this would end the program and lose unsaved work.
         refuse(window, importText(importtexts::notEnoughMemory)

@@ -2,6 +2,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "import/bookedlines.h"
 #include "import/importpayeeindex.h"
 #include "import/importrepeats.h"
@@ -87,7 +88,8 @@ public:
         if (what.isEmpty())
             what = envelopes.beyond();
         if (!what.isEmpty())
-            throw importText(importtexts::balanceTooLarge).arg(namedRecord(item), what, boundText());
+            throw ovRefused(
+                importText(importtexts::balanceTooLarge).arg(namedRecord(item), what, boundText()));
         accounts.commit();
         envelopes.commit();
     }
@@ -580,7 +582,7 @@ void refuseBeyondRoom(const VelmoraData& document, const XImportList& items, con
         const XImportItem& item = items[i];
         // Refused here with the record named, before the store would refuse it unnamed.
         if (!isStorableHundredths(item.amount))
-            throw importText(importtexts::recordTooLarge).arg(namedRecord(item), boundText());
+            throw ovRefused(importText(importtexts::recordTooLarge).arg(namedRecord(item), boundText()));
         if (pairing.partnerOf[size_t(i)] == repeatedLine)
             continue;
         if (pairing.partnerOf[size_t(i)] >= 0) {

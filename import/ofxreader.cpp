@@ -2,6 +2,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "import/importtexts.h"
 #include "import/statementamount.h"
 #include "import/statementdate.h"
@@ -52,7 +53,7 @@ QString valueAt(QStringView block, qsizetype i)
         if (rest.startsWith(kCdataStart)) {
             const qsizetype end = rest.indexOf(kCdataEnd, kCdataStart.size());
             if (end < 0)
-                throw malformedOfxMessage();
+                throw ovRefused(malformedOfxMessage());
             appendWithoutLineBreaks(value, rest.sliced(kCdataStart.size(), end - kCdataStart.size()));
             i += end + kCdataEnd.size();
             continue;
@@ -461,7 +462,7 @@ void settleOfxSigns(XImportList& items, const OfxSigns& signs, QStringView all,
         return;
     }
     if (!signs.eitherType.isNull())
-        throw unknownDirectionMessage(importText(importtexts::itsTrnType), signs.eitherType);
+        throw ovRefused(unknownDirectionMessage(importText(importtexts::itsTrnType), signs.eitherType));
     qsizetype counted = 0;
     qint64 line = 1;
     for (const qsizetype i : out) {
@@ -565,17 +566,17 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
         const qsizetype close = all.indexOf(kCloseTag, position);
         if (open < 0) {
             if (close >= 0)
-                throw malformedOfxMessage(); // a closing tag without an opening one
+                throw ovRefused(malformedOfxMessage()); // a closing tag without an opening one
             if (gaps)
                 gaps->read(all.sliced(position));
             break;
         }
         if (close < 0 || close < open)
-            throw malformedOfxMessage(); // never closed, or closed before it opened
+            throw ovRefused(malformedOfxMessage()); // never closed, or closed before it opened
         const qsizetype bodyAt = open + kOpenTag.size();
         const qsizetype nextOpen = all.indexOf(kOpenTag, bodyAt);
         if (nextOpen >= 0 && nextOpen < close)
-            throw malformedOfxMessage(); // a block opened inside an open block
+            throw ovRefused(malformedOfxMessage()); // a block opened inside an open block
         const QStringView gap = all.sliced(position, open - position);
         place.read(gap);
         if (gaps) {
@@ -599,7 +600,7 @@ XImportList readOfxBlocks(QStringView all, bool commaFile, StatementSkips* skips
         if (marks)
             marks->note(amount, written, amountLine);
         if (amount && !isStorableHundredths(amount->hundredths))
-            throw amountTooLargeMessage(lineNumberAt(all, bodyAt + at[AmountTag]), written);
+            throw ovRefused(amountTooLargeMessage(lineNumberAt(all, bodyAt + at[AmountTag]), written));
         // Read without marks, the file's decimal mark is known: its amounts are judged here.
         if (amount && !marks)
             refuseUnwrittenAmount(*amount, commaFile, false, amountLine, written);
@@ -644,9 +645,9 @@ void checkWithoutBlocks(const QString& text)
     if (text.trimmed().isEmpty())
         return;
     if (!text.contains(u"<OFX>") && !text.contains(QLatin1String("OFXHEADER")))
-        throw notOfxMessage(beginningOf(text));
+        throw ovRefused(notOfxMessage(beginningOf(text)));
     if (!text.contains(u"<STMTRS>") && !text.contains(u"<CCSTMTRS>"))
-        throw noOfxStatementMessage(ofxTagValue(text, u"<MESSAGE>").simplified());
+        throw ovRefused(noOfxStatementMessage(ofxTagValue(text, u"<MESSAGE>").simplified()));
 }
 
 // A statement whose status the bank set to SEVERITY ERROR may hold a part of its lines, or
@@ -664,8 +665,8 @@ void refuseErrorStatus(const QString& text)
         const QStringView status = QStringView(text).sliced(at, end - at);
         if (ofxTagValue(status, u"<SEVERITY>").trimmed().compare(u"ERROR", Qt::CaseInsensitive) != 0)
             continue;
-        throw ofxErrorStatusMessage(ofxTagValue(status, u"<CODE>").trimmed(),
-                                    ofxTagValue(status, u"<MESSAGE>").simplified());
+        throw ovRefused(ofxErrorStatusMessage(ofxTagValue(status, u"<CODE>").trimmed(),
+                                              ofxTagValue(status, u"<MESSAGE>").simplified()));
     }
 }
 
@@ -678,7 +679,7 @@ XImportList readOfxData(const QByteArray& bytes, StatementSkips* skips, Statemen
         return XImportList();
     const QString text = canonicalOfxTags(decodeStatementText(bytes));
     if (text.contains(u"<INVSTMTRS>"))
-        throw investmentStatementMessage();
+        throw ovRefused(investmentStatementMessage());
     if (!text.contains(kOpenTag))
         checkWithoutBlocks(text);
     refuseErrorStatus(text);

@@ -2,6 +2,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "import/statementamount.h"
 #include "import/statementdate.h"
 #include "import/statementtext.h"
@@ -249,7 +250,7 @@ private:
         else if (header.startsWith(u"!Type:", Qt::CaseInsensitive)) {
             const QStringView type = header.sliced(6).trimmed();
             if (isInvestmentType(type))
-                throw investmentStatementMessage();
+                throw ovRefused(investmentStatementMessage());
             m_transactions = !isListSection(type);
             // Each section is a statement of its own: two exports put in one file.
             ++m_statement;
@@ -272,7 +273,7 @@ private:
             else if (line.startsWith(u'D'))
                 m_accountText = line.mid(1).trimmed();
             else if (line.startsWith(u'T') && !m_accountList && isInvestmentType(line.mid(1).trimmed()))
-                throw investmentStatementMessage();
+                throw ovRefused(investmentStatementMessage());
             const bool recordEnds = line.contains(QLatin1Char('^'));
             line = m_lines.next();
             if (recordEnds && !m_accountList)
@@ -326,7 +327,7 @@ private:
         if (m_marks)
             m_marks->note(read, written, m_lines.lineNumber());
         if (read && !isStorableHundredths(read->hundredths))
-            throw amountTooLargeMessage(m_lines.lineNumber(), written);
+            throw ovRefused(amountTooLargeMessage(m_lines.lineNumber(), written));
         // Read without marks, the file's decimal mark is known: the amount is judged here.
         if (read && !m_marks)
             refuseUnwrittenAmount(*read, m_commaFile, false, m_lines.lineNumber(), written);

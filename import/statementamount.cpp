@@ -1,6 +1,7 @@
 #include "import/statementamount.h"
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "import/importtexts.h"
 
 #include <QVarLengthArray>
@@ -279,13 +280,13 @@ QString amountTooLargeMessage(qint64 line, const QString& written)
 void StatementDecimalMarks::refuseUnwritten() const
 {
     if (pointsUnclear())
-        throw unclearDecimalPointMessage(pointsBeforeThree.line, pointsBeforeThree.written);
+        throw ovRefused(unclearDecimalPointMessage(pointsBeforeThree.line, pointsBeforeThree.written));
     if (commaFile() && commasBeforeThree.count > 0)
-        throw unclearDecimalCommaMessage(commasBeforeThree.line, commasBeforeThree.written);
+        throw ovRefused(unclearDecimalCommaMessage(commasBeforeThree.line, commasBeforeThree.written));
     if (commasUnclear())
-        throw unclearCommaMessage(commasBeforeThree.line, commasBeforeThree.written);
+        throw ovRefused(unclearCommaMessage(commasBeforeThree.line, commasBeforeThree.written));
     if (pastTheCent.count > 0)
-        throw amountPastTheCentMessage(pastTheCent.line, pastTheCent.written);
+        throw ovRefused(amountPastTheCentMessage(pastTheCent.line, pastTheCent.written));
 }
 
 bool isUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool pointsUnclear, bool commasUnclear)
@@ -298,13 +299,13 @@ void refuseUnwrittenAmount(const StatementAmount& amount, bool commaFile, bool p
                            const QString& written, bool commasUnclear)
 {
     if (amount.pointMayGroup && pointsUnclear)
-        throw unclearDecimalPointMessage(line, written);
+        throw ovRefused(unclearDecimalPointMessage(line, written));
     if (amount.commaMayMark && commaFile)
-        throw unclearDecimalCommaMessage(line, written);
+        throw ovRefused(unclearDecimalCommaMessage(line, written));
     if (amount.commaMayMark && commasUnclear)
-        throw unclearCommaMessage(line, written);
+        throw ovRefused(unclearCommaMessage(line, written));
     if (amount.pastTheCent)
-        throw amountPastTheCentMessage(line, written);
+        throw ovRefused(amountPastTheCentMessage(line, written));
 }
 
 QString amountPastTheCentMessage(qint64 line, const QString& written)

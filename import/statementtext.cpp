@@ -1,5 +1,6 @@
 #include "import/statementtext.h"
 
+#include "foundation/ovrefusal.h"
 #include "import/importtexts.h"
 
 #include <QDir>
@@ -157,19 +158,19 @@ bool readStatementBytes(const QString& path, QByteArray* bytes)
     if (!info.exists())
         return false;
     if (!info.isFile())
-        throw statementNotAFileMessage(path);
+        throw ovRefused(statementNotAFileMessage(path));
     // Without waiting: a pipe put in the file's place after the check is not waited on.
     QFile file;
     switch (ovOpenRegularFile(path, file)) {
     case OvRegularFile::Opened:
         break;
     case OvRegularFile::NotRegular:
-        throw statementNotAFileMessage(path);
+        throw ovRefused(statementNotAFileMessage(path));
     case OvRegularFile::Unreadable:
         return false;
     }
     if (file.size() > maxStatementBytes)
-        throw statementTooLargeMessage(path);
+        throw ovRefused(statementTooLargeMessage(path));
     // Read in pieces up to the bound, in case the file grows while it is read.
     QByteArray data;
     data.reserve(file.size());
@@ -181,7 +182,7 @@ bool readStatementBytes(const QString& path, QByteArray* bytes)
         if (got == 0)
             break;
         if (data.size() + got > maxStatementBytes)
-            throw statementTooLargeMessage(path);
+            throw ovRefused(statementTooLargeMessage(path));
         data.append(piece, got);
     }
     *bytes = std::move(data);

@@ -31,7 +31,7 @@ bool isLive(qint32 xid)
     try {
         const qint32 type = document().manager.data(xid).type;
         return type >= Xfer && type <= EnvMultKidXfer;
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         return false;
     }
 }
@@ -325,7 +325,7 @@ void XItemDialog::onDelete()
     QString question = tr("Are you sure you would like to delete the transaction?");
     try {
         question += XItemSaveCheck::removedMarksText(document().manager.transactionRecord(xid));
-    } catch (const QString& message) {
+    } catch (const OvRefusal& refusal) {
         showError(message);
         return;
     }
@@ -366,7 +366,7 @@ void XItemDialog::onDelete()
     VelmoraData& doc = document();
     try {
         doc.manager.deleteItem(doc.manager.item(doomedRecord));
-    } catch (const QString& message) {
+    } catch (const OvRefusal& refusal) {
         showError(message);
     }
     // The deletion may take the transaction now on display with it (the other side of a

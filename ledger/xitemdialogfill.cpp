@@ -91,7 +91,7 @@ void XItemDialog::onCompleterSelected(int from)
     if (!copiesDetails(choice)) {
         try {
             pyto->setText(XData::text(doc.manager.data(from).pyto));
-        } catch (const QString&) {
+        } catch (const OvRefusal&) {
             // The picked record is gone; the typed text stays.
         }
         focusField(payment);
@@ -104,7 +104,7 @@ void XItemDialog::onCompleterSelected(int from)
     XTemplate picked;
     try {
         picked = XTemplate(*doc.manager.item(from));
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         return;
     }
     picked.clearInstance();
@@ -113,7 +113,7 @@ void XItemDialog::onCompleterSelected(int from)
     if (choice == AutoFillChoice::ScaleAmounts) {
         try {
             scaleTemplateToAmount(picked, form.amount);
-        } catch (const QString& message) {
+        } catch (const OvRefusal& refusal) {
             ovShowRefusal(this, {tr("Transaction Error"), message});
             focusField(form.amount > 0 ? deposit : payment);
             return;

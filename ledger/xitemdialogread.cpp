@@ -4,6 +4,7 @@
 #include "ledger/xitemdialog.h"
 
 #include "foundation/ovdatefield.h"
+#include "foundation/ovrefusal.h"
 #include "ledger/xmodel.h"
 
 #include <optional>
@@ -18,7 +19,7 @@ qint32 accountId(QLineEdit* field)
     const std::optional<qint32> id = XModel::accountIdOfName(field->text(), &refusal);
     if (!id) {
         field->setFocus(Qt::OtherFocusReason);
-        throw refusal;
+        throw ovRefused(refusal);
     }
     return *id;
 }
@@ -29,7 +30,7 @@ qint32 envelopeId(QLineEdit* field)
     const std::optional<qint32> id = XModel::envelopeIdOfName(field->text(), &refusal);
     if (!id) {
         field->setFocus(Qt::OtherFocusReason);
-        throw refusal;
+        throw ovRefused(refusal);
     }
     return *id;
 }
@@ -56,7 +57,7 @@ QDate formDate(QLineEdit* field)
     if (!date) {
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
-        throw refusal;
+        throw ovRefused(refusal);
     }
     return *date;
 }
@@ -69,7 +70,7 @@ void XItemDialog::rememberShownForm()
     shownForm.reset();
     try {
         shownForm = toTemplate();
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         // A form that cannot be read counts as changed when it is left.
     }
 }
@@ -78,7 +79,7 @@ bool XItemDialog::formChanged()
 {
     try {
         return !shownForm || !toTemplate().equals(*shownForm);
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         return true;
     }
 }
@@ -154,7 +155,7 @@ bool XItemDialog::readForm(XTemplate& into)
 {
     try {
         into = toTemplate();
-    } catch (const QString& message) {
+    } catch (const OvRefusal& refusal) {
         showError(message);
         return false;
     }

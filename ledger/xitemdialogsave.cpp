@@ -3,6 +3,7 @@
 
 #include "ledger/xitemdialog.h"
 
+#include "foundation/ovrefusal.h"
 #include "ledger/xferotherside.h"
 #include "ledger/xitemsavecheck.h"
 #include "ledger/xmodel.h"
@@ -124,7 +125,7 @@ bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
         // The statement's record the transfer's side now stands for.
         if (otherSide >= 0)
             doc.manager.deleteItem(doc.manager.item(otherSide));
-    } catch (const QString& message) {
+    } catch (const OvRefusal& refusal) {
         showError(message);
         return false;
     }

@@ -12,6 +12,7 @@
 #include "foundation/ovdatefield.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "ledger/xitemsavecheck.h"
 #include "ledger/xviewconfig.h"
 #include "model/settingskeys.h"
@@ -511,14 +512,14 @@ bool XModel::setData(const QModelIndex& index, const QVariant& value, int role)
         if (!XItemSaveCheck::confirmWrites(gMainWindow, writes))
             return false;
         return setFieldFromCell(item, field, value);
-    } catch (const QString& message) {
-        refuse({tr("Transaction Error"), message});
+    } catch (const OvRefusal& refusal) {
+        refuse({tr("Transaction Error"), refusal.text});
     }
     // The change may have stopped half-way through the receivers of the store's signal;
     // the rows are brought in line with whatever the store holds now.
     try {
         requery();
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         // The filter cannot read the store either; the cells still read it live.
         refresh(false);
     }

@@ -439,8 +439,8 @@ void XTableView::deleteXItem()
                                  .arg(total);
         }
         question += XItemSaveCheck::removedMarksText(doomed);
-    } catch (const QString& message) {
-        ovShowRefusal(this, {tr("Delete Transaction"), message});
+    } catch (const OvRefusal& refusal) {
+        ovShowRefusal(this, {tr("Delete Transaction"), refusal.text});
         return;
     }
     if (QMessageBox::warning(this, tr("Confirm Delete"), question, QMessageBox::Ok | QMessageBox::Cancel)
@@ -450,9 +450,9 @@ void XTableView::deleteXItem()
     const XDataField field = currentField();
     try {
         manager.deleteItem(manager.item(doomed));
-    } catch (const QString& message) {
+    } catch (const OvRefusal& refusal) {
         // A record the store refuses to delete stays where it is, and so does the selection.
-        ovShowRefusal(this, {tr("Delete Transaction"), message});
+        ovShowRefusal(this, {tr("Delete Transaction"), refusal.text});
         return;
     }
     const int remaining = transactionCount();
@@ -472,8 +472,8 @@ void XTableView::toggleCleared()
         XItem* item = document().manager.item(xid);
         const int state = item->getField(field).toInt();
         item->setField(field, state == NotCleared ? int(Pending) : int(NotCleared));
-    } catch (const QString& message) {
-        ovShowRefusal(this, {tr("Toggle Cleared"), message});
+    } catch (const OvRefusal& refusal) {
+        ovShowRefusal(this, {tr("Toggle Cleared"), refusal.text});
     }
 }
 
@@ -623,9 +623,9 @@ void XTableView::onSearchReplace()
         // Every text of the ledger is read and every change written while the user waits.
         const WaitCursor cursor;
         count = document().manager.replaceAll(model->rows, searchInfo);
-    } catch (const QString& message) {
+    } catch (const OvRefusal& refusal) {
         // The fields changed before the refused record keep their new texts.
-        ovShowRefusal(this, {tr("Search and Replace"), message});
+        ovShowRefusal(this, {tr("Search and Replace"), refusal.text});
         return;
     }
     const QString text = count == 1 ? tr("%0 Transaction Modified.") : tr("%0 Transactions Modified.");
@@ -745,12 +745,12 @@ void XTableView::onXCompleterSelected(qint32 xid)
         } else if (choice == AutoFillChoice::PayeeOnly) {
             manager.item(current)->setField(XDataField::Pyto, manager.item(xid)->getField(XDataField::Pyto));
         }
-    } catch (const QString& message) {
-        ovShowRefusal(this, {tr("Transaction Error"), message});
+    } catch (const OvRefusal& refusal) {
+        ovShowRefusal(this, {tr("Transaction Error"), refusal.text});
         // A receiver may have stopped half-way; the rows follow what the store holds now.
         try {
             model->refresh(true);
-        } catch (const QString&) {
+        } catch (const OvRefusal&) {
             model->refresh(false);
         }
     }

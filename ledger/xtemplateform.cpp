@@ -39,7 +39,7 @@ OvMoney fieldMoney(QLineEdit* field)
     if (!amount) {
         field->setFocus(Qt::OtherFocusReason);
         field->selectAll();
-        throw refusal;
+        throw ovRefused(refusal);
     }
     return *amount;
 }
@@ -53,7 +53,7 @@ QString accountName(qint32 id)
         return accounts.names(false, false).value(0);
     try {
         return accounts.accountById(id)->name;
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         return QString();
     }
 }
@@ -65,7 +65,7 @@ QString envelopeName(qint32 id)
         return envelopes.names(false).value(0);
     try {
         return envelopes.envelopeById(id)->name;
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         return QString();
     }
 }
@@ -288,7 +288,7 @@ qint64 XTemplateForm::amount() const
     if (!isStorableHundredths(total)) {
         payment->setFocus(Qt::OtherFocusReason);
         payment->selectAll();
-        throw amountBeyondBoundMessage();
+        throw ovRefused(amountBeyondBoundMessage());
     }
     return total;
 }
@@ -366,8 +366,8 @@ std::optional<OvMoney> XTemplateForm::wantedTotal()
     updateDeposit();
     try {
         return OvMoney::fromRaw(amount());
-    } catch (const QString& message) {
-        ovShowRefusal(dialog, {tr("Transaction Error"), message});
+    } catch (const OvRefusal& refusal) {
+        ovShowRefusal(dialog, {tr("Transaction Error"), refusal.text});
         return std::nullopt;
     }
 }

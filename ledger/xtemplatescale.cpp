@@ -1,6 +1,7 @@
 #include "ledger/xtemplatescale.h"
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "model/xtemplate.h"
 
 void scaleTemplateToAmount(XTemplate& tmpl, qint64 amount)
@@ -20,7 +21,7 @@ void scaleTemplateToAmount(XTemplate& tmpl, qint64 amount)
             // no line a record may hold; rounding it to 0 would give its share to another.
             const std::optional<OvMoney> share = toStorableMoney(double(line.amount) / 100.0 * factor);
             if (!share)
-                throw scaledPastTheBoundMessage(amount);
+                throw ovRefused(scaledPastTheBoundMessage(amount));
             line.amount = share->raw();
             sum.add(line.amount);
         }
@@ -32,7 +33,7 @@ void scaleTemplateToAmount(XTemplate& tmpl, qint64 amount)
             first.add(amount);
             first.subtract(sum.result());
             if (!sum.fits() || !first.storable())
-                throw scaledPastTheBoundMessage(amount);
+                throw ovRefused(scaledPastTheBoundMessage(amount));
             lines->first().amount = first.result();
             break;
         }

@@ -5,6 +5,7 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovformula.h"
+#include "foundation/ovrefusal.h"
 #include "foundation/ovtextfold.h"
 #include "ledger/xviewconfigdialog.h"
 #include "model/settingskeys.h"
@@ -306,7 +307,7 @@ bool XViewConfig::testEnvAct(const XData& data)
         XManager& manager = document().manager;
         const auto* mom = qobject_cast<const XActMultMomItem*>(manager.item(data.xid));
         if (!mom)
-            throw QString("Bad cast to Account Multiple Mom.");
+            throw ovRefused(QString("Bad cast to Account Multiple Mom."));
         if (!envActTree.found)
             document().envelopes.envelopeById(chosen); // throws its own message
         const XIndex lines = mom->kids();

@@ -1,5 +1,6 @@
 #include "ledger/xviewconfigdialog.h"
 
+#include "foundation/ovrefusal.h"
 #include "foundation/ovscreenfit.h"
 #include "foundation/ovcommitteddate.h"
 #include "foundation/ovcommittedmoney.h"
@@ -154,7 +155,7 @@ void XViewConfigDialog::storeOtherSide()
             data->envActId = document().envelopes.envelopeByName(name)->id;
         else if (data->side == LedgerSide::Envelope)
             data->envActId = document().accounts.accountByName(name)->id;
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         // Every entry is a name the tree held when the dialog opened and nothing can change
         // the tree while the dialog runs; a failed look-up keeps the earlier choice.
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "foundation/ovrefusal.h"
 #include "model/xitem.h"
 
 static_assert(int(AccountDataChanged) == TreeDataChanged && int(AccountNameChanged) == TreeNameChanged
@@ -173,7 +174,7 @@ void AccountNode::setProperties(const AccountProperties& p)
 void AccountNode::expand()
 {
     if (!isGroup())
-        throw QString("Attempt to expand non group");
+        throw ovRefused(QString("Attempt to expand non group"));
     flags |= 2;
     announce(AccountDataChanged);
 }
@@ -181,7 +182,7 @@ void AccountNode::expand()
 void AccountNode::collapse()
 {
     if (!isGroup())
-        throw QString("Attempt to collapse non group");
+        throw ovRefused(QString("Attempt to collapse non group"));
     flags &= ~2;
     announce(AccountDataChanged);
 }
@@ -189,7 +190,7 @@ void AccountNode::collapse()
 void AccountNode::insertChild(AccountNode* child, int childRow)
 {
     if (!isGroup())
-        throw QString("Attempt to insert child account on non group");
+        throw ovRefused(QString("Attempt to insert child account on non group"));
     adopt(child, childRow);
 }
 
@@ -285,7 +286,7 @@ qint32 AccountList::insertAccount(qint32 parentId, qint32 type, int row)
 {
     AccountNode* parent = nodeById(parentId);
     if (!parent->isGroup())
-        throw QString("Attempt to insert account to non group parent");
+        throw ovRefused(QString("Attempt to insert account to non group parent"));
     return insertNode(parent, row, [type](AccountNode& node) {
         node.type = type;
         node.flags = type == Group ? 2 : 0;
@@ -297,7 +298,7 @@ void AccountList::moveAccount(qint32 id, qint32 parentId, int row)
 {
     const auto [node, newParent] = moveEnds(id, parentId);
     if (!newParent->isGroup())
-        throw QString("Attempt to move account onto non group");
+        throw ovRefused(QString("Attempt to move account onto non group"));
     relocate(node, newParent, row, true);
 }
 
@@ -305,18 +306,18 @@ void AccountList::deleteAccount(qint32 id)
 {
     const AccountNode* node = existingNode(id);
     if (node->childCount() > 0)
-        throw QString("Attempt to delete non-empty group");
+        throw ovRefused(QString("Attempt to delete non-empty group"));
     if (node == &root)
-        throw QString("Attempt to delete root account");
+        throw ovRefused(QString("Attempt to delete root account"));
     if (!node->isGroup() && count(false) == 1)
-        throw QString("Attempt to delete last account");
+        throw ovRefused(QString("Attempt to delete last account"));
     // Its transactions leave both roots (the other sides of its transfers stay): the root's
     // balance must stay one the budget can hold.
     BalanceRoom<AccountNode> room;
     room.move(node, node->balance(), node->clearedBalance(), -1);
     const QString what = room.beyond();
     if (!what.isEmpty())
-        throw balanceBeyondBoundMessage(what);
+        throw ovRefused(balanceBeyondBoundMessage(what));
 
     emit accountDeleted(id);
     dropNode(id, true);

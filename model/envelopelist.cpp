@@ -1,6 +1,7 @@
 #include "model/envelopelist.h"
 
 #include "foundation/ovformula.h"
+#include "foundation/ovrefusal.h"
 #include "model/xitem.h"
 
 static_assert(int(EnvelopeDataChanged) == TreeDataChanged && int(EnvelopeNameChanged) == TreeNameChanged
@@ -279,12 +280,12 @@ void EnvelopeList::deleteEnvelope(qint32 id, qint32 newId)
 {
     EnvelopeNode* node = existingNode(id);
     if (node->contains(newId))
-        throw QString("Attempt to use child in delete");
+        throw ovRefused(QString("Attempt to use child in delete"));
     if (node == &root)
-        throw QString("Attempt to delete root envelope");
+        throw ovRefused(QString("Attempt to delete root envelope"));
     EnvelopeNode* target = lookup(newId);
     if (!target)
-        throw QString("Bad Envelope id");
+        throw ovRefused(QString("Bad Envelope id"));
 
     // Each child goes to the front of the replacement, so they end up there in reverse order.
     while (!node->children.isEmpty()) {

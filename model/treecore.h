@@ -128,7 +128,7 @@ public:
             room.book(record, 1);
         const QString what = room.beyond();
         if (!what.isEmpty())
-            throw balanceBeyondBoundMessage(what);
+            throw ovRefused(balanceBeyondBoundMessage(what));
     }
 
     // Whether every live record of the store names a node of the tree or none (-1), and each
@@ -237,7 +237,7 @@ Node* TreeCore<Node, List>::nodeById(qint32 id) const
 {
     if (Node* node = lookup(id))
         return node;
-    throw QString(rules().badId);
+    throw ovRefused(QString(rules().badId));
 }
 
 template <typename Node, typename List>
@@ -245,7 +245,7 @@ Node* TreeCore<Node, List>::existingNode(qint32 id) const
 {
     if (Node* node = lookup(id))
         return node;
-    throw QString(rules().badNodeId);
+    throw ovRefused(QString(rules().badNodeId));
 }
 
 template <typename Node, typename List>
@@ -253,7 +253,7 @@ Node* TreeCore<Node, List>::nodeAt(int index) const
 {
     const std::vector<Node*>& order = flatOrder();
     if (index < 0 || size_t(index) >= order.size())
-        throw QString(rules().badIndex);
+        throw ovRefused(QString(rules().badIndex));
     return order[size_t(index)];
 }
 
@@ -265,7 +265,7 @@ Node* TreeCore<Node, List>::nodeByName(const QString& name) const
     for (Node* node : flatOrder())
         if (node->name == trimmed || ovNameForm(node->name) == trimmed)
             return node;
-    throw QString(rules().badName);
+    throw ovRefused(QString(rules().badName));
 }
 
 template <typename Node, typename List>
@@ -273,9 +273,9 @@ Node* TreeCore<Node, List>::childNode(qint32 parentId, int row) const
 {
     Node* parent = lookup(parentId);
     if (!parent)
-        throw QString(rules().badParentId);
+        throw ovRefused(QString(rules().badParentId));
     if (row < 0 || row >= parent->childCount())
-        throw QString(rules().badChildIndex);
+        throw ovRefused(QString(rules().badChildIndex));
     return parent->children[row];
 }
 
@@ -323,11 +323,11 @@ template <typename Init>
 qint32 TreeCore<Node, List>::insertNode(Node* parent, int row, Init init)
 {
     if (row < 0 || row > parent->childCount())
-        throw QString(rules().badIndex);
+        throw ovRefused(QString(rules().badIndex));
     // Ids are never reused, so a counter at its end has no id left to give.
     qint32& nextId = self().nextId;
     if (nextId < 1 || nextId == std::numeric_limits<qint32>::max())
-        throw QString(rules().badId);
+        throw ovRefused(QString(rules().badId));
 
     auto* node = new Node(&self(), nextId, parent);
     init(*node);
@@ -342,12 +342,12 @@ std::pair<Node*, Node*> TreeCore<Node, List>::moveEnds(qint32 id, qint32 parentI
 {
     Node* node = existingNode(id);
     if (node->contains(parentId))
-        throw QString(rules().moveOntoChild);
+        throw ovRefused(QString(rules().moveOntoChild));
     if (node == &self().root)
-        throw QString(rules().moveRoot);
+        throw ovRefused(QString(rules().moveRoot));
     Node* newParent = lookup(parentId);
     if (!newParent)
-        throw QString(rules().badMoveParent);
+        throw ovRefused(QString(rules().badMoveParent));
     return {node, newParent};
 }
 
@@ -356,7 +356,7 @@ void TreeCore<Node, List>::relocate(Node* node, Node* newParent, int row, bool o
 {
     const int limit = newParent->childCount() - (node->parent == newParent ? 1 : 0);
     if (row < 0 || row > limit)
-        throw QString(rules().badIndex);
+        throw ovRefused(QString(rules().badIndex));
     Node* oldParent = node->parent;
     oldParent->takeChild(node);
     if (oldParentFirst)
@@ -387,7 +387,7 @@ template <typename Node, typename List>
 void TreeCore<Node, List>::refuseItems(const Node* node)
 {
     if (node && !node->holdsItems())
-        throw QString(rules().itemRefused);
+        throw ovRefused(QString(rules().itemRefused));
 }
 
 template <typename Node, typename List>
@@ -503,7 +503,7 @@ bool TreeCore<Node, List>::readTree(QDataStream& stream, qint32 newestVersion)
     if (stream.status() != QDataStream::Ok)
         return false;
     if (version > newestVersion)
-        throw QString(rules().versionTooBig);
+        throw ovRefused(QString(rules().versionTooBig));
 
     std::set<qint32> ids;
     bool ok = TreeStream::read<Record>(stream, root, ids, 0);

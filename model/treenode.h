@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ovrefusal.h"
 #include "foundation/ovtextfold.h"
 #include "model/wrappingsum.h"
 #include "model/xdata.h"
@@ -202,7 +203,7 @@ template <typename Node, typename List>
 void TreeNode<Node, List>::adopt(Node* child, int childRow)
 {
     if (childRow < 0 || childRow > childCount())
-        throw QString(TreeCore<Node, List>::rules().badIndex);
+        throw ovRefused(QString(TreeCore<Node, List>::rules().badIndex));
     orderChanged();
     child->parent = self();
     child->list = list;

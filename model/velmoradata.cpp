@@ -17,6 +17,7 @@
 #include "foundation/ovcontenthash.h"
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "foundation/ovregularfile.h"
 #include "foundation/ovsafefile.h"
 #include "model/xfilter.h"
@@ -419,12 +420,12 @@ void VelmoraData::openDataFile(const QString& path, QFile& file)
     // Only a regular file can be a data file: opening a FIFO waits for a writer for ever,
     // and a device or a folder holds no budget.
     if (!QFileInfo(path).isFile())
-        throw notDataMessage(path);
+        throw ovRefused(notDataMessage(path));
 
     // The path may be swapped between the look above and the open; the open looks again at
     // what it opened.
     if (ovOpenRegularFile(path, file) != OvRegularFile::Opened)
-        throw notDataMessage(path);
+        throw ovRefused(notDataMessage(path));
 }
 
 void VelmoraData::load(const QString& path)
@@ -451,7 +452,7 @@ void VelmoraData::restore(const QString& path, const QByteArray& digest)
     // The same open file is then loaded: what was checked is what is read, even should
     // the name be removed meanwhile.
     if (digest.isEmpty() || ovContentDigest(file) != digest || !file.seek(0))
-        throw notDataMessage(path);
+        throw ovRefused(notDataMessage(path));
     load(file, path);
 }
 
@@ -466,7 +467,7 @@ void VelmoraData::load(QIODevice& device, const QString& path)
     quint32 magic = 0;
     in >> magic;
     if (in.status() != QDataStream::Ok || magic != magicNumber)
-        throw notDataMessage(path);
+        throw ovRefused(notDataMessage(path));
 
     qint32 streamVersion = 0;
     qint32 version = 0;
@@ -486,16 +487,16 @@ void VelmoraData::load(QIODevice& device, const QString& path)
     }
     if (in.status() != QDataStream::Ok) {
         clear();
-        throw corrupt;
+        throw ovRefused(corrupt);
     }
     if (streamVersion > payloadStreamVersion || version >= 20)
-        throw tr(
-            "This file was last saved with a newer version of Velmora. Update Velmora to the newer version.");
+        throw ovRefused(tr("This file was last saved with a newer version of Velmora. Update Velmora to the "
+                           "newer version."));
     // Below the oldest version read, values are laid out as Qt 3 did; no data file holds
     // such a payload, and below 1 there is no Qt stream version at all.
     if (streamVersion < oldestStreamVersion) {
         clear();
-        throw corrupt;
+        throw ovRefused(corrupt);
     }
 
     // The payload is a byte array: its length, then the size it inflates to (big-endian),
@@ -506,13 +507,13 @@ void VelmoraData::load(QIODevice& device, const QString& path)
     const bool lengthFits = device.isSequential() || qint64(length) == device.bytesAvailable();
     if (in.status() != QDataStream::Ok || length == 0xFFFFFFFF || length <= 4 || !lengthFits) {
         clear();
-        throw corrupt;
+        throw ovRefused(corrupt);
     }
     in >> claimed;
     if (in.status() != QDataStream::Ok || claimed == 0
         || qint64(claimed) > qint64(length) * maxInflateRatio) {
         clear();
-        throw corrupt;
+        throw ovRefused(corrupt);
     }
 
     PayloadInflater payload(device, qint64(length) - 4, qint64(claimed));
@@ -520,7 +521,7 @@ void VelmoraData::load(QIODevice& device, const QString& path)
     const bool sound = readSections(payload, streamVersion) && payload.finish() && device.atEnd();
     if (!sound) {
         clear();
-        throw corrupt;
+        throw ovRefused(corrupt);
     }
 
     modified = false;
@@ -528,7 +529,7 @@ void VelmoraData::load(QIODevice& device, const QString& path)
 
     if (!checkIntegrity()) {
         clear();
-        throw corrupt;
+        throw ovRefused(corrupt);
     }
 }
 
@@ -551,8 +552,8 @@ bool VelmoraData::readSections(QIODevice& payload, int streamVersion)
         if (in.status() == QDataStream::Ok)
             templates.read(in);
         return in.status() == QDataStream::Ok && in.atEnd();
-    } catch (const QString& message) {
-        if (isSectionVersionMessage(message))
+    } catch (const OvRefusal& refusal) {
+        if (isSectionVersionMessage(refusal.text))
             throw;
     } catch (const std::exception&) {}
     return false;
@@ -584,12 +585,12 @@ void VelmoraData::checkWritable(const QString& path, bool snapshot)
     if (problem.isEmpty())
         return;
     if (snapshot)
-        throw tr("Velmora did not take a copy of the budget, because the copy could not be opened again. "
-                 "%1 Nothing was written.")
-            .arg(problem);
-    throw tr("Velmora did not save \"%1\", because the budget could not be opened again. %2 Nothing was "
-             "written: the file and its backups are as they were.")
-        .arg(shownPath(path), problem);
+        throw ovRefused(tr("Velmora did not take a copy of the budget, because the copy could not be opened "
+                           "again. %1 Nothing was written.")
+                            .arg(problem));
+    throw ovRefused(tr("Velmora did not save \"%1\", because the budget could not be opened again. %2 "
+                       "Nothing was written: the file and its backups are as they were.")
+                        .arg(shownPath(path), problem));
 }
 
 void VelmoraData::writeFile(const QString& path, bool ownerOnly, QString* reason)
@@ -602,7 +603,7 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly, QString* reason
         PayloadDeflater deflater(compressed);
         deflater.open(QIODevice::WriteOnly | QIODevice::Unbuffered);
         if (!writeSections(deflater) || !deflater.finish())
-            throw problemSavingMessage(path);
+            throw ovRefused(problemSavingMessage(path));
     }
 
     // The old file stays in place until the new one is complete on disk, so a failure at
@@ -614,7 +615,7 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly, QString* reason
     if (!file.open()) {
         if (reason)
             *reason = file.errorReason();
-        throw problemSavingMessage(path, file.errorReason());
+        throw ovRefused(problemSavingMessage(path, file.errorReason()));
     }
     QDataStream out(&file.device());
     out.setVersion(payloadStreamVersion);
@@ -626,7 +627,7 @@ void VelmoraData::writeFile(const QString& path, bool ownerOnly, QString* reason
         file.cancel();
         if (reason)
             *reason = why;
-        throw problemSavingMessage(path, why);
+        throw ovRefused(problemSavingMessage(path, why));
     }
 }
 
@@ -637,7 +638,7 @@ QString VelmoraData::newSnapshotPath(const QString& folder)
     // Qt answers an empty temporary path when TMPDIR names no folder; the snapshot would
     // then land in the root folder, where closing would not look for it.
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
-        throw problemSavingMessage(path);
+        throw ovRefused(problemSavingMessage(path));
     return path;
 }
 
@@ -668,7 +669,7 @@ QString VelmoraData::saveSnapshotOf(QIODevice& dataFile, const QString& folder, 
         snapshot.cancel();
         if (reason)
             *reason = why;
-        throw problemSavingMessage(path, why);
+        throw ovRefused(problemSavingMessage(path, why));
     }
     return path;
 }

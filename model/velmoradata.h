@@ -55,7 +55,7 @@ public:
     // is refused, without being read, with the message that it is no data file.
     static void openDataFile(const QString& path, QFile& file);
 
-    // Replaces the budget with the one in the file; throws a QString message on failure.
+    // Replaces the budget with the one in the file; throws the refusal that says why on failure.
     // Anything but a regular file is refused as openDataFile refuses it.
     void load(const QString& path);
 

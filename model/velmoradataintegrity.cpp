@@ -2,6 +2,7 @@
 
 #include "foundation/ovdate.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "model/rootbalances.h"
 #include "model/xfilter.h"
 #include "model/xitem.h"
@@ -89,7 +90,7 @@ QString VelmoraData::describedTransaction(qint32 xid) const
     qint32 whole = xid;
     try {
         whole = manager.transactionRecord(xid);
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         // a damaged link: the record itself is what can be named
     }
     const XData& record = manager.data(whole);
@@ -230,7 +231,7 @@ QString VelmoraData::integrityProblem()
                 return why;
         }
         return QString();
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
     } catch (const std::exception&) {}
     return tr("The transactions do not hold together: a side or a line of one of them is missing.");
 }

@@ -1,5 +1,6 @@
 #include "model/xactmultkiditem.h"
 
+#include "foundation/ovrefusal.h"
 #include "model/xdata.h"
 
 XActMultKidItem::XActMultKidItem(qint32 xid, XManager* manager)
@@ -20,7 +21,7 @@ bool XActMultKidItem::isValid() const
 {
     const XData& d = data();
     if (d.type != ActMultKid || d.account != -1 || d.envelope == -1)
-        throw QString("XActMultKidItem is invalid.");
+        throw ovRefused(QString("XActMultKidItem is invalid."));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "model/xactmultkidxferitem.h"
 
+#include "foundation/ovrefusal.h"
 #include "model/xdata.h"
 #include "model/xmanager.h"
 #include "model/xtemplate.h"
@@ -22,7 +23,7 @@ bool XActMultKidXferItem::isValid() const
 {
     const XData& d = data();
     if (d.type != ActMultKidXfer || d.account == -1 || d.envelope != -1)
-        throw QString("XActMultKidXferItem is invalid.");
+        throw ovRefused(QString("XActMultKidXferItem is invalid."));
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "foundation/ovrefusal.h"
 #include "model/xdata.h"
 #include "model/xindex.h"
 #include "model/xmanager.h"
@@ -69,7 +70,7 @@ bool XActMultMomItem::isValid() const
         }
     }
     if (!valid || sum != d.amount)
-        throw QString("XActMultMomItem is invalid.");
+        throw ovRefused(QString("XActMultMomItem is invalid."));
     return true;
 }
 

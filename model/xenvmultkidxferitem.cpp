@@ -1,5 +1,6 @@
 #include "model/xenvmultkidxferitem.h"
 
+#include "foundation/ovrefusal.h"
 #include "model/xdata.h"
 
 XEnvMultKidXferItem::XEnvMultKidXferItem(qint32 xid, XManager* manager)
@@ -20,7 +21,7 @@ bool XEnvMultKidXferItem::isValid() const
 {
     const XData& d = data();
     if (d.type != EnvMultKidXfer || d.account != -1 || d.envelope == -1)
-        throw QString("XEnvMultKidXferItem is invalid.");
+        throw ovRefused(QString("XEnvMultKidXferItem is invalid."));
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "model/xenvmultmomitem.h"
 
+#include "foundation/ovrefusal.h"
 #include "model/xdata.h"
 #include "model/xindex.h"
 #include "model/xmanager.h"
@@ -57,7 +58,7 @@ bool XEnvMultMomItem::isValid() const
         }
     }
     if (!valid || sum != d.amount)
-        throw QString("XEnvMultMomItem is invalid.");
+        throw ovRefused(QString("XEnvMultMomItem is invalid."));
     return true;
 }
 

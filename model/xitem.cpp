@@ -3,6 +3,7 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "model/balanceroom.h"
 #include "model/envelopelist.h"
 #include "model/xdata.h"
@@ -88,7 +89,7 @@ QVariant XItem::getField(XDataField field) const
 void XItem::setField(XDataField field, const QVariant& value)
 {
     if (!isFieldChangeable(field))
-        throw QString("Attempt to change unchangeable field");
+        throw ovRefused(QString("Attempt to change unchangeable field"));
 
     // Payment and deposit are the amount seen from one side: a payment is stored negated.
     QVariant newValue = value;
@@ -98,14 +99,14 @@ void XItem::setField(XDataField field, const QVariant& value)
         QString refusal;
         const std::optional<OvMoney> m = variantToStorableMoney(value, &refusal);
         if (!m)
-            throw refusal;
+            throw ovRefused(refusal);
         newValue = OvMoney(negatedHundredths(m->raw())).toDouble();
         field = XDataField::Amount;
     }
     if (isFieldChangeable(field))
         changeField(field, newValue);
     if (!isValid())
-        throw QString("Invalid item after public setField");
+        throw ovRefused(QString("Invalid item after public setField"));
 }
 
 void XItem::changeField(XDataField field, const QVariant& value)
@@ -125,7 +126,7 @@ void XItem::changeField(XDataField field, const QVariant& value)
     case XDataField::Date:
         after.date = variantToDate(value);
         if (!after.date.isNull() && !ovIsStorableDate(after.date))
-            throw XManager::dateOutsideRangeMessage();
+            throw ovRefused(XManager::dateOutsideRangeMessage());
         break;
     case XDataField::ActClr:
     case XDataField::EnvClr: {
@@ -142,7 +143,7 @@ void XItem::changeField(XDataField field, const QVariant& value)
         QString refusal;
         const std::optional<OvMoney> amount = variantToStorableMoney(value, &refusal);
         if (!amount)
-            throw refusal;
+            throw ovRefused(refusal);
         after.amount = amount->raw();
         break;
     }
@@ -201,7 +202,7 @@ void XItem::refuseAccountGroups(XDataField field, const XData& before, const XDa
             refused = isGroup(manager->data(linked).account);
     }
     if (refused)
-        throw QString("XItem cannot be in Account Group");
+        throw ovRefused(QString("XItem cannot be in Account Group"));
 }
 
 void XItem::checkBookings(const XData& before, const XData& after) const
@@ -251,9 +252,9 @@ XItem* XItem::actKid(qint32 xid) const
     XItem* kid = manager->item(xid);
     const XData& d = kid->data();
     if (d.type != ActMultKid && d.type != ActMultKidXfer)
-        throw QString("Act Mult kid is wrong type.");
+        throw ovRefused(QString("Act Mult kid is wrong type."));
     if (d.mom != ownXid)
-        throw QString("Attempt to fetch child from wrong mult mom.");
+        throw ovRefused(QString("Attempt to fetch child from wrong mult mom."));
     return kid;
 }
 
@@ -262,9 +263,9 @@ XItem* XItem::envKid(qint32 xid) const
     XItem* kid = manager->item(xid);
     const XData& d = kid->data();
     if (d.type != EnvMultKidXfer)
-        throw QString("Env Mult kid is wrong type.");
+        throw ovRefused(QString("Env Mult kid is wrong type."));
     if (d.mom != ownXid)
-        throw QString("Attempt to fetch child from wrong mult mom.");
+        throw ovRefused(QString("Attempt to fetch child from wrong mult mom."));
     return kid;
 }
 
@@ -375,7 +376,7 @@ void XItem::markImported()
 void XItem::setBankDate(const QDate& date)
 {
     if (!date.isNull() && !ovIsStorableDate(date))
-        throw XManager::dateOutsideRangeMessage();
+        throw ovRefused(XManager::dateOutsideRangeMessage());
     writableData().bankDate = date;
 }
 

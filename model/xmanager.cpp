@@ -12,6 +12,7 @@
 #include <limits>
 #include <utility>
 
+#include "foundation/ovrefusal.h"
 #include "model/xactmultkiditem.h"
 #include "model/xactmultkidxferitem.h"
 #include "model/xactmultmomitem.h"
@@ -93,7 +94,7 @@ XManager::BulkChange::~BulkChange() noexcept(false)
 void XManager::checkXid(qint32 xid) const
 {
     if (xid < 0 || xid >= slotCount())
-        throw QString("XID out of range");
+        throw ovRefused(QString("XID out of range"));
 }
 
 const XData& XManager::data(qint32 xid) const
@@ -150,7 +151,7 @@ XData& XManager::appendRecord(const XData& record)
 std::vector<std::pair<XData, XData>> XManager::trialWrites(const std::function<void()>& change)
 {
     if (trialJournal)
-        throw QString("A trial of a change is already running.");
+        throw ovRefused(QString("A trial of a change is already running."));
     std::map<qint32, XData> journal;
     const qint32 slotsBefore = slotCount();
     const QList<qint32> freed = freeXids;
@@ -171,7 +172,7 @@ std::vector<std::pair<XData, XData>> XManager::trialWrites(const std::function<v
         }
         if (slotCount() != slotsBefore || freeXids != freed) {
             putBack();
-            throw QString("A trial of a change took a slot of the store.");
+            throw ovRefused(QString("A trial of a change took a slot of the store."));
         }
         for (const auto& [xid, record] : journal)
             writes.emplace_back(record, records[size_t(xid)]);
@@ -224,7 +225,7 @@ XItem* XManager::getItem(qint32 xid)
         made = new XEnvMultKidXferItem(xid, this);
         break;
     default:
-        throw QString("Attempt to access unused XItem.");
+        throw ovRefused(QString("Attempt to access unused XItem."));
     }
     if (items.size() <= size_t(xid)) {
         // Grown ahead of the slots, as a store that gains records gains them by the many.

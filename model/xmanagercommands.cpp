@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "foundation/ovdate.h"
+#include "foundation/ovrefusal.h"
 #include "foundation/ovtextfold.h"
 #include "model/balanceroom.h"
 #include "model/xitem.h"
@@ -68,7 +69,7 @@ void XManager::refuseGroupAccounts(const XTemplate& t) const
     // Looked at in the order the records name them.
     const auto refuse = [this](qint32 account) {
         if (account != -1 && isAccountGroup(account))
-            throw QString("XItem cannot be in Account Group");
+            throw ovRefused(QString("XItem cannot be in Account Group"));
     };
     switch (t.type) {
     case Simple:
@@ -102,7 +103,7 @@ void XManager::checkBookings(const std::vector<XData>& removed, const std::vecto
 {
     for (const XData& record : added) {
         if (!record.isFree() && !isStorableHundredths(record.amount))
-            throw amountBeyondBoundMessage();
+            throw ovRefused(amountBeyondBoundMessage());
     }
     if (bookingCheck)
         bookingCheck(removed, added);
@@ -129,7 +130,7 @@ qint64 shareOf(qint32 lineType, qint64 amount)
 void refuseBeyondBound(qint64 amount)
 {
     if (!isStorableHundredths(amount))
-        throw amountBeyondBoundMessage();
+        throw ovRefused(amountBeyondBoundMessage());
 }
 
 } // namespace
@@ -174,7 +175,7 @@ void XManager::plannedRecordsInto(std::vector<XData>& planned, const XTemplate& 
                     booking(EnvMultKidXfer, -1, l.envelope, NotCleared, l.envCleared, -l.amount));
         }
         if (!total.storable())
-            throw amountBeyondBoundMessage();
+            throw ovRefused(amountBeyondBoundMessage());
         planned.front() = t.type == ActMult
                               ? booking(ActMult, t.account, -1, t.actCleared, NotCleared, total.result())
                               : booking(EnvMult, -1, t.envelope, NotCleared, t.envCleared, total.result());
@@ -196,7 +197,7 @@ void XManager::plannedMomChange(const XData& line, qint64 newAmount, std::vector
     total.subtract(shareOf(line.type, line.amount));
     total.add(shareOf(line.type, newAmount));
     if (!total.storable())
-        throw amountBeyondBoundMessage();
+        throw ovRefused(amountBeyondBoundMessage());
     removed.push_back(mom);
     added.push_back(mom);
     added.back().amount = total.result();
@@ -236,7 +237,7 @@ void refuseUnstorableDatesOf(const XTemplate& part)
 {
     for (const QDate* date : {&part.date, &part.bankDate, &part.date2, &part.bankDate2}) {
         if (!date->isNull() && !ovIsStorableDate(*date))
-            throw XManager::dateOutsideRangeMessage();
+            throw ovRefused(XManager::dateOutsideRangeMessage());
     }
 }
 
@@ -254,7 +255,7 @@ void refuseUnstorableDates(const XTemplate& t)
 XItem* XManager::createItem(const XTemplate& t)
 {
     if (t.type < Xfer || t.type > EnvMult)
-        throw QString("Attempt to create invalid XItem type from template.");
+        throw ovRefused(QString("Attempt to create invalid XItem type from template."));
     refuseUnstorableDates(t);
     refuseGroupAccounts(t);
     if (checksBookings())
@@ -397,7 +398,7 @@ XItem* XManager::createEnvMult(const XTemplate& t)
 XItem* XManager::updateFromTemplate(const XTemplate& t)
 {
     if (t.type < Xfer || t.type > EnvMult)
-        throw QString("Attempt to update from invalid template type.");
+        throw ovRefused(QString("Attempt to update from invalid template type."));
     refuseGroupAccounts(t);
     refuseUnstorableDates(t);
     // The record must exist and be live: rewriting a free slot would leave it on the free
@@ -539,7 +540,7 @@ XItem* XManager::updateMult(const XTemplate& t)
     // overwrite a record of some other transaction. Checked before anything is written.
     for (const XTemplate& l : lines) {
         if (takesLine(t.type, l.type) && l.xid != -1 && !oldLines.contains(l.xid))
-            throw QString("Attempt to fetch child from wrong mult mom.");
+            throw ovRefused(QString("Attempt to fetch child from wrong mult mom."));
     }
 
     if (before.type != t.type)
@@ -646,11 +647,11 @@ void XManager::deleteItem(XItem* doomed)
     const qint32 xid = doomed->xid();
     const XData& record = data(xid);
     if (record.deleting)
-        throw QString("Item already deleting.");
+        throw ovRefused(QString("Item already deleting."));
     // A stale object whose record is already emptied or freed: deleting it again would put
     // the slot on the free list twice, and two later transactions would share it.
     if (record.isFree())
-        throw QString("Attempt to access unused XItem.");
+        throw ovRefused(QString("Attempt to access unused XItem."));
     if (checksBookings()) {
         std::vector<XData> removed;
         std::vector<XData> added;
@@ -756,8 +757,9 @@ int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
         if (!info.caseSensitive)
             expression.setPatternOptions(QRegularExpression::CaseInsensitiveOption);
         if (!expression.isValid())
-            throw QString("The search text is not a valid regular expression: %1. Nothing was replaced.")
-                .arg(expression.errorString());
+            throw ovRefused(
+                QString("The search text is not a valid regular expression: %1. Nothing was replaced.")
+                    .arg(expression.errorString()));
     }
     // Texts compare in one Unicode form, and without regard to case as the locale lowers
     // them; a text where nothing matches keeps its own form. The search text is folded once
@@ -811,11 +813,11 @@ int XManager::replaceAll(const XIndex& rows, const XSearchReplaceInfo& options)
             if (result == text)
                 continue;
             if (result.size() > fields[i].capacity) {
-                throw QString(
-                    "Nothing was replaced: the %1 \"%2\" would become longer than the %3 characters a "
-                    "%1 can hold, and would be cut. Use a shorter replacement.")
-                    .arg(QLatin1String(fields[i].name), text)
-                    .arg(fields[i].capacity);
+                throw ovRefused(
+                    QString("Nothing was replaced: the %1 \"%2\" would become longer than the %3 "
+                            "characters a %1 can hold, and would be cut. Use a shorter replacement.")
+                        .arg(QLatin1String(fields[i].name), text)
+                        .arg(fields[i].capacity));
             }
             changes.push_back(Change{xid, fields[i].field, std::move(result)});
         }

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "foundation/ovrefusal.h"
 #include "model/xitem.h"
 
 namespace {
@@ -83,7 +84,7 @@ QDataStream& operator>>(QDataStream& stream, XManager& manager)
     if (stream.status() != QDataStream::Ok)
         return stream;
     if (version > currentSectionVersion)
-        throw QString("XManager version too big");
+        throw ovRefused(QString("XManager version too big"));
 
     qint32 count = 0;
     stream >> count;

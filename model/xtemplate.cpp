@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "foundation/ovrefusal.h"
 #include "model/accountlist.h"
 #include "model/envelopelist.h"
 #include "model/wrappingsum.h"
@@ -360,7 +361,7 @@ void XTemplate::setFromItem(const XItem& item)
             setFromItem(*item.mom());
             break;
         default:
-            throw tr("Attempt to create invalid XTemplate type.");
+            throw ovRefused(tr("Attempt to create invalid XTemplate type."));
         }
     } catch (...) {
         clear();

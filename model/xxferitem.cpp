@@ -1,6 +1,7 @@
 #include "model/xxferitem.h"
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "model/xdata.h"
 #include "model/xmanager.h"
 
@@ -54,7 +55,7 @@ bool XXferItem::isValid() const
         valid = other >= 0 && other < manager->slotCount() && manager->data(other).amount == -d.amount;
     }
     if (!valid)
-        throw QString("XXferItem is invalid.");
+        throw ovRefused(QString("XXferItem is invalid."));
     return true;
 }
 

@@ -1,6 +1,7 @@
 #include "panes/accountlistmodel.h"
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "model/xtemplate.h"
 #include "panes/accountpropertiesdialog.h"
 #include "shell/mainwindowface.h"
@@ -55,7 +56,7 @@ AccountNode* AccountListModel::find(qint32 id) const
 {
     try {
         return accounts().accountById(id);
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         return nullptr;
     }
 }
@@ -121,10 +122,10 @@ bool AccountListModel::newAccount(qint32 parentId, qint32 type)
         opening.amount = start.amount.raw();
         try {
             document().manager.createItem(opening);
-        } catch (const QString& message) {
+        } catch (const OvRefusal& refusal) {
             // The account stays; its opening transaction would take a balance past what the
             // budget may hold.
-            refuse({tr("Starting Balance"), message});
+            refuse({tr("Starting Balance"), refusal.text});
         }
     }
     return true;

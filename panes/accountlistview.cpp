@@ -159,11 +159,11 @@ void AccountListView::onDeleteAccount()
     try {
         for (qint32 id : ids)
             accounts().deleteAccount(id);
-    } catch (const QString& message) {
+    } catch (const OvRefusal& refusal) {
         // An account whose transactions would leave the other balances past what the budget
         // may hold stays, and so do those after it.
         tree->onReloaded();
-        ovShowRefusal(this, {tr("Delete Account"), message});
+        ovShowRefusal(this, {tr("Delete Account"), refusal.text});
         return;
     } catch (...) {
         tree->onReloaded();

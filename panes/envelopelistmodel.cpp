@@ -1,6 +1,7 @@
 #include "panes/envelopelistmodel.h"
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "model/settingskeys.h"
 #include "panes/envelopedeletedialog.h"
 #include "panes/envelopepropertiesdialog.h"
@@ -37,7 +38,7 @@ EnvelopeNode* EnvelopeListModel::find(qint32 id) const
 {
     try {
         return envelopes().envelopeById(id);
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         return nullptr;
     }
 }

@@ -5,6 +5,7 @@
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatevalidator.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusalbox.h"
 #include "model/envelopelist.h"
 #include "panes/envelopelistmodel.h"
 #include "shell/exportwriter.h"
@@ -12,7 +13,6 @@
 #include "shell/mainwindowface.h"
 
 #include <QLocale>
-#include <QMessageBox>
 #include <QSet>
 
 namespace {
@@ -392,10 +392,10 @@ bool EnvelopeActivityDialog::rangeReads()
     if (!to)
         return false;
     if (*to < *from) {
-        QMessageBox::warning(this, title,
-                             tr("The range ends before it starts: To, %1, is before From, %2. Type a To "
-                                "on or after From.")
-                                 .arg(writeDateField(*to), writeDateField(*from)));
+        ovShowRefusal(this,
+                      {title, tr("The range ends before it starts: To, %1, is before From, %2. Type a To "
+                                 "on or after From.")
+                                  .arg(writeDateField(*to), writeDateField(*from))});
         editTo->setFocus(Qt::OtherFocusReason);
         editTo->selectAll();
         return false;

@@ -1,5 +1,6 @@
 #include "shell/exportwriter.h"
 
+#include "foundation/ovrefusalbox.h"
 #include "foundation/ovsafefile.h"
 #include "model/settingskeys.h"
 #include "shell/filedialogfolder.h"
@@ -10,7 +11,6 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QMessageBox>
 
 namespace {
 
@@ -45,10 +45,7 @@ void showWriteFailure(QWidget* parent, const QString& path, const QString& reaso
     text += QLatin1Char(' ')
             + tr("Nothing was exported, and an earlier file of that name is unchanged. Make room on the "
                  "disk or choose another folder, and export again.");
-    // The path is the user's and shows as written, never as markup.
-    QMessageBox box(QMessageBox::Warning, tr("Export to File"), text, QMessageBox::Ok, parent);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    ovShowRefusal(parent, {tr("Export to File"), text});
 }
 
 // What the writer hands the device at a time: large enough that each write is worth it, small

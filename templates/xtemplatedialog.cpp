@@ -29,7 +29,7 @@ qint32 fieldNumber(const QLineEdit* field)
 qint64 storableTotal(OvMoney total)
 {
     if (!isStorableHundredths(total.raw()))
-        throw amountBeyondBoundMessage();
+        throw ovRefused(amountBeyondBoundMessage());
     return total.raw();
 }
 
@@ -132,8 +132,8 @@ void XTemplateDialog::accept()
             storeSimple(built);
             break;
         }
-    } catch (const QString& message) {
-        ovShowRefusal(this, {tr("Template Error"), message});
+    } catch (const OvRefusal& refusal) {
+        ovShowRefusal(this, {tr("Template Error"), refusal.text});
         return;
     }
 
@@ -311,7 +311,7 @@ void XTemplateDialog::onCompleterSelected(int xid)
     XTemplate picked;
     try {
         picked = XTemplate(*doc.manager.item(xid));
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         // The record the list was filled from is gone; there is nothing to fill in.
         return;
     }
@@ -326,13 +326,13 @@ qint32 XTemplateDialog::accountId(const QString& text) const
     const AccountNode* node = nullptr;
     try {
         node = accounts.accountByName(text);
-    } catch (const QString&) {
+    } catch (const OvRefusal&) {
         node = nullptr;
     }
     // The lists offer no groups, but one can be typed; no transaction may name it, so a
     // template naming one would be refused every time it is used.
     if (!node || node->isGroup())
-        throw tr("Bad Account specified.");
+        throw ovRefused(tr("Bad Account specified."));
     return node->id;
 }
 
@@ -341,7 +341,7 @@ qint32 XTemplateDialog::envelopeId(const QString& text) const
     EnvelopeList& envelopes = document().envelopes;
     try {
         return envelopes.envelopeByName(text)->id;
-    } catch (const QString&) {
-        throw tr("Bad Envelope specified.");
+    } catch (const OvRefusal&) {
+        throw ovRefused(tr("Bad Envelope specified."));
     }
 }

@@ -2,6 +2,7 @@
 #include "app/mainwindow.h"
 #include "app/startwizarddialog.h"
 #include "foundation/ovdate.h"
+#include "foundation/ovrefusal.h"
 #include "tests/app/freshmainwindow.h"
 #include "tests/model/budgetwriter.h"
 #include "tests/support/budgetfixture.h"
@@ -1757,8 +1758,8 @@ private slots:
             VelmoraData document;
             try {
                 document.load(path);
-            } catch (const QString& message) {
-                QFAIL(qPrintable(QStringLiteral("kill %1 left a broken file: %2").arg(k).arg(message)));
+            } catch (const OvRefusal& refusal) {
+                QFAIL(qPrintable(QStringLiteral("kill %1 left a broken file: %2").arg(k).arg(refusal.text)));
             }
             QVERIFY(document.accounts.hasName(QStringLiteral("marker 0")));
             QVERIFY(document.manager.slotCount() >= 20000);

@@ -16,6 +16,7 @@
 #include <memory>
 #include <new>
 
+#include "foundation/ovrefusal.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
 #include "tests/support/budgetfixture.h"
@@ -332,7 +333,7 @@ void TestImportDriver::problemsAreShownAndKeepTheFile()
         if (++created == 2) {
             if (outOfMemory)
                 throw std::bad_alloc();
-            throw QStringLiteral("Refused by a receiver");
+            throw ovRefused(QStringLiteral("Refused by a receiver"));
         }
     });
     {

@@ -6,6 +6,7 @@
 // sample.
 
 #include "foundation/ovdate.h"
+#include "foundation/ovrefusal.h"
 #include "import/csvcolumnscan.h"
 #include "import/csvreader.h"
 #include "import/ofxreader.h"
@@ -99,8 +100,8 @@ QStringList outcome(const Reader& read)
         if (outline.accounts.size() > 1)
             out << accounts(outline.accounts);
         return out;
-    } catch (const QString& message) {
-        return {QStringLiteral("throws: ") + message};
+    } catch (const OvRefusal& refusal) {
+        return {QStringLiteral("throws: ") + refusal.text};
     }
 }
 
@@ -2386,8 +2387,9 @@ void TestStatementReaders::everyTruncation()
                 const XImportList records = readOfxData(part);
                 QVERIFY(records.size() <= whole.count("<STMTTRN>"));
             }
-        } catch (const QString& message) {
+        } catch (const OvRefusal& refusal) {
             // The QIF reader throws only where an amount cannot be booked as written.
+            const QString& message = refusal.text;
             const bool unwritten =
                 message.startsWith(
                     QStringLiteral(

@@ -3,6 +3,7 @@
 
 #include "foundation/ovdatefield.h"
 #include "foundation/ovformula.h"
+#include "foundation/ovrefusal.h"
 
 #include <QAbstractItemModelTester>
 #include <QColor>
@@ -666,8 +667,9 @@ private slots:
         LedgerBudget& b = *budget;
         const qint32 xid = b.simple(b.checking, b.rent, QDate(2024, 5, 1), -100, "Landlord");
         open(0, b.checking);
-        const QMetaObject::Connection refusal = connect(
-            &b.doc.manager, &XManager::xItemChanged, [](XItem&, XData) { throw QString("Store refused."); });
+        const QMetaObject::Connection refusal =
+            connect(&b.doc.manager, &XManager::xItemChanged,
+                    [](XItem&, XData) { throw ovRefused(QString("Store refused.")); });
         QVERIFY(!model->setData(model->index(rowOf(xid), PytoCol), "Corner Shop"));
         disconnect(refusal);
         QCOMPARE(testsupport::keptRefusal(*model), QStringList{"Transaction Error: Store refused."});
@@ -1014,7 +1016,7 @@ private slots:
         connect(&manager, &XManager::xItemChanged, model.get(), [&]() {
             flagSeen = flagSeen && manager.inBulkChange;
             if (++changes == throwAt)
-                throw QString("receiver failed");
+                throw ovRefused(QString("receiver failed"));
         });
         QSignalSpy ended(&manager, &XManager::bulkChangeEnded);
         QSignalSpy reset(model.get(), &QAbstractItemModel::modelReset);

@@ -2,6 +2,7 @@
 
 #include <QTest>
 
+#include "foundation/ovrefusal.h"
 #include "model/xtemplate.h"
 #include "tests/ledger/scalecases.h"
 
@@ -43,8 +44,8 @@ void TestXTemplateScale::scales()
     QString refusal;
     try {
         scaleTemplateToAmount(tmpl, current);
-    } catch (const QString& message) {
-        refusal = message;
+    } catch (const OvRefusal& thrown) {
+        refusal = thrown.text;
     }
     QCOMPARE(refusal, refused ? scaledPastTheBoundMessage(current) : QString());
 

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "foundation/ovrefusal.h"
 #include "tests/ledger/ledgerbudget.h"
 
 Q_DECLARE_METATYPE(XViewFilterMode)
@@ -639,8 +640,8 @@ private slots:
         QString message;
         try {
             config.test(r.data());
-        } catch (const QString& thrown) {
-            message = thrown;
+        } catch (const OvRefusal& refusal) {
+            message = refusal.text;
         }
         QCOMPARE(message, QString("Error: Bad Envelope id"));
     }

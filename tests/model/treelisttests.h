@@ -22,6 +22,7 @@
 #include <functional>
 #include <vector>
 
+#include "foundation/ovrefusal.h"
 #include "tests/support/thrown.h"
 
 using testsupport::thrown;
@@ -67,7 +68,7 @@ qint32 addNamed(typename Tree::List& list, qint32 parent, const QString& name, b
     const int row = Tree::byId(list, parent)->childCount();
     const qint32 id = branch ? Tree::insertBranch(list, parent, row) : Tree::insertLeaf(list, parent, row);
     if (!Tree::byId(list, id)->setData(Tree::nameColumn, name))
-        throw QString("could not name %1").arg(name);
+        throw ovRefused(QString("could not name %1").arg(name));
     return id;
 }
 

@@ -8,6 +8,7 @@
 #include <functional>
 #include <limits>
 
+#include "foundation/ovrefusal.h"
 #include "model/accountlist.h"
 #include "model/xitem.h"
 #include "model/xmanager.h"
@@ -95,7 +96,7 @@ qint32 add(AccountList& list, qint32 parent, qint32 type, const QString& name, i
     const int at = row < 0 ? list.accountById(parent)->childCount() : row;
     const qint32 id = list.insertAccount(parent, type, at);
     if (!list.accountById(id)->setData(AccountColumn::Name, name))
-        throw QString("could not name %1").arg(name);
+        throw ovRefused(QString("could not name %1").arg(name));
     return id;
 }
 

@@ -38,6 +38,7 @@ extern "C" size_t __sanitizer_get_current_allocated_bytes();
 #endif
 
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "model/velmoradata.h"
 #include "model/xitem.h"
 #include "model/xtemplate.h"
@@ -86,8 +87,8 @@ QString loadBytes(VelmoraData& doc, const QByteArray& bytes, const QString& path
     buffer.open(QIODevice::ReadOnly);
     try {
         doc.load(buffer, path);
-    } catch (const QString& message) {
-        return message;
+    } catch (const OvRefusal& refusal) {
+        return refusal.text;
     }
     return QString();
 }
@@ -175,8 +176,8 @@ QString reloadProblem(VelmoraData& doc)
         other.load(path);
         if (other.payload() != doc.payload())
             return QStringLiteral("the budget read back differs from the one saved");
-    } catch (const QString& message) {
-        return message;
+    } catch (const OvRefusal& refusal) {
+        return refusal.text;
     }
     return QString();
 }
@@ -544,8 +545,8 @@ ChildLoad loadInChild(const QString& path, qint64 allowance, unsigned seconds)
             VelmoraData doc;
             try {
                 doc.load(path);
-            } catch (const QString& thrown) {
-                message = thrown;
+            } catch (const OvRefusal& refusal) {
+                message = refusal.text;
             }
         }
         const long peak = measurable ? statusKiB("VmHWM:") - before : -1024;
@@ -1244,8 +1245,8 @@ void TestDataFile::saveIntoMissingFolder()
     try {
         doc.save(path);
         QFAIL("a save into a missing folder reported success");
-    } catch (const QString& message) {
-        QCOMPARE(message, problemWith(QStringLiteral("The folder does not exist.")).arg(path));
+    } catch (const OvRefusal& refusal) {
+        QCOMPARE(refusal.text, problemWith(QStringLiteral("The folder does not exist.")).arg(path));
     }
     QVERIFY(!QFile::exists(path));
     QVERIFY(doc.modified);
@@ -1284,8 +1285,8 @@ void TestDataFile::saveFailingHalfWay()
             int code = 1; // the save reported success
             try {
                 doc.save(path);
-            } catch (const QString& message) {
-                code = message
+            } catch (const OvRefusal& refusal) {
+                code = refusal.text
                                == problemWith(
                                       QStringLiteral("The file would be larger than the system allows here."))
                                       .arg(path)
@@ -1448,8 +1449,8 @@ void TestDataFile::saveSyncsFolder()
     QString message;
     try {
         doc.save(path);
-    } catch (const QString& thrown) {
-        message = thrown;
+    } catch (const OvRefusal& refusal) {
+        message = refusal.text;
     }
     gFolderSyncError = 0;
     gSyncTarget.clear();
@@ -1547,7 +1548,7 @@ void TestDataFile::storedBudgetsReadBack()
         try {
             doc.manager.createItem(t);
             ++stored;
-        } catch (const QString&) {
+        } catch (const OvRefusal&) {
             // refused: the budget stays as it was
         }
     }
@@ -1626,7 +1627,7 @@ void TestDataFile::commandsNearTheBoundReadBack()
                 break;
             }
             ++done;
-        } catch (const QString&) {
+        } catch (const OvRefusal&) {
             ++refused;
         }
         QVERIFY2(heldBeyondTheBound(doc).isEmpty(), qPrintable(heldBeyondTheBound(doc)));
@@ -2092,7 +2093,7 @@ void TestDataFile::savedBudgetsOpen()
                 break;
             }
             ++done;
-        } catch (const QString&) {
+        } catch (const OvRefusal&) {
             // refused: the budget stays as it was
         }
     }

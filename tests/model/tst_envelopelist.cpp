@@ -8,6 +8,7 @@
 #include <functional>
 #include <set>
 
+#include "foundation/ovrefusal.h"
 #include "model/envelopelist.h"
 #include "model/xitem.h"
 #include "model/xmanager.h"
@@ -96,7 +97,7 @@ qint32 add(EnvelopeList& list, qint32 parent, const QString& name)
 {
     const qint32 id = list.insertEnvelope(parent, list.envelopeById(parent)->childCount());
     if (!list.envelopeById(id)->setData(EnvelopeColumn::Name, name))
-        throw QString("could not name %1").arg(name);
+        throw ovRefused(QString("could not name %1").arg(name));
     return id;
 }
 

@@ -8,6 +8,7 @@
 #include <QtTest>
 
 #include "foundation/ovdate.h"
+#include "foundation/ovrefusal.h"
 #include "model/rootbalances.h"
 #include "model/velmoradata.h"
 #include "model/xitem.h"
@@ -472,8 +473,8 @@ void TestVelmoraData::snapshotWithoutTemporaryFolder()
     QString message;
     try {
         doc.saveSnapshot();
-    } catch (const QString& thrown) {
-        message = thrown;
+    } catch (const OvRefusal& refusal) {
+        message = refusal.text;
     }
     qputenv("TMPDIR", saved);
     QVERIFY2(message.startsWith(QStringLiteral("Problem saving \"")), qPrintable(message));

@@ -1,5 +1,6 @@
 #include <QtTest>
 
+#include "foundation/ovrefusal.h"
 #include "model/xfilter.h"
 #include "model/xindex.h"
 #include "tests/support/templatelines.h"
@@ -291,8 +292,8 @@ void TestXCommands::createRefusesBadType()
     try {
         f.manager.createItem(t);
         QFAIL("no message thrown");
-    } catch (const QString& message) {
-        QCOMPARE(message, QString("Attempt to create invalid XItem type from template."));
+    } catch (const OvRefusal& refusal) {
+        QCOMPARE(refusal.text, QString("Attempt to create invalid XItem type from template."));
     }
     QCOMPARE(f.manager.slotCount(), 0);
     QVERIFY(f.log.isEmpty());
@@ -449,8 +450,8 @@ void TestXCommands::refusesAccountGroups()
         else
             f.manager.createItem(t);
         QFAIL("no message thrown");
-    } catch (const QString& message) {
-        QCOMPARE(message, QString("XItem cannot be in Account Group"));
+    } catch (const OvRefusal& refusal) {
+        QCOMPARE(refusal.text, QString("XItem cannot be in Account Group"));
     }
     QCOMPARE(f.manager.slotCount(), 1);
     QVERIFY(f.manager.freeXidList().isEmpty());
@@ -630,8 +631,8 @@ void TestXCommands::updateRefusesBadTemplates()
     auto thrown = [&](const XTemplate& t) {
         try {
             f.manager.updateFromTemplate(t);
-        } catch (const QString& message) {
-            return message;
+        } catch (const OvRefusal& refusal) {
+            return refusal.text;
         }
         return QString();
     };
@@ -702,8 +703,8 @@ void TestXCommands::deleteRefusesDeletingAndFreed()
     auto connection = QObject::connect(&f.manager, &XManager::xItemDeleted, [&](XItem& item) {
         try {
             f.manager.deleteItem(&item);
-        } catch (const QString& message) {
-            inner = message;
+        } catch (const OvRefusal& refusal) {
+            inner = refusal.text;
         }
     });
     XItem* first = f.manager.item(0);
@@ -716,8 +717,8 @@ void TestXCommands::deleteRefusesDeletingAndFreed()
     try {
         f.manager.deleteItem(first);
         QFAIL("no message thrown");
-    } catch (const QString& message) {
-        QCOMPARE(message, QString("Attempt to access unused XItem."));
+    } catch (const OvRefusal& refusal) {
+        QCOMPARE(refusal.text, QString("Attempt to access unused XItem."));
     }
     QCOMPARE(f.manager.freeXidList(), QList<qint32>{0});
     const qint32 one = f.manager.createItem(simpleTemplate(a, 0, -1))->xid();

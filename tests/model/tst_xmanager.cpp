@@ -12,6 +12,7 @@
 
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
+#include "foundation/ovrefusal.h"
 #include "model/velmoradata.h"
 #include "model/xitem.h"
 #include "model/xmanager.h"
@@ -262,8 +263,8 @@ void TstXManager::dataChecksRange()
         try {
             call();
             QFAIL("no exception");
-        } catch (const QString& message) {
-            QCOMPARE(message, QString("XID out of range"));
+        } catch (const OvRefusal& refusal) {
+            QCOMPARE(refusal.text, QString("XID out of range"));
         }
     };
     expectOutOfRange([&] { store.data(xid); });
@@ -311,8 +312,8 @@ void TstXManager::itemIsCachedAndRefusesFreeSlot()
     try {
         store.item(freeXid);
         QFAIL("no exception");
-    } catch (const QString& message) {
-        QCOMPARE(message, QString("Attempt to access unused XItem."));
+    } catch (const OvRefusal& refusal) {
+        QCOMPARE(refusal.text, QString("Attempt to access unused XItem."));
     }
 }
 
@@ -409,7 +410,7 @@ void TstXManager::bulkChange()
         ++ends;
         flagAtEnd = store.inBulkChange;
         if (receiverThrows)
-            throw QString("receiver");
+            throw ovRefused(QString("receiver"));
     });
     QString message;
     try {
@@ -422,9 +423,9 @@ void TstXManager::bulkChange()
         QCOMPARE(ends, 0);
         QVERIFY(store.inBulkChange);
         if (throws)
-            throw QString("command");
-    } catch (const QString& thrown) {
-        message = thrown;
+            throw ovRefused(QString("command"));
+    } catch (const OvRefusal& refusal) {
+        message = refusal.text;
     }
     QCOMPARE(ends, 1);
     QVERIFY(!flagAtEnd);
@@ -594,8 +595,8 @@ void TstXManager::refusesNewerVersion()
     try {
         readSection(store, section(7, {}, &none));
         QFAIL("no exception");
-    } catch (const QString& message) {
-        QCOMPARE(message, QString("XManager version too big"));
+    } catch (const OvRefusal& refusal) {
+        QCOMPARE(refusal.text, QString("XManager version too big"));
     }
     QCOMPARE(store.slotCount(), 0);
 }

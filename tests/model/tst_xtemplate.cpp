@@ -3,6 +3,7 @@
 #include <QBuffer>
 
 #include "model/xsimpleitem.h"
+#include "foundation/ovrefusal.h"
 #include "xcommandsfixture.h"
 #include "tests/support/templatelines.h"
 
@@ -199,8 +200,8 @@ void TestXTemplate::setFromItemRefusesFreeSlot()
     try {
         t.setFromItem(stale);
         QFAIL("no message thrown");
-    } catch (const QString& message) {
-        QCOMPARE(message, QString("Attempt to create invalid XTemplate type."));
+    } catch (const OvRefusal& refusal) {
+        QCOMPARE(refusal.text, QString("Attempt to create invalid XTemplate type."));
     }
     QCOMPARE(t.type, 0);
     QCOMPARE(t.name, QString());

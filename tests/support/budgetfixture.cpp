@@ -1,5 +1,6 @@
 #include "tests/support/budgetfixture.h"
 
+#include "foundation/ovrefusal.h"
 #include "model/velmoradata.h"
 #include "model/xitem.h"
 #include "model/xmanager.h"
@@ -76,8 +77,8 @@ QStringList BudgetFixture::accountNamesIn(const QString& path)
     VelmoraData document;
     try {
         document.load(path);
-    } catch (const QString& message) {
-        return {QStringLiteral("unreadable: ") + message};
+    } catch (const OvRefusal& refusal) {
+        return {QStringLiteral("unreadable: ") + refusal.text};
     }
     return accountNames(document);
 }

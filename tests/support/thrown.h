@@ -1,21 +1,22 @@
 #ifndef THROWN_H
 #define THROWN_H
 
+#include "foundation/ovrefusal.h"
+
 #include <QString>
 
 #include <functional>
 
 namespace testsupport {
 
-// The message the action threw, or an empty text when it threw none. The model and the
-// commands throw their messages as QString.
+// The words of the refusal the action threw, or an empty text when it threw none: the store,
+// the commands and the statement readers all throw an OvRefusal.
 inline QString thrown(const std::function<void()>& action)
 {
     try {
         action();
-    } catch (const QString& message) {
-        return message;
-    }
+    } catch (const OvRefusal& refusal) {
+        return refusal.text;
     return QString();
 }
 

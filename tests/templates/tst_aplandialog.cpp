@@ -1270,8 +1270,8 @@ void TestAPlanDialog::longHeadingsScrollSideways()
 {
     QFETCH(QStringList, names);
     QFETCH(QSize, size);
-    const qint32 food = addEnvelope(QStringLiteral("Food"));
-    const qint32 account = testsupport::BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
+    const qint32 food = BudgetFixture::addEnvelope(document(), QStringLiteral("Food"));
+    const qint32 account = BudgetFixture::addAccount(document(), QStringLiteral("Checking"));
     for (const QString& name : names) {
         XTemplate income = planTemplate(name, ActMult, true);
         income.account = account;
