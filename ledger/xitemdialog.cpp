@@ -326,7 +326,7 @@ void XItemDialog::onDelete()
     try {
         question += XItemSaveCheck::removedMarksText(document().manager.transactionRecord(xid));
     } catch (const OvRefusal& refusal) {
-        showError(message);
+        showError(refusal.text);
         return;
     }
     if (QMessageBox::warning(this, tr("Confirm Delete"), question, QMessageBox::Ok | QMessageBox::Cancel)
@@ -367,7 +367,7 @@ void XItemDialog::onDelete()
     try {
         doc.manager.deleteItem(doc.manager.item(doomedRecord));
     } catch (const OvRefusal& refusal) {
-        showError(message);
+        showError(refusal.text);
     }
     // The deletion may take the transaction now on display with it (the other side of a
     // transfer that the same ledger lists) or change it (a line of the same multiple).

@@ -114,7 +114,7 @@ void XItemDialog::onCompleterSelected(int from)
         try {
             scaleTemplateToAmount(picked, form.amount);
         } catch (const OvRefusal& refusal) {
-            ovShowRefusal(this, {tr("Transaction Error"), message});
+            ovShowRefusal(this, {tr("Transaction Error"), refusal.text});
             focusField(form.amount > 0 ? deposit : payment);
             return;
         }

@@ -156,7 +156,7 @@ bool XItemDialog::readForm(XTemplate& into)
     try {
         into = toTemplate();
     } catch (const OvRefusal& refusal) {
-        showError(message);
+        showError(refusal.text);
         return false;
     }
     return true;

@@ -126,7 +126,7 @@ bool XItemDialog::saveChanges(bool withoutAsking, bool cloning)
         if (otherSide >= 0)
             doc.manager.deleteItem(doc.manager.item(otherSide));
     } catch (const OvRefusal& refusal) {
-        showError(message);
+        showError(refusal.text);
         return false;
     }
     itemTemplate = candidate;

@@ -40,13 +40,6 @@ const QStringList questions = {
     QStringLiteral("templates: tr(\"Delete Template\")"),
 };
 
-// The import's boxes, which another change moves to ovShowRefusal; this list goes when it
-// is in.
-const QStringList importBoxes = {
-    QStringLiteral("import: importText(importtexts::problemTitle)"),
-    QStringLiteral("import: tr(\"Import Warning\")"),
-};
-
 // The code of a source file without its comments, string literals kept, each line where it
 // was.
 QString withoutComments(const QString& source)
@@ -265,7 +258,7 @@ void TestRefusalSites::everyBoxIsARefusalOrAQuestion()
     QVERIFY2(!sites.isEmpty(), "no box found: the sources were not read");
     QStringList own;
     for (const BoxSite& site : sites)
-        if (!questions.contains(site.key) && !importBoxes.contains(site.key))
+        if (!questions.contains(site.key))
             own << site.where + QStringLiteral("  ") + site.key;
     // The failure's message is cut short; the whole list is in the log.
     for (const QString& site : own)
@@ -283,7 +276,7 @@ void TestRefusalSites::everyKnownQuestionStillAsks()
     for (const BoxSite& site : programBoxes())
         keys.insert(site.key);
     QStringList gone;
-    for (const QString& key : questions + importBoxes)
+    for (const QString& key : questions)
         if (!keys.contains(key))
             gone << key;
     QVERIFY2(gone.isEmpty(), qPrintable(QStringLiteral("Listed, but asked nowhere:\n") + gone.join('\n')));

@@ -1,3 +1,4 @@
+#include "foundation/ovrefusal.h"
 #include "import/importfile.h"
 #include "import/importmatch.h"
 #include "import/importpayeeindex.h"
@@ -1119,7 +1120,7 @@ void TestMatchImport::openLedgersCatchUpOnce()
     connect(&document.manager, &XManager::xItemCreated, this, [&]() {
         flagSeen = flagSeen && document.manager.inBulkChange;
         if (++created == 2 && receiverThrows)
-            throw QString("receiver failed");
+            throw ovRefused(QStringLiteral("receiver failed"));
     });
     XImportList statement = {imp(0), imp(1, -2000, "NEW", "12"), imp(5, 300, "PAY")};
     const ImportOptions chosen = options({{"comboEnv", "Food"}});

@@ -1275,7 +1275,7 @@ void TestStatementReaders::ofxHelpers()
     QCOMPARE(ofxTagValue(block, u"<CHECKNUM>"), QString());
     QCOMPARE(ofxTagValue(block, u"<FITID>"), QString());
     QCOMPARE(ofxTagValue(block, u"<name>"), QString());
-    QVERIFY_THROWS_EXCEPTION(QString, ofxTagValue(u"<NAME><![CDATA[open", u"<NAME>"));
+    QVERIFY_THROWS_EXCEPTION(OvRefusal, ofxTagValue(u"<NAME><![CDATA[open", u"<NAME>"));
 }
 
 void TestStatementReaders::chequeNumbers_data()

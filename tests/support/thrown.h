@@ -17,6 +17,7 @@ inline QString thrown(const std::function<void()>& action)
         action();
     } catch (const OvRefusal& refusal) {
         return refusal.text;
+    }
     return QString();
 }
 
