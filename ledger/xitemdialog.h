@@ -2,7 +2,9 @@
 #define XITEMDIALOG_H
 
 #include <QDialog>
+#include <QHash>
 #include <QList>
+#include <QPointer>
 
 #include <memory>
 #include <optional>
@@ -41,6 +43,12 @@ public:
     // Escape, Cancel and the close box: typed changes are offered for storing first.
     void reject() override;
 
+protected:
+    // Escape in a name or date field just refused puts back the text it had, as the
+    // refusal's advice says, rather than leaving the editor.
+    void keyPressEvent(QKeyEvent* event) override;
+
+public:
     QList<XTemplate> actKidList;
     QList<XTemplate> envKidList;
     XTemplateMultView* actMultView = nullptr;
@@ -142,6 +150,10 @@ private:
     // The form as it was read right after it was loaded or stored; empty when it could not
     // be read then.
     std::optional<XTemplate> shownForm;
+    // The name and date fields' texts as the form was loaded or stored, and the one of them
+    // whose text was refused last.
+    QHash<const QLineEdit*, QString> shownTexts;
+    QPointer<QLineEdit> refusedField;
     // Set while the form holds what auto-fill or a template put there: a store then names
     // what it does to other accounts, which the user did not type.
     bool filledFromElsewhere = false;

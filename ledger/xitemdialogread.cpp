@@ -7,6 +7,8 @@
 #include "foundation/ovrefusal.h"
 #include "ledger/xmodel.h"
 
+#include <QKeyEvent>
+
 #include <optional>
 
 namespace {
@@ -68,6 +70,12 @@ void XItemDialog::rememberShownForm()
 {
     filledFromElsewhere = false;
     shownForm.reset();
+    refusedField = nullptr;
+    shownTexts.clear();
+    for (const QLineEdit* field : std::initializer_list<const QLineEdit*>{
+             date, xferDateTo, simpleAccount, simpleEnvelope, xferAccountFrom, xferAccountTo,
+             xferEnvelopeFrom, xferEnvelopeTo, actMultAccount, envMultEnvelope})
+        shownTexts.insert(field, field->text());
     try {
         shownForm = toTemplate();
     } catch (const OvRefusal&) {
@@ -156,8 +164,24 @@ bool XItemDialog::readForm(XTemplate& into)
     try {
         into = toTemplate();
     } catch (const OvRefusal& refusal) {
+        // A field that refused its text took the focus back: Escape there puts back its text.
+        QLineEdit* field = qobject_cast<QLineEdit*>(focusWidget());
+        refusedField = shownTexts.contains(field) ? field : nullptr;
         showError(refusal.text);
         return false;
     }
     return true;
+}
+
+void XItemDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && refusedField
+        && refusedField == focusWidget()) {
+        refusedField->setText(shownTexts.value(refusedField));
+        refusedField->selectAll();
+        refusedField = nullptr;
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }

@@ -256,6 +256,59 @@ private slots:
             QCOMPARE(stored.actKidList.first().envelope, b.rent);
     }
 
+    // The same advice in the editor's own name fields: after the refusal at Save & Close,
+    // Escape in the refused field puts back the name it had, and does not leave the editor
+    // (where "save changes?" would refuse again or throw the whole entry away).
+    void formAdviceFollowed_data()
+    {
+        QTest::addColumn<bool>("account");
+        QTest::newRow("envelope field") << false;
+        QTest::newRow("account field") << true;
+    }
+
+    void formAdviceFollowed()
+    {
+        QFETCH(bool, account);
+        LedgerBudget b;
+        XItemDialog d(simpleTemplate(b));
+        OvLineEdit* field = account ? d.simpleAccount : d.simpleEnvelope;
+        field->setAutoComplete(false);
+        QVERIFY(showActive(d));
+        const QString had = field->text();
+        QCOMPARE(had, account ? QStringLiteral("Checking") : QStringLiteral("Food"));
+        field->setFocus();
+        field->selectAll();
+        QTest::keyClicks(field, QStringLiteral("Nowhere"));
+        if (QApplication::activePopupWidget())
+            QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+
+        MessageBoxLog boxes;
+        QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
+        QTRY_COMPARE(boxes.boxes().size(), 1);
+        QVERIFY2(boxes.boxes().first().contains(account ? QStringLiteral("to keep the account it has")
+                                                        : QStringLiteral("to keep the envelope it has")),
+                 qPrintable(boxes.boxes().first()));
+        drainEvents();
+        QApplication::setActiveWindow(&d);
+        QTRY_VERIFY(QApplication::focusWidget() == field);
+        QCOMPARE(field->text(), QStringLiteral("Nowhere"));
+
+        QTest::keyClick(field, Qt::Key_Escape);
+        drainEvents();
+        QVERIFY2(d.isVisible(), "Escape left the editor");
+        QCOMPARE(boxes.boxes().size(), 1);
+        QCOMPARE(field->text(), had);
+        QCOMPARE(QApplication::focusWidget(), field);
+
+        // Save & Close then stores the transaction with the names it had.
+        QTest::mouseClick(d.buttonBox->button(QDialogButtonBox::Close), Qt::LeftButton);
+        QTRY_COMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(boxes.boxes().size(), 1);
+        const XTemplate stored(*b.item(d.xid));
+        QCOMPARE(stored.account, b.checking);
+        QCOMPARE(stored.envelope, b.food);
+    }
+
 private:
     // Adds a line with the button and types its description and its name by the keys, as a
     // user does; the cursor stands on the line's amount afterwards.
