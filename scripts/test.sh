@@ -30,12 +30,6 @@ fi
 cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVELMORA_SANITIZE=ON \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_CXX_FLAGS_DEBUG=-g1 "${launcher[@]}" >/dev/null
 cmake --build build-test
-# The sanitizer suite runs while the plain build compiles: most of its time is a few long
-# tests running on alone, so the two side by side end well before the two one after the
-# other. Its report is shown once the plain build is done.
-ctest --test-dir build-test --output-on-failure -j "$(nproc)" >build-test/ctest.log 2>&1 &
-sanitizer_suite=$!
-trap 'kill "$sanitizer_suite" 2>/dev/null || true' EXIT
 # The benchmarks are built once, in build-test/; they are no tests.
 cmake -S . -B build-plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCH=OFF \
   -DCMAKE_CXX_COMPILER=g++ "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG" "${launcher[@]}" >/dev/null
@@ -44,10 +38,8 @@ cmake --build build-plain
 scripts/check-symbols.sh build-plain
 scripts/check-symbols-selftest.sh
 status=0
-wait "$sanitizer_suite" || status=1
-trap - EXIT
-echo "== every test in build-test/"
-cat build-test/ctest.log
-echo "== every test in build-plain/"
-(cd build-plain && ctest --output-on-failure -j "$(nproc)") || status=1
+for build in build-test build-plain; do
+  echo "== every test in $build/"
+  (cd "$build" && ctest --output-on-failure -j "$(nproc)") || status=1
+done
 exit "$status"
