@@ -296,6 +296,10 @@ inline CMakeFile readCMakeText(const std::string& text, const std::string& folde
             TestCall t{c.line, args[0], {}, {}};
             int part = 0;
             for (size_t k = 1; k < args.size(); ++k) {
+                if (args[k] == "SHARES") {
+                    ++k;
+                    continue;
+                }
                 if (args[k] == "SOURCES" || args[k] == "LIBS") {
                     part = args[k] == "SOURCES" ? 1 : 2;
                     continue;

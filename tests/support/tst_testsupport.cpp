@@ -55,6 +55,50 @@ private slots:
     void afterwards() {}
 };
 
+// Run through tests/runtest.sh --share by TestSupport::sharesRunEveryRowOnce: rows with
+// spaces, commas and colons in their tags, two rows of one tag, and functions without rows.
+// Each row says that it ran.
+class ShareChild : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void tagged_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("plain") << 1;
+        QTest::newRow("with space, and comma") << 2;
+        QTest::newRow("at 12:30") << 3;
+        QTest::newRow("-dash") << 4;
+        QTest::newRow("last") << 5;
+    }
+    void tagged() { ran(); }
+
+    void rowless() { ran(); }
+
+    void twice_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::newRow("one") << 1;
+        QTest::newRow("same") << 2;
+        QTest::newRow("same") << 3;
+    }
+    void twice()
+    {
+        QFETCH(int, row);
+        ran(QString::number(row));
+    }
+
+    void alsoRowless() { ran(); }
+
+private:
+    static void ran(const QString& extra = QString())
+    {
+        std::printf("ran %s(%s)%s\n", QTest::currentTestFunction(),
+                    QTest::currentDataTag() ? QTest::currentDataTag() : "", qPrintable(extra));
+    }
+};
+
 // The helpers other tests lean on must themselves be sound, or they make those tests fail
 // now and then, or pass over a fault.
 class TestSupport : public QObject
@@ -263,6 +307,69 @@ private slots:
             QCOMPARE(seen->shown, shown);
     }
 
+    // However many shares a test is run in, each of its rows runs once, in one share; a
+    // share that would hold no row, and a share that is no share, fail.
+    void sharesRunEveryRowOnce_data()
+    {
+        QTest::addColumn<int>("shares");
+        for (int n : {1, 2, 3, 5, 9})
+            QTest::newRow(qPrintable(QStringLiteral("%1 shares").arg(n))) << n;
+    }
+
+    void sharesRunEveryRowOnce()
+    {
+        QFETCH(int, shares);
+        const QStringList everyRow{"ran tagged(plain)",    "ran tagged(with space, and comma)",
+                                   "ran tagged(at 12:30)", "ran tagged(-dash)",
+                                   "ran tagged(last)",     "ran rowless()",
+                                   "ran twice(one)1",      "ran twice(same)2",
+                                   "ran twice(same)3",     "ran alsoRowless()"};
+        // Rows dealt out: the two rows of one tag and each rowless function go as one.
+        const int dealt = 8;
+        QStringList ran;
+        for (int k = 1; k <= shares; ++k) {
+            const ShareRun run = runShare(QStringLiteral("%1/%2").arg(k).arg(shares));
+            if (k > dealt) {
+                QCOMPARE(run.status, 1);
+                QVERIFY2(run.errors.contains(QLatin1String("holds no test row")), qPrintable(run.errors));
+                continue;
+            }
+            QVERIFY2(run.status == 0, qPrintable(run.errors));
+            QVERIFY2(!run.rows.isEmpty(), qPrintable(QStringLiteral("share %1 ran nothing").arg(k)));
+            ran += run.rows;
+        }
+        ran.sort();
+        QStringList expected = everyRow;
+        expected.sort();
+        QCOMPARE(ran, expected);
+    }
+
+    void refusedShares_data()
+    {
+        QTest::addColumn<QString>("share");
+        for (const char* share : {"0/2", "3/2", "2/0", "a/b", "1/2/3", "1/", ""})
+            QTest::newRow(*share ? share : "empty") << share;
+    }
+
+    void refusedShares()
+    {
+        QFETCH(QString, share);
+        const ShareRun run = runShare(share);
+        QCOMPARE(run.status, 2);
+        QVERIFY2(run.errors.contains(
+                     QStringLiteral("--share takes K/N with K from 1 to N, as 2/4, not \"%1\"").arg(share)),
+                 qPrintable(run.errors));
+        QVERIFY(run.rows.isEmpty());
+    }
+
+    // A program that cannot list its rows fails its share, rather than running none.
+    void shareOfUnlistedRows()
+    {
+        const ShareRun run = runShare(QStringLiteral("1/2"), QStringLiteral("broken"));
+        QCOMPARE(run.status, 1);
+        QVERIFY2(run.errors.contains(QLatin1String("could not list its test rows")), qPrintable(run.errors));
+    }
+
     // A read that opens the watched FIFO is let go at once and noted; one that only looks at
     // it is not.
     void fifoGuard_data()
@@ -292,6 +399,35 @@ private slots:
     }
 
 private:
+    struct ShareRun
+    {
+        int status = -1;
+        QStringList rows;
+        QString errors;
+    };
+
+    // This program as ShareChild, through tests/runtest.sh with --share <share>.
+    static ShareRun runShare(const QString& share, const QString& child = QStringLiteral("rows"))
+    {
+        QTemporaryDir root;
+        QProcess run;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("VELMORA_SHARE_CHILD"), child);
+        run.setProcessEnvironment(env);
+        run.start(QStringLiteral(VELMORA_RUNTEST),
+                  {root.path(), QStringLiteral("share-child"), QStringLiteral("--share"), share,
+                   QCoreApplication::applicationFilePath()});
+        ShareRun result;
+        if (!run.waitForFinished(60000) || run.exitStatus() != QProcess::NormalExit)
+            return result;
+        result.status = run.exitCode();
+        result.errors = QString::fromLocal8Bit(run.readAllStandardError());
+        for (const QString& line : QString::fromLocal8Bit(run.readAllStandardOutput()).split('\n'))
+            if (line.startsWith(QLatin1String("ran ")))
+                result.rows.append(line);
+        return result;
+    }
+
     // Answers of the first row of whenModalStaysInItsTest that reached a later dialog.
     int staleAnswers = 0;
 };
@@ -318,6 +454,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsSet("VELMORA_BOX_CHILD"))
         return boxChild(argc, argv);
+    if (qEnvironmentVariableIsSet("VELMORA_SHARE_CHILD")) {
+        if (qgetenv("VELMORA_SHARE_CHILD") == "broken")
+            return 3;
+        QCoreApplication app(argc, argv);
+        ShareChild child;
+        return QTest::qExec(&child, argc, argv);
+    }
     if (qEnvironmentVariableIsSet("VELMORA_WARNING_CHILD")) {
         QCoreApplication app(argc, argv);
         WarningChild child;
