@@ -46,22 +46,25 @@ if [ -z "$share" ]; then
 fi
 
 rows="$root/tmp/$name.rows"
+picked="$root/tmp/$name.picked"
+# unlisted WHY: the share fails, saying why, rather than run no row or the wrong ones.
+unlisted() {
+  echo "runtest.sh: $name: $1" >&2
+  rm -f "$rows" "$rows.err" "$picked"
+  exit 1
+}
 if ! "$@" -datatags >"$rows" 2>"$rows.err"; then
   cat "$rows.err" >&2
-  echo "runtest.sh: $name: the program could not list its test rows (-datatags)" >&2
-  exit 1
+  unlisted "the program could not list its test rows (-datatags)"
 fi
 # "Class function [tag]" per row, every line of the one class; no test here has global data
 # rows.
 if ! awk 'NR == 1 { class = $1 } NF < 2 || $1 != class { exit 1 }' "$rows"; then
-  echo "runtest.sh: $name: its list of test rows (-datatags) holds other lines" >&2
-  exit 1
+  unlisted "its list of test rows (-datatags) holds other lines"
 fi
 if grep -q ' __global__ ' "$rows"; then
-  echo "runtest.sh: $name: global data rows cannot be shared; run the test whole" >&2
-  exit 1
+  unlisted "global data rows cannot be shared; run the test whole"
 fi
-picked="$root/tmp/$name.picked"
 awk -v k="${share%/*}" -v n="${share#*/}" '
   { fn = $2; tag = $0; sub(/^[^ ]+ [^ ]+ ?/, "", tag)
     if (!(fn in rows)) { order[++fns] = fn; rows[fn] = 0 }
@@ -73,11 +76,10 @@ awk -v k="${share%/*}" -v n="${share#*/}" '
       if (fn in whole) { if (i++ % n == k - 1) print fn; continue }
       for (r = 1; r <= rows[fn]; r++) if (i++ % n == k - 1) print fn ":" rowTag[fn, r]
     } }' "$rows" >"$picked"
-rm -f "$rows" "$rows.err"
 if [ ! -s "$picked" ]; then
-  echo "runtest.sh: $name: share $share holds no test row" >&2
-  exit 1
+  unlisted "share $share holds no test row"
 fi
+rm -f "$rows" "$rows.err"
 while IFS= read -r item; do
   set -- "$@" "$item"
 done <"$picked"
