@@ -110,6 +110,7 @@ public:
     EnvelopeNode* envelopeById(qint32 id) { return nodeById(id); }
     const EnvelopeNode* envelopeById(qint32 id) const { return nodeById(id); }
     EnvelopeNode* envelopeAt(int index) { return nodeAt(index); }
+    const EnvelopeNode* envelopeAt(int index) const { return nodeAt(index); }
     EnvelopeNode* envelopeByName(const QString& name) { return nodeByName(name); }
     EnvelopeNode* childEnvelope(qint32 parentId, int row) { return childNode(parentId, row); }
     // Every name, the root's included, in flat-index order.

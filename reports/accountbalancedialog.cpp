@@ -4,50 +4,15 @@
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatevalidator.h"
-#include "model/accountlist.h"
 #include "panes/accountlistmodel.h"
-#include "shell/exportwriter.h"
+#include "reports/reportperiods.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
 #include <QItemSelectionModel>
 #include <QLocale>
 
-#include <algorithm>
-
 namespace {
-
-constexpr int tableRows = 65;
-constexpr int dataRowsPerPage = 64;
-
-// The as-of date of a choice, counted from today; a null date for "Everything", the custom
-// date and anything out of range.
-QDate choiceDate(int index, const QDate& today)
-{
-    const QDate monthStart(today.year(), today.month(), 1);
-    const QDate quarterStart(today.year(), ((today.month() - 1) / 3) * 3 + 1, 1);
-    switch (index) {
-    case 1:
-        return monthStart.addMonths(1).addDays(-1);
-    case 2:
-        return quarterStart.addMonths(3).addDays(-1);
-    case 3:
-        return QDate(today.year(), 12, 31);
-    case 4:
-        return monthStart.addDays(-1);
-    case 5:
-        return quarterStart.addDays(-1);
-    case 6:
-        return QDate(today.year(), 1, 1).addDays(-1);
-    case 7:
-    case 8:
-    case 9:
-    case 10:
-        return quarterStart.addMonths(-3 * (index - 6)).addDays(-1);
-    default:
-        return QDate();
-    }
-}
 
 QList<qint32> ascending(const std::set<qint32>& ids)
 {
@@ -55,36 +20,6 @@ QList<qint32> ascending(const std::set<qint32>& ids)
 }
 
 } // namespace
-
-AccountBalanceDialogFilter::AccountBalanceDialogFilter(const QDate& asOf, QList<AccountBalanceRow>* rows)
-    : asOf(asOf)
-    , rows(rows)
-{
-    for (int r = 0; r < rows->size(); ++r) {
-        const AccountBalanceRow& row = rows->at(r);
-        rowsOfAccount[row.accountId].append(r);
-        for (int id : row.descendantIds)
-            rowsOfAccount[id].append(r);
-    }
-}
-
-bool AccountBalanceDialogFilter::test(const XData& record)
-{
-    if (record.isFree() || record.account == -1)
-        return false;
-    if (asOf.isValid() && record.date > asOf)
-        return false;
-    const auto covering = rowsOfAccount.constFind(record.account);
-    if (covering == rowsOfAccount.constEnd())
-        return false;
-    for (int index : *covering) {
-        AccountBalanceRow& row = (*rows)[index];
-        row.balance += record.amount;
-        if (record.actCleared != NotCleared)
-            row.reconciled += record.amount;
-    }
-    return false;
-}
 
 AccountBalanceDialog::AccountBalanceDialog(QAbstractItemModel* accountModel, QWidget* parent)
     : ReportDialog(parent)
@@ -151,7 +86,7 @@ void AccountBalanceDialog::onDatesChanged(int)
         editDate->setEnabled(false);
         return;
     }
-    const QDate date = choiceDate(index, ovToday());
+    const QDate date = reportAsOfDate(ovToday(), index);
     if (date.isValid()) {
         editDate->setText(writeDateField(date));
         editDate->setEnabled(true);
@@ -167,29 +102,16 @@ void AccountBalanceDialog::buildRows()
     if (asOf.isValid())
         title += QStringLiteral(" - ") + writeShortDate(asOf);
 
-    rows.clear();
-    const AccountList& accounts = document().accounts;
-    for (qint32 id : selectedAccountIds()) {
-        const AccountNode* node = accounts.accountById(id);
-        if (!node)
-            continue;
-        AccountBalanceRow row;
-        row.accountId = id;
-        node->collectDescendantIds(row.descendantIds);
-        rows.append(row);
-    }
-    std::sort(rows.begin(), rows.end(), [&accounts](const AccountBalanceRow& a, const AccountBalanceRow& b) {
-        return accounts.indexOf(a.accountId) < accounts.indexOf(b.accountId);
-    });
-
-    AccountBalanceDialogFilter filter(asOf, &rows);
-    document().manager.sum(filter);
-
-    columns = {Account};
-    if (cbBalance->isChecked())
-        columns.append(Balance);
-    if (cbReconciled->isChecked())
-        columns.append(Reconciled);
+    AccountBalanceOptions options;
+    options.accountIds = selectedAccountIds();
+    options.asOf = asOf;
+    options.balance = cbBalance->isChecked();
+    options.reconciled = cbReconciled->isChecked();
+    AccountBalanceReport report = accountBalanceRows(document(), options);
+    columns = report.columns;
+    rows = report.rows;
+    table = report.table;
+    table.title = title;
 }
 
 std::set<qint32> AccountBalanceDialog::selectedAccountIds() const
@@ -202,32 +124,6 @@ std::set<qint32> AccountBalanceDialog::selectedAccountIds() const
     return ids;
 }
 
-QString AccountBalanceDialog::headerText(qint32 column) const
-{
-    switch (column) {
-    case Balance:
-        return tr("Balance");
-    case Reconciled:
-        return tr("Reconciled");
-    default:
-        return tr("Account");
-    }
-}
-
-QString AccountBalanceDialog::cellText(const AccountBalanceRow& row, qint32 column) const
-{
-    switch (column) {
-    case Balance:
-        return ReportFrame::money(row.balance);
-    case Reconciled:
-        return ReportFrame::money(row.reconciled);
-    default: {
-        const AccountNode* node = document().accounts.accountById(row.accountId);
-        return node ? node->name : QString();
-    }
-    }
-}
-
 bool AccountBalanceDialog::asOfReads()
 {
     // "Everything" leaves the field empty and disabled: no date is what it shows.
@@ -237,62 +133,6 @@ bool AccountBalanceDialog::asOfReads()
                                 tr("The date is empty. Type the date the balances are to be taken "
                                    "on, or choose Everything."))
         .has_value();
-}
-
-void AccountBalanceDialog::fillRows(ExportWriter& writer, bool csv) const
-{
-    // The file's header names the amount columns in English whatever the language, for
-    // programs that read the columns by name; the clipboard shows the dialog's own words.
-    QStringList header;
-    for (qint32 column : columns) {
-        if (csv && column != Account)
-            header.append(column == Balance ? QStringLiteral("Balance") : QStringLiteral("Reconciled"));
-        else
-            header.append(headerText(column));
-    }
-    writer.addTexts(header);
-    for (const AccountBalanceRow& row : rows) {
-        QList<ExportWriter::Cell> cells;
-        for (qint32 column : columns) {
-            const QString text = cellText(row, column);
-            cells.append(column == Account ? ExportWriter::text(text) : ExportWriter::money(text));
-        }
-        writer.addRow(cells);
-    }
-}
-
-void AccountBalanceDialog::getDocInfo(OvFormWeaver::DocInfo& docInfo)
-{
-    docInfo.pageCount = ReportFrame::pageCount(rows.size(), dataRowsPerPage);
-}
-
-void AccountBalanceDialog::getPageInfo(OvFormWeaver::PageInfo& pageInfo)
-{
-    ReportFrame::letterPage(pageInfo);
-}
-
-void AccountBalanceDialog::getRectInfo(OvFormWeaver::RectInfo& rectInfo)
-{
-    ReportFrame::answerRect(rectInfo, title, tableRows, ReportFrame::nameFirstWidths(columns.size()));
-}
-
-void AccountBalanceDialog::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
-{
-    const int position = rectInfo.column - 1;
-    if (position < 0 || position >= columns.size())
-        return;
-    const qint32 column = columns.at(position);
-    if (rectInfo.row == 1) {
-        ReportFrame::headerCell(rectInfo, headerText(column));
-        return;
-    }
-    const int row = ReportFrame::dataRowOf(rectInfo, dataRowsPerPage, rows.size());
-    if (row < 0)
-        return;
-    if (column == Account)
-        ReportFrame::textCell(rectInfo, cellText(rows.at(row), column));
-    else
-        ReportFrame::moneyCell(rectInfo, cellText(rows.at(row), column));
 }
 
 void AccountBalanceDialog::onHelpRequested()

@@ -1,11 +1,9 @@
 #include "reports/envelopesummarydialog.h"
 
-#include "foundation/ovmoney.h"
-#include "model/envelopelist.h"
 #include "model/settingskeys.h"
 #include "panes/envelopelistmodel.h"
 #include "reports/envelopeactivitydialog.h"
-#include "shell/exportwriter.h"
+#include "reports/envelopesummaryrows.h"
 #include "shell/reportframe.h"
 #include "shell/mainwindowface.h"
 
@@ -102,6 +100,7 @@ void EnvelopeSummaryDialog::onSelectAllocPlan()
 void EnvelopeSummaryDialog::preparePrint()
 {
     ids = selectedIds();
+    table = envelopeSummaryRows(document(), ids);
     paperSize = cmbReportSize->currentIndex();
     const PaperSize& size = paperSizeAt(paperSize);
     form = QString::fromLatin1(size.form);
@@ -116,20 +115,9 @@ int EnvelopeSummaryDialog::tableOfRect(int rectIndex) const
     return paperSizeAt(paperSize).tableOfRect.value(rectIndex - 1, 0);
 }
 
-void EnvelopeSummaryDialog::fillRows(ExportWriter& writer, bool) const
-{
-    writer.addTexts({tr("Envelope"), tr("Balance")});
-    EnvelopeList& envelopes = document().envelopes;
-    for (qint32 id : ids) {
-        const EnvelopeNode* node = envelopes.envelopeById(id);
-        writer.addRow(
-            {ExportWriter::text(node->name), ExportWriter::money(ReportFrame::money(node->balance()))});
-    }
-}
-
 void EnvelopeSummaryDialog::getDocInfo(OvFormWeaver::DocInfo& docInfo)
 {
-    docInfo.pageCount = ReportFrame::pageCount(ids.size(), entriesPerPage());
+    docInfo.pageCount = ReportFrame::pageCount(table.rows.size(), entriesPerPage());
 }
 
 void EnvelopeSummaryDialog::getPageInfo(OvFormWeaver::PageInfo& pageInfo)
@@ -166,8 +154,8 @@ void EnvelopeSummaryDialog::getRectInfo(OvFormWeaver::RectInfo& rectInfo)
 
 void EnvelopeSummaryDialog::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
 {
-    const int table = tableOfRect(rectInfo.rectIndex);
-    if (table == 0)
+    const int tableNumber = tableOfRect(rectInfo.rectIndex);
+    if (tableNumber == 0)
         return;
     const int h = headerRow ? 1 : 0;
     if (headerRow && rectInfo.row == 1) {
@@ -176,14 +164,14 @@ void EnvelopeSummaryDialog::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
         return;
     }
     const int entry =
-        (rectInfo.page - 1) * entriesPerPage() + (table - 1) * (rowsPerTable - h) + (rectInfo.row - h);
-    if (entry < 1 || entry > ids.size())
+        (rectInfo.page - 1) * entriesPerPage() + (tableNumber - 1) * (rowsPerTable - h) + (rectInfo.row - h);
+    if (entry < 1 || entry > table.rows.size())
         return;
-    const EnvelopeNode* node = document().envelopes.envelopeById(ids.at(entry - 1));
+    const QList<ReportCell>& cells = table.rows.at(entry - 1);
     if (rectInfo.column == 1)
-        ReportFrame::textCell(rectInfo, node->name);
+        ReportFrame::textCell(rectInfo, cells.at(0).text);
     else
-        ReportFrame::moneyCell(rectInfo, ReportFrame::money(node->balance()));
+        ReportFrame::moneyCell(rectInfo, cells.at(1).text);
 }
 
 void EnvelopeSummaryDialog::onHelpRequested()

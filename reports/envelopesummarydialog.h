@@ -39,7 +39,8 @@ public:
     // table; entries fill the tables in this order.
     int tableOfRect(int rectIndex) const;
     int entriesPerPage() const { return (rowsPerTable - (headerRow ? 1 : 0)) * tablesPerPage; }
-    // Takes the selection and the paper size that the composer's requests then answer from.
+    // Takes the selection, its rows and the paper size that the composer's requests then
+    // answer from.
     void preparePrint();
 
 public slots:
@@ -56,8 +57,6 @@ public:
 
 private:
     void takeFigures() override { preparePrint(); }
-    // The header and the selected envelopes' rows, the balances marked as money.
-    void fillRows(ExportWriter& writer, bool csv) const override;
     QString exportBaseName() const override { return QStringLiteral("summary"); }
     QPageLayout::Orientation pageOrientation() const override { return orientation; }
     QList<qint32> selectedIds() const;

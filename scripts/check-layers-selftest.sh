@@ -108,6 +108,15 @@ fresh
 insert import/scorefunctor.cpp 3 '#include <QMessageBox>'
 expect "the booking, a windowless library, includes <QMessageBox>" import/scorefunctor.cpp:3
 fresh
+insert reports/accountbalancerows.cpp 3 '#include "reports/accountbalancedialog.h"'
+expect "the report rows include a report dialog, listed after them in their folder" reports/accountbalancerows.cpp:3
+fresh
+insert reports/reportperiods.cpp 3 '#include <QPrinter>'
+expect "the report rows, a windowless library, include <QPrinter>" reports/reportperiods.cpp:3
+fresh
+insert tests/reports/tst_reportrows.cpp 3 '#include "tests/support/whenmodal.h"'
+expect "the windowless test of the report rows includes a test helper with widgets" tests/reports/tst_reportrows.cpp:3
+fresh
 insert ledger/xmodel.cpp 3 '#include <model/xdata.h>'
 expect "a header of ours in angle brackets" ledger/xmodel.cpp:3
 fresh

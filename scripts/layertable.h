@@ -20,15 +20,15 @@ inline const std::vector<std::pair<std::string, std::vector<std::string>>> kLaye
     {"shell", {"velmora_shell", "velmora_testsupport"}},
     {"panes", {"velmora_panes"}},
     {"ledger", {"velmora_ledger"}},
-    {"reports", {"velmora_reports"}},
+    {"reports", {"velmora_reportrows", "velmora_reports"}},
     {"templates", {"velmora_templates"}},
     {"import", {"velmora_statements", "velmora_booking", "velmora_import"}},
     {"app", {"velmora_app"}},
 };
 // The libraries that stay on QtCore, so that tests, benchmarks and the fuzzers link them
 // without a window.
-inline const std::set<std::string> kWindowless = {"velmora_foundation", "velmora_model", "velmora_statements",
-                                                  "velmora_booking"};
+inline const std::set<std::string> kWindowless = {"velmora_foundation", "velmora_model", "velmora_reportrows",
+                                                  "velmora_statements", "velmora_booking"};
 
 // Where a library's archive lies in a build folder: in the folder of its layer, but for what
 // the tests share, which is built in tests/support/.
