@@ -68,20 +68,20 @@ void AccountBalanceDialog::onSelectNone()
 
 void AccountBalanceDialog::onDateChanged()
 {
-    cmbDates->setCurrentIndex(11);
+    cmbDates->setCurrentIndex(AsOfCustomDate);
 }
 
 void AccountBalanceDialog::onDatesChanged(int)
 {
     const int index = cmbDates->currentIndex();
-    if (index == 11) {
+    if (index == AsOfCustomDate) {
         editDate->setEnabled(true);
         if (editDate->text().isEmpty())
             editDate->setText(writeDateField(ovToday()));
         editDate->selectAll();
         return;
     }
-    if (index < 1 || index > 11) {
+    if (index < AsOfEndOfThisMonth || index > AsOfCustomDate) {
         editDate->clear();
         editDate->setEnabled(false);
         return;
@@ -127,7 +127,7 @@ std::set<qint32> AccountBalanceDialog::selectedAccountIds() const
 bool AccountBalanceDialog::asOfReads()
 {
     // "Everything" leaves the field empty and disabled: no date is what it shows.
-    if (cmbDates->currentIndex() == 0)
+    if (cmbDates->currentIndex() == AsOfEverything)
         return true;
     return ovCommittedFieldDate(editDate, tr("Account Balance"),
                                 tr("The date is empty. Type the date the balances are to be taken "

@@ -179,12 +179,12 @@ void EnvelopeActivityDialog::onSelectAllocPlan()
 void EnvelopeActivityDialog::onRangeChanged()
 {
     const int index = cmbRange->currentIndex();
-    if (index == 0) {
+    if (index == PeriodCustom) {
         editFrom->setFocus();
         editFrom->selectAll();
         return;
     }
-    if (index < 0 || index > 12) {
+    if (index < PeriodCustom || index > PeriodLastYear) {
         editFrom->clear();
         editTo->clear();
         return;
@@ -196,7 +196,7 @@ void EnvelopeActivityDialog::onRangeChanged()
 
 void EnvelopeActivityDialog::onDatesChanged()
 {
-    cmbRange->setCurrentIndex(0);
+    cmbRange->setCurrentIndex(PeriodCustom);
 }
 
 bool EnvelopeActivityDialog::rangeReads()

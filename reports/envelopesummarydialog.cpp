@@ -159,7 +159,7 @@ void EnvelopeSummaryDialog::getTableRectInfo(OvFormWeaver::RectInfo& rectInfo)
         return;
     const int h = headerRow ? 1 : 0;
     if (headerRow && rectInfo.row == 1) {
-        ReportFrame::headerCell(rectInfo, rectInfo.column == 1 ? tr("Envelope") : tr("Balance"),
+        ReportFrame::headerCell(rectInfo, table.headers.value(rectInfo.column == 1 ? 0 : 1),
                                 OvFormWeaver::Bold | OvFormWeaver::AlignHCenter);
         return;
     }
