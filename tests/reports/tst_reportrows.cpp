@@ -384,20 +384,23 @@ void TestReportRows::envelopeSummary_data()
 {
     QTest::addColumn<QList<qint32>>("envelopes");
     QTest::addColumn<QString>("lines");
-    // 0 to 2 stand for Food, Snacks, "Fun"; -1 for the root. The parent's balance holds its
-    // child's; both are listed, the parent first.
+    // 0 to 2 stand for Food, Snacks, "Fun", 3 for an id of no envelope; -1 for the root. The
+    // parent's balance holds its child's; both are listed, the parent first.
     QTest::newRow("parent and child, chosen child first")
         << QList<qint32>{1, 0} << QStringLiteral("Envelope\tBalance\nFood\t0.00\nSnacks\t-250.50\n");
     QTest::newRow("root and a leaf") << QList<qint32>{
         2, -1} << QStringLiteral("Envelope\tBalance\nEnvelopes\t-20.00\n\"Fun\"\t-20.00\n");
     QTest::newRow("nothing chosen") << QList<qint32>{} << QStringLiteral("Envelope\tBalance\n");
+    // An id from a stored selection whose envelope is gone gives no row.
+    QTest::newRow("an envelope no longer there")
+        << QList<qint32>{3, 1} << QStringLiteral("Envelope\tBalance\nSnacks\t-250.50\n");
 }
 
 void TestReportRows::envelopeSummary()
 {
     QFETCH(QList<qint32>, envelopes);
     QFETCH(QString, lines);
-    const QList<qint32> byName{food, snacks, fun};
+    const QList<qint32> byName{food, snacks, fun, 4242};
     QList<qint32> ids;
     for (qint32 which : envelopes)
         ids.append(which < 0 ? 0 : byName.at(which));
