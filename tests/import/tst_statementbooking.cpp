@@ -1936,6 +1936,32 @@ void TestStatementBooking::cardStatements_data()
                                     "05/13/2024,AMAZON,23.99,-523.99", "05/20/2024,PAYMENT,500.00,-23.99"})}
         << QString() << QStringList{"2024-05-13|AMAZON|-2399|debit|2", "2024-05-20|PAYMENT|50000|credit|2"};
 
+    // A savings account's downloads of deposits alone, each repeating a line of the last:
+    // the rising balance books them paid in, and nothing is asked.
+    const QByteArray transfer = "01/26/2024,ONLINE TRANSFER FROM CHK,300.00,5300.00";
+    QTest::newRow("savings: downloads of deposits alone with their balance")
+        << qint32(Savings) << QStringList{QString(), QString(), QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount,Balance", transfer}),
+                             lines({"Date,Description,Amount,Balance", transfer,
+                                    "01/31/2024,INTEREST PAID,1.11,5301.11"}),
+                             lines({"Date,Description,Amount,Balance",
+                                    "02/26/2024,ONLINE TRANSFER FROM CHK,300.00,5601.11",
+                                    "02/29/2024,INTEREST PAID,1.22,5602.33"})}
+        << QString()
+        << QStringList{
+               "2024-01-26|ONLINE TRANSFER FROM CHK|30000|credit|2", "2024-01-31|INTEREST PAID|111|credit|2",
+               "2024-02-26|ONLINE TRANSFER FROM CHK|30000|credit|2", "2024-02-29|INTEREST PAID|122|credit|2"};
+    // An answer kept for lines nothing told is not used where the balance tells.
+    QTest::newRow("checking: a kept answer, then a month its balance tells")
+        << qint32(Checking) << QStringList{QStringLiteral("Book as Paid Out"), QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount,Balance", "03/13/2024,OPENING BALANCE,,1000.00",
+                                    "03/14/2024,SHOP,20.00,980.00", "03/17/2024,RENT,400.00,1075.00"}),
+                             lines({"Date,Description,Amount,Balance", "04/12/2024,SALARY,2000.00,3075.00",
+                                    "04/15/2024,REFUND,12.00,3087.00"})}
+        << QString()
+        << QStringList{"2024-03-14|SHOP|-2000|debit|2", "2024-03-17|RENT|-40000|debit|2",
+                       "2024-04-12|SALARY|200000|credit|2", "2024-04-15|REFUND|1200|credit|2"};
+
     // A dated total row is left out without a word, as an undated one is.
     QTest::newRow("a dated total row")
         << qint32(CreditCard) << QStringList{QString()}
