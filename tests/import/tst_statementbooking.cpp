@@ -1913,6 +1913,9 @@ void TestStatementBooking::cardStatements_data()
         "nor the account's earlier imports tell whether the money of these lines was paid out or paid in: "
         "line 2 (2024-06-13, \"CAFE\", 4.00).");
     const QStringList owedRows{"2024-05-13|AMAZON|-2399|debit|2", "2024-05-15|GROCER|-4000|debit|2"};
+    const QStringList owedByCardRows{"2024-03-04|CORNER DELI|-1250|debit|2",
+                                     "2024-03-05|GAS STATION|-3410|debit|2",
+                                     "2024-03-08|PAYMENT THANK YOU|10000|credit|2"};
     QTest::newRow("a card's balance owed rising with every purchase: read by the account's kind")
         << qint32(CreditCard) << QStringList{QString(), QStringLiteral("Book as Paid Out"), QString()}
         << QList<QByteArray>{owed, june, july} << QString()
@@ -1961,6 +1964,30 @@ void TestStatementBooking::cardStatements_data()
         << QString()
         << QStringList{"2024-03-14|SHOP|-2000|debit|2", "2024-03-17|RENT|-40000|debit|2",
                        "2024-04-12|SALARY|200000|credit|2", "2024-04-15|REFUND|1200|credit|2"};
+
+    // Files without a header whose second column of numbers is the running balance.
+    QTest::newRow("no header: date, amount, payee, balance")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"03/01/2024,-12.50,CORNER DELI,+1487.50",
+                                    "03/02/2024,+2000.00,SALARY,+3487.50",
+                                    "03/04/2024,\"-1,234\",RENT,\"+2,253.50\""})}
+        << QString()
+        << QStringList{"2024-03-01|CORNER DELI|-1250|debit|2", "2024-03-02|SALARY|200000|credit|2",
+                       "2024-03-04|RENT|-123400|debit|2"};
+    QTest::newRow("no header: date, payee, money out, money in, balance")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"03/01/2024,CORNER DELI,12.50,,1487.50",
+                                    "03/02/2024,SALARY,,2000.00,3487.50",
+                                    "03/04/2024,TAX REFUND,,\"2,500\",5987.50"})}
+        << QString()
+        << QStringList{"2024-03-01|CORNER DELI|-1250|debit|2", "2024-03-02|SALARY|200000|credit|2",
+                       "2024-03-04|TAX REFUND|250000|credit|2"};
+    QTest::newRow("no header: a card's charges and payment beside its balance owed")
+        << qint32(CreditCard) << QStringList{QString()}
+        << QList<QByteArray>{lines({"03/04/2024,CORNER DELI,12.50,,112.50",
+                                    "03/05/2024,GAS STATION,34.10,,146.60",
+                                    "03/08/2024,PAYMENT THANK YOU,,100.00,46.60"})}
+        << QString() << owedByCardRows;
 
     // A dated total row is left out without a word, as an undated one is.
     QTest::newRow("a dated total row")
