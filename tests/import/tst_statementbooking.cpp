@@ -1787,6 +1787,42 @@ void TestStatementBooking::sameEvidenceInEveryReader_data()
     QTest::newRow("a late short day-first file: csv, cancelled")
         << september << QStringList() << QStringList{"csv|0|0|Cancel"} << QList<QByteArray>{marchCsv}
         << bothWays << QString() << QStringList();
+    // A line a day or two after today (a bank a zone ahead, a post-dated line) tells nothing of
+    // the order of day and month: the account's earlier imports hold, or the user is asked.
+    const QDate first(2024, 3, 1);
+    const QByteArray februaryCsv = lines({"Date,Description,Amount", "02/20/2024,CAFE,-4.50"});
+    const QByteArray tomorrowCsv =
+        lines({"Date,Description,Amount", "03/01/2024,RENT,-400.00", "03/02/2024,BOOKS,-12.00"});
+    const QByteArray tomorrowQif =
+        "!Type:Bank\nD03/01/2024\nT-400.00\nPRENT\n^\nD03/02/2024\nT-12.00\nPBOOKS\n^\n";
+    const QStringList tomorrowRows{"2024-03-01|RENT|-40000|debit|2", "2024-03-02|BOOKS|-1200|debit|2"};
+    const QString afterToday = QStringLiteral("would lie after today");
+    QTest::newRow("a line dated tomorrow after month-first imports: csv")
+        << first << QStringList() << QStringList{"csv|0|0|", "csv|0|0|"}
+        << QList<QByteArray>{februaryCsv, tomorrowCsv} << QString() << afterToday
+        << (QStringList{"2024-02-20|CAFE|-450|debit|2"} + tomorrowRows);
+    QTest::newRow("a line dated tomorrow after month-first imports: qif")
+        << first << QStringList() << QStringList{"qif|0|0|", "qif|0|0|"}
+        << QList<QByteArray>{"!Type:Bank\nD02/20/2024\nT-4.50\nPCAFE\n^\n", tomorrowQif} << QString()
+        << afterToday << (QStringList{"2024-02-20|CAFE|-450|debit|2"} + tomorrowRows);
+    QTest::newRow("a line dated tomorrow without earlier imports: asked, month first")
+        << first << QStringList() << QStringList{"csv|0|0|Read Month First"} << QList<QByteArray>{tomorrowCsv}
+        << QStringLiteral("read both ways round") << afterToday << tomorrowRows;
+    QTest::newRow("a line dated tomorrow without earlier imports: qif, asked, month first")
+        << first << QStringList() << QStringList{"qif|0|0|Read Month First"} << QList<QByteArray>{tomorrowQif}
+        << QStringLiteral("read both ways round") << afterToday << tomorrowRows;
+    // The wrong guess: a day-first file whose other reading lands tomorrow is asked about, and
+    // the user reads it day first.
+    QTest::newRow("a line dated tomorrow without earlier imports: asked, day first")
+        << first << QStringList() << QStringList{"csv|0|0|Read Day First"} << QList<QByteArray>{tomorrowCsv}
+        << QStringLiteral("read both ways round") << afterToday
+        << QStringList{"2024-01-03|RENT|-40000|debit|2", "2024-02-03|BOOKS|-1200|debit|2"};
+    // Months ahead are the statement's own word: refused whatever the earlier imports say.
+    QTest::newRow("a line months after today after month-first imports is refused")
+        << first << QStringList() << QStringList{"csv|0|0|", "csv|0|0|"}
+        << QList<QByteArray>{februaryCsv, lines({"Date,Description,Amount", "03/01/2024,RENT,-400.00",
+                                                 "09/02/2024,BOOKS,-12.00"})}
+        << afterToday << QString() << QStringList{"2024-02-20|CAFE|-450|debit|2"};
     QTest::newRow("a late day-first file of a day past 12 is refused, not asked")
         << september << QStringList() << QStringList{"csv|0|0|"}
         << QList<QByteArray>{lines(
