@@ -1975,6 +1975,16 @@ void TestStatementBooking::cardStatements_data()
                                     "05/13/2024,AMAZON,23.99,-523.99", "05/20/2024,PAYMENT,500.00,-23.99"})}
         << QString() << QStringList{"2024-05-13|AMAZON|-2399|debit|2", "2024-05-20|PAYMENT|50000|credit|2"};
 
+    // A zone written in numbers after the time, as some banks' exports write it.
+    QTest::newRow("dates with a numeric zone after the time")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount", "2024-03-01 14:22:11 +0100,CAFE,-4.50",
+                                    "2024-03-02 08:05 -0500,BOOKS,-12.00",
+                                    "2024-03-03 23:59:59 +05:30,LUNCH,-7.00",
+                                    "2024-03-04 10:00:00 +01,FUEL,-30.00"})}
+        << QString()
+        << QStringList{"2024-03-01|CAFE|-450|debit|2", "2024-03-02|BOOKS|-1200|debit|2",
+                       "2024-03-03|LUNCH|-700|debit|2", "2024-03-04|FUEL|-3000|debit|2"};
     // A savings account's downloads of deposits alone, each repeating a line of the last:
     // the rising balance books them paid in, and nothing is asked.
     const QByteArray transfer = "01/26/2024,ONLINE TRANSFER FROM CHK,300.00,5300.00";

@@ -695,6 +695,14 @@ void TestStatementReaders::csvLines_data()
         << false
         << QStringList{"2024-01-05|101||GROCERY STORE ON MAIN|-4520",
                        "2024-01-06|102||PAYROLL DEPOSIT WEEKLY|1200"};
+    QTest::newRow("a numeric zone after the time")
+        << QByteArray("Date,Description,Amount\n2024-03-01 14:22:11 +0100,CAFE,-4.50\n"
+                      "03/02/2024 8:05 PM -0500,BOOKS,-12.00\n")
+        << false << QStringList{"2024-03-01|||CAFE|-450", "2024-03-02|||BOOKS|-1200"};
+    QTest::newRow("a number after the time is no zone")
+        << QByteArray(
+               "Date,Description,Amount\n2024-03-01 14:22:11 12345,CAFE,-4.50\n2024-03-02,BOOKS,-12.00\n")
+        << false << QStringList{"2024-03-02|||BOOKS|-1200", leftOut(1, 0, 0)};
     QTest::newRow("quoted commas") << QByteArray("\"01/05/24\",\"ACME, INC\",\"1,234.56\"\n") << false
                                    << QStringList{"2024-01-05|||ACME INC|123456"};
     QTest::newRow("quoted comma after a digit goes")
