@@ -443,10 +443,9 @@ bool isTimeSuffix(QStringView word)
 }
 
 // The date part of a date with its time of day ("2024-01-05 08:14:02", "2024-01-05T08:14Z",
-// "5 Jan 2024 08:14", "3/1/2024 12:00:00 AM", "2024-03-01 14:22:11 EST", "... +0100"): a
-// space or "T",
-// then hours, minutes and perhaps seconds, a half of the day and a zone. The text itself
-// when it has no such time.
+// "5 Jan 2024 08:14", "3/1/2024 12:00:00 AM", "2024-03-01 14:22:11 EST", "... 14:22 +0100"):
+// a space or "T", then hours, minutes and perhaps seconds, a half of the day and a zone. The
+// text itself when it has no such time.
 QString withoutTime(const QString& field)
 {
     QStringView text(field);
