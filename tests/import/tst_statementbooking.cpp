@@ -1958,6 +1958,13 @@ void TestStatementBooking::cardStatements_data()
         << (owedRows
             + QStringList{"2024-06-13|CAFE|-400|debit|2", "2024-06-14|FUEL|-3000|debit|2",
                           "2024-06-20|BOOKS|-1200|debit|2", "2024-06-21|LUNCH|-800|debit|2"});
+    QTest::newRow("a card's balance owed, newest first, on a card's account")
+        << qint32(CreditCard) << QStringList{QString()}
+        << QList<QByteArray>{lines(
+               {"Posted Date,Payee,Amount,Running Bal.", "03/08/2024,PAYMENT THANK YOU,100.00,46.60",
+                "03/05/2024,GAS STATION,34.10,146.60", "03/04/2024,CORNER DELI,12.50,112.50",
+                "03/01/2024,BALANCE BROUGHT FORWARD,,100.00"})}
+        << QString() << owedByCardRows;
     QTest::newRow("a card's month without the balance before its first line: asked")
         << qint32(CreditCard) << QStringList{QStringLiteral("Book as Written")} << QList<QByteArray>{june}
         << juneQuestion << QStringList{"2024-06-13|CAFE|400|credit|2", "2024-06-14|FUEL|-3000|debit|2"};
@@ -1985,6 +1992,27 @@ void TestStatementBooking::cardStatements_data()
         << QString()
         << QStringList{"2024-03-01|CAFE|-450|debit|2", "2024-03-02|BOOKS|-1200|debit|2",
                        "2024-03-03|LUNCH|-700|debit|2", "2024-03-04|FUEL|-3000|debit|2"};
+    // Whole amounts with a thousands separator, in files whose other amounts show the decimal
+    // point.
+    const QStringList thousandsRows{"2024-03-01|RENT|-123400|debit|2", "2024-03-02|PAY|250000|credit|2",
+                                    "2024-03-03|CAFE|-450|debit|2"};
+    QTest::newRow("whole amounts with a thousands separator beside decimals")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount", "03/01/2024,RENT,\"-1,234\"",
+                                    "03/02/2024,PAY,\"2,500\"", "03/03/2024,CAFE,-4.50"})}
+        << QString() << thousandsRows;
+    QTest::newRow("whole amounts with a thousands separator, unsigned beside a balance")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines(
+               {"Date,Description,Amount,Balance", "02/29/2024,OPENING BALANCE,,\"2,000.00\"",
+                "03/01/2024,RENT,\"1,234\",766.00", "03/02/2024,PAY,\"2,500\",\"3,266.00\"",
+                "03/03/2024,CAFE,4.50,\"3,261.50\""})}
+        << QString() << thousandsRows;
+    QTest::newRow("whole amounts with a thousands separator in columns of money out and in")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"Date,Description,Debit,Credit", "03/01/2024,RENT,\"1,234\",",
+                                    "03/02/2024,PAY,,\"2,500\"", "03/03/2024,CAFE,4.50,"})}
+        << QString() << thousandsRows;
     // A savings account's downloads of deposits alone, each repeating a line of the last:
     // the rising balance books them paid in, and nothing is asked.
     const QByteArray transfer = "01/26/2024,ONLINE TRANSFER FROM CHK,300.00,5300.00";
