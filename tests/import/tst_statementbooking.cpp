@@ -1554,6 +1554,9 @@ void TestStatementBooking::sameEvidenceInEveryReader_data()
         << QStringLiteral("line 2 (2024-06-03, \"FEE REVERSAL\", 29.00) and line 3 (2024-06-05, \"FROM "
                           "ANNA\", 50.00)")
         << QString() << asWritten;
+    QTest::newRow("signed ofx of only positive lines, nothing tells: Return books them as written")
+        << june << QStringList() << QStringList{"ofx|0|0|Return"} << QList<QByteArray>{ofx(positives)}
+        << question << QString() << asWritten;
     QTest::newRow("signed ofx of only positive lines, nothing tells: cancelled")
         << june << QStringList() << QStringList{"ofx|0|0|Cancel"} << QList<QByteArray>{ofx(positives)}
         << question << QString() << QStringList();
