@@ -597,6 +597,160 @@ bool CsvColumnScan::repeatsHeader() const
     return true;
 }
 
+namespace {
+
+// The values of a file's columns of numbers, line by line: none for an empty field or one
+// that holds no amount.
+using MoneyRows = QList<QList<std::optional<qint64>>>;
+
+// What the columns but the balance moved a line by: the one value given, or the difference
+// of two given (money out and in on one line); none where that cannot be told.
+std::optional<qint64> lineMagnitude(const QList<std::optional<qint64>>& row, int balance)
+{
+    qint64 sum = 0;
+    int given = 0;
+    for (int c = 0; c < row.size(); ++c) {
+        if (c == balance || !row.at(c))
+            continue;
+        const qint64 v = *row.at(c) < 0 ? -*row.at(c) : *row.at(c);
+        sum = given == 0 ? v : sum - v;
+        ++given;
+    }
+    if (given > 2)
+        return std::nullopt;
+    return sum < 0 ? -sum : sum;
+}
+
+// How the column moves by the others' values: 1 with every line in the order of the file
+// (oldest first), -1 in the other order (newest first), 0 where it does not, in either.
+int movesAsBalance(const MoneyRows& rows, int balance)
+{
+    bool oldestFirst = true;
+    bool newestFirst = true;
+    qsizetype pairs = 0;
+    qsizetype before = -1;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (!rows.at(k).at(balance))
+            continue;
+        if (before >= 0) {
+            const qint64 move = *rows.at(k).at(balance) - *rows.at(before).at(balance);
+            const qint64 magnitude = move < 0 ? -move : move;
+            oldestFirst = oldestFirst && lineMagnitude(rows.at(k), balance) == magnitude;
+            newestFirst = newestFirst && lineMagnitude(rows.at(before), balance) == magnitude;
+            ++pairs;
+        }
+        before = k;
+    }
+    if (pairs == 0)
+        return 0;
+    return oldestFirst ? 1 : newestFirst ? -1 : 0;
+}
+
+// The column of money out among the two beside the balance (by their place in the rows):
+// the one the balance falls by, or for a balance owed the one it rises by, or the one beside
+// that of money in; -1 where the moves do not tell them apart.
+int moneyOutColumn(const MoneyRows& rows, int balance, int order, bool owed)
+{
+    QList<qint64> falls(rows.isEmpty() ? 0 : rows.first().size(), 0);
+    QList<qint64> rises = falls;
+    qsizetype before = -1;
+    for (qsizetype k = 0; k < rows.size(); ++k) {
+        if (!rows.at(k).at(balance))
+            continue;
+        if (before >= 0) {
+            const qsizetype mover = order > 0 ? k : before;
+            const qint64 move = (*rows.at(k).at(balance) - *rows.at(before).at(balance)) * order;
+            for (int c = 0; c < rows.at(mover).size(); ++c) {
+                if (c != balance && rows.at(mover).at(c) && move != 0)
+                    ++(move < 0 ? falls : rises)[c];
+            }
+        }
+        before = k;
+    }
+    // A column that moves it both ways is no column of one kind; where only one of the two
+    // moved it (the other's lines standing first, with no balance before them), the other
+    // is of the other kind.
+    int out = -1;
+    int in = -1;
+    for (int c = 0; c < falls.size(); ++c) {
+        if (c == balance)
+            continue;
+        if (falls.at(c) > 0 && rises.at(c) > 0)
+            return -1;
+        const qint64 outMoves = owed ? rises.at(c) : falls.at(c);
+        const qint64 inMoves = owed ? falls.at(c) : rises.at(c);
+        if ((outMoves > 0 && out >= 0) || (inMoves > 0 && in >= 0))
+            return -1;
+        if (outMoves > 0)
+            out = c;
+        if (inMoves > 0)
+            in = c;
+    }
+    if (out < 0 && in >= 0) {
+        for (int c = 0; c < falls.size(); ++c) {
+            if (c != balance && c != in)
+                out = c;
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void CsvColumnScan::nameRunningBalance(CsvRecordReader& reader, bool cardAccount)
+{
+    if (!header.isEmpty() || datedLines < 2)
+        return;
+    QList<int> money;
+    for (int i = 0; i < scores.size(); ++i) {
+        if (scores.at(i).twoDecimalAmounts > 0 && scores.at(i).twoDecimalAmounts > scores.at(i).texts)
+            money.append(i);
+    }
+    if (money.size() < 2 || money.size() > 3)
+        return;
+    MoneyRows rows;
+    rows.reserve(kept.size());
+    for (qsizetype k = 0; k < kept.size(); ++k) {
+        const QStringList fields = kept.fields(k, reader);
+        QList<std::optional<qint64>> row;
+        for (const int column : money) {
+            const std::optional<StatementAmount> a =
+                readStatementAmount(csvAmountText(fieldAt(fields, column)), true);
+            row.append(a ? std::optional<qint64>(a->hundredths) : std::nullopt);
+        }
+        rows.append(row);
+    }
+    int balance = -1;
+    int order = 0;
+    for (int b = 0; b < money.size(); ++b) {
+        const int moves = movesAsBalance(rows, b);
+        if (moves == 0)
+            continue;
+        if (balance >= 0)
+            return;
+        balance = b;
+        order = moves;
+    }
+    if (balance < 0)
+        return;
+    // A card's balance is what is owed, unless it is written below zero, as money held.
+    bool aboveZero = false;
+    bool belowZero = false;
+    for (const QList<std::optional<qint64>>& row : rows) {
+        aboveZero = aboveZero || (row.at(balance) && *row.at(balance) > 0);
+        belowZero = belowZero || (row.at(balance) && *row.at(balance) < 0);
+    }
+    const bool owed = cardAccount && !(belowZero && !aboveZero);
+    const int out = money.size() == 3 ? moneyOutColumn(rows, balance, order, owed) : -1;
+    if (money.size() == 3 && out < 0)
+        return;
+    scores[money.at(balance)].header = BalanceWord;
+    for (int c = 0; c < money.size() && out >= 0; ++c) {
+        if (c != balance)
+            scores[money.at(c)].header = c == out ? DebitWord : CreditWord;
+    }
+}
+
 void CsvColumnScan::nameColumns()
 {
     for (qsizetype p = 0; p < std::min(headerWords.size(), qsizetype(scores.size())); ++p) {

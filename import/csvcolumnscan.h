@@ -165,6 +165,14 @@ struct CsvColumnScan
     // that their lines are told as left out.
     void nameHeaderOnly();
 
+    // Without a header, names the column of numbers whose value moves from line to line by
+    // exactly the others' values (the lines oldest or newest first) the running balance, as
+    // its header would; where two others remain, the one the balance falls by money paid
+    // out and the other money paid in, a card's balance owed (cardAccount, and no balance
+    // below zero) the other way round. Nothing is named where no column, or more than one,
+    // moves so, or where the two others do not each move it one way.
+    void nameRunningBalance(CsvRecordReader& reader, bool cardAccount);
+
     QList<ColumnScore> scores;
     // The records of three fields or more below the header, to build the records from.
     CsvKeptLines kept;

@@ -143,11 +143,25 @@ BalanceOrder balanceOrder(const XImportList& items, const QList<CsvSignLine>& li
 // The direction of a line whose balance and type word disagree: none.
 constexpr int contradicted = 2;
 
-// A balance that shows what is owed (a card's) rises with the money paid out. Where the
-// header does not say so, the type words beside the balance tell it: every line whose word
-// names its way moved the balance the other way. Lines whose words and balance disagree
-// either way are left untold.
-void readOwedBalance(QList<int>& moved, const QList<CsvSignLine>& lines, bool owedByHeader)
+// Whether every balance the lines state is below zero or zero, and one below: a card's
+// balance written as money held, which falls with a charge.
+bool heldBelowZero(const QList<CsvSignLine>& lines)
+{
+    bool below = false;
+    for (const CsvSignLine& line : lines) {
+        if (line.balance && *line.balance > 0)
+            return false;
+        below = below || (line.balance && *line.balance < 0);
+    }
+    return below;
+}
+
+// A balance that shows what is owed (a card's) rises with the money paid out. The header
+// says so, or the type words beside the balance tell it: every line whose word names its way
+// moved the balance the other way. Where no word tells either way, the account's kind does
+// (cardOwes): a card's balance is what is owed, any other account's is money held. Lines
+// whose words and balance disagree either way are left untold.
+void readOwedBalance(QList<int>& moved, const QList<CsvSignLine>& lines, bool owedByHeader, bool cardOwes)
 {
     qint64 agree = 0;
     qint64 contrary = 0;
@@ -156,7 +170,7 @@ void readOwedBalance(QList<int>& moved, const QList<CsvSignLine>& lines, bool ow
             continue;
         ++(line.word == moved.at(line.item) ? agree : contrary);
     }
-    if (owedByHeader || (contrary > 0 && agree == 0)) {
+    if (owedByHeader || (contrary > 0 && agree == 0) || (contrary == 0 && agree == 0 && cardOwes)) {
         for (int& m : moved)
             m = -m;
     }
@@ -187,9 +201,18 @@ void noteBalanceFit(const XImportList& items, const QList<int>& moved, const Csv
         signing.outline->balanceFit = BalanceFit{swapped == 0, written == 0};
 }
 
+// Whether nothing the file holds tells any line's way: no balance moved by one, no type word.
+bool nothingTells(const QList<int>& moved, const QList<CsvSignLine>& lines)
+{
+    return std::all_of(moved.cbegin(), moved.cend(), [](int m) { return m == 0; })
+           && std::none_of(lines.cbegin(), lines.cend(),
+                           [](const CsvSignLine& l) { return l.item >= 0 && (l.word == 1 || l.word == -1); });
+}
+
 // Whether the balance rises with every line it moved by, and no type word tells a line's
 // way: written unsigned, such lines fit a balance held, into which each was paid, and a
-// card's balance owed, onto which each was charged, alike, so the balance tells no sign.
+// card's balance owed, onto which each was charged, alike, so without the account's kind the
+// balance tells no sign.
 bool risesWithEveryLine(const QList<int>& moved, const QList<CsvSignLine>& lines)
 {
     bool rises = false;
@@ -204,7 +227,8 @@ bool risesWithEveryLine(const QList<int>& moved, const QList<CsvSignLine>& lines
 }
 
 // The lines that neither the balance nor their type word tells, in a file that shows its
-// amounts carry no sign (or whose balance, untold, tells no sign): booked as the account's
+// amounts carry no sign (or whose balance, untold, tells no sign, or a card's that nothing
+// tells): booked as the account's
 // earlier answer for such lines said, else paid out and named in doubt for the import to ask,
 // or, where it cannot ask, refused.
 void settleUntold(XImportList& items, const QList<CsvSignLine>& lines, const QList<int>& moved,
@@ -308,12 +332,19 @@ void settleSigns(XImportList& items, const QList<CsvSignLine>& written, const Cs
             moved[line.item] = movement < 0 ? -1 : 1;
     }
     if (signing.unsignedAmounts) {
-        // A balance headed as owed tells the rises apart; else it tells only beside a fall.
-        const bool untoldBalance = !signing.balanceOwed && risesWithEveryLine(moved, lines);
+        // The account's kind reads a balance the header does not name: one held rises with
+        // money paid in, a card's owed with a charge. Without the kind, a balance that only
+        // rises tells nothing, and a balance is read as held.
+        const bool card = signing.history && signing.history->cardAccount;
+        const bool untoldBalance =
+            !signing.balanceOwed && !signing.history && risesWithEveryLine(moved, lines);
         if (untoldBalance)
             std::fill(moved.begin(), moved.end(), 0);
-        readOwedBalance(moved, lines, signing.balanceOwed);
-        settleUntold(items, lines, moved, restated, signing, untoldBalance);
+        readOwedBalance(moved, lines, signing.balanceOwed, card && !heldBelowZero(lines));
+        // A card's statement of amounts without a sign that nothing tells is in doubt as a
+        // whole: its card writes charges so as often as payments.
+        const bool untoldCard = card && nothingTells(moved, lines);
+        settleUntold(items, lines, moved, restated, signing, untoldBalance || untoldCard);
     }
     noteBalanceFit(items, moved, signing);
     dropRestated(items, restated, signing);

@@ -60,11 +60,13 @@ struct CsvSigning
 // without one they are booked paid out and named in the outline's lines in doubt, for the
 // import to ask, or, where the import cannot ask, the file is refused with
 // unsignedLinesMessage. A balance of what is owed (by its header, or shown by type words that
-// each move it the other way) rises with the money paid out; a balance that rises with every
-// line and is not headed so fits a balance held and one owed alike, and tells no sign. On a
-// card's account (by the history) a line whose type word is a payment is money in. The
-// outline is told how the balance fits the lines as written and swapped, and that the signs
-// were settled.
+// each move it the other way) rises with the money paid out. Where neither tells, the
+// account's kind (by the history) does: a card's balance is what is owed unless it is
+// written below zero, any other account's is money held; without a history, a balance that
+// rises with every line fits a balance held and one owed alike, and tells no sign. On a
+// card's account a line whose type word is a payment is money in, and a statement that
+// nothing tells is in doubt as a whole. The outline is told how the balance fits the lines
+// as written and swapped, and that the signs were settled.
 void settleSigns(XImportList& items, const QList<CsvSignLine>& lines, const CsvSigning& signing);
 
 } // namespace csv

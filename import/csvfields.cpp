@@ -412,10 +412,27 @@ bool looksLikeNamedMonthDate(const QString& field)
 
 namespace {
 
+// A zone written in numbers: a sign, then the hours in two digits, perhaps followed by the
+// minutes ("+0100", "-05", "+05:30").
+bool isNumericZone(QStringView word)
+{
+    if (word.size() < 3 || (word.front() != u'+' && word.front() != u'-'))
+        return false;
+    const QStringView rest = word.sliced(1);
+    const auto digits = [](QStringView d) {
+        return std::all_of(d.begin(), d.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (rest.size() == 2 || rest.size() == 4)
+        return digits(rest);
+    return rest.size() == 5 && rest.at(2) == u':' && digits(rest.first(2)) && digits(rest.sliced(3));
+}
+
 // A word a time of day may end in: "AM", "pm", "a.m.", or a zone written in letters ("EST",
-// "CET", "UTC"); five letters at most.
+// "CET", "UTC"), five letters at most, or in numbers ("+0100").
 bool isTimeSuffix(QStringView word)
 {
+    if (isNumericZone(word))
+        return true;
     if (word.isEmpty() || word.size() > 5)
         return false;
     for (const QChar c : word) {
@@ -426,9 +443,9 @@ bool isTimeSuffix(QStringView word)
 }
 
 // The date part of a date with its time of day ("2024-01-05 08:14:02", "2024-01-05T08:14Z",
-// "5 Jan 2024 08:14", "3/1/2024 12:00:00 AM", "2024-03-01 14:22:11 EST"): a space or "T",
-// then hours, minutes and perhaps seconds, a half of the day and a zone. The text itself
-// when it has no such time.
+// "5 Jan 2024 08:14", "3/1/2024 12:00:00 AM", "2024-03-01 14:22:11 EST", "... 14:22 +0100"):
+// a space or "T", then hours, minutes and perhaps seconds, a half of the day and a zone. The
+// text itself when it has no such time.
 QString withoutTime(const QString& field)
 {
     QStringView text(field);

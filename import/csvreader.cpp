@@ -6,6 +6,7 @@
 #include "import/csvrecords.h"
 #include "import/importtexts.h"
 #include "import/statementdate.h"
+#include "import/statementevidence.h"
 #include "import/statementtext.h"
 
 using namespace csv;
@@ -129,6 +130,7 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     if (scan.datedLines == 0)
         scan.nameHeaderOnly();
 
+    scan.nameRunningBalance(reader, history && history->cardAccount);
     CsvColumns columns = chooseColumns(scan.scores, scan.header, scan.datedLines, scan.commaLanguage);
     columns.decimalSplits = scan.decimalSplits;
     columns.status = statusColumn(scan.header);

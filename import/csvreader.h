@@ -13,7 +13,8 @@
 // date and whose money fields an amount, in file order. Quoted fields run over commas and
 // line breaks (RFC 4180). The header's words choose the columns by the table kHeaderWords
 // (csvcolumnscan.cpp), each only where its values fit the role, else the look of the values
-// does; the day-first flag reads "a/b/c" as day a, month b. Amounts are booked as written,
+// does, and without a header a column of numbers that moves by the others' values is the
+// running balance (CsvColumnScan::nameRunningBalance); the day-first flag reads "a/b/c" as day a, month b. Amounts are booked as written,
 // with a fee column added (csvrecords.h); amounts without any sign take theirs from the
 // running balance and the type column, else from the account's earlier answer (history);
 // lines nothing tells are named in the outline's lines in doubt for the import to ask, and

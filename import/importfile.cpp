@@ -140,11 +140,12 @@ bool readInTheOrderShown(XImportList& items, const QString& path, const QString&
 
 // Lines whose sign only their kind told are booked as the user answers, once for them all.
 // False when cancelled.
-bool settleSignsInDoubt(XImportList& items, StatementOutline& outline, const QString& kind, QWidget* parent)
+bool settleSignsInDoubt(XImportList& items, StatementOutline& outline, const QString& kind, bool cardAccount,
+                        QWidget* parent)
 {
     if (outline.signsInDoubt.isEmpty())
         return true;
-    switch (askSignsInDoubt(outline.signsInDoubt, kind, parent)) {
+    switch (askSignsInDoubt(outline.signsInDoubt, kind, cardAccount, parent)) {
     case SignsAnswer::ByKind:
         outline.layout.signedAmounts = false;
         return true;
@@ -455,7 +456,7 @@ void importStatement(const QString& path, const ImportOptions& options, const st
                                      noTransactionsText(path, kind, leftOut, deleteFile), QMessageBox::Ok);
             return;
         }
-        if (!settleSignsInDoubt(items, outline, kind, window))
+        if (!settleSignsInDoubt(items, outline, kind, history.cardAccount, window))
             return;
         // The closing balance is held against the lines as they are booked, signs settled.
         if (!outline.balanceFit && outline.closingBalance)

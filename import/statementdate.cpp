@@ -137,6 +137,7 @@ StatementRecordFilter::StatementRecordFilter(StatementSkips* skips)
     , m_first(1950, 1, 1)
     // Never past the last date a budget can hold, whatever the clock says.
     , m_last(qMin(m_today.addYears(1), ovLastDate()))
+    , m_soon(qMin(m_today.addDays(laterMargin), m_last))
     , m_skips(skips)
 {}
 
@@ -157,11 +158,11 @@ bool StatementRecordFilter::keep(const StatementDate& date, bool amountRead)
         ++(m_skips->*reason);
     else if (!date.other.isValid())
         ++m_skips->askedDateOrderOnly;
-    else if (date.asked > m_today && date.other <= m_today)
+    else if (date.asked > m_soon && date.other <= m_soon)
         ++m_skips->askedOrderLater;
-    else if (date.other > m_today && date.asked <= m_today)
+    else if (date.other > m_soon && date.asked <= m_soon)
         ++m_skips->otherOrderLater;
-    else if (date.other > m_today && date.asked > m_today)
+    else if (date.other > m_soon && date.asked > m_soon)
         ++m_skips->bothOrdersLater;
     return !reason;
 }

@@ -99,10 +99,15 @@ QDate parseNumericDate(const QString& text, bool dayFirst, StatementDateCache* c
 // given) by the first of these reasons. A date that reads only with day and month the
 // other way round is counted apart from dates that do not read at all, and so are the
 // records kept whose date reads only in the order asked for, and those kept that lie after
-// today only in one of the two orders. Today is the program's clock at construction.
+// today only in one of the two orders. Today is the program's clock at construction. A line
+// up to laterMargin days after today (a bank a zone ahead, a post-dated line) is not counted
+// as after today: it tells nothing of the order, which read the wrong way round lands a
+// month or more away.
 class StatementRecordFilter
 {
 public:
+    static constexpr int laterMargin = 7;
+
     explicit StatementRecordFilter(StatementSkips* skips);
 
     bool keep(const StatementDate& date, bool amountRead);
@@ -114,6 +119,7 @@ private:
     QDate m_today;
     QDate m_first;
     QDate m_last;
+    QDate m_soon; // the last day not counted as after today
     StatementSkips* m_skips;
 };
 

@@ -89,7 +89,8 @@ void rememberLayout(VelmoraData& document, qint32 accountId, const QString& kind
         document.settings.setValue(SettingsScope::File, key, kept.toText());
 }
 
-SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, const QString& kind, QWidget* parent)
+SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, const QString& kind, bool cardAccount,
+                            QWidget* parent)
 {
     const QString text = kind == QLatin1String("csv") ? importText(importtexts::csvSignsQuestion)
                                                       : importText(importtexts::ofxSignsQuestion);
@@ -98,6 +99,7 @@ SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, const QString& k
                          parent);
     question.button(QMessageBox::Yes)->setText(importText(importtexts::bookAsPaidOut));
     question.button(QMessageBox::No)->setText(importText(importtexts::bookAsWritten));
+    question.setDefaultButton(cardAccount ? QMessageBox::Yes : QMessageBox::No);
     question.setEscapeButton(QMessageBox::Cancel);
     switch (question.exec()) {
     case QMessageBox::Yes:

@@ -31,8 +31,10 @@ enum class SignsAnswer { ByKind, AsWritten, Cancel };
 
 // Asks once, naming the lines, whether to book them as money paid out (as their kinds say,
 // in OFX; in a CSV file, where nothing tells) or as the statement writes them. kind: the
-// kind of statement ("csv", "ofx").
-SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, const QString& kind, QWidget* parent);
+// kind of statement ("csv", "ofx"). Return books them as written, the answer that changes
+// least, but on a card's account (cardAccount) paid out, as a card's charges are.
+SignsAnswer askSignsInDoubt(const StatementLinesInDoubt& lines, const QString& kind, bool cardAccount,
+                            QWidget* parent);
 
 // Asks once which way round to read the dates of a statement that reads both ways (lines:
 // how many fall on other days the other way round), where the order asked for (dayFirst)

@@ -61,12 +61,12 @@ struct StatementSkips
     // Not left out: records whose date reads only in the order asked for. Together with
     // otherDateOrder it shows a file that writes its dates both ways.
     int askedDateOrderOnly = 0;
-    // Not left out either: records that lie after today in the order asked for but not read
-    // the other way round, and the other way about. Only the first of the two shows a file
+    // Not left out either: records that lie more than a few days after today in the order
+    // asked for but not read the other way round, and the other way about. Only the first of the two shows a file
     // read in the wrong order whose days are all 12 or less.
     int askedOrderLater = 0;
     int otherOrderLater = 0;
-    // And records that lie after today read either way round.
+    // And records that lie so far after today read either way round.
     int bothOrdersLater = 0;
     // Kept records whose date reads as another date with day and month the other way round:
     // where no record reads only one way, the order of the file is not shown by the file.

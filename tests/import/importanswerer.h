@@ -42,6 +42,9 @@ public:
     // What was shown: "Options" for the options dialog, then title and text of each box;
     // a file dialog by its title.
     QStringList seen() const { return state->seen; }
+    // The default button of each question shown (a box without OK), by its text: the one
+    // Return presses.
+    QStringList defaults() const { return state->defaults; }
 
     // The order of day and month the import was asked for when no options dialog comes up
     // (the import started with its options given): a question of the date order that the
@@ -52,7 +55,8 @@ public:
     void chooseFile(const QString& path) { state->file = path; }
 
     // A question (a box without OK) is answered with the button of this text; without one,
-    // or when no button has it, with the box's escape button, No or Cancel.
+    // or when no button has it, with the box's escape button, No or Cancel. "Return" presses
+    // the key, as a user who takes the question's default.
     void answerQuestionsWith(const QString& buttonText) { state->answers = QStringList{buttonText}; }
     // The same with the first of these texts that a button of the question has.
     // A question which way round to read the dates of a statement that the case answers
@@ -67,6 +71,7 @@ private:
         bool acceptOptions = true;
         bool alive = true;
         QStringList seen;
+        QStringList defaults;
         QString file;
         QStringList answers;
         bool dayFirst = false; // as the options dialog was accepted
@@ -83,6 +88,15 @@ private:
             }
         }
         return nullptr;
+    }
+
+    static QString defaultOf(QMessageBox* box)
+    {
+        for (QAbstractButton* button : box->buttons()) {
+            if (auto* push = qobject_cast<QPushButton*>(button); push && push->isDefault())
+                return push->text();
+        }
+        return QString();
     }
 
     static QAbstractButton* answerOf(QMessageBox* box, const QStringList& texts)
@@ -132,7 +146,15 @@ private:
                     buttonOf(box, {order})->click();
                 } else if (auto* box = qobject_cast<QMessageBox*>(dialog)) {
                     state->seen << box->windowTitle() << box->text();
-                    answerOf(box, state->answers)->click();
+                    const bool question = !box->button(QMessageBox::Ok);
+                    if (question)
+                        state->defaults << defaultOf(box);
+                    if (question && state->answers.contains(QStringLiteral("Return"))) {
+                        QWidget* focus = box->focusWidget();
+                        QTest::keyClick(focus ? focus : box, Qt::Key_Return);
+                    } else {
+                        answerOf(box, state->answers)->click();
+                    }
                 } else {
                     const auto* label = dialog->findChild<QLabel*>(QStringLiteral("label"));
                     state->seen << dialog->windowTitle() << (label ? label->text() : QString());

@@ -87,6 +87,8 @@ private slots:
     void askedAlikeUnderAnotherLocale();
     void cardStatements_data();
     void cardStatements();
+    void signsByAccountKind_data();
+    void signsByAccountKind();
 
 private:
     static void addStatementColumns();
@@ -1552,6 +1554,9 @@ void TestStatementBooking::sameEvidenceInEveryReader_data()
         << QStringLiteral("line 2 (2024-06-03, \"FEE REVERSAL\", 29.00) and line 3 (2024-06-05, \"FROM "
                           "ANNA\", 50.00)")
         << QString() << asWritten;
+    QTest::newRow("signed ofx of only positive lines, nothing tells: Return books them as written")
+        << june << QStringList() << QStringList{"ofx|0|0|Return"} << QList<QByteArray>{ofx(positives)}
+        << question << QString() << asWritten;
     QTest::newRow("signed ofx of only positive lines, nothing tells: cancelled")
         << june << QStringList() << QStringList{"ofx|0|0|Cancel"} << QList<QByteArray>{ofx(positives)}
         << question << QString() << QStringList();
@@ -1785,6 +1790,42 @@ void TestStatementBooking::sameEvidenceInEveryReader_data()
     QTest::newRow("a late short day-first file: csv, cancelled")
         << september << QStringList() << QStringList{"csv|0|0|Cancel"} << QList<QByteArray>{marchCsv}
         << bothWays << QString() << QStringList();
+    // A line a day or two after today (a bank a zone ahead, a post-dated line) tells nothing of
+    // the order of day and month: the account's earlier imports hold, or the user is asked.
+    const QDate first(2024, 3, 1);
+    const QByteArray februaryCsv = lines({"Date,Description,Amount", "02/20/2024,CAFE,-4.50"});
+    const QByteArray tomorrowCsv =
+        lines({"Date,Description,Amount", "03/01/2024,RENT,-400.00", "03/02/2024,BOOKS,-12.00"});
+    const QByteArray tomorrowQif =
+        "!Type:Bank\nD03/01/2024\nT-400.00\nPRENT\n^\nD03/02/2024\nT-12.00\nPBOOKS\n^\n";
+    const QStringList tomorrowRows{"2024-03-01|RENT|-40000|debit|2", "2024-03-02|BOOKS|-1200|debit|2"};
+    const QString afterToday = QStringLiteral("would lie after today");
+    QTest::newRow("a line dated tomorrow after month-first imports: csv")
+        << first << QStringList() << QStringList{"csv|0|0|", "csv|0|0|"}
+        << QList<QByteArray>{februaryCsv, tomorrowCsv} << QString() << afterToday
+        << (QStringList{"2024-02-20|CAFE|-450|debit|2"} + tomorrowRows);
+    QTest::newRow("a line dated tomorrow after month-first imports: qif")
+        << first << QStringList() << QStringList{"qif|0|0|", "qif|0|0|"}
+        << QList<QByteArray>{"!Type:Bank\nD02/20/2024\nT-4.50\nPCAFE\n^\n", tomorrowQif} << QString()
+        << afterToday << (QStringList{"2024-02-20|CAFE|-450|debit|2"} + tomorrowRows);
+    QTest::newRow("a line dated tomorrow without earlier imports: asked, month first")
+        << first << QStringList() << QStringList{"csv|0|0|Read Month First"} << QList<QByteArray>{tomorrowCsv}
+        << QStringLiteral("read both ways round") << afterToday << tomorrowRows;
+    QTest::newRow("a line dated tomorrow without earlier imports: qif, asked, month first")
+        << first << QStringList() << QStringList{"qif|0|0|Read Month First"} << QList<QByteArray>{tomorrowQif}
+        << QStringLiteral("read both ways round") << afterToday << tomorrowRows;
+    // The wrong guess: a day-first file whose other reading lands tomorrow is asked about, and
+    // the user reads it day first.
+    QTest::newRow("a line dated tomorrow without earlier imports: asked, day first")
+        << first << QStringList() << QStringList{"csv|0|0|Read Day First"} << QList<QByteArray>{tomorrowCsv}
+        << QStringLiteral("read both ways round") << afterToday
+        << QStringList{"2024-01-03|RENT|-40000|debit|2", "2024-02-03|BOOKS|-1200|debit|2"};
+    // Months ahead are the statement's own word: refused whatever the earlier imports say.
+    QTest::newRow("a line months after today after month-first imports is refused")
+        << first << QStringList() << QStringList{"csv|0|0|", "csv|0|0|"}
+        << QList<QByteArray>{februaryCsv, lines({"Date,Description,Amount", "03/01/2024,RENT,-400.00",
+                                                 "09/02/2024,BOOKS,-12.00"})}
+        << afterToday << QString() << QStringList{"2024-02-20|CAFE|-450|debit|2"};
     QTest::newRow("a late day-first file of a day past 12 is refused, not asked")
         << september << QStringList() << QStringList{"csv|0|0|"}
         << QList<QByteArray>{lines(
@@ -1898,24 +1939,132 @@ void TestStatementBooking::cardStatements_data()
                                     "06/10/2024,PAYMENT THANK YOU,Payment,100.00"})}
         << QString() << salesRows;
 
-    // A balance owed that rises with every purchase tells no sign: asked once, then kept.
+    // A card's balance owed rises with every purchase: the account's kind reads it. A month
+    // without the balance before its first line asks for that line once; the answer is kept
+    // for the next month's first line, which nothing tells either.
     const QByteArray owed = lines({"Date,Description,Amount,Balance", "05/13/2024,PREVIOUS BALANCE,,500.00",
                                    "05/13/2024,AMAZON,23.99,523.99", "05/15/2024,GROCER,40.00,563.99"});
-    const QString owedQuestion = QStringLiteral(
-        "The amounts of this statement carry no sign, and neither its balance, nor the kind of its lines, "
-        "nor "
-        "the account's earlier imports tell whether the money of these lines was paid out or paid in: line 3 "
-        "(2024-05-13, \"AMAZON\", 23.99) and line 4 (2024-05-15, \"GROCER\", 40.00).");
+    const QByteArray june = lines(
+        {"Date,Description,Amount,Balance", "06/13/2024,CAFE,4.00,567.99", "06/14/2024,FUEL,30.00,597.99"});
+    const QByteArray july = lines(
+        {"Date,Description,Amount,Balance", "06/20/2024,BOOKS,12.00,609.99", "06/21/2024,LUNCH,8.00,617.99"});
+    const QString juneQuestion = QStringLiteral(
+        "nor the account's earlier imports tell whether the money of these lines was paid out or paid in: "
+        "line 2 (2024-06-13, \"CAFE\", 4.00).");
     const QStringList owedRows{"2024-05-13|AMAZON|-2399|debit|2", "2024-05-15|GROCER|-4000|debit|2"};
-    QTest::newRow("a balance owed rising with every purchase: asked, paid out, the next month kept so")
-        << qint32(CreditCard) << QStringList{QStringLiteral("Book as Paid Out"), QString()}
-        << QList<QByteArray>{owed, lines({"Date,Description,Amount,Balance", "06/13/2024,CAFE,4.00,567.99",
-                                          "06/14/2024,FUEL,30.00,597.99"})}
-        << owedQuestion
-        << (owedRows + QStringList{"2024-06-13|CAFE|-400|debit|2", "2024-06-14|FUEL|-3000|debit|2"});
-    QTest::newRow("a balance owed rising with every purchase: cancelled")
-        << qint32(CreditCard) << QStringList{QStringLiteral("Cancel")} << QList<QByteArray>{owed}
-        << owedQuestion << QStringList();
+    const QStringList owedByCardRows{"2024-03-04|CORNER DELI|-1250|debit|2",
+                                     "2024-03-05|GAS STATION|-3410|debit|2",
+                                     "2024-03-08|PAYMENT THANK YOU|10000|credit|2"};
+    QTest::newRow("a card's balance owed rising with every purchase: read by the account's kind")
+        << qint32(CreditCard) << QStringList{QString(), QStringLiteral("Book as Paid Out"), QString()}
+        << QList<QByteArray>{owed, june, july} << QString()
+        << (owedRows
+            + QStringList{"2024-06-13|CAFE|-400|debit|2", "2024-06-14|FUEL|-3000|debit|2",
+                          "2024-06-20|BOOKS|-1200|debit|2", "2024-06-21|LUNCH|-800|debit|2"});
+    QTest::newRow("a card's balance owed, newest first, on a card's account")
+        << qint32(CreditCard) << QStringList{QString()}
+        << QList<QByteArray>{lines(
+               {"Posted Date,Payee,Amount,Running Bal.", "03/08/2024,PAYMENT THANK YOU,100.00,46.60",
+                "03/05/2024,GAS STATION,34.10,146.60", "03/04/2024,CORNER DELI,12.50,112.50",
+                "03/01/2024,BALANCE BROUGHT FORWARD,,100.00"})}
+        << QString() << owedByCardRows;
+    QTest::newRow("a card's month without the balance before its first line: asked")
+        << qint32(CreditCard) << QStringList{QStringLiteral("Book as Written")} << QList<QByteArray>{june}
+        << juneQuestion << QStringList{"2024-06-13|CAFE|400|credit|2", "2024-06-14|FUEL|-3000|debit|2"};
+    QTest::newRow("a card's month without the balance before its first line: cancelled")
+        << qint32(CreditCard) << QStringList{QStringLiteral("Cancel")} << QList<QByteArray>{june}
+        << juneQuestion << QStringList();
+    // The wrong guess: a card kept as a checking account has its balance read as money held.
+    QTest::newRow("a card's balance owed in a checking account: read as held")
+        << qint32(Checking) << QStringList{QString()} << QList<QByteArray>{owed} << QString()
+        << QStringList{"2024-05-13|AMAZON|2399|credit|2", "2024-05-15|GROCER|4000|credit|2"};
+    // A card that writes its balance below zero, as money held, falls with each charge.
+    QTest::newRow("a card's balance written below zero")
+        << qint32(CreditCard) << QStringList{QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount,Balance", "05/13/2024,PREVIOUS BALANCE,,-500.00",
+                                    "05/13/2024,AMAZON,23.99,-523.99", "05/20/2024,PAYMENT,500.00,-23.99"})}
+        << QString() << QStringList{"2024-05-13|AMAZON|-2399|debit|2", "2024-05-20|PAYMENT|50000|credit|2"};
+
+    // A zone written in numbers after the time, as some banks' exports write it.
+    QTest::newRow("dates with a numeric zone after the time")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount", "2024-03-01 14:22:11 +0100,CAFE,-4.50",
+                                    "2024-03-02 08:05 -0500,BOOKS,-12.00",
+                                    "2024-03-03 23:59:59 +05:30,LUNCH,-7.00",
+                                    "2024-03-04 10:00:00 +01,FUEL,-30.00"})}
+        << QString()
+        << QStringList{"2024-03-01|CAFE|-450|debit|2", "2024-03-02|BOOKS|-1200|debit|2",
+                       "2024-03-03|LUNCH|-700|debit|2", "2024-03-04|FUEL|-3000|debit|2"};
+    // Whole amounts with a thousands separator, in files whose other amounts show the decimal
+    // point.
+    const QStringList thousandsRows{"2024-03-01|RENT|-123400|debit|2", "2024-03-02|PAY|250000|credit|2",
+                                    "2024-03-03|CAFE|-450|debit|2"};
+    QTest::newRow("whole amounts with a thousands separator beside decimals")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount", "03/01/2024,RENT,\"-1,234\"",
+                                    "03/02/2024,PAY,\"2,500\"", "03/03/2024,CAFE,-4.50"})}
+        << QString() << thousandsRows;
+    QTest::newRow("whole amounts with a thousands separator, unsigned beside a balance")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines(
+               {"Date,Description,Amount,Balance", "02/29/2024,OPENING BALANCE,,\"2,000.00\"",
+                "03/01/2024,RENT,\"1,234\",766.00", "03/02/2024,PAY,\"2,500\",\"3,266.00\"",
+                "03/03/2024,CAFE,4.50,\"3,261.50\""})}
+        << QString() << thousandsRows;
+    QTest::newRow("whole amounts with a thousands separator in columns of money out and in")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"Date,Description,Debit,Credit", "03/01/2024,RENT,\"1,234\",",
+                                    "03/02/2024,PAY,,\"2,500\"", "03/03/2024,CAFE,4.50,"})}
+        << QString() << thousandsRows;
+    // A savings account's downloads of deposits alone, each repeating a line of the last:
+    // the rising balance books them paid in, and nothing is asked.
+    const QByteArray transfer = "01/26/2024,ONLINE TRANSFER FROM CHK,300.00,5300.00";
+    QTest::newRow("savings: downloads of deposits alone with their balance")
+        << qint32(Savings) << QStringList{QString(), QString(), QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount,Balance", transfer}),
+                             lines({"Date,Description,Amount,Balance", transfer,
+                                    "01/31/2024,INTEREST PAID,1.11,5301.11"}),
+                             lines({"Date,Description,Amount,Balance",
+                                    "02/26/2024,ONLINE TRANSFER FROM CHK,300.00,5601.11",
+                                    "02/29/2024,INTEREST PAID,1.22,5602.33"})}
+        << QString()
+        << QStringList{
+               "2024-01-26|ONLINE TRANSFER FROM CHK|30000|credit|2", "2024-01-31|INTEREST PAID|111|credit|2",
+               "2024-02-26|ONLINE TRANSFER FROM CHK|30000|credit|2", "2024-02-29|INTEREST PAID|122|credit|2"};
+    // An answer kept for lines nothing told is not used where the balance tells.
+    QTest::newRow("checking: a kept answer, then a month its balance tells")
+        << qint32(Checking) << QStringList{QStringLiteral("Book as Paid Out"), QString()}
+        << QList<QByteArray>{lines({"Date,Description,Amount,Balance", "03/13/2024,OPENING BALANCE,,1000.00",
+                                    "03/14/2024,SHOP,20.00,980.00", "03/17/2024,RENT,400.00,1075.00"}),
+                             lines({"Date,Description,Amount,Balance", "04/12/2024,SALARY,2000.00,3075.00",
+                                    "04/15/2024,REFUND,12.00,3087.00"})}
+        << QString()
+        << QStringList{"2024-03-14|SHOP|-2000|debit|2", "2024-03-17|RENT|-40000|debit|2",
+                       "2024-04-12|SALARY|200000|credit|2", "2024-04-15|REFUND|1200|credit|2"};
+
+    // Files without a header whose second column of numbers is the running balance.
+    QTest::newRow("no header: date, amount, payee, balance")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"03/01/2024,-12.50,CORNER DELI,+1487.50",
+                                    "03/02/2024,+2000.00,SALARY,+3487.50",
+                                    "03/04/2024,\"-1,234\",RENT,\"+2,253.50\""})}
+        << QString()
+        << QStringList{"2024-03-01|CORNER DELI|-1250|debit|2", "2024-03-02|SALARY|200000|credit|2",
+                       "2024-03-04|RENT|-123400|debit|2"};
+    QTest::newRow("no header: date, payee, money out, money in, balance")
+        << qint32(Checking) << QStringList{QString()}
+        << QList<QByteArray>{lines({"03/01/2024,CORNER DELI,12.50,,1487.50",
+                                    "03/02/2024,SALARY,,2000.00,3487.50",
+                                    "03/04/2024,TAX REFUND,,\"2,500\",5987.50"})}
+        << QString()
+        << QStringList{"2024-03-01|CORNER DELI|-1250|debit|2", "2024-03-02|SALARY|200000|credit|2",
+                       "2024-03-04|TAX REFUND|250000|credit|2"};
+    QTest::newRow("no header: a card's charges and payment beside its balance owed")
+        << qint32(CreditCard) << QStringList{QString()}
+        << QList<QByteArray>{lines({"03/04/2024,CORNER DELI,12.50,,112.50",
+                                    "03/05/2024,GAS STATION,34.10,,146.60",
+                                    "03/08/2024,PAYMENT THANK YOU,,100.00,46.60"})}
+        << QString() << owedByCardRows;
 
     // A dated total row is left out without a word, as an undated one is.
     QTest::newRow("a dated total row")
@@ -1963,6 +2112,119 @@ void TestStatementBooking::cardStatements()
             QVERIFY2(!shown.contains(QStringLiteral("Signs of the Statement")), qPrintable(shown));
         QVERIFY2(!shown.contains(QStringLiteral("Problem Importing File")), qPrintable(shown));
     }
+    QCOMPARE(rows(window->document.manager), after);
+    QCOMPARE(reopenedRows(), after);
+}
+
+// The signs of a statement whose amounts carry none, by the evidence its account gives: its
+// kind reads the running balance (a balance held rises with money paid in, a card's balance
+// owed with a charge), and only a statement that tells nothing asks, its default the answer
+// that books the file's lines as they are written, a card's charges paid out. Each row one
+// import into an account of the kind, its question answered with Return or a button.
+void TestStatementBooking::signsByAccountKind_data()
+{
+    QTest::addColumn<qint32>("type");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QByteArray>("statement");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("asked"); // the default button of the question; empty: not asked
+    QTest::addColumn<QStringList>("after");
+
+    const QDate february(2025, 2, 5);
+    const QDate april(2024, 4, 2);
+    const QByteArray deposits =
+        lines({"Date,Description,Amount,Balance", "01/26/2025,ONLINE TRANSFER FROM CHK,300.00,5300.00",
+               "01/31/2025,INTEREST PAID,1.11,5301.11"});
+    const QByteArray depositsUnbalanced =
+        lines({"Date,Description,Amount", "01/26/2025,ONLINE TRANSFER FROM CHK,300.00",
+               "01/31/2025,INTEREST PAID,1.11"});
+    const QByteArray owed =
+        lines({"Date,Description,Amount,Balance", "03/01/2024,BALANCE BROUGHT FORWARD,,100.00",
+               "03/04/2024,CORNER DELI,12.50,112.50", "03/05/2024,GAS STATION,34.10,146.60",
+               "03/08/2024,PAYMENT THANK YOU,100.00,46.60"});
+    // A bank account's month whose balance misses the rent's move: that line is asked.
+    const QByteArray missed = lines({"Date,Description,Amount,Balance", "03/13/2024,OPENING BALANCE,,1000.00",
+                                     "03/14/2024,SHOP,20.00,980.00", "03/15/2024,SALARY,500.00,1480.00",
+                                     "03/17/2024,RENT,400.00,1075.00", "03/18/2024,CAFE,4.50,1070.50"});
+    const QStringList paidIn{"2025-01-26|ONLINE TRANSFER FROM CHK|30000|credit|2",
+                             "2025-01-31|INTEREST PAID|111|credit|2"};
+    const QStringList paidOut{"2025-01-26|ONLINE TRANSFER FROM CHK|-30000|debit|2",
+                              "2025-01-31|INTEREST PAID|-111|debit|2"};
+    const QStringList owedByCard{"2024-03-04|CORNER DELI|-1250|debit|2",
+                                 "2024-03-05|GAS STATION|-3410|debit|2",
+                                 "2024-03-08|PAYMENT THANK YOU|10000|credit|2"};
+    const QStringList heldByBank{"2024-03-04|CORNER DELI|1250|credit|2",
+                                 "2024-03-05|GAS STATION|3410|credit|2",
+                                 "2024-03-08|PAYMENT THANK YOU|-10000|debit|2"};
+    const auto bankMonth = [](qint64 rent) {
+        return QStringList{
+            "2024-03-14|SHOP|-2000|debit|2", "2024-03-15|SALARY|50000|credit|2",
+            QStringLiteral("2024-03-17|RENT|%1|%2|2").arg(rent).arg(rent < 0 ? "debit" : "credit"),
+            "2024-03-18|CAFE|-450|debit|2"};
+    };
+    // The same month on a card: its balance read as owed, what lowers it was paid in.
+    const auto cardMonth = [](qint64 rent) {
+        return QStringList{
+            "2024-03-14|SHOP|2000|credit|2", "2024-03-15|SALARY|-50000|debit|2",
+            QStringLiteral("2024-03-17|RENT|%1|%2|2").arg(rent).arg(rent < 0 ? "debit" : "credit"),
+            "2024-03-18|CAFE|450|credit|2"};
+    };
+    const QString written = QStringLiteral("Book as Written");
+    const QString out = QStringLiteral("Book as Paid Out");
+
+    const struct
+    {
+        qint32 type;
+        const char* name;
+    } kinds[] = {{Savings, "savings"}, {Checking, "checking"}, {CreditCard, "card"}};
+    for (const auto& kind : kinds) {
+        const bool card = kind.type == CreditCard;
+        for (const QString& answer : {QStringLiteral("Return"), out, written}) {
+            const auto row = [&](const char* statement) -> QTestData& {
+                return QTest::addRow("%s, %s, %s", kind.name, statement, qPrintable(answer)) << kind.type;
+            };
+            // A balance held rises with money paid in; a card's owed with a charge, but its
+            // first line, with no balance before it, is told by nothing and asked.
+            const QStringList firstAsWritten{paidIn.at(0), paidOut.at(1)};
+            row("deposits with a rising balance")
+                << february << deposits << answer << (card ? out : QString())
+                << (!card               ? paidIn
+                    : answer == written ? firstAsWritten
+                                        : paidOut);
+            // Nothing tells: a bank account's lines are booked as written; a card's are asked.
+            const QStringList asAnswered = answer == written ? paidIn : paidOut;
+            row("deposits without a balance") << february << depositsUnbalanced << answer
+                                              << (card ? out : QString()) << (card ? asAnswered : paidIn);
+            // A card statement in a bank account is read by the account's kind: its charges
+            // as money paid in, the wrong guess that the account's type mends.
+            row("the owed card file")
+                << april << owed << answer << QString() << (card ? owedByCard : heldByBank);
+            const qint64 rent = answer == written || (answer == u"Return" && !card) ? 40000 : -40000;
+            row("a line the balance misses") << april << missed << answer << (card ? out : written)
+                                             << (card ? cardMonth(rent) : bankMonth(rent));
+        }
+    }
+}
+
+void TestStatementBooking::signsByAccountKind()
+{
+    QFETCH(qint32, type);
+    QFETCH(QDate, today);
+    QFETCH(QByteArray, statement);
+    QFETCH(QString, answer);
+    QFETCH(QString, asked);
+    QFETCH(QStringList, after);
+
+    setUp(today, QStringList(), type);
+    Answerer answerer{Answerer::Setup()};
+    answerer.answerQuestionsWith(answer);
+    importStatement(write(QStringLiteral("statement.csv"), statement),
+                    optionsFor(QStringLiteral("Checking")));
+    const QString shown = answerer.seen().join(QLatin1Char('|'));
+    QVERIFY2(shown.contains(QStringLiteral("Signs of the Statement")) == !asked.isEmpty(), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("Problem Importing File")), qPrintable(shown));
+    if (!asked.isEmpty())
+        QCOMPARE(answerer.defaults(), QStringList{asked});
     QCOMPARE(rows(window->document.manager), after);
     QCOMPARE(reopenedRows(), after);
 }

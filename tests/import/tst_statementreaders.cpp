@@ -695,6 +695,14 @@ void TestStatementReaders::csvLines_data()
         << false
         << QStringList{"2024-01-05|101||GROCERY STORE ON MAIN|-4520",
                        "2024-01-06|102||PAYROLL DEPOSIT WEEKLY|1200"};
+    QTest::newRow("a numeric zone after the time")
+        << QByteArray("Date,Description,Amount\n2024-03-01 14:22:11 +0100,CAFE,-4.50\n"
+                      "03/02/2024 8:05 PM -0500,BOOKS,-12.00\n")
+        << false << QStringList{"2024-03-01|||CAFE|-450", "2024-03-02|||BOOKS|-1200"};
+    QTest::newRow("a number after the time is no zone")
+        << QByteArray(
+               "Date,Description,Amount\n2024-03-01 14:22:11 12345,CAFE,-4.50\n2024-03-02,BOOKS,-12.00\n")
+        << false << QStringList{"2024-03-02|||BOOKS|-1200", leftOut(1, 0, 0)};
     QTest::newRow("quoted commas") << QByteArray("\"01/05/24\",\"ACME, INC\",\"1,234.56\"\n") << false
                                    << QStringList{"2024-01-05|||ACME INC|123456"};
     QTest::newRow("quoted comma after a digit goes")
@@ -843,8 +851,43 @@ void TestStatementReaders::csvLines_data()
     QTest::newRow("a debit word on a line of the statement is no header")
         << QByteArray("Date,Description,Amount\n01/05/24,CARD PAYMENT,-4.50\n01/06/24,Balance,-2.00\n")
         << false << QStringList{"2024-01-05|||CARD PAYMENT|-450", "2024-01-06|||Balance|-200"};
-    QTest::newRow("without a header two money columns are refused")
+    // Without a header, a column that moves by another's values is the running balance.
+    QTest::newRow("without a header, a balance beside the amount")
         << QByteArray("01/05/24,SHOP,-4.50,95.50\n01/06/24,CAFE,-2.00,93.50\n") << false
+        << QStringList{"2024-01-05|||SHOP|-450", "2024-01-06|||CAFE|-200"};
+    const QByteArray australian =
+        "03/01/2024,-12.50,CORNER DELI,+1487.50\n03/02/2024,+2000.00,SALARY,+3487.50\n"
+        "03/03/2024,-34.10,GAS STATION,+3453.40\n03/04/2024,\"-1,234\",RENT,\"+2,219.40\"\n";
+    const QStringList australianRows{"2024-03-01|||CORNER DELI|-1250", "2024-03-02|||SALARY|200000",
+                                     "2024-03-03|||GAS STATION|-3410", "2024-03-04|||RENT|-123400"};
+    QTest::newRow("without a header: amount, payee, balance") << australian << false << australianRows;
+    QTest::newRow("without a header: amount, payee, balance, newest first")
+        << QByteArray("03/04/2024,\"-1,234\",RENT,\"+2,219.40\"\n03/03/2024,-34.10,GAS STATION,+3453.40\n"
+                      "03/02/2024,+2000.00,SALARY,+3487.50\n03/01/2024,-12.50,CORNER DELI,+1487.50\n")
+        << false
+        << QStringList{australianRows.at(3), australianRows.at(2), australianRows.at(1),
+                       australianRows.at(0)};
+    const QByteArray canadian =
+        "03/01/2024,CORNER DELI,12.50,,1487.50\n03/02/2024,SALARY,,2000.00,3487.50\n"
+        "03/03/2024,GAS STATION,34.10,,3453.40\n03/04/2024,TAX REFUND,,\"2,500\",5953.40\n";
+    const QStringList canadianRows{"2024-03-01|||CORNER DELI|-1250", "2024-03-02|||SALARY|200000",
+                                   "2024-03-03|||GAS STATION|-3410", "2024-03-04|||TAX REFUND|250000"};
+    // Its first line stands before any balance: the other column's moves tell it apart.
+    QTest::newRow("without a header: money out only on the first line")
+        << QByteArray("03/01/2024,CORNER DELI,12.50,,1487.50\n03/02/2024,SALARY,,2000.00,3487.50\n"
+                      "03/04/2024,TAX REFUND,,\"2,500\",5987.50\n")
+        << false
+        << QStringList{"2024-03-01|||CORNER DELI|-1250", "2024-03-02|||SALARY|200000",
+                       "2024-03-04|||TAX REFUND|250000"};
+    QTest::newRow("without a header: payee, money out, money in, balance")
+        << canadian << false << canadianRows;
+    // The balance tells the columns of money out and in apart, whichever stands first.
+    QTest::newRow("without a header: money in before money out")
+        << QByteArray("03/01/2024,CORNER DELI,,12.50,1487.50\n03/02/2024,SALARY,2000.00,,3487.50\n"
+                      "03/03/2024,GAS STATION,,34.10,3453.40\n")
+        << false << canadianRows.mid(0, 3);
+    QTest::newRow("without a header two money columns that do not move together are refused")
+        << QByteArray("01/05/24,SHOP,-4.50,95.50\n01/06/24,CAFE,-2.00,90.00\n") << false
         << QStringList{QStringLiteral("throws: ")
                        + QStringLiteral(
                            "The statement cannot be imported: Velmora cannot tell which of its columns 3 "
