@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
@@ -13,6 +14,27 @@ namespace {
 QDate monthOf(const QDate& date)
 {
     return QDate(date.year(), date.month(), 1);
+}
+
+// The amount as a line is known by: a line read the other way round is the same line.
+qint64 unsignedAmount(qint64 amount)
+{
+    return amount < 0 && amount != std::numeric_limits<qint64>::min() ? -amount : amount;
+}
+
+// Splits off the parts before the last one, each ended by "|"; false when there are fewer.
+template <int N>
+bool splitParts(QStringView entry, QStringView (&parts)[N], QStringView& rest)
+{
+    rest = entry;
+    for (QStringView& part : parts) {
+        const qsizetype bar = rest.indexOf(QLatin1Char('|'));
+        if (bar < 0)
+            return false;
+        part = rest.first(bar);
+        rest = rest.sliced(bar + 1);
+    }
+    return true;
 }
 
 // A payee as the kept text holds it: the record's width, no line breaks (they part entries).
@@ -40,11 +62,13 @@ BookedLines::BookedLines(const VelmoraSettings& settings, qint32 accountId, cons
         if (item.date.isValid())
             load(settings, monthOf(item.date));
     }
+    for (const QDate& month : std::as_const(monthsRead))
+        loadIds(settings, month);
 }
 
 BookedLines::Key BookedLines::keyOf(const QDate& date, qint64 amount, QStringView payee)
 {
-    return Key{date.toJulianDay(), amount, keptPayee(payee)};
+    return Key{date.toJulianDay(), unsignedAmount(amount), keptPayee(payee)};
 }
 
 BookedLines::Key BookedLines::keyOf(const XImportItem& line)
@@ -52,13 +76,65 @@ BookedLines::Key BookedLines::keyOf(const XImportItem& line)
     // A payee that a record keeps whole is shared, not copied.
     if (line.pyto.size() < XData::textSize - 1 && !line.pyto.contains(QLatin1Char('\n'))
         && !line.pyto.contains(QChar(u'\0')))
-        return Key{line.date.toJulianDay(), line.amount, line.pyto};
+        return Key{line.date.toJulianDay(), unsignedAmount(line.amount), line.pyto};
     return keyOf(line.date, line.amount, line.pyto);
 }
 
 QString BookedLines::monthKey(const QDate& month) const
 {
     return QStringLiteral("XImport.Booked.%1.%2").arg(account).arg(month.toString(QStringLiteral("yyyy-MM")));
+}
+
+QString BookedLines::idsKey(const QDate& month) const
+{
+    return QStringLiteral("XImport.BookedIds.%1.%2")
+        .arg(account)
+        .arg(month.toString(QStringLiteral("yyyy-MM")));
+}
+
+// A month's ids are kept as one text, a line for each: "day|amount|id|payee", the id
+// percent-encoded so that it holds no "|" nor line break.
+void BookedLines::loadIds(const VelmoraSettings& settings, const QDate& month)
+{
+    const QString text = settings.value(SettingsScope::File, idsKey(month), QString()).toString();
+    for (const QStringView entry : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QStringView parts[3];
+        QStringView payee;
+        if (!splitParts(entry, parts, payee))
+            continue;
+        bool dayRead = false;
+        bool amountRead = false;
+        const int day = parts[0].toInt(&dayRead);
+        const qint64 amount = parts[1].toLongLong(&amountRead);
+        const QDate date(month.year(), month.month(), dayRead ? day : 0);
+        const QString id = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[2].toUtf8()));
+        if (!amountRead || !date.isValid() || id.isEmpty() || ids.contains(id))
+            continue;
+        noteId(id, keyOf(date, amount, payee));
+    }
+}
+
+void BookedLines::noteId(const QString& id, const Key& key)
+{
+    ids.insert(id, key);
+    ++idsOf[key];
+}
+
+bool BookedLines::knowsId(const XImportItem& line) const
+{
+    if (line.bankId.isEmpty())
+        return false;
+    const auto found = ids.constFind(line.bankId);
+    return found != ids.cend() && found->amount == unsignedAmount(line.amount);
+}
+
+bool BookedLines::isNewById(const XImportItem& line) const
+{
+    // An id known under another amount is no id the bank keeps for one line.
+    if (line.bankId.isEmpty() || ids.isEmpty() || ids.contains(line.bankId))
+        return false;
+    const Key key = keyOf(line);
+    return lines.value(key).count <= idsOf.value(key);
 }
 
 // A month is kept as one text, a line for each bank line: "day|amount|count|p|payee", p "1"
@@ -70,18 +146,9 @@ void BookedLines::load(const VelmoraSettings& settings, const QDate& month)
     monthsRead.insert(month);
     const QString text = settings.value(SettingsScope::File, monthKey(month), QString()).toString();
     for (const QStringView entry : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QStringView rest = entry;
         QStringView parts[4];
-        bool whole = true;
-        for (QStringView& part : parts) {
-            const qsizetype bar = rest.indexOf(QLatin1Char('|'));
-            if (bar < 0) {
-                whole = false;
-                break;
-            }
-            part = rest.first(bar);
-            rest = rest.sliced(bar + 1);
-        }
+        QStringView rest;
+        const bool whole = splitParts(entry, parts, rest);
         bool dayRead = false;
         bool amountRead = false;
         bool countRead = false;
@@ -120,12 +187,21 @@ void BookedLines::note(const XImportList& items)
         // Lines alike of one day are pending only while none of them is posted.
         entry.pending = entry.count == 1 ? !item.cleared : entry.pending && !item.cleared;
     }
+    for (const XImportItem& item : items) {
+        if (!item.date.isValid() || item.bankId.isEmpty() || ids.contains(item.bankId))
+            continue;
+        noteId(item.bankId, keyOf(item));
+        idMonthsChanged.insert(monthOf(item.date));
+    }
     lines.reserve(lines.size() + held.size());
     for (auto now = held.cbegin(); now != held.cend(); ++now) {
         Entry& kept = lines[now.key()];
-        if (kept.count >= now->count && kept.pending == now->pending)
+        // Lines alike that came with ids of their own are as many as their ids, also where
+        // no one statement held them all.
+        const int count = std::max(now->count, idsOf.value(now.key()));
+        if (kept.count >= count && kept.pending == now->pending)
             continue;
-        kept.count = std::max(kept.count, now->count);
+        kept.count = std::max(kept.count, count);
         kept.pending = now->pending;
         monthsChanged.insert(monthOf(QDate::fromJulianDay(now.key().day)));
     }
@@ -133,6 +209,7 @@ void BookedLines::note(const XImportList& items)
 
 void BookedLines::store(VelmoraSettings& settings) const
 {
+    storeIds(settings);
     if (monthsChanged.isEmpty())
         return;
     // Each changed month written whole.
@@ -152,4 +229,24 @@ void BookedLines::store(VelmoraSettings& settings) const
     for (auto& [month, entries] : months) {
         settings.setValue(SettingsScope::File, monthKey(month), entries.join(QLatin1Char('\n')));
     }
+}
+
+void BookedLines::storeIds(VelmoraSettings& settings) const
+{
+    if (idMonthsChanged.isEmpty())
+        return;
+    std::map<QDate, QStringList> months;
+    for (const QDate& month : idMonthsChanged)
+        months[month];
+    for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
+        const QDate date = QDate::fromJulianDay(id.value().day);
+        const auto month = months.find(monthOf(date));
+        if (month == months.end())
+            continue;
+        month->second << QString::number(date.day()) + QLatin1Char('|') + QString::number(id.value().amount)
+                             + QLatin1Char('|') + QString::fromLatin1(id.key().toUtf8().toPercentEncoding())
+                             + QLatin1Char('|') + id.value().payee;
+    }
+    for (auto& [month, entries] : months)
+        settings.setValue(SettingsScope::File, idsKey(month), entries.join(QLatin1Char('\n')));
 }

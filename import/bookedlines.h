@@ -14,8 +14,10 @@ class VelmoraSettings;
 // The bank lines that imports booked into an account or paired with its transactions, kept
 // with the budget, so that a line is known again when a later download holds it, whatever
 // became of its record since: deleted, its amount corrected. A line is its date, amount and
-// payee as a record keeps it; lines alike count as often as one statement held them. The
-// budget keeps them by month, so an import reads and writes only the months of its lines.
+// payee as a record keeps it, the amount without its sign, so that a line read the other way
+// round is still the line booked; lines alike count as often as one statement held them. A
+// line the bank gave an id of its own (OFX FITID) is known by that id too. The budget keeps
+// them by month, so an import reads and writes only the months of its lines.
 class BookedLines
 {
 public:
@@ -30,6 +32,14 @@ public:
     bool isEmpty() const { return lines.isEmpty(); }
     // Whether the line, when last seen, was marked pending by the bank.
     bool pending(const QDate& date, qint64 amount, QStringView payee) const;
+
+    // Whether an earlier import booked the line by its bank id: a line of that id and of its
+    // amount, whatever its day and payee are now.
+    bool knowsId(const XImportItem& line) const;
+    // Whether the line is a new one by its id: the account's earlier lines of these months
+    // came with ids, none of them this one, and every line alike it that was booked had an
+    // id of its own. A line without an id never is.
+    bool isNewById(const XImportItem& line) const;
 
     // Takes in a statement's lines: each as often as the statement holds it, and as pending
     // or posted as it says.
@@ -58,12 +68,21 @@ private:
         bool pending = false;
     };
     void load(const VelmoraSettings& settings, const QDate& month);
+    void storeIds(VelmoraSettings& settings) const;
+    void loadIds(const VelmoraSettings& settings, const QDate& month);
     QString monthKey(const QDate& month) const;
+    QString idsKey(const QDate& month) const;
+    void noteId(const QString& id, const Key& key);
 
     qint32 account;
     QHash<Key, Entry> lines;
-    QSet<QDate> monthsRead;    // the first day of each month read
-    QSet<QDate> monthsChanged; // the same for each month note changed
+    // The ids of the lines booked with one, each with its line, and how many ids each line
+    // alike holds.
+    QHash<QString, Key> ids;
+    QHash<Key, int> idsOf;
+    QSet<QDate> monthsRead;      // the first day of each month read
+    QSet<QDate> monthsChanged;   // the same for each month note changed
+    QSet<QDate> idMonthsChanged; // the same for each month whose ids note changed
 };
 
 inline size_t qHash(const BookedLines::Key& key, size_t seed = 0)

@@ -896,6 +896,8 @@ void TestStatementBooking::changedBetweenDownloads_data()
         << QStringList{"2024-02-01|PAYROLL|150000|credit|2",
                        "2024-02-06|POS PURCHASE STARBUCKS 1234|-475|debit|2",
                        "2024-02-20|RENT|-50000|debit|2"};
+    // A new bank id is a new line, whatever its day, amount and payee: the earlier line,
+    // missing from the statement, loses its mark.
     QTest::newRow("ofx: moved, written anew and under another bank id")
         << march << QStringList() << "ofx"
         << ofx("<DTSTART>20240201<DTEND>20240212\n"
@@ -907,8 +909,8 @@ void TestStatementBooking::changedBetweenDownloads_data()
                + ofxLine("DEBIT", "20240220", "-500.00", "RENT", "<FITID>9002"))
         << QString()
         << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-11|AMZN MKTP US*2K4|-2399|debit|2"}
-        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-11|AMZN MKTP US*2K4|-2399|debit|2",
-                       "2024-02-20|RENT|-50000|debit|2"};
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-11|AMZN MKTP US*2K4|-2399|debit|1",
+                       "2024-02-12|AMAZON.COM SEATTLE|-2399|debit|2", "2024-02-20|RENT|-50000|debit|2"};
     QTest::newRow("entered by hand, downloaded, then posted later")
         << march << QStringList{"2024-02-03|Amazon|-2399|"} << "csv"
         << lines({header, "02/01/2024,PAYROLL,1500.00", "02/04/2024,AMAZON,-23.99"})
@@ -1028,6 +1030,8 @@ void TestStatementBooking::firstDayOfTheNextStatement_data()
                + ofxLine("DEBIT", "20240305", "-60.00", "GROCER", "<FITID>G1")
                + ofxLine("CREDIT", "20240315", "2000.00", "PAYROLL", "<FITID>P2"))
         << QStringList{payroll, rent} << QStringList{payroll, rent, grocer, marchPay} << QString();
+    // Under a new bank id the rent is another line: booked, and the first one, missing from
+    // the statement, keeps its mark and is named.
     QTest::newRow("ofx: the DTSTART day's rent written anew under a new bank id")
         << "ofx"
         << ofx(febPeriod + ofxLine("CREDIT", "20240220", "2000.00", "PAYROLL", "<FITID>P1")
@@ -1037,7 +1041,10 @@ void TestStatementBooking::firstDayOfTheNextStatement_data()
                          "<FITID>90301")
                + ofxLine("DEBIT", "20240305", "-60.00", "GROCER", "<FITID>G1")
                + ofxLine("CREDIT", "20240315", "2000.00", "PAYROLL", "<FITID>P2"))
-        << QStringList{payroll, rent} << QStringList{payroll, rent, grocer, marchPay} << QString();
+        << QStringList{payroll, rent}
+        << QStringList{payroll, "2024-03-01|OAK STREET APARTMENTS WEB PMT 0301|-140000|debit|2", rent, grocer,
+                       marchPay}
+        << QStringLiteral("2024-03-01 for \"ONLINE PMT OAK ST APTS\" (-1,400.00). It keeps its mark");
 
     const QString hotel = QStringLiteral("2024-03-01|HOTEL PREAUTH|-10000|debit|2");
     QTest::newRow("csv: a pre-authorisation of the first day dropped")
