@@ -442,11 +442,17 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
             return;
         options = dialog.options();
     }
+    importStatement(path, options, checkpointAfterOptions(document, modifiedBefore, ready));
+}
+
+std::function<bool()> checkpointAfterOptions(VelmoraData& document, bool modifiedBefore,
+                                             const std::function<bool()>& ready)
+{
     // What the dialog stored are the import's own options: the budget on disk is still the one
     // open, so the checkpoint is a copy of its file (which holds the options as they were,
     // and so does the budget it restores).
     const bool onlyOptions = !modifiedBefore && document.modified;
-    const auto checkpoint = [&document, &ready, onlyOptions]() {
+    return [&document, ready, onlyOptions]() {
         if (!ready)
             return true;
         if (!onlyOptions || !document.modified)
@@ -456,7 +462,6 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
         document.setModified(true);
         return ok;
     };
-    importStatement(path, options, checkpoint);
 }
 
 void importStatement(const QString& path, const ImportOptions& options, const std::function<bool()>& ready)
