@@ -719,14 +719,15 @@ void BM_ImportCheckpoint(benchmark::State& state)
     state.counters["records"] = double(state.range(0));
 }
 
-// Lines of other payees than those of payeeName, for a statement of its own.
+// Lines of other payees than those of payeeName, for a statement of its own: each salt
+// covers two months of its own, the later salts the earlier months.
 XImportList otherLines(int count, int salt)
 {
     XImportList lines;
     lines.reserve(count);
     for (int i = 0; i < count; ++i) {
         XImportItem item;
-        item.date = today.addDays(-(i % 60));
+        item.date = today.addDays(-(i % 60) - 90 * (salt - 1));
         item.amount = -qint64(100 + (i * 7 + salt) % 5000);
         item.pyto = QStringLiteral("CARD %1 SHOP %2").arg(salt).arg(i);
         lines << item;

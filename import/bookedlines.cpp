@@ -3,8 +3,6 @@
 #include "import/pytosimilarity.h"
 #include "model/velmorasettings.h"
 
-#include <QStringList>
-
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -37,12 +35,11 @@ bool splitParts(QStringView entry, QStringView (&parts)[N], QStringView& rest)
     return true;
 }
 
-// A payee as the kept text holds it: the record's width, no line breaks (they part entries).
-QString keptPayee(QStringView payee)
+// Appends "a|b|" and so on without a text per number.
+void appendNumber(QString& text, qint64 number)
 {
-    QString text = keptText(payee).toString();
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
+    text += QString::number(number);
+    text += QLatin1Char('|');
 }
 
 } // namespace
@@ -66,21 +63,34 @@ BookedLines::BookedLines(const VelmoraSettings& settings, qint32 accountId, cons
         loadIds(settings, month);
 }
 
+quint64 BookedLines::payeeDigest(QStringView payee)
+{
+    // FNV-1a over the units kept: the same in every run and on every machine.
+    quint64 digest = 14695981039346656037ULL;
+    for (const QChar c : keptText(payee)) {
+        const char16_t unit = c.unicode() == u'\n' ? u' ' : c.unicode();
+        digest = (digest ^ (unit & 0xFF)) * 1099511628211ULL;
+        digest = (digest ^ (unit >> 8)) * 1099511628211ULL;
+    }
+    return digest;
+}
+
 BookedLines::Key BookedLines::keyOf(const QDate& date, qint64 amount, QStringView payee)
 {
-    return Key{date.toJulianDay(), unsignedAmount(amount), keptPayee(payee)};
+    return Key{date.toJulianDay(), unsignedAmount(amount), payeeDigest(payee)};
 }
 
 BookedLines::Key BookedLines::keyOf(const XImportItem& line)
 {
-    // A payee that a record keeps whole is shared, not copied.
-    if (line.pyto.size() < XData::textSize - 1 && !line.pyto.contains(QLatin1Char('\n'))
-        && !line.pyto.contains(QChar(u'\0')))
-        return Key{line.date.toJulianDay(), unsignedAmount(line.amount), line.pyto};
     return keyOf(line.date, line.amount, line.pyto);
 }
 
 QString BookedLines::monthKey(const QDate& month) const
+{
+    return QStringLiteral("XImport.Lines.%1.%2").arg(account).arg(month.toString(QStringLiteral("yyyy-MM")));
+}
+
+QString BookedLines::oldMonthKey(const QDate& month) const
 {
     return QStringLiteral("XImport.Booked.%1.%2").arg(account).arg(month.toString(QStringLiteral("yyyy-MM")));
 }
@@ -92,25 +102,64 @@ QString BookedLines::idsKey(const QDate& month) const
         .arg(month.toString(QStringLiteral("yyyy-MM")));
 }
 
-// A month's ids are kept as one text, a line for each: "day|amount|id|payee", the id
+// A month is kept as one text, a line for each bank line: "day|amount|count|p|digest", p
+// "1" for a line marked pending, the digest in hexadecimal. Budgets of earlier versions keep
+// the payee's text in place of its digest, under the older key. Parts that do not read are
+// passed over.
+void BookedLines::load(const VelmoraSettings& settings, const QDate& month)
+{
+    if (!month.isValid() || monthsRead.contains(month))
+        return;
+    monthsRead.insert(month);
+    for (const bool oldForm : {true, false}) {
+        const QString text =
+            settings.value(SettingsScope::File, oldForm ? oldMonthKey(month) : monthKey(month), QString())
+                .toString();
+        if (oldForm && !text.isEmpty())
+            monthsInOldForm.insert(month);
+        for (const QStringView entry : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QStringView parts[4];
+            QStringView rest;
+            const bool whole = splitParts(entry, parts, rest);
+            bool dayRead = false;
+            bool amountRead = false;
+            bool countRead = false;
+            bool digestRead = oldForm;
+            const int day = parts[0].toInt(&dayRead);
+            const qint64 amount = parts[1].toLongLong(&amountRead);
+            const int count = parts[2].toInt(&countRead);
+            const quint64 digest = oldForm ? payeeDigest(rest) : rest.toULongLong(&digestRead, 16);
+            const QDate date(month.year(), month.month(), dayRead ? day : 0);
+            if (!whole || !amountRead || !countRead || !digestRead || count <= 0 || !date.isValid())
+                continue;
+            Entry& kept = lines[Key{date.toJulianDay(), unsignedAmount(amount), digest}];
+            kept.count = std::max(kept.count, count);
+            kept.pending = parts[3] == QLatin1String("1");
+        }
+    }
+}
+
+// A month's ids are kept as one text, a line for each: "day|amount|digest|id", the id
 // percent-encoded so that it holds no "|" nor line break.
 void BookedLines::loadIds(const VelmoraSettings& settings, const QDate& month)
 {
     const QString text = settings.value(SettingsScope::File, idsKey(month), QString()).toString();
     for (const QStringView entry : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         QStringView parts[3];
-        QStringView payee;
-        if (!splitParts(entry, parts, payee))
+        QStringView rest;
+        if (!splitParts(entry, parts, rest))
             continue;
         bool dayRead = false;
         bool amountRead = false;
+        bool digestRead = false;
         const int day = parts[0].toInt(&dayRead);
         const qint64 amount = parts[1].toLongLong(&amountRead);
+        const quint64 digest = parts[2].toULongLong(&digestRead, 16);
         const QDate date(month.year(), month.month(), dayRead ? day : 0);
-        const QString id = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[2].toUtf8()));
-        if (!amountRead || !date.isValid() || id.isEmpty() || ids.contains(id))
+        const QString id = QString::fromUtf8(QByteArray::fromPercentEncoding(rest.toUtf8()));
+        if (!amountRead || !digestRead || !date.isValid() || id.isEmpty() || ids.contains(id))
             continue;
-        noteId(id, keyOf(date, amount, payee));
+        noteId(id, Key{date.toJulianDay(), unsignedAmount(amount), digest});
     }
 }
 
@@ -130,38 +179,10 @@ bool BookedLines::knowsId(const XImportItem& line) const
 
 bool BookedLines::isNewById(const XImportItem& line) const
 {
-    // An id known under another amount is no id the bank keeps for one line.
     if (line.bankId.isEmpty() || ids.isEmpty() || ids.contains(line.bankId))
         return false;
     const Key key = keyOf(line);
     return lines.value(key).count <= idsOf.value(key);
-}
-
-// A month is kept as one text, a line for each bank line: "day|amount|count|p|payee", p "1"
-// for a line marked pending. Parts that do not read are passed over.
-void BookedLines::load(const VelmoraSettings& settings, const QDate& month)
-{
-    if (!month.isValid() || monthsRead.contains(month))
-        return;
-    monthsRead.insert(month);
-    const QString text = settings.value(SettingsScope::File, monthKey(month), QString()).toString();
-    for (const QStringView entry : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QStringView parts[4];
-        QStringView rest;
-        const bool whole = splitParts(entry, parts, rest);
-        bool dayRead = false;
-        bool amountRead = false;
-        bool countRead = false;
-        const int day = parts[0].toInt(&dayRead);
-        const qint64 amount = parts[1].toLongLong(&amountRead);
-        const int count = parts[2].toInt(&countRead);
-        const QDate date(month.year(), month.month(), dayRead ? day : 0);
-        if (!whole || !amountRead || !countRead || count <= 0 || !date.isValid())
-            continue;
-        Entry& kept = lines[keyOf(date, amount, rest)];
-        kept.count = std::max(kept.count, count);
-        kept.pending = parts[3] == QLatin1String("1");
-    }
 }
 
 int BookedLines::count(const QDate& date, qint64 amount, QStringView payee) const
@@ -179,6 +200,7 @@ void BookedLines::note(const XImportList& items)
 {
     QHash<Key, Entry> held;
     held.reserve(items.size());
+    bool anyId = false;
     for (const XImportItem& item : items) {
         if (!item.date.isValid())
             continue;
@@ -186,19 +208,19 @@ void BookedLines::note(const XImportList& items)
         ++entry.count;
         // Lines alike of one day are pending only while none of them is posted.
         entry.pending = entry.count == 1 ? !item.cleared : entry.pending && !item.cleared;
+        if (!item.bankId.isEmpty() && !ids.contains(item.bankId)) {
+            noteId(item.bankId, keyOf(item));
+            idMonthsChanged.insert(monthOf(item.date));
+            anyId = true;
+        }
     }
-    for (const XImportItem& item : items) {
-        if (!item.date.isValid() || item.bankId.isEmpty() || ids.contains(item.bankId))
-            continue;
-        noteId(item.bankId, keyOf(item));
-        idMonthsChanged.insert(monthOf(item.date));
-    }
+    anyId = anyId || !idsOf.isEmpty();
     lines.reserve(lines.size() + held.size());
     for (auto now = held.cbegin(); now != held.cend(); ++now) {
         Entry& kept = lines[now.key()];
         // Lines alike that came with ids of their own are as many as their ids, also where
         // no one statement held them all.
-        const int count = std::max(now->count, idsOf.value(now.key()));
+        const int count = anyId ? std::max(now->count, idsOf.value(now.key())) : now->count;
         if (kept.count >= count && kept.pending == now->pending)
             continue;
         kept.count = std::max(kept.count, count);
@@ -212,8 +234,8 @@ void BookedLines::store(VelmoraSettings& settings) const
     storeIds(settings);
     if (monthsChanged.isEmpty())
         return;
-    // Each changed month written whole.
-    std::map<QDate, QStringList> months;
+    // Each changed month written whole, into one text each.
+    std::map<QDate, QString> months;
     for (const QDate& month : monthsChanged)
         months[month];
     for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
@@ -221,13 +243,21 @@ void BookedLines::store(VelmoraSettings& settings) const
         const auto month = months.find(monthOf(date));
         if (month == months.end())
             continue;
-        // Joined, not through arg(): a payee may hold "%1".
-        month->second << QString::number(date.day()) + QLatin1Char('|') + QString::number(line.key().amount)
-                             + QLatin1Char('|') + QString::number(line->count) + QLatin1Char('|')
-                             + QLatin1Char(line->pending ? '1' : '0') + QLatin1Char('|') + line.key().payee;
+        QString& text = month->second;
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        appendNumber(text, date.day());
+        appendNumber(text, line.key().amount);
+        appendNumber(text, line->count);
+        text += QLatin1Char(line->pending ? '1' : '0');
+        text += QLatin1Char('|');
+        text += QString::number(line.key().payee, 16);
     }
-    for (auto& [month, entries] : months) {
-        settings.setValue(SettingsScope::File, monthKey(month), entries.join(QLatin1Char('\n')));
+    for (const auto& [month, text] : months) {
+        settings.setValue(SettingsScope::File, monthKey(month), text);
+        // Read in and written anew in this form, the older text holds nothing more.
+        if (monthsInOldForm.contains(month))
+            settings.setValue(SettingsScope::File, oldMonthKey(month), QString());
     }
 }
 
@@ -235,7 +265,7 @@ void BookedLines::storeIds(VelmoraSettings& settings) const
 {
     if (idMonthsChanged.isEmpty())
         return;
-    std::map<QDate, QStringList> months;
+    std::map<QDate, QString> months;
     for (const QDate& month : idMonthsChanged)
         months[month];
     for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
@@ -243,10 +273,15 @@ void BookedLines::storeIds(VelmoraSettings& settings) const
         const auto month = months.find(monthOf(date));
         if (month == months.end())
             continue;
-        month->second << QString::number(date.day()) + QLatin1Char('|') + QString::number(id.value().amount)
-                             + QLatin1Char('|') + QString::fromLatin1(id.key().toUtf8().toPercentEncoding())
-                             + QLatin1Char('|') + id.value().payee;
+        QString& text = month->second;
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        appendNumber(text, date.day());
+        appendNumber(text, id.value().amount);
+        text += QString::number(id.value().payee, 16);
+        text += QLatin1Char('|');
+        text += QString::fromLatin1(id.key().toUtf8().toPercentEncoding());
     }
-    for (auto& [month, entries] : months)
-        settings.setValue(SettingsScope::File, idsKey(month), entries.join(QLatin1Char('\n')));
+    for (const auto& [month, text] : months)
+        settings.setValue(SettingsScope::File, idsKey(month), text);
 }

@@ -16,8 +16,10 @@ class VelmoraSettings;
 // became of its record since: deleted, its amount corrected. A line is its date, amount and
 // payee as a record keeps it, the amount without its sign, so that a line read the other way
 // round is still the line booked; lines alike count as often as one statement held them. A
-// line the bank gave an id of its own (OFX FITID) is known by that id too. The budget keeps
-// them by month, so an import reads and writes only the months of its lines.
+// line the bank gave an id of its own (OFX FITID) is known by that id too. The payee is kept
+// as a 64-bit digest of its text, so that remembering a line costs what its key costs, in
+// time and in the file. The budget keeps them by month, so an import reads and writes only
+// the months of its lines.
 class BookedLines
 {
 public:
@@ -47,17 +49,21 @@ public:
     // Writes the months that note changed into the budget.
     void store(VelmoraSettings& settings) const;
 
-    // What makes lines alike one: the day, the amount and the payee as kept.
+    // What makes lines alike one: the day, the amount without its sign and the digest of the
+    // payee as kept (payeeDigest).
     struct Key
     {
         qint64 day = 0;
         qint64 amount = 0;
-        QString payee;
+        quint64 payee = 0;
         bool operator==(const Key& other) const
         {
             return day == other.day && amount == other.amount && payee == other.payee;
         }
     };
+    // The payee as a record keeps it (its width, a line break read as a space), as one
+    // number that is the same in every run.
+    static quint64 payeeDigest(QStringView payee);
     static Key keyOf(const QDate& date, qint64 amount, QStringView payee);
     static Key keyOf(const XImportItem& line);
 
@@ -71,6 +77,7 @@ private:
     void storeIds(VelmoraSettings& settings) const;
     void loadIds(const VelmoraSettings& settings, const QDate& month);
     QString monthKey(const QDate& month) const;
+    QString oldMonthKey(const QDate& month) const;
     QString idsKey(const QDate& month) const;
     void noteId(const QString& id, const Key& key);
 
@@ -80,7 +87,9 @@ private:
     // alike holds.
     QHash<QString, Key> ids;
     QHash<Key, int> idsOf;
-    QSet<QDate> monthsRead;      // the first day of each month read
+    QSet<QDate> monthsRead; // the first day of each month read
+    // The months read that the budget still holds in the older form, with the payees' texts.
+    QSet<QDate> monthsInOldForm;
     QSet<QDate> monthsChanged;   // the same for each month note changed
     QSet<QDate> idMonthsChanged; // the same for each month whose ids note changed
 };

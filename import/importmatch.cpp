@@ -458,19 +458,22 @@ void findUnpaired(ImportPairing& pairing, ImportSummary& summary, const XManager
 }
 
 // The pairs of score 100, as assignMatches would choose them first: record by record, oldest
-// first, each taking the first line left that it fits surely. A record an import stamped
+// first, each taking the first line left that it fits surely. False, with nothing paired,
+// when no record can fit a line so. A record an import stamped
 // fits only its own bank line (the same amount, bank date and payee), found by one look, so
 // that a statement of many lines alike is paired in a time and memory that follow its
 // length, not the square of it; a line of a new bank id fits none of them. A record the user
 // entered fits surely only by its check number.
-void pairSureRepeats(ImportPairing& pairing, std::vector<bool>& paired, const XManager& manager,
+bool pairSureRepeats(ImportPairing& pairing, std::vector<bool>& paired, const XManager& manager,
                      const XImportList& items, const ImportOptions& options, const std::vector<bool>& newById)
 {
+    // The texts are the records' own arrays and the lines' payees, as kept: nothing is copied,
+    // and nothing changes them while the pairs are found.
     struct LineKey
     {
         qint64 day;
         qint64 amount;
-        QString payee;
+        QStringView payee;
         bool operator==(const LineKey& o) const
         {
             return day == o.day && amount == o.amount && payee == o.payee;
@@ -486,35 +489,49 @@ void pairSureRepeats(ImportPairing& pairing, std::vector<bool>& paired, const XM
         size_t next = 0;
     };
     const XIndex& existing = pairing.existing;
-    const ScoreFunctor score(manager, options.uniqueChecks, options.dayLimit, options.maxCheck);
     std::unordered_map<LineKey, Group, LineKeyHash> byLine;
-    QHash<qint64, std::vector<qint64>> byAmount;
+    bool anyCheck = false;
+    for (qint64 e = 0; e < existing.size(); ++e) {
+        const XData& record = manager.data(existing[e].xid);
+        if (record.bankDate.isValid())
+            byLine[LineKey{record.bankDate.toJulianDay(), record.amount, recordText(record.bankPyto)}];
+        else
+            anyCheck = anyCheck
+                       || (options.uniqueChecks
+                           && ScoreFunctor::checkNumber(recordText(record.code), options.maxCheck) > 0);
+    }
+    if (byLine.empty() && !anyCheck)
+        return false;
+    QHash<qint64, std::vector<qint64>> checkLines;
     for (qint64 i = 0; i < items.size(); ++i) {
         const XImportItem& line = items[i];
-        if (!newById[size_t(i)])
-            byLine[LineKey{line.date.toJulianDay(), line.amount, keptText(line.pyto).toString()}]
-                .lines.push_back(i);
-        if (options.uniqueChecks && ScoreFunctor::checkNumber(line.code, options.maxCheck) > 0)
-            byAmount[line.amount].push_back(i);
+        if (!byLine.empty() && !newById[size_t(i)]) {
+            const auto group =
+                byLine.find(LineKey{line.date.toJulianDay(), line.amount, keptText(line.pyto)});
+            if (group != byLine.end())
+                group->second.lines.push_back(i);
+        }
+        if (anyCheck && ScoreFunctor::checkNumber(line.code, options.maxCheck) > 0)
+            checkLines[line.amount].push_back(i);
     }
+    const ScoreFunctor score(manager, options.uniqueChecks, options.dayLimit, options.maxCheck);
     for (qint64 e = 0; e < existing.size(); ++e) {
         const XData& record = manager.data(existing[e].xid);
         qint64 taken = -1;
         if (record.bankDate.isValid()) {
-            const auto found = byLine.find(LineKey{record.bankDate.toJulianDay(), record.amount,
-                                                   recordText(record.bankPyto).toString()});
-            if (found == byLine.end())
-                continue;
-            Group& group = found->second;
+            Group& group =
+                byLine
+                    .find(LineKey{record.bankDate.toJulianDay(), record.amount, recordText(record.bankPyto)})
+                    ->second;
             while (group.next < group.lines.size()
                    && pairing.partnerOf[size_t(group.lines[group.next])] != -1)
                 ++group.next;
             if (group.next < group.lines.size())
                 taken = group.lines[group.next];
-        } else if (options.uniqueChecks
+        } else if (anyCheck && options.uniqueChecks
                    && ScoreFunctor::checkNumber(recordText(record.code), options.maxCheck) > 0) {
-            const auto lines = byAmount.constFind(record.amount);
-            if (lines == byAmount.cend())
+            const auto lines = checkLines.constFind(record.amount);
+            if (lines == checkLines.cend())
                 continue;
             for (const qint64 i : *lines) {
                 if (pairing.partnerOf[size_t(i)] == -1 && score(existing[e], items[i]) == 100) {
@@ -528,6 +545,7 @@ void pairSureRepeats(ImportPairing& pairing, std::vector<bool>& paired, const XM
             paired[size_t(e)] = true;
         }
     }
+    return true;
 }
 
 // Pairs the records with the account's transactions and finds those of the statement's
@@ -556,8 +574,13 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
         anyNewById = anyNewById || newById[size_t(i)];
     }
     std::vector<bool> paired(size_t(existing.size()), false);
-    pairSureRepeats(pairing, paired, manager, items, options, newById);
-    {
+    if (!pairSureRepeats(pairing, paired, manager, items, options, newById)) {
+        // No record fits any line surely: every pair is scored.
+        for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {
+            pairing.partnerOf[size_t(pair.imported)] = pair.existing;
+            paired[size_t(pair.existing)] = true;
+        }
+    } else {
         // The rest as assignMatches chooses them, among the records and lines left.
         XIndex restRecords;
         std::vector<qint64> restAt;

@@ -385,22 +385,34 @@ void nameLikelyRepeats(const XManager& manager, const XIndex& existing, std::vec
         qint64 line;
         qint64 existing;
     };
+    // Each line's few best entries take part: a line whose best were all taken by lines that
+    // fit them better is no likely repeat of one that fits it worse still, and a long
+    // statement beside many entries costs what its lines cost.
+    constexpr size_t bestKept = 4;
+    const auto better = [](const Pair& a, const Pair& b) {
+        return std::tie(a.fit, a.existing, a.line) < std::tie(b.fit, b.existing, b.line);
+    };
     std::vector<Pair> pairs;
+    std::vector<Pair> ofLine;
     if (!likely.isEmpty()) {
         for (qint64 i = 0; i < items.size(); ++i) {
             if (partnerOf[size_t(i)] != -1)
                 continue;
+            ofLine.clear();
             likely.forEach(items[i], paired, [&](qint64 e, const LikelyFit& fit) {
-                pairs.push_back({fit, i, e});
+                ofLine.push_back({fit, i, e});
             });
+            if (ofLine.size() > bestKept) {
+                std::nth_element(ofLine.begin(), ofLine.begin() + bestKept, ofLine.end(), better);
+                ofLine.resize(bestKept);
+            }
+            pairs.insert(pairs.end(), ofLine.begin(), ofLine.end());
         }
     }
     // Chosen as a whole, the best pair first, each line and each entry at most once: a line is
     // named beside the entry that fits it best of those left, where it fits that entry best
     // of the lines left; equal fits keep the older entry, then the earlier line.
-    std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-        return std::tie(a.fit, a.existing, a.line) < std::tie(b.fit, b.existing, b.line);
-    });
+    std::sort(pairs.begin(), pairs.end(), better);
     std::vector<bool> lineTaken(size_t(items.size()), false);
     std::vector<std::pair<qint64, qint64>> chosen;
     for (const Pair& pair : pairs) {

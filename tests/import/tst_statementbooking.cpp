@@ -92,6 +92,7 @@ private slots:
     void takenBackAndImportedAgain_data();
     void takenBackAndImportedAgain();
     void bookAgainQuestionLeavesOutOnReturn();
+    void memoryOfAnEarlierVersionRead();
 
 private:
     static void addStatementColumns();
@@ -2174,6 +2175,31 @@ void TestStatementBooking::bookAgainQuestionLeavesOutOnReturn()
     QCOMPARE(title, QStringLiteral("Booked Before"));
     QCOMPARE(defaultButton, QStringLiteral("Leave Out"));
     QVERIFY(answer == BookAgainAnswer::LeaveOut);
+}
+
+// A budget saved by an earlier version keeps the lines it booked with their payees' texts
+// and signed amounts: they are still known, and written anew in the present form.
+void TestStatementBooking::memoryOfAnEarlierVersionRead()
+{
+    setUp(QDate(2024, 3, 20), QStringList());
+    VelmoraSettings& settings = window->document.settings;
+    const QString oldKey = QStringLiteral("XImport.Booked.%1.2024-02").arg(account);
+    settings.setValue(SettingsScope::File, oldKey, QStringLiteral("10|-2399|1|0|AMAZON"));
+    const QString path =
+        write("next.csv",
+              lines({"Date,Description,Amount", "02/10/2024,AMAZON,-23.99", "02/20/2024,RENT,-500.00"}));
+    const QStringList shown = import(path, false, QStringLiteral("Leave Out"));
+    QVERIFY2(shown.join(" / ").contains(QLatin1String(
+                 "an earlier import booked it into \"Checking\", and its transaction is no longer there: "
+                 "2024-02-10 for \"AMAZON\" (-23.99)")),
+             qPrintable(shown.join(" / ")));
+    QCOMPARE(rows(window->document.manager), QStringList{"2024-02-20|RENT|-50000|debit|2"});
+    QCOMPARE(settings.value(SettingsScope::File, oldKey, QString()).toString(), QString());
+    QVERIFY(
+        !settings
+             .value(SettingsScope::File, QStringLiteral("XImport.Lines.%1.2024-02").arg(account), QString())
+             .toString()
+             .isEmpty());
 }
 
 QTEST_MAIN(TestStatementBooking)
