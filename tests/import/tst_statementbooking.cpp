@@ -93,6 +93,7 @@ private slots:
     void takenBackAndImportedAgain();
     void bookAgainQuestionLeavesOutOnReturn();
     void memoryOfAnEarlierVersionRead();
+    void newBankIdsOnEveryDownloadAreNamed();
 
 private:
     static void addStatementColumns();
@@ -941,6 +942,18 @@ void TestStatementBooking::changedBetweenDownloads_data()
         << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2"}
         << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2",
                        "2024-02-09|GROCER|-4000|debit|2"};
+    // A bank that numbers its ids anew in each statement: an id known under another amount is
+    // no id of this line.
+    QTest::newRow("ofx: a bank id used again for another line")
+        << march << QStringList() << "ofx"
+        << ofx(ofxLine("CREDIT", "20240201", "1500.00", "PAYROLL", "<FITID>1")
+               + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE", "<FITID>2"))
+        << ofx(ofxLine("DEBIT", "20240209", "-40.00", "GROCER", "<FITID>1")
+               + ofxLine("DEBIT", "20240210", "-9.00", "LUNCH", "<FITID>3"))
+        << QString()
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2",
+                       "2024-02-09|GROCER|-4000|debit|2", "2024-02-10|LUNCH|-900|debit|2"};
     QTest::newRow("entered by hand, downloaded, then posted later")
         << march << QStringList{"2024-02-03|Amazon|-2399|"} << "csv"
         << lines({header, "02/01/2024,PAYROLL,1500.00", "02/04/2024,AMAZON,-23.99"})
@@ -1361,6 +1374,19 @@ void TestStatementBooking::editedBetweenDownloads_data()
                                 "2024-03-05|RESTAURANT|-2400|debit|2", "2024-03-06|CORNER DELI|-1250|debit|2",
                                 "2024-03-06|NETFLIX|-1549|debit|2",    "2024-03-07|ROASTERY|-1800|debit|2",
                                 "2024-03-13|Coffee beans|-1800||1"};
+    // Typed three days after the bank booked it, within the day limit: still named.
+    QTest::newRow("an entry typed a few days after the bank's line")
+        << QStringList{"2024-03-08|Books|-1500|"}
+        << lines({header, "03/01/2024,PAYROLL,1500.00", "03/05/2024,BOOKSTORE,-16.50"}) << QStringList()
+        << QByteArray() << "2024-03-05 for \"BOOKSTORE\" (-16.50) beside 2024-03-08 for \"Books\" (-15.00)"
+        << false << QStringList{payroll, "2024-03-05|BOOKSTORE|-1650|debit|2", "2024-03-08|Books|-1500||1"};
+    // Where the restaurant's own line is not in the statement, the gym of about its sum is
+    // still its best fit and is named: the naming is a guess the user checks.
+    QTest::newRow("a gym named beside the restaurant typed when its line is missing")
+        << QStringList{"2024-03-04|Restaurant|-2000|"}
+        << lines({header, "03/01/2024,PAYROLL,1500.00", "03/05/2024,GYM,-19.00"}) << QStringList()
+        << QByteArray() << "2024-03-05 for \"GYM\" (-19.00) beside 2024-03-04 for \"Restaurant\" (-20.00)"
+        << false << QStringList{payroll, "2024-03-04|Restaurant|-2000||1", "2024-03-05|GYM|-1900|debit|2"};
     // A line read with the other sign in the next download (a statement without signs read
     // the other way round) is the line booked: not booked again.
     QTest::newRow("a booked line read with the other sign")
@@ -2200,6 +2226,30 @@ void TestStatementBooking::memoryOfAnEarlierVersionRead()
              .value(SettingsScope::File, QStringLiteral("XImport.Lines.%1.2024-02").arg(account), QString())
              .toString()
              .isEmpty());
+}
+
+// Where a bank gives the same line a new id on every download, a new id is taken for a new
+// line and the line is booked again: the box names it beside the transaction of the line
+// alike, for the user to delete.
+void TestStatementBooking::newBankIdsOnEveryDownloadAreNamed()
+{
+    setUp(QDate(2024, 3, 20), QStringList());
+    import(write("first.ofx", ofx(ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE", "<FITID>X1"))),
+           false);
+    const QStringList shown =
+        import(write("next.ofx", ofx(ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE", "<FITID>Y7")
+                                     + ofxLine("DEBIT", "20240209", "-40.00", "GROCER", "<FITID>Y8"))),
+               false);
+    QVERIFY2(
+        shown.join(" / ").contains(QLatin1String(
+            "1 line of the statement was booked under a bank id no earlier import of \"Checking\" gave, "
+            "beside a transaction an earlier import booked from a line of the same day, amount and payee: "
+            "2024-02-08 for \"BLUE BOTTLE COFFEE\" (-3.50) beside 2024-02-08 for \"BLUE BOTTLE COFFEE\" "
+            "(-3.50).")),
+        qPrintable(shown.join(" / ")));
+    QCOMPARE(rows(window->document.manager),
+             (QStringList{"2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2",
+                          "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2", "2024-02-09|GROCER|-4000|debit|2"}));
 }
 
 QTEST_MAIN(TestStatementBooking)
