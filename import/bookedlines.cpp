@@ -3,6 +3,8 @@
 #include "import/pytosimilarity.h"
 #include "model/velmorasettings.h"
 
+#include <QByteArray>
+
 #include <algorithm>
 #include <limits>
 #include <map>
