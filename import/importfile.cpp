@@ -323,6 +323,19 @@ QString leftOutBookedText(const ImportSummary& summary, const QString& account)
         .arg(QString::number(count), account, namedInWords(summary.leftOutBooked));
 }
 
+// The lines left out as repeats of lines booked with the other sign: the same line read the
+// other way round, or a refund of it; empty when none.
+QString otherSignText(const ImportSummary& summary, const QString& account)
+{
+    const qsizetype count = summary.leftOutOtherSign.size();
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return importText(importtexts::lineOtherSignRepeat).arg(account, summary.leftOutOtherSign.first());
+    return importText(importtexts::linesOtherSignRepeat)
+        .arg(QString::number(count), account, namedInWords(summary.leftOutOtherSign));
+}
+
 // The cleared transactions of the statement's first day that it lacks: they keep their mark,
 // since the statement may begin after them on that day; empty when none.
 QString keptOnFirstDayText(const ImportSummary& summary, const QString& account)
@@ -526,13 +539,10 @@ void importStatement(const QString& path, const ImportOptions& options, const st
         if (changedBefore || document.modified)
             rememberLayout(document, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
-        QStringList closing = {unclearedText(summary, account),
-                               keptOnFirstDayText(summary, account),
-                               openEarlierText(summary, account),
-                               mayRepeatText(summary, account),
-                               newIdBesideText(summary, account),
-                               leftOutBookedText(summary, account),
-                               leftOut};
+        QStringList closing = {unclearedText(summary, account),   keptOnFirstDayText(summary, account),
+                               openEarlierText(summary, account), mayRepeatText(summary, account),
+                               newIdBesideText(summary, account), leftOutBookedText(summary, account),
+                               otherSignText(summary, account),   leftOut};
         if (deleteFile && !everyLine)
             closing << keptFileText(KeptBecause::LinesLeftOut);
         closing.removeAll(QString());

@@ -624,6 +624,8 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
 bool settleGoneLines(const XImportList& items, ImportPairing& pairing, const ImportOptions& options,
                      const ImportQuestions& ask, ImportSummary& summary)
 {
+    for (const qint64 i : pairing.repeats.otherSign)
+        summary.leftOutOtherSign << namedRecord(items[i]);
     const std::vector<qint64>& gone = pairing.repeats.gone;
     if (gone.empty())
         return true;

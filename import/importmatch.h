@@ -58,6 +58,8 @@ struct ImportSummary
     // The lines left out only because an earlier import booked them, whose transactions are
     // no longer in the account, each as "date for \"payee\" (amount)".
     QStringList leftOutBooked;
+    // The lines left out as repeats of lines booked before with the other sign.
+    QStringList leftOutOtherSign;
     // The lines of a new bank id booked beside a transaction an import booked from a line
     // of the same day, amount and payee, each "line beside transaction".
     QStringList newIdBeside;

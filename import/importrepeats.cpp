@@ -363,10 +363,13 @@ void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<
         }
         const XImportItem& line = items[i];
         qint64 standIn = stamped->unpaired(line, paired);
-        if (standIn >= 0)
-            found.anyKept = true;
-        else
+        if (standIn < 0) {
             found.gone.push_back(i);
+        } else {
+            found.anyKept = true;
+            if ((manager.data(existing[standIn].xid).amount < 0) != (line.amount < 0))
+                found.otherSign.push_back(i);
+        }
         if (standIn < 0)
             standIn = likely->nearest(line, paired);
         if (standIn >= 0)

@@ -31,6 +31,9 @@ struct BookedRepeats
     std::vector<qint64> gone;
     // Whether some line an earlier import booked still has its record in the account.
     bool anyKept = false;
+    // The repeats whose own record holds the other sign: the line booked before, read the
+    // other way round now, or a refund of it of the same day, payee and sum.
+    std::vector<qint64> otherSign;
 };
 
 // The lines the score left unpaired (partnerOf -1) that an import booked before become

@@ -101,6 +101,13 @@ inline constexpr char linesBookedBeforeGone[] = QT_TRANSLATE_NOOP(
     "ImportTexts", "%1 lines of the statement were not booked: earlier imports booked them into \"%2\", "
                    "and their transactions are no longer there: %3. Any taken out by mistake can be "
                    "entered again by hand.");
+inline constexpr char lineOtherSignRepeat[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "1 line of the statement was not booked: it repeats a line an earlier import booked into "
+                   "\"%1\" with the other sign: %2. If it is a refund of that line, enter it by hand.");
+inline constexpr char linesOtherSignRepeat[] = QT_TRANSLATE_NOOP(
+    "ImportTexts",
+    "%1 lines of the statement were not booked: they repeat lines earlier imports booked into "
+    "\"%2\" with the other sign: %3. Any that is a refund of its line can be entered by hand.");
 inline constexpr char bookAgainTitle[] = QT_TRANSLATE_NOOP("ImportTexts", "Booked Before");
 inline constexpr char bookAgainQuestion[] = QT_TRANSLATE_NOOP(
     "ImportTexts", "Earlier imports booked %1 of this statement into \"%2\", and none of what they booked "

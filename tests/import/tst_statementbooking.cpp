@@ -1388,14 +1388,18 @@ void TestStatementBooking::editedBetweenDownloads_data()
         << QByteArray() << "2024-03-05 for \"GYM\" (-19.00) beside 2024-03-04 for \"Restaurant\" (-20.00)"
         << false << QStringList{payroll, "2024-03-04|Restaurant|-2000||1", "2024-03-05|GYM|-1900|debit|2"};
     // A line read with the other sign in the next download (a statement without signs read
-    // the other way round) is the line booked: not booked again.
+    // the other way round) is the line booked: not booked again, and said so, since a refund
+    // of the same day, payee and sum would read alike.
     QTest::newRow("a booked line read with the other sign")
         << QStringList()
         << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,TRANSFER FROM SAVINGS,300.00"})
         << QStringList()
         << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,TRANSFER FROM SAVINGS,-300.00",
                   "02/20/2024,RENT,-500.00"})
-        << QString() << true << QStringList{febPay, "2024-02-10|TRANSFER FROM SAVINGS|30000|credit|2", rent};
+        << "1 line of the statement was not booked: it repeats a line an earlier import booked into "
+           "\"Checking\" with the other sign: 2024-02-10 for \"TRANSFER FROM SAVINGS\" (-300.00). If it is a "
+           "refund of that line, enter it by hand."
+        << true << QStringList{febPay, "2024-02-10|TRANSFER FROM SAVINGS|30000|credit|2", rent};
     // A repeat the user deleted beside the entry it repeats is left out, and said so.
     QTest::newRow("a deleted repeat is named as left out")
         << QStringList{"2024-02-03|Amazon|-2399|"} << febFirst << QStringList{"delete|2024-02-10|AMAZON"}
