@@ -523,7 +523,7 @@ void buildLongAccount(int size)
         item->setBankDate(t.date);
         item->setBankPyto(t.pyto);
         if (t.date.daysTo(today) < 30)
-            recent.push_back({t.date, QString(), QString(), t.pyto, t.amount, true});
+            recent.push_back({t.date, QString(), QString(), t.pyto, t.amount, true, QString()});
     }
     budget->lines = hundredLines(recent, random);
     gLong = std::move(budget);
