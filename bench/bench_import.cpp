@@ -7,20 +7,40 @@
 // stopped. BM_ImportBesideOtherAccounts imports 100 lines into an account of 10,000 records
 // alone in its budget and beside 1,000,000 records of other accounts: at most 3 times apart;
 // BM_ImportIntoLongAccount the same into an account of 10,000 to 1,000,000 records.
+//
+// BM_NearPairLook: a statement of 1,000 and 10,000 lines into an account where the user typed
+// each first, a few days early and a tenth short (a tip): every line is booked and named
+// beside its entry; per line, it should grow no faster than the statement. BM_FirstImport
+// (Guessing, NoGuess) at 100,000 lines is the first import the memory of booked lines
+// must not slow by more than the cost of their keys. BM_ImportCheckpoint: File > Import's
+// checkpoint of an account's first import, after its options dialog stored the options, of a
+// saved budget of 52,000 and 1,000,000 records (0), beside a copy of its file (1): at most
+// 1.5 times apart. BM_ReimportDeleted: 20,000 lines imported again after their records were
+// deleted, into an account that keeps 20,000 others (1), beside their first import there (0):
+// at most 1.5 times apart. BM_IdenticalLines: 4,000 and 20,000 lines of one day, amount and
+// payee, imported again into the account that holds them; peakMB is the growth of the
+// process's peak memory, which must follow the lines, not their square (run each size on its
+// own, --benchmark_filter='BM_IdenticalLines/20000', since the peak never falls back).
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QTemporaryDir>
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <iterator>
 #include <memory>
 #include <random>
 
+#include "app/filesession.h"
 #include "bench/scratchhome.h"
 #include "foundation/ovdate.h"
 #include "import/csvreader.h"
+#include "import/importfile.h"
 #include "import/importmatch.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
@@ -503,7 +523,7 @@ void buildLongAccount(int size)
         item->setBankDate(t.date);
         item->setBankPyto(t.pyto);
         if (t.date.daysTo(today) < 30)
-            recent.push_back({t.date, QString(), QString(), t.pyto, t.amount, true});
+            recent.push_back({t.date, QString(), QString(), t.pyto, t.amount, true, QString()});
     }
     budget->lines = hundredLines(recent, random);
     gLong = std::move(budget);
@@ -567,6 +587,264 @@ void BM_FirstImportIntoLongAccount(benchmark::State& state)
     gLong.reset();
 }
 
+// An account "Checking" alone in a fresh budget of its own shell.
+qint32 freshAccount(VelmoraData& document)
+{
+    const qint32 account = document.accounts.insertAccount(0, 0, 0);
+    document.accounts.accountById(account)->setData(0, QStringLiteral("Checking"));
+    return account;
+}
+
+void BM_NearPairLook(benchmark::State& state)
+{
+    setOvToday(today);
+    const int lineCount = int(state.range(0));
+    XImportList lines;
+    for (int i = 0; i < lineCount; ++i) {
+        XImportItem item;
+        item.date = today.addDays(-(i % 300));
+        item.amount = -qint64(1100 + 10 * (i % 4000));
+        item.pyto = QStringLiteral("POS PURCHASE SHOP %1").arg(i);
+        lines << item;
+    }
+    qint64 named = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shell = std::make_unique<BenchShell>();
+        VelmoraData& document = shell->document;
+        const qint32 account = freshAccount(document);
+        for (const XImportItem& line : lines) {
+            XTemplate typed;
+            typed.type = Simple;
+            typed.account = account;
+            typed.envelope = 0;
+            typed.date = line.date.addDays(-(2 + int(line.amount % 7 + 7) % 7));
+            typed.amount = line.amount * 10 / 11;
+            typed.pyto = QStringLiteral("Shop");
+            document.manager.createItem(typed);
+        }
+        ImportOptions options = optionsOf(document, account);
+        options.setEnvelopes = false;
+        XImportList items = lines;
+        items.detach();
+        state.ResumeTiming();
+
+        const ImportSummary summary = processImport(items, options, document);
+
+        state.PauseTiming();
+        named = summary.mayRepeat.size();
+        shell.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lineCount);
+    state.counters["named"] = double(named);
+    state.counters["per_line"] = benchmark::Counter(
+        double(lineCount), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A saved budget of the given number of records in one account, beside an empty account
+// that has never been imported into.
+struct SavedBudget
+{
+    QTemporaryDir dir;
+    QString path;
+    qint32 fresh = 0;
+};
+
+std::unique_ptr<SavedBudget> savedBudget(int records)
+{
+    auto saved = std::make_unique<SavedBudget>();
+    BenchShell shell;
+    VelmoraData& document = shell.document;
+    const qint32 account = freshAccount(document);
+    saved->fresh = document.accounts.insertAccount(0, 1, 1);
+    document.accounts.accountById(saved->fresh)->setData(0, QStringLiteral("Savings"));
+    XTemplate t;
+    t.type = Simple;
+    t.account = account;
+    t.envelope = 0;
+    for (int i = 0; i < records; ++i) {
+        t.date = today.addDays(-(i % 3000));
+        t.amount = (i % 2 ? -1 : 1) * qint64(100 + i % 9000);
+        t.pyto = payeeName(i % payeeCount);
+        document.manager.createItem(t);
+    }
+    saved->path = saved->dir.filePath(QStringLiteral("budget.vmq"));
+    document.save(saved->path);
+    return saved;
+}
+
+void BM_ImportCheckpoint(benchmark::State& state)
+{
+    const std::unique_ptr<SavedBudget> saved = savedBudget(int(state.range(0)));
+    const bool plainCopy = state.range(1) == 1;
+    BenchShell shell;
+    VelmoraData& document = shell.document;
+    FileSession session(document);
+    const QString copy = saved->dir.filePath(QStringLiteral("copy.vmq"));
+    try {
+        session.open(saved->path);
+        for (auto _ : state) {
+            state.PauseTiming();
+            QFile::remove(copy);
+            if (!session.checkpointPath().isEmpty())
+                QFile::remove(session.checkpointPath());
+            session.forgetCheckpoint();
+            // What the options dialog stores for an account's first import.
+            const bool modifiedBefore = document.modified;
+            const QString prefix = QStringLiteral("XImportDialog.%1.").arg(saved->fresh);
+            document.settings.setValue(SettingsScope::File, prefix + QStringLiteral("editThreshold"),
+                                       QStringLiteral("5"));
+            document.settings.setValue(SettingsScope::File, prefix + QStringLiteral("comboEnv"), 0);
+            const std::function<bool()> checkpoint =
+                checkpointAfterOptions(document, modifiedBefore, [&session] {
+                    session.createCheckpoint();
+                    return true;
+                });
+            state.ResumeTiming();
+            if (plainCopy) {
+                if (!QFile::copy(saved->path, copy))
+                    state.SkipWithError("cannot copy the budget");
+            } else {
+                checkpoint();
+            }
+            state.PauseTiming();
+            // The next iteration starts from the file as it was opened.
+            session.open(saved->path);
+            state.ResumeTiming();
+        }
+    } catch (const OvRefusal& refusal) {
+        state.SkipWithError(qPrintable(refusal.text));
+    }
+    state.counters["records"] = double(state.range(0));
+}
+
+// Lines of other payees than those of payeeName, for a statement of its own: each salt
+// covers two months of its own, the later salts the earlier months.
+XImportList otherLines(int count, int salt)
+{
+    XImportList lines;
+    lines.reserve(count);
+    for (int i = 0; i < count; ++i) {
+        XImportItem item;
+        item.date = today.addDays(-(i % 60) - 90 * (salt - 1));
+        item.amount = -qint64(100 + (i * 7 + salt) % 5000);
+        item.pyto = QStringLiteral("CARD %1 SHOP %2").arg(salt).arg(i);
+        lines << item;
+    }
+    return lines;
+}
+
+qint64 liveRecords(const XManager& manager)
+{
+    qint64 live = 0;
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid)
+        live += manager.data(xid).isFree() ? 0 : 1;
+    return live;
+}
+
+void BM_ReimportDeleted(benchmark::State& state)
+{
+    setOvToday(today);
+    const int lineCount = int(state.range(0));
+    const bool deleted = state.range(1) == 1;
+    const XImportList kept = otherLines(lineCount, 1);
+    const XImportList again = otherLines(lineCount, 2);
+    qint64 booked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shell = std::make_unique<BenchShell>();
+        VelmoraData& document = shell->document;
+        const qint32 account = freshAccount(document);
+        ImportOptions options = optionsOf(document, account);
+        options.setEnvelopes = false;
+        XImportList items = kept;
+        processImport(items, options, document);
+        if (deleted) {
+            items = again;
+            processImport(items, options, document);
+            XManager& manager = document.manager;
+            for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+                const XData& record = manager.data(xid);
+                if (!record.isFree() && XData::text(record.pyto).startsWith(QLatin1String("CARD 2 ")))
+                    manager.deleteItem(manager.item(xid));
+            }
+        }
+        items = again;
+        items.detach();
+        const qint64 before = liveRecords(document.manager);
+        state.ResumeTiming();
+
+        processImport(items, options, document);
+
+        state.PauseTiming();
+        booked = liveRecords(document.manager) - before;
+        shell.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lineCount);
+    state.counters["booked"] = double(booked);
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return double(usage.ru_maxrss) / 1024.0;
+}
+
+void BM_IdenticalLines(benchmark::State& state)
+{
+    setOvToday(today);
+    const int lineCount = int(state.range(0));
+    XImportList lines;
+    for (int i = 0; i < lineCount; ++i) {
+        XImportItem item;
+        item.date = today.addDays(-3);
+        item.amount = -350;
+        item.pyto = QStringLiteral("COFFEE");
+        lines << item;
+    }
+    double peak = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto shell = std::make_unique<BenchShell>();
+        VelmoraData& document = shell->document;
+        const qint32 account = freshAccount(document);
+        ImportOptions options = optionsOf(document, account);
+        options.setEnvelopes = false;
+        XImportList items = lines;
+        processImport(items, options, document);
+        items = lines;
+        items.detach();
+        const double before = peakMegabytes();
+        state.ResumeTiming();
+
+        processImport(items, options, document);
+
+        state.PauseTiming();
+        peak = std::max(peak, peakMegabytes() - before);
+        shell.reset();
+        state.ResumeTiming();
+    }
+    state.counters["lines"] = double(lineCount);
+    state.counters["peakMB"] = peak;
+}
+
+BENCHMARK(BM_NearPairLook)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ImportCheckpoint)
+    ->Args({52000, 0})
+    ->Args({52000, 1})
+    ->Args({1000000, 0})
+    ->Args({1000000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_ReimportDeleted)
+    ->Args({20000, 0})
+    ->Args({20000, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK(BM_IdenticalLines)->Arg(4000)->Arg(20000)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_ImportBesideOtherAccounts)->Arg(0)->Arg(1000000)->Unit(benchmark::kMillisecond)->Iterations(20);
 BENCHMARK(BM_FirstImportIntoLongAccount)
     ->Arg(10000)

@@ -3,9 +3,10 @@
 #include "import/pytosimilarity.h"
 #include "model/velmorasettings.h"
 
-#include <QStringList>
+#include <QByteArray>
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 namespace {
@@ -15,12 +16,32 @@ QDate monthOf(const QDate& date)
     return QDate(date.year(), date.month(), 1);
 }
 
-// A payee as the kept text holds it: the record's width, no line breaks (they part entries).
-QString keptPayee(QStringView payee)
+// The amount as a line is known by: a line read the other way round is the same line.
+qint64 unsignedAmount(qint64 amount)
 {
-    QString text = keptText(payee).toString();
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return text;
+    return amount < 0 && amount != std::numeric_limits<qint64>::min() ? -amount : amount;
+}
+
+// Splits off the parts before the last one, each ended by "|"; false when there are fewer.
+template <int N>
+bool splitParts(QStringView entry, QStringView (&parts)[N], QStringView& rest)
+{
+    rest = entry;
+    for (QStringView& part : parts) {
+        const qsizetype bar = rest.indexOf(QLatin1Char('|'));
+        if (bar < 0)
+            return false;
+        part = rest.first(bar);
+        rest = rest.sliced(bar + 1);
+    }
+    return true;
+}
+
+// Appends "a|b|" and so on without a text per number.
+void appendNumber(QString& text, qint64 number)
+{
+    text += QString::number(number);
+    text += QLatin1Char('|');
 }
 
 } // namespace
@@ -40,61 +61,130 @@ BookedLines::BookedLines(const VelmoraSettings& settings, qint32 accountId, cons
         if (item.date.isValid())
             load(settings, monthOf(item.date));
     }
+    for (const QDate& month : std::as_const(monthsRead))
+        loadIds(settings, month);
+}
+
+quint64 BookedLines::payeeDigest(QStringView payee)
+{
+    // FNV-1a over the units kept: the same in every run and on every machine.
+    quint64 digest = 14695981039346656037ULL;
+    for (const QChar c : keptText(payee)) {
+        const char16_t unit = c.unicode() == u'\n' ? u' ' : c.unicode();
+        digest = (digest ^ (unit & 0xFF)) * 1099511628211ULL;
+        digest = (digest ^ (unit >> 8)) * 1099511628211ULL;
+    }
+    return digest;
 }
 
 BookedLines::Key BookedLines::keyOf(const QDate& date, qint64 amount, QStringView payee)
 {
-    return Key{date.toJulianDay(), amount, keptPayee(payee)};
+    return Key{date.toJulianDay(), unsignedAmount(amount), payeeDigest(payee)};
 }
 
 BookedLines::Key BookedLines::keyOf(const XImportItem& line)
 {
-    // A payee that a record keeps whole is shared, not copied.
-    if (line.pyto.size() < XData::textSize - 1 && !line.pyto.contains(QLatin1Char('\n'))
-        && !line.pyto.contains(QChar(u'\0')))
-        return Key{line.date.toJulianDay(), line.amount, line.pyto};
     return keyOf(line.date, line.amount, line.pyto);
 }
 
 QString BookedLines::monthKey(const QDate& month) const
 {
+    return QStringLiteral("XImport.Lines.%1.%2").arg(account).arg(month.toString(QStringLiteral("yyyy-MM")));
+}
+
+QString BookedLines::oldMonthKey(const QDate& month) const
+{
     return QStringLiteral("XImport.Booked.%1.%2").arg(account).arg(month.toString(QStringLiteral("yyyy-MM")));
 }
 
-// A month is kept as one text, a line for each bank line: "day|amount|count|p|payee", p "1"
-// for a line marked pending. Parts that do not read are passed over.
+QString BookedLines::idsKey(const QDate& month) const
+{
+    return QStringLiteral("XImport.BookedIds.%1.%2")
+        .arg(account)
+        .arg(month.toString(QStringLiteral("yyyy-MM")));
+}
+
+// A month is kept as one text, a line for each bank line: "day|amount|count|p|digest", p
+// "1" for a line marked pending, the digest in hexadecimal. Budgets of earlier versions keep
+// the payee's text in place of its digest, under the older key. Parts that do not read are
+// passed over.
 void BookedLines::load(const VelmoraSettings& settings, const QDate& month)
 {
     if (!month.isValid() || monthsRead.contains(month))
         return;
     monthsRead.insert(month);
-    const QString text = settings.value(SettingsScope::File, monthKey(month), QString()).toString();
-    for (const QStringView entry : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QStringView rest = entry;
-        QStringView parts[4];
-        bool whole = true;
-        for (QStringView& part : parts) {
-            const qsizetype bar = rest.indexOf(QLatin1Char('|'));
-            if (bar < 0) {
-                whole = false;
-                break;
-            }
-            part = rest.first(bar);
-            rest = rest.sliced(bar + 1);
+    for (const bool oldForm : {true, false}) {
+        const QString text =
+            settings.value(SettingsScope::File, oldForm ? oldMonthKey(month) : monthKey(month), QString())
+                .toString();
+        if (oldForm && !text.isEmpty())
+            monthsInOldForm.insert(month);
+        for (const QStringView entry : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+            QStringView parts[4];
+            QStringView rest;
+            const bool whole = splitParts(entry, parts, rest);
+            bool dayRead = false;
+            bool amountRead = false;
+            bool countRead = false;
+            bool digestRead = oldForm;
+            const int day = parts[0].toInt(&dayRead);
+            const qint64 amount = parts[1].toLongLong(&amountRead);
+            const int count = parts[2].toInt(&countRead);
+            const quint64 digest = oldForm ? payeeDigest(rest) : rest.toULongLong(&digestRead, 16);
+            const QDate date(month.year(), month.month(), dayRead ? day : 0);
+            if (!whole || !amountRead || !countRead || !digestRead || count <= 0 || !date.isValid())
+                continue;
+            Entry& kept = lines[Key{date.toJulianDay(), unsignedAmount(amount), digest}];
+            kept.count = std::max(kept.count, count);
+            kept.pending = parts[3] == QLatin1String("1");
         }
+    }
+}
+
+// A month's ids are kept as one text, a line for each: "day|amount|digest|id", the id
+// percent-encoded so that it holds no "|" nor line break.
+void BookedLines::loadIds(const VelmoraSettings& settings, const QDate& month)
+{
+    const QString text = settings.value(SettingsScope::File, idsKey(month), QString()).toString();
+    for (const QStringView entry : QStringView(text).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QStringView parts[3];
+        QStringView rest;
+        if (!splitParts(entry, parts, rest))
+            continue;
         bool dayRead = false;
         bool amountRead = false;
-        bool countRead = false;
+        bool digestRead = false;
         const int day = parts[0].toInt(&dayRead);
         const qint64 amount = parts[1].toLongLong(&amountRead);
-        const int count = parts[2].toInt(&countRead);
+        const quint64 digest = parts[2].toULongLong(&digestRead, 16);
         const QDate date(month.year(), month.month(), dayRead ? day : 0);
-        if (!whole || !amountRead || !countRead || count <= 0 || !date.isValid())
+        const QString id = QString::fromUtf8(QByteArray::fromPercentEncoding(rest.toUtf8()));
+        if (!amountRead || !digestRead || !date.isValid() || id.isEmpty() || ids.contains(id))
             continue;
-        Entry& kept = lines[keyOf(date, amount, rest)];
-        kept.count = std::max(kept.count, count);
-        kept.pending = parts[3] == QLatin1String("1");
+        noteId(id, Key{date.toJulianDay(), unsignedAmount(amount), digest});
     }
+}
+
+void BookedLines::noteId(const QString& id, const Key& key)
+{
+    ids.insert(id, key);
+    ++idsOf[key];
+}
+
+bool BookedLines::knowsId(const XImportItem& line) const
+{
+    if (line.bankId.isEmpty())
+        return false;
+    const auto found = ids.constFind(line.bankId);
+    return found != ids.cend() && found->amount == unsignedAmount(line.amount);
+}
+
+bool BookedLines::isNewById(const XImportItem& line) const
+{
+    if (line.bankId.isEmpty() || ids.isEmpty() || ids.contains(line.bankId))
+        return false;
+    const Key key = keyOf(line);
+    return lines.value(key).count <= idsOf.value(key);
 }
 
 int BookedLines::count(const QDate& date, qint64 amount, QStringView payee) const
@@ -112,6 +202,7 @@ void BookedLines::note(const XImportList& items)
 {
     QHash<Key, Entry> held;
     held.reserve(items.size());
+    bool anyId = false;
     for (const XImportItem& item : items) {
         if (!item.date.isValid())
             continue;
@@ -119,13 +210,22 @@ void BookedLines::note(const XImportList& items)
         ++entry.count;
         // Lines alike of one day are pending only while none of them is posted.
         entry.pending = entry.count == 1 ? !item.cleared : entry.pending && !item.cleared;
+        if (!item.bankId.isEmpty() && !ids.contains(item.bankId)) {
+            noteId(item.bankId, keyOf(item));
+            idMonthsChanged.insert(monthOf(item.date));
+            anyId = true;
+        }
     }
+    anyId = anyId || !idsOf.isEmpty();
     lines.reserve(lines.size() + held.size());
     for (auto now = held.cbegin(); now != held.cend(); ++now) {
         Entry& kept = lines[now.key()];
-        if (kept.count >= now->count && kept.pending == now->pending)
+        // Lines alike that came with ids of their own are as many as their ids, also where
+        // no one statement held them all.
+        const int count = anyId ? std::max(now->count, idsOf.value(now.key())) : now->count;
+        if (kept.count >= count && kept.pending == now->pending)
             continue;
-        kept.count = std::max(kept.count, now->count);
+        kept.count = std::max(kept.count, count);
         kept.pending = now->pending;
         monthsChanged.insert(monthOf(QDate::fromJulianDay(now.key().day)));
     }
@@ -133,10 +233,11 @@ void BookedLines::note(const XImportList& items)
 
 void BookedLines::store(VelmoraSettings& settings) const
 {
+    storeIds(settings);
     if (monthsChanged.isEmpty())
         return;
-    // Each changed month written whole.
-    std::map<QDate, QStringList> months;
+    // Each changed month written whole, into one text each.
+    std::map<QDate, QString> months;
     for (const QDate& month : monthsChanged)
         months[month];
     for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
@@ -144,12 +245,45 @@ void BookedLines::store(VelmoraSettings& settings) const
         const auto month = months.find(monthOf(date));
         if (month == months.end())
             continue;
-        // Joined, not through arg(): a payee may hold "%1".
-        month->second << QString::number(date.day()) + QLatin1Char('|') + QString::number(line.key().amount)
-                             + QLatin1Char('|') + QString::number(line->count) + QLatin1Char('|')
-                             + QLatin1Char(line->pending ? '1' : '0') + QLatin1Char('|') + line.key().payee;
+        QString& text = month->second;
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        appendNumber(text, date.day());
+        appendNumber(text, line.key().amount);
+        appendNumber(text, line->count);
+        text += QLatin1Char(line->pending ? '1' : '0');
+        text += QLatin1Char('|');
+        text += QString::number(line.key().payee, 16);
     }
-    for (auto& [month, entries] : months) {
-        settings.setValue(SettingsScope::File, monthKey(month), entries.join(QLatin1Char('\n')));
+    for (const auto& [month, text] : months) {
+        settings.setValue(SettingsScope::File, monthKey(month), text);
+        // Read in and written anew in this form, the older text holds nothing more.
+        if (monthsInOldForm.contains(month))
+            settings.setValue(SettingsScope::File, oldMonthKey(month), QString());
     }
+}
+
+void BookedLines::storeIds(VelmoraSettings& settings) const
+{
+    if (idMonthsChanged.isEmpty())
+        return;
+    std::map<QDate, QString> months;
+    for (const QDate& month : idMonthsChanged)
+        months[month];
+    for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
+        const QDate date = QDate::fromJulianDay(id.value().day);
+        const auto month = months.find(monthOf(date));
+        if (month == months.end())
+            continue;
+        QString& text = month->second;
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        appendNumber(text, date.day());
+        appendNumber(text, id.value().amount);
+        text += QString::number(id.value().payee, 16);
+        text += QLatin1Char('|');
+        text += QString::fromLatin1(id.key().toUtf8().toPercentEncoding());
+    }
+    for (const auto& [month, text] : months)
+        settings.setValue(SettingsScope::File, idsKey(month), text);
 }

@@ -299,6 +299,44 @@ QString mayRepeatText(const ImportSummary& summary, const QString& account)
         .arg(QString::number(count), account, namedInWords(summary.mayRepeat));
 }
 
+// The lines of new bank ids booked beside a transaction of a line alike; empty when none.
+QString newIdBesideText(const ImportSummary& summary, const QString& account)
+{
+    const qsizetype count = summary.newIdBeside.size();
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return importText(importtexts::lineNewIdBeside).arg(account, summary.newIdBeside.first());
+    return importText(importtexts::linesNewIdBeside)
+        .arg(QString::number(count), account, namedInWords(summary.newIdBeside));
+}
+
+// The lines left out as booked before whose transactions are gone: never left out without a
+// word. Empty when none.
+QString leftOutBookedText(const ImportSummary& summary, const QString& account)
+{
+    const qsizetype count = summary.leftOutBooked.size();
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return importText(importtexts::lineBookedBeforeGone).arg(account, summary.leftOutBooked.first());
+    return importText(importtexts::linesBookedBeforeGone)
+        .arg(QString::number(count), account, namedInWords(summary.leftOutBooked));
+}
+
+// The lines left out as repeats of lines booked with the other sign: the same line read the
+// other way round, or a refund of it; empty when none.
+QString otherSignText(const ImportSummary& summary, const QString& account)
+{
+    const qsizetype count = summary.leftOutOtherSign.size();
+    if (count == 0)
+        return QString();
+    if (count == 1)
+        return importText(importtexts::lineOtherSignRepeat).arg(account, summary.leftOutOtherSign.first());
+    return importText(importtexts::linesOtherSignRepeat)
+        .arg(QString::number(count), account, namedInWords(summary.leftOutOtherSign));
+}
+
 // The cleared transactions of the statement's first day that it lacks: they keep their mark,
 // since the statement may begin after them on that day; empty when none.
 QString keptOnFirstDayText(const ImportSummary& summary, const QString& account)
@@ -410,6 +448,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
     document.settings.setValue(SettingsScope::Application, importDirKey,
                                QFileInfo(path).absoluteDir().absolutePath());
 
+    const bool modifiedBefore = document.modified;
     ImportOptions options;
     {
         XImportDialog dialog(window);
@@ -417,7 +456,26 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
             return;
         options = dialog.options();
     }
-    importStatement(path, options, ready);
+    importStatement(path, options, checkpointAfterOptions(document, modifiedBefore, ready));
+}
+
+std::function<bool()> checkpointAfterOptions(VelmoraData& document, bool modifiedBefore,
+                                             const std::function<bool()>& ready)
+{
+    // What the dialog stored are the import's own options: the budget on disk is still the one
+    // open, so the checkpoint is a copy of its file (which holds the options as they were,
+    // and so does the budget it restores).
+    const bool onlyOptions = !modifiedBefore && document.modified;
+    return [&document, ready, onlyOptions]() {
+        if (!ready)
+            return true;
+        if (!onlyOptions || !document.modified)
+            return ready();
+        document.setModified(false);
+        const bool ok = ready();
+        document.setModified(true);
+        return ok;
+    };
 }
 
 void importStatement(const QString& path, const ImportOptions& options, const std::function<bool()>& ready)
@@ -482,8 +540,10 @@ void importStatement(const QString& path, const ImportOptions& options, const st
         if (changedBefore || document.modified)
             rememberLayout(document, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
-        QStringList closing = {unclearedText(summary, account), keptOnFirstDayText(summary, account),
-                               openEarlierText(summary, account), mayRepeatText(summary, account), leftOut};
+        QStringList closing = {unclearedText(summary, account),   keptOnFirstDayText(summary, account),
+                               openEarlierText(summary, account), mayRepeatText(summary, account),
+                               newIdBesideText(summary, account), leftOutBookedText(summary, account),
+                               otherSignText(summary, account),   leftOut};
         if (deleteFile && !everyLine)
             closing << keptFileText(KeptBecause::LinesLeftOut);
         closing.removeAll(QString());
@@ -521,6 +581,32 @@ ImportQuestions importQuestionsOver(QWidget* parent, const std::function<bool()>
             return SwapAnswer::Swap;
         default:
             return SwapAnswer::Cancel;
+        }
+    };
+    ask.bookAgain = [parent](const BookAgainQuestion& lines) {
+        QStringList shown = lines.lines.mid(0, 8);
+        if (lines.lines.size() > 8)
+            shown << importText(importtexts::countMore).arg(lines.lines.size() - 8);
+        const QString count = lines.lines.size() == 1
+                                  ? importText(importtexts::oneLine)
+                                  : importText(importtexts::manyLines).arg(lines.lines.size());
+        QMessageBox question(QMessageBox::Question, importText(importtexts::bookAgainTitle),
+                             importText(importtexts::bookAgainQuestion)
+                                 .arg(count, lines.account, shown.join(QLatin1Char('\n'))),
+                             QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, parent);
+        question.button(QMessageBox::Yes)->setText(importText(importtexts::bookAgainButton));
+        question.button(QMessageBox::No)->setText(importText(importtexts::leaveOutButton));
+        // Leaving them out changes nothing: the lines are named, and the statement can be
+        // imported again and answered otherwise.
+        question.setDefaultButton(QMessageBox::No);
+        question.setEscapeButton(QMessageBox::Cancel);
+        switch (question.exec()) {
+        case QMessageBox::Yes:
+            return BookAgainAnswer::BookAgain;
+        case QMessageBox::No:
+            return BookAgainAnswer::LeaveOut;
+        default:
+            return BookAgainAnswer::Cancel;
         }
     };
     ask.beforeChange = beforeChange;

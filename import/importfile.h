@@ -8,6 +8,7 @@
 #include "import/importmatch.h"
 
 class MainWindowFace;
+class VelmoraData;
 class QWidget;
 
 // The one entry point of the statement import. An empty path asks the user for a
@@ -18,6 +19,13 @@ class QWidget;
 // cancelled question, a refused file) never asks it, so the checkpoint stays the one from
 // before the last import that changed the budget.
 void importFile(const QString& path, const std::function<bool()>& ready = {});
+
+// The checkpoint importFile asks for once its options dialog has stored the account's
+// options: ready, run with the budget counted as unchanged where what the dialog stored is
+// its only change since modifiedBefore was read, so that the checkpoint is a copy of the
+// budget's file rather than the whole budget written anew.
+std::function<bool()> checkpointAfterOptions(VelmoraData& document, bool modifiedBefore,
+                                             const std::function<bool()>& ready);
 
 // What importFile does once its options dialog is accepted: the statement file (of a kind
 // importFile takes, by its suffix) read and booked with the options given, every question,

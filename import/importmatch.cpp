@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -317,6 +318,17 @@ bool prepareRecords(XImportList& items, const ImportOptions& options, const Stat
     // A record without a date would count as older than every date and pull the whole
     // history of the account into the matching.
     items.removeIf([](const XImportItem& item) { return !item.date.isValid(); });
+    // A bank id that several lines of the statement share (0 on every line, the date) tells
+    // no line from another: those lines are known as lines without one.
+    QHash<QString, qint64> linesOfId;
+    for (const XImportItem& item : std::as_const(items)) {
+        if (!item.bankId.isEmpty())
+            ++linesOfId[item.bankId];
+    }
+    for (XImportItem& item : items) {
+        if (!item.bankId.isEmpty() && linesOfId.value(item.bankId) > 1)
+            item.bankId.clear();
+    }
 
     summary.swapped = false;
     if (!options.swapPaymentDeposit)
@@ -355,6 +367,8 @@ struct ImportPairing
     XIndex existing;
     std::vector<qint64> partnerOf;
     std::vector<qint32> unclearing;
+    // The lines earlier imports booked, as settleRepeats found them.
+    BookedRepeats repeats;
 };
 
 // A line that the bank moved by a few days or wrote anew since an earlier import booked it
@@ -364,7 +378,8 @@ struct ImportPairing
 // booked record stands for its own line alone, so that the next statement's daily coffee is
 // booked.
 void pairMovedLines(ImportPairing& pairing, std::vector<bool>& paired, const XManager& manager,
-                    const XImportList& items, const ScoreFunctor& score, const StatementPeriod& days)
+                    const XImportList& items, const ScoreFunctor& score, const StatementPeriod& days,
+                    const std::vector<bool>& newById)
 {
     const XIndex& existing = pairing.existing;
     XIndex booked;
@@ -381,7 +396,7 @@ void pairMovedLines(ImportPairing& pairing, std::vector<bool>& paired, const XMa
     XImportList open;
     std::vector<qint64> openAt;
     for (qint64 i = 0; i < items.size(); ++i) {
-        if (pairing.partnerOf[size_t(i)] < 0) {
+        if (pairing.partnerOf[size_t(i)] < 0 && !newById[size_t(i)]) {
             open.append(items[i]);
             openAt.push_back(i);
         }
@@ -442,6 +457,97 @@ void findUnpaired(ImportPairing& pairing, ImportSummary& summary, const XManager
     }
 }
 
+// The pairs of score 100, as assignMatches would choose them first: record by record, oldest
+// first, each taking the first line left that it fits surely. False, with nothing paired,
+// when no record can fit a line so. A record an import stamped
+// fits only its own bank line (the same amount, bank date and payee), found by one look, so
+// that a statement of many lines alike is paired in a time and memory that follow its
+// length, not the square of it; a line of a new bank id fits none of them. A record the user
+// entered fits surely only by its check number.
+bool pairSureRepeats(ImportPairing& pairing, std::vector<bool>& paired, const XManager& manager,
+                     const XImportList& items, const ImportOptions& options, const std::vector<bool>& newById)
+{
+    // The texts are the records' own arrays and the lines' payees, as kept: nothing is copied,
+    // and nothing changes them while the pairs are found.
+    struct LineKey
+    {
+        qint64 day;
+        qint64 amount;
+        QStringView payee;
+        bool operator==(const LineKey& o) const
+        {
+            return day == o.day && amount == o.amount && payee == o.payee;
+        }
+    };
+    struct LineKeyHash
+    {
+        size_t operator()(const LineKey& k) const { return qHashMulti(0, k.day, k.amount, k.payee); }
+    };
+    struct Group
+    {
+        std::vector<qint64> lines;
+        size_t next = 0;
+    };
+    const XIndex& existing = pairing.existing;
+    std::unordered_map<LineKey, Group, LineKeyHash> byLine;
+    bool anyCheck = false;
+    for (qint64 e = 0; e < existing.size(); ++e) {
+        const XData& record = manager.data(existing[e].xid);
+        if (record.bankDate.isValid())
+            byLine[LineKey{record.bankDate.toJulianDay(), record.amount, recordText(record.bankPyto)}];
+        else
+            anyCheck = anyCheck
+                       || (options.uniqueChecks
+                           && ScoreFunctor::checkNumber(recordText(record.code), options.maxCheck) > 0);
+    }
+    if (byLine.empty() && !anyCheck)
+        return false;
+    QHash<qint64, std::vector<qint64>> checkLines;
+    for (qint64 i = 0; i < items.size(); ++i) {
+        const XImportItem& line = items[i];
+        if (!byLine.empty() && !newById[size_t(i)]) {
+            const auto group =
+                byLine.find(LineKey{line.date.toJulianDay(), line.amount, keptText(line.pyto)});
+            if (group != byLine.end())
+                group->second.lines.push_back(i);
+        }
+        if (anyCheck && ScoreFunctor::checkNumber(line.code, options.maxCheck) > 0)
+            checkLines[line.amount].push_back(i);
+    }
+    const ScoreFunctor score(manager, options.uniqueChecks, options.dayLimit, options.maxCheck);
+    for (qint64 e = 0; e < existing.size(); ++e) {
+        const XData& record = manager.data(existing[e].xid);
+        qint64 taken = -1;
+        if (record.bankDate.isValid()) {
+            Group& group =
+                byLine
+                    .find(LineKey{record.bankDate.toJulianDay(), record.amount, recordText(record.bankPyto)})
+                    ->second;
+            while (group.next < group.lines.size()
+                   && pairing.partnerOf[size_t(group.lines[group.next])] != -1)
+                ++group.next;
+            if (group.next < group.lines.size())
+                taken = group.lines[group.next];
+        } else if (anyCheck && options.uniqueChecks
+                   && ScoreFunctor::checkNumber(recordText(record.code), options.maxCheck) > 0) {
+            const auto lines = checkLines.constFind(record.amount);
+            if (lines == checkLines.cend())
+                continue;
+            for (const qint64 i : *lines) {
+                if (pairing.partnerOf[size_t(i)] == -1 && score(existing[e], items[i]) == 100) {
+                    taken = i;
+                    break;
+                }
+            }
+        }
+        if (taken >= 0) {
+            pairing.partnerOf[size_t(taken)] = e;
+            paired[size_t(e)] = true;
+        }
+    }
+    return true;
+}
+
 // Pairs the records with the account's transactions and finds those of the statement's
 // days that no record pairs.
 void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XManager& manager,
@@ -459,19 +565,89 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
     const ScoreFunctor score(manager, options.uniqueChecks, options.dayLimit, maxCheck);
 
     const XIndex& existing = pairing.existing;
+    // A line of a new bank id is a new line: it pairs with no record an import stamped, only
+    // with one the user entered.
+    std::vector<bool> newById(size_t(items.size()), false);
+    bool anyNewById = false;
+    for (qint64 i = 0; i < items.size(); ++i) {
+        newById[size_t(i)] = booked.isNewById(items[i]);
+        anyNewById = anyNewById || newById[size_t(i)];
+    }
     std::vector<bool> paired(size_t(existing.size()), false);
-    for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {
-        pairing.partnerOf[size_t(pair.imported)] = pair.existing;
-        paired[size_t(pair.existing)] = true;
+    if (!pairSureRepeats(pairing, paired, manager, items, options, newById)) {
+        // No record fits any line surely: every pair is scored.
+        for (const ImportCandidate& pair : assignMatches(manager, existing, items, score)) {
+            pairing.partnerOf[size_t(pair.imported)] = pair.existing;
+            paired[size_t(pair.existing)] = true;
+        }
+    } else {
+        // The rest as assignMatches chooses them, among the records and lines left.
+        XIndex restRecords;
+        std::vector<qint64> restAt;
+        for (qint64 e = 0; e < existing.size(); ++e) {
+            if (!paired[size_t(e)] && !manager.data(existing[e].xid).bankDate.isValid()) {
+                restRecords.append(existing[e]);
+                restAt.push_back(e);
+            }
+        }
+        XImportList restLines;
+        std::vector<qint64> lineAt;
+        for (qint64 i = 0; i < items.size(); ++i) {
+            if (pairing.partnerOf[size_t(i)] == -1) {
+                restLines.append(items[i]);
+                lineAt.push_back(i);
+            }
+        }
+        for (const ImportCandidate& pair : assignMatches(manager, restRecords, restLines, score)) {
+            pairing.partnerOf[size_t(lineAt[size_t(pair.imported)])] = restAt[size_t(pair.existing)];
+            paired[size_t(restAt[size_t(pair.existing)])] = true;
+        }
     }
     if (days.matching.start.isValid())
-        pairMovedLines(pairing, paired, manager, items, score, days.matching);
+        pairMovedLines(pairing, paired, manager, items, score, days.matching, newById);
     pairPostedHolds(manager, existing, paired, items, pairing.partnerOf, booked);
-    settleRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck);
-    nameLikelyRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck,
+    settleRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck, options.dayLimit,
+                  pairing.repeats);
+    nameLikelyRepeats(manager, existing, paired, items, pairing.partnerOf, booked, maxCheck, options.dayLimit,
                       summary.mayRepeat);
+    if (anyNewById)
+        nameNewIdsBeside(manager, existing, items, pairing.partnerOf, booked, summary.newIdBeside);
     if (days.matching.start.isValid())
         findUnpaired(pairing, summary, manager, paired, days, options.unclear, booked);
+}
+
+// The lines left out only because an earlier import booked them, whose transactions are gone
+// from the account: a duplicate the user deleted, or an import the user took back. Where
+// they are all the statement repeats of earlier imports (no record of those imports is left
+// among its lines), the user is asked whether to book them again; otherwise, or when the
+// user leaves them out, they are named in the closing box. False when cancelled.
+bool settleGoneLines(const XImportList& items, ImportPairing& pairing, const ImportOptions& options,
+                     const ImportQuestions& ask, ImportSummary& summary)
+{
+    for (const qint64 i : pairing.repeats.otherSign)
+        summary.leftOutOtherSign << namedRecord(items[i]);
+    const std::vector<qint64>& gone = pairing.repeats.gone;
+    if (gone.empty())
+        return true;
+    QStringList named;
+    named.reserve(qsizetype(gone.size()));
+    for (const qint64 i : gone)
+        named << namedRecord(items[i]);
+    if (!pairing.repeats.anyKept) {
+        // Without an answerer the lines stay out: that changes the budget least.
+        const BookAgainAnswer answer = ask.bookAgain
+                                           ? ask.bookAgain(BookAgainQuestion{options.account, named})
+                                           : BookAgainAnswer::LeaveOut;
+        if (answer == BookAgainAnswer::Cancel)
+            return false;
+        if (answer == BookAgainAnswer::BookAgain) {
+            for (const qint64 i : gone)
+                pairing.partnerOf[size_t(i)] = -1;
+            return true;
+        }
+    }
+    summary.leftOutBooked = named;
+    return true;
 }
 
 // The new transaction of a statement record, with the options' filters, swaps and codes.
@@ -687,6 +863,10 @@ ImportSummary processImport(XImportList& items, const ImportOptions& options, Ve
                        latestDate(items, first), items);
     if (options.automatic)
         pairWithAccount(pairing, summary, manager, items, options, period, first, booked);
+    if (!settleGoneLines(items, pairing, options, ask, summary)) {
+        summary.cancelled = true;
+        return summary;
+    }
 
     // Every new transaction, with its guessed envelope, is settled before anything changes.
     const QDate cutoff = today.addDays(-options.envelopeCutoffDays);

@@ -55,6 +55,14 @@ struct ImportSummary
     // The lines booked beside a transaction they may stand for (one the user entered, or one
     // of a line the bank marked pending), each "line beside transaction".
     QStringList mayRepeat;
+    // The lines left out only because an earlier import booked them, whose transactions are
+    // no longer in the account, each as "date for \"payee\" (amount)".
+    QStringList leftOutBooked;
+    // The lines left out as repeats of lines booked before with the other sign.
+    QStringList leftOutOtherSign;
+    // The lines of a new bank id booked beside a transaction an import booked from a line
+    // of the same day, amount and payee, each "line beside transaction".
+    QStringList newIdBeside;
     QDate firstDay;
 };
 
@@ -70,12 +78,26 @@ struct SwapQuestion
     QString swap;
 };
 
+// Whether lines an earlier import booked, whose transactions are gone, are booked again.
+enum class BookAgainAnswer { BookAgain, LeaveOut, Cancel };
+
+// The question put then: the account, and the lines, each "date for \"payee\" (amount)".
+struct BookAgainQuestion
+{
+    QString account;
+    QStringList lines;
+};
+
 // What the booking asks whoever runs it, through no widget: the caller puts the questions
 // to the user as it sees fit. A question without its answerer is answered Cancel; an import
 // without beforeChange goes on.
 struct ImportQuestions
 {
     std::function<SwapAnswer(const SwapQuestion&)> swap;
+    // Asked when every line the statement repeats of earlier imports has lost its
+    // transaction (an import taken back, or redone with other options); without it the
+    // lines are left out and named.
+    std::function<BookAgainAnswer(const BookAgainQuestion&)> bookAgain;
     // Asked once everything is settled and only when the import is about to change the
     // budget (the caller's checkpoint); false ends the import unchanged, as cancelled.
     std::function<bool()> beforeChange;

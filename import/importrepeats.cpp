@@ -20,14 +20,6 @@ namespace {
 // posts a week or more after the day the user typed it.
 constexpr qint64 likelyDays = 10;
 
-// The record an import stamped with this line's date and payee: the line's own record,
-// whatever its amount is now.
-bool isOwnRecord(const XData& record, const XImportItem& line)
-{
-    return record.bankDate.isValid() && record.bankDate == line.date
-           && recordText(record.bankPyto) == keptText(line.pyto);
-}
-
 // The same words of letters and digits in the same order, case aside: "Restaurant" typed is
 // "RESTAURANT" posted, "Corner Cafe" is "CORNER-CAFE"; "POS PURCHASE SHOP 12" is not "POS
 // PURCHASE SHOP 40". Compared in place, without a copy.
@@ -85,6 +77,11 @@ quint64 wordsHash(QStringView text)
     return hash;
 }
 
+// How well an entry fits a line it may repeat, best first when compared: the same check
+// number, then the same amount, then the same payee words, then the nearer day, then the
+// nearer amount.
+using LikelyFit = std::tuple<bool, bool, bool, qint64, qint64>;
+
 // The account's records that may stand for a line the score left unpaired (those the user
 // entered, and those of a pending line), each as the look needs it, by date: a long
 // statement is held against them without reading the account's records again per line.
@@ -92,10 +89,11 @@ class LikelyRecords
 {
 public:
     LikelyRecords(const XManager& manager, const XIndex& existing, const std::vector<bool>& paired,
-                  const BookedLines& booked, qint64 maxCheck)
+                  const BookedLines& booked, qint64 maxCheck, qint32 dayLimit)
         : manager(manager)
         , existing(existing)
         , maxCheck(maxCheck)
+        , dayLimit(std::max<qint64>(0, dayLimit))
     {
         for (qint64 e = 0; e < existing.size(); ++e) {
             const XData& record = manager.data(existing[e].xid);
@@ -110,12 +108,19 @@ public:
                          [](const Candidate& a, const Candidate& b) { return a.day < b.day; });
     }
 
-    // The unpaired candidate nearest the line that may stand for it, -1 for none: a record of
-    // the line's check number first, then the nearest day, then the nearest amount.
-    qint64 nearest(const XImportItem& line, const std::vector<bool>& paired) const
+    bool isEmpty() const { return candidates.empty(); }
+
+    // Calls found(existing position, fit) for every unpaired candidate that may stand for the
+    // line: a record of the line's check number whatever its day; else one within 10 days
+    // before the line, or within the day limit after it (an entry typed days after the bank
+    // booked the purchase is another purchase), the money the same way, and an amount within
+    // a fifth of the bank's (a tip, a rate of exchange, a check cashed wrongly) or the same
+    // payee words.
+    template <typename Found>
+    void forEach(const XImportItem& line, const std::vector<bool>& paired, Found&& found) const
     {
         if (candidates.empty())
-            return -1;
+            return;
         const qint64 lineCheck = ScoreFunctor::checkNumber(line.code, maxCheck);
         const qint64 day = line.date.toJulianDay();
         const quint64 words = wordsHash(line.pyto);
@@ -124,23 +129,33 @@ public:
         if (lineCheck <= 0)
             from = std::partition_point(candidates.cbegin(), candidates.cend(),
                                         [&](const Candidate& c) { return c.day < day - likelyDays; });
-        qint64 best = -1;
-        std::tuple<bool, qint64, qint64> bestFit;
         for (auto c = from; c != candidates.cend(); ++c) {
-            if (lineCheck <= 0 && c->day > day + likelyDays)
+            if (lineCheck <= 0 && c->day > day + dayLimit)
                 break;
             if (paired[size_t(c->existing)])
                 continue;
             const bool sameCheck = lineCheck > 0 && c->check == lineCheck;
-            if (!sameCheck && !fits(*c, line, day, words))
+            bool sameWords = false;
+            if (!sameCheck && !fits(*c, line, day, words, sameWords))
                 continue;
-            const std::tuple<bool, qint64, qint64> fit = {!sameCheck, std::abs(c->day - day),
-                                                          std::abs(c->amount - line.amount)};
+            if (sameCheck)
+                sameWords = alikeWords(*c, line, words);
+            found(c->existing, LikelyFit{!sameCheck, c->amount != line.amount, !sameWords,
+                                         std::abs(c->day - day), std::abs(c->amount - line.amount)});
+        }
+    }
+
+    // The unpaired candidate that fits the line best, -1 for none.
+    qint64 nearest(const XImportItem& line, const std::vector<bool>& paired) const
+    {
+        qint64 best = -1;
+        LikelyFit bestFit;
+        forEach(line, paired, [&](qint64 e, const LikelyFit& fit) {
             if (best < 0 || fit < bestFit) {
-                best = c->existing;
+                best = e;
                 bestFit = fit;
             }
-        }
+        });
         return best;
     }
 
@@ -154,31 +169,100 @@ private:
         qint64 existing;
     };
 
-    // Within 10 days, the money the same way, and an amount within a fifth of the bank's (a
-    // tip, a rate of exchange, a check cashed wrongly) or the same payee words.
-    bool fits(const Candidate& c, const XImportItem& line, qint64 day, quint64 words) const
+    bool alikeWords(const Candidate& c, const XImportItem& line, quint64 words) const
     {
-        if ((c.amount < 0) != (line.amount < 0) || c.amount == 0 || std::abs(c.day - day) > likelyDays)
-            return false;
-        if (std::abs(c.amount - line.amount) <= std::abs(line.amount) / 5)
-            return true;
         return words != 0 && c.words == words
                && samePayeeWords(recordText(manager.data(existing[c.existing].xid).pyto), line.pyto);
+    }
+
+    bool fits(const Candidate& c, const XImportItem& line, qint64 day, quint64 words, bool& sameWords) const
+    {
+        const qint64 days = c.day - day;
+        if ((c.amount < 0) != (line.amount < 0) || c.amount == 0 || days < -likelyDays || days > dayLimit)
+            return false;
+        sameWords = alikeWords(c, line, words);
+        return sameWords || std::abs(c.amount - line.amount) <= std::abs(line.amount) / 5;
     }
 
     const XManager& manager;
     const XIndex& existing;
     qint64 maxCheck;
+    qint64 dayLimit;
     std::vector<Candidate> candidates;
+};
+
+// A record an import stamped, as its line is known: the bank's day and payee as kept.
+struct StampKey
+{
+    qint64 day = 0;
+    QString payee;
+    bool operator==(const StampKey& other) const { return day == other.day && payee == other.payee; }
+};
+
+size_t qHash(const StampKey& key, size_t seed = 0)
+{
+    return qHashMulti(seed, key.day, key.payee);
+}
+
+StampKey stampOf(const QDate& date, QStringView payee)
+{
+    return StampKey{date.toJulianDay(), keptText(payee).toString()};
+}
+
+// The account's records an import stamped, by their line: found for a line in one look,
+// whatever the statement's and the account's lengths.
+class StampedRecords
+{
+public:
+    StampedRecords(const XManager& manager, const XIndex& existing)
+    {
+        for (qint64 e = 0; e < existing.size(); ++e) {
+            const XData& record = manager.data(existing[e].xid);
+            if (record.bankDate.isValid())
+                byLine[stampOf(record.bankDate, recordText(record.bankPyto))].push_back(e);
+        }
+    }
+
+    // The first record of the line that paired is false for, -1 for none.
+    qint64 unpaired(const XImportItem& line, const std::vector<bool>& paired) const
+    {
+        const auto found = byLine.constFind(stampOf(line.date, line.pyto));
+        if (found == byLine.cend())
+            return -1;
+        for (const qint64 e : *found) {
+            if (!paired[size_t(e)])
+                return e;
+        }
+        return -1;
+    }
+
+    // The first record of the line, paired or not; -1 for none.
+    qint64 any(const XImportItem& line) const
+    {
+        const auto found = byLine.constFind(stampOf(line.date, line.pyto));
+        return found == byLine.cend() || found->empty() ? -1 : found->front();
+    }
+
+private:
+    QHash<StampKey, std::vector<qint64>> byLine;
 };
 
 } // namespace
 
 QString namedRecord(const XImportItem& item)
 {
+    // A payee past what a reader takes in at a glance is cut, so that a box naming a line of
+    // a hostile or broken file stays a box.
+    constexpr qsizetype readableLength = 80;
+    QString payee = item.pyto;
+    if (payee.size() > readableLength) {
+        qsizetype cut = readableLength;
+        if (payee.at(cut - 1).isHighSurrogate())
+            --cut;
+        payee = payee.left(cut) + QChar(0x2026);
+    }
     return QString("%1 for \"%2\" (%3)")
-        .arg(item.date.toString(Qt::ISODate), item.pyto,
-             OvMoney::fromRaw(item.amount).formatMoney(Separators));
+        .arg(item.date.toString(Qt::ISODate), payee, OvMoney::fromRaw(item.amount).formatMoney(Separators));
 }
 
 QString namedEarlier(const XData& record)
@@ -225,47 +309,66 @@ void pairPostedHolds(const XManager& manager, const XIndex& existing, std::vecto
 
 void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,
                    const XImportList& items, std::vector<qint64>& partnerOf, const BookedLines& booked,
-                   qint64 maxCheck)
+                   qint64 maxCheck, qint32 dayLimit, BookedRepeats& found)
 {
     // The statement's lines alike, and those of them the score left unpaired.
     struct Alike
     {
         qint64 lines = 0;
+        qint64 known = 0;
         std::vector<qint64> unpaired;
     };
     if (booked.isEmpty())
         return;
     QHash<BookedLines::Key, Alike> alike;
     for (qint64 i = 0; i < items.size(); ++i) {
-        if (booked.count(items[i]) == 0)
+        const XImportItem& line = items[i];
+        // A line the bank knows by its id is that line or another by its id alone.
+        if (booked.isNewById(line))
             continue;
-        Alike& group = alike[BookedLines::keyOf(items[i])];
+        if (partnerOf[size_t(i)] == -1 && booked.knowsId(line)) {
+            partnerOf[size_t(i)] = repeatedLine;
+            continue;
+        }
+        const int known = booked.count(line);
+        if (known == 0)
+            continue;
+        Alike& group = alike[BookedLines::keyOf(line)];
+        group.known = known;
         ++group.lines;
         if (partnerOf[size_t(i)] == -1)
             group.unpaired.push_back(i);
     }
     for (auto group = alike.cbegin(); group != alike.cend(); ++group) {
-        const qint64 known = booked.count(items[group->unpaired.empty() ? 0 : group->unpaired.front()]);
         if (group->unpaired.empty())
             continue;
         // The lines beyond those known are new; the rest repeat known lines.
-        const qint64 fresh = std::max<qint64>(0, group->lines - known);
+        const qint64 fresh = std::max<qint64>(0, group->lines - group->known);
         const qint64 repeats =
             qint64(group->unpaired.size()) - std::min<qint64>(qint64(group->unpaired.size()), fresh);
         for (qint64 r = 0; r < repeats; ++r)
             partnerOf[size_t(group->unpaired[size_t(r)])] = repeatedLine;
     }
     std::optional<LikelyRecords> likely;
+    std::optional<StampedRecords> stamped;
     for (qint64 i = 0; i < items.size(); ++i) {
-        if (partnerOf[size_t(i)] != repeatedLine)
+        const qint64 partner = partnerOf[size_t(i)];
+        if (partner >= 0 && manager.data(existing[partner].xid).bankDate.isValid())
+            found.anyKept = true;
+        if (partner != repeatedLine)
             continue;
-        if (!likely)
-            likely.emplace(manager, existing, paired, booked, maxCheck);
+        if (!likely) {
+            likely.emplace(manager, existing, paired, booked, maxCheck, dayLimit);
+            stamped.emplace(manager, existing);
+        }
         const XImportItem& line = items[i];
-        qint64 standIn = -1;
-        for (qint64 e = 0; e < existing.size() && standIn < 0; ++e) {
-            if (!paired[size_t(e)] && isOwnRecord(manager.data(existing[e].xid), line))
-                standIn = e;
+        qint64 standIn = stamped->unpaired(line, paired);
+        if (standIn < 0) {
+            found.gone.push_back(i);
+        } else {
+            found.anyKept = true;
+            if ((manager.data(existing[standIn].xid).amount < 0) != (line.amount < 0))
+                found.otherSign.push_back(i);
         }
         if (standIn < 0)
             standIn = likely->nearest(line, paired);
@@ -276,17 +379,71 @@ void settleRepeats(const XManager& manager, const XIndex& existing, std::vector<
 
 void nameLikelyRepeats(const XManager& manager, const XIndex& existing, std::vector<bool>& paired,
                        const XImportList& items, const std::vector<qint64>& partnerOf,
-                       const BookedLines& booked, qint64 maxCheck, QStringList& named)
+                       const BookedLines& booked, qint64 maxCheck, qint32 dayLimit, QStringList& named)
 {
-    const LikelyRecords likely(manager, existing, paired, booked, maxCheck);
-    for (qint64 i = 0; i < items.size(); ++i) {
-        if (partnerOf[size_t(i)] != -1)
+    const LikelyRecords likely(manager, existing, paired, booked, maxCheck, dayLimit);
+    struct Pair
+    {
+        LikelyFit fit;
+        qint64 line;
+        qint64 existing;
+    };
+    // Each line's few best entries take part: a line whose best were all taken by lines that
+    // fit them better is no likely repeat of one that fits it worse still, and a long
+    // statement beside many entries costs what its lines cost.
+    constexpr size_t bestKept = 4;
+    const auto better = [](const Pair& a, const Pair& b) {
+        return std::tie(a.fit, a.existing, a.line) < std::tie(b.fit, b.existing, b.line);
+    };
+    std::vector<Pair> pairs;
+    std::vector<Pair> ofLine;
+    if (!likely.isEmpty()) {
+        for (qint64 i = 0; i < items.size(); ++i) {
+            if (partnerOf[size_t(i)] != -1)
+                continue;
+            ofLine.clear();
+            likely.forEach(items[i], paired, [&](qint64 e, const LikelyFit& fit) {
+                ofLine.push_back({fit, i, e});
+            });
+            if (ofLine.size() > bestKept) {
+                std::nth_element(ofLine.begin(), ofLine.begin() + bestKept, ofLine.end(), better);
+                ofLine.resize(bestKept);
+            }
+            pairs.insert(pairs.end(), ofLine.begin(), ofLine.end());
+        }
+    }
+    // Chosen as a whole, the best pair first, each line and each entry at most once: a line is
+    // named beside the entry that fits it best of those left, where it fits that entry best
+    // of the lines left; equal fits keep the older entry, then the earlier line.
+    std::sort(pairs.begin(), pairs.end(), better);
+    std::vector<bool> lineTaken(size_t(items.size()), false);
+    std::vector<std::pair<qint64, qint64>> chosen;
+    for (const Pair& pair : pairs) {
+        if (lineTaken[size_t(pair.line)] || paired[size_t(pair.existing)])
             continue;
-        const qint64 e = likely.nearest(items[i], paired);
-        if (e < 0)
-            continue;
-        paired[size_t(e)] = true;
+        lineTaken[size_t(pair.line)] = true;
+        paired[size_t(pair.existing)] = true;
+        chosen.emplace_back(pair.line, pair.existing);
+    }
+    // Named in the order of the statement.
+    std::sort(chosen.begin(), chosen.end());
+    for (const auto& [line, e] : chosen)
         named << importText(importtexts::lineBesideRecord)
-                     .arg(namedRecord(items[i]), namedEarlier(manager.data(existing[e].xid)));
+                     .arg(namedRecord(items[line]), namedEarlier(manager.data(existing[e].xid)));
+}
+
+void nameNewIdsBeside(const XManager& manager, const XIndex& existing, const XImportList& items,
+                      const std::vector<qint64>& partnerOf, const BookedLines& booked, QStringList& named)
+{
+    std::optional<StampedRecords> stamped;
+    for (qint64 i = 0; i < items.size(); ++i) {
+        if (partnerOf[size_t(i)] != -1 || !booked.isNewById(items[i]))
+            continue;
+        if (!stamped)
+            stamped.emplace(manager, existing);
+        const qint64 e = stamped->any(items[i]);
+        if (e >= 0)
+            named << importText(importtexts::lineBesideRecord)
+                         .arg(namedRecord(items[i]), namedEarlier(manager.data(existing[e].xid)));
     }
 }

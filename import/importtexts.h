@@ -85,6 +85,37 @@ inline constexpr char linesMayRepeatRecords[] = QT_TRANSLATE_NOOP(
     "%1 lines of the statement were booked beside transactions of \"%2\" that they may "
     "stand for, entered by hand or marked pending by the bank: %3. Where both are one payment, "
     "delete the one you do not keep.");
+inline constexpr char lineNewIdBeside[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "1 line of the statement was booked under a bank id no earlier import of \"%1\" gave, "
+                   "beside a transaction an earlier import booked from a line of the same day, amount and "
+                   "payee: %2. If the bank gave the same line a new id, delete the one you do not keep.");
+inline constexpr char linesNewIdBeside[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "%1 lines of the statement were booked under bank ids no earlier import of \"%2\" gave, "
+                   "beside transactions earlier imports booked from lines of the same day, amount and "
+                   "payee: %3. Where the bank gave the same line a new id, delete the one you do not keep.");
+inline constexpr char lineBookedBeforeGone[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "1 line of the statement was not booked: an earlier import booked it into \"%1\", and "
+                   "its transaction is no longer there: %2. If it was taken out by mistake, enter it again "
+                   "by hand.");
+inline constexpr char linesBookedBeforeGone[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "%1 lines of the statement were not booked: earlier imports booked them into \"%2\", "
+                   "and their transactions are no longer there: %3. Any taken out by mistake can be "
+                   "entered again by hand.");
+inline constexpr char lineOtherSignRepeat[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "1 line of the statement was not booked: it repeats a line an earlier import booked into "
+                   "\"%1\" with the other sign: %2. If it is a refund of that line, enter it by hand.");
+inline constexpr char linesOtherSignRepeat[] = QT_TRANSLATE_NOOP(
+    "ImportTexts",
+    "%1 lines of the statement were not booked: they repeat lines earlier imports booked into "
+    "\"%2\" with the other sign: %3. Any that is a refund of its line can be entered by hand.");
+inline constexpr char bookAgainTitle[] = QT_TRANSLATE_NOOP("ImportTexts", "Booked Before");
+inline constexpr char bookAgainQuestion[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "Earlier imports booked %1 of this statement into \"%2\", and none of what they booked "
+                   "is there any more:\n%3\n\nBook them again if you took those imports back to import "
+                   "the statement anew; leave them out if you took them out as repeats of transactions "
+                   "the account holds.");
+inline constexpr char bookAgainButton[] = QT_TRANSLATE_NOOP("ImportTexts", "Book Again");
+inline constexpr char leaveOutButton[] = QT_TRANSLATE_NOOP("ImportTexts", "Leave Out");
 inline constexpr char clearedTransactionFirstDayStatement[] = QT_TRANSLATE_NOOP(
     "ImportTexts", "1 cleared transaction of \"%1\" of %2, the first day of the statement, is not in it: "
                    "%3. It keeps its mark, as the statement may begin after it on that day; if the bank "

@@ -530,6 +530,7 @@ std::optional<XImportItem> readRecord(QString (&values)[TagCount],
             name.clear();
     }
     item.pyto = std::move(name);
+    item.bankId = values[IdTag].trimmed();
     item.code = std::move(values[CheckTag]).trimmed();
     // Banks without cheques write CHECKNUM 0 on every line.
     if (!item.code.isEmpty() && isAsciiDigits(item.code) && item.code.count(u'0') == item.code.size())

@@ -23,6 +23,9 @@ struct XImportItem
     // The bank reports the record as cleared; false for a line the statement marks as
     // pending (a CSV status column), which the import books uncleared.
     bool cleared = true;
+    // The bank's own id of the line (OFX FITID); empty when the statement gives none. A line
+    // the account's earlier imports know by its id is a repeat, and a new id a new line.
+    QString bankId;
 };
 Q_DECLARE_TYPEINFO(XImportItem, Q_RELOCATABLE_TYPE);
 

@@ -20,6 +20,7 @@ class TestImportPosted : public QObject
 
 private slots:
     void postedStatementEndsInTheAccount();
+    void firstImportsCheckpointIsItsFile();
 };
 
 void TestImportPosted::postedStatementEndsInTheAccount()
@@ -87,6 +88,42 @@ void TestImportPosted::postedStatementEndsInTheAccount()
     QString postedPath;
     QVERIFY(CommandBlock::read(&command, &postedPath));
     QCOMPARE(command, qint32(CommandBlock::None));
+}
+
+// An account's first import stores its options as the dialog closes; the budget on disk is
+// still the one open, so the checkpoint is a copy of its file, not the budget written anew
+// (and restored, it is the budget as it was, not changed).
+void TestImportPosted::firstImportsCheckpointIsItsFile()
+{
+    auto window = std::make_unique<MainWindow>();
+    VelmoraSettings& settings = window->document.settings;
+    settings.appSettings.clear();
+    settings.setValue(SettingsScope::Application, QStringLiteral("AppSettings.autoUpdate"), false);
+    window->init();
+    testsupport::BudgetFixture::addAccount(window->document, QStringLiteral("Checking"));
+    QTemporaryDir files;
+    const QString budget = files.filePath(QStringLiteral("budget.vmq"));
+    window->document.save(budget);
+    window->openFile(budget);
+    QVERIFY(!window->document.modified);
+    const QString path = files.filePath(QStringLiteral("first.csv"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("Date,Description,Amount\n06/03/24,COFFEE SHOP,-4.50\n");
+    file.close();
+    {
+        importtest::Answerer answers(
+            [](XImportDialog* dialog) { dialog->comboAct->setCurrentText(QStringLiteral("Checking")); });
+        window->importFileByPath(path);
+    }
+    QVERIFY(window->document.modified);
+    QFile written(budget);
+    QFile checkpoint(window->checkpointPath());
+    QVERIFY(written.open(QIODevice::ReadOnly) && checkpoint.open(QIODevice::ReadOnly));
+    QVERIFY2(written.readAll() == checkpoint.readAll(), "the checkpoint is not a copy of the budget's file");
+    window->fileSession().restoreCheckpoint();
+    QVERIFY(!window->document.modified);
+    window->document.setModified(false);
 }
 
 QTEST_MAIN(TestImportPosted)

@@ -2,6 +2,7 @@
 #include "import/importfile.h"
 #include "import/importmatch.h"
 #include "import/importpayeeindex.h"
+#include "import/importrepeats.h"
 #include "import/pytosimilarity.h"
 #include "import/scorefunctor.h"
 #include "ledger/xmodel.h"
@@ -166,6 +167,8 @@ private slots:
     void measuredChangeByChange();
     void questionsGoToTheCaller_data();
     void questionsGoToTheCaller();
+    void namedLinesCutLongPayees_data();
+    void namedLinesCutLongPayees();
 
 private:
     qint32 add(const Rec& r);
@@ -511,6 +514,14 @@ void TestMatchImport::pairing_data()
     QTest::newRow("smart import off")
         << QList<Rec>{rec(0)} << QList<XImportItem>{imp(0, -1000, "I0")}
         << QVariantMap{{"groupboxAutomatic", false}} << QStringList{"-", "new I0"};
+    // Lines alike each repeat one record stamped with their line, the older first; one more
+    // than the records is new.
+    const Rec coffee = rec(0, -350).withState(Pending).withBank(0, "COFFEE");
+    QTest::newRow("lines alike repeat their stamped records one each")
+        << QList<Rec>{coffee, coffee, coffee}
+        << QList<XImportItem>{imp(0, -350, "COFFEE"), imp(0, -350, "COFFEE"), imp(0, -350, "COFFEE"),
+                              imp(0, -350, "COFFEE")}
+        << defaults << QStringList{"COFFEE", "COFFEE", "COFFEE", "new COFFEE"};
 }
 
 void TestMatchImport::pairing()
@@ -1333,6 +1344,29 @@ void TestMatchImport::questionsGoToTheCaller()
     for (const qint32 xid : createdSince(firstNew))
         amounts << qint64(window->document.manager.data(xid).amount);
     QCOMPARE(amounts, booked);
+}
+
+void TestMatchImport::namedLinesCutLongPayees_data()
+{
+    QTest::addColumn<QString>("payee");
+    QTest::addColumn<QString>("named");
+    const QString eighty(80, QLatin1Char('P'));
+    QTest::newRow("a payee of a readable length, whole") << eighty << eighty;
+    QTest::newRow("a million letters, cut") << QString(1000000, QLatin1Char('P')) << eighty + QChar(0x2026);
+    // A character of two units at the cut is left out whole.
+    QTest::newRow("a character of two units at the cut")
+        << QString(79, QLatin1Char('P')) + QString::fromUtf8("\xF0\x9F\x98\x80") + QStringLiteral("TAIL")
+        << QString(79, QLatin1Char('P')) + QChar(0x2026);
+}
+
+// A line's payee as a box names it is cut past a readable length, so that a hostile file's
+// payee of a million letters does not freeze the box that names it.
+void TestMatchImport::namedLinesCutLongPayees()
+{
+    QFETCH(QString, payee);
+    QFETCH(QString, named);
+    XImportItem line = imp(0, -1000, payee);
+    QCOMPARE(namedRecord(line), QStringLiteral("2024-06-01 for \"%1\" (-10.00)").arg(named));
 }
 
 QTEST_MAIN(TestMatchImport)

@@ -2,6 +2,7 @@
 #include "ledger/xitemdialog.h"
 
 #include <QFile>
+#include <QMessageBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -13,6 +14,7 @@
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/testshell.h"
+#include "tests/support/whenmodal.h"
 #include "tests/import/importanswerer.h"
 
 namespace {
@@ -89,6 +91,11 @@ private slots:
     void cardStatements();
     void signsByAccountKind_data();
     void signsByAccountKind();
+    void takenBackAndImportedAgain_data();
+    void takenBackAndImportedAgain();
+    void bookAgainQuestionLeavesOutOnReturn();
+    void memoryOfAnEarlierVersionRead();
+    void newBankIdsOnEveryDownloadAreNamed();
 
 private:
     static void addStatementColumns();
@@ -104,8 +111,9 @@ private:
     QStringList reopenedRows();
     // Saves the budget and opens it again in the window, as the user would between imports.
     void saveAndReopen();
-    // One import of the file; what it showed.
-    QStringList import(const QString& path, bool dayFirst);
+    // One import of the file; what it showed. Questions are answered with answer first, where
+    // they have a button of its text.
+    QStringList import(const QString& path, bool dayFirst, const QString& answer = QString());
     // The options of the account of that name as an account whose options were never stored
     // has them, read day first or not, with "Swap Payment and Deposit" or not.
     ImportOptions optionsFor(const QString& name, bool dayFirst = false, bool swap = false) const;
@@ -177,12 +185,12 @@ ImportOptions TestStatementBooking::optionsFor(const QString& name, bool dayFirs
     return options;
 }
 
-QStringList TestStatementBooking::import(const QString& path, bool dayFirst)
+QStringList TestStatementBooking::import(const QString& path, bool dayFirst, const QString& answer)
 {
     Answerer answers{Answerer::Setup()};
     answers.askedDayFirst(dayFirst);
     // Asked how to sign lines whose kind alone names them paid out, the user says so.
-    answers.answerQuestionsWith(QStringLiteral("Book as Paid Out"));
+    answers.answerQuestionsWith(QStringList{answer, QStringLiteral("Book as Paid Out")});
     importStatement(path, optionsFor(QStringLiteral("Checking"), dayFirst));
     return answers.seen();
 }
@@ -898,6 +906,8 @@ void TestStatementBooking::changedBetweenDownloads_data()
         << QStringList{"2024-02-01|PAYROLL|150000|credit|2",
                        "2024-02-06|POS PURCHASE STARBUCKS 1234|-475|debit|2",
                        "2024-02-20|RENT|-50000|debit|2"};
+    // A new bank id is a new line, whatever its day, amount and payee: the earlier line,
+    // missing from the statement, loses its mark.
     QTest::newRow("ofx: moved, written anew and under another bank id")
         << march << QStringList() << "ofx"
         << ofx("<DTSTART>20240201<DTEND>20240212\n"
@@ -909,8 +919,43 @@ void TestStatementBooking::changedBetweenDownloads_data()
                + ofxLine("DEBIT", "20240220", "-500.00", "RENT", "<FITID>9002"))
         << QString()
         << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-11|AMZN MKTP US*2K4|-2399|debit|2"}
-        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-11|AMZN MKTP US*2K4|-2399|debit|2",
-                       "2024-02-20|RENT|-50000|debit|2"};
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-11|AMZN MKTP US*2K4|-2399|debit|1",
+                       "2024-02-12|AMAZON.COM SEATTLE|-2399|debit|2", "2024-02-20|RENT|-50000|debit|2"};
+    // The bank's "new since the last download" holds a second coffee of the day the first
+    // download ended on, under a bank id of its own: booked, and named beside the first.
+    QTest::newRow("ofx: a second coffee of the day under its own bank id")
+        << march << QStringList() << "ofx"
+        << ofx(ofxLine("CREDIT", "20240201", "1500.00", "PAYROLL", "<FITID>P1")
+               + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE", "<FITID>C1"))
+        << ofx(ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE", "<FITID>C2")
+               + ofxLine("DEBIT", "20240209", "-40.00", "GROCER", "<FITID>G1"))
+        << QString()
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2",
+                       "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2", "2024-02-09|GROCER|-4000|debit|2"};
+    // A line known by its bank id is that line, whatever its payee now.
+    QTest::newRow("ofx: a known bank id under a payee written anew")
+        << march << QStringList() << "ofx"
+        << ofx(ofxLine("CREDIT", "20240201", "1500.00", "PAYROLL", "<FITID>P1")
+               + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE", "<FITID>C1"))
+        << ofx(ofxLine("DEBIT", "20240208", "-3.50", "SQ *BLUE BOTTLE COFFEE OAKLAND", "<FITID>C1")
+               + ofxLine("DEBIT", "20240209", "-40.00", "GROCER", "<FITID>G1"))
+        << QString()
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2",
+                       "2024-02-09|GROCER|-4000|debit|2"};
+    // A bank that numbers its ids anew in each statement: an id known under another amount is
+    // no id of this line.
+    QTest::newRow("ofx: a bank id used again for another line")
+        << march << QStringList() << "ofx"
+        << ofx(ofxLine("CREDIT", "20240201", "1500.00", "PAYROLL", "<FITID>1")
+               + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE", "<FITID>2"))
+        << ofx(ofxLine("DEBIT", "20240209", "-40.00", "GROCER", "<FITID>1")
+               + ofxLine("DEBIT", "20240210", "-9.00", "LUNCH", "<FITID>3"))
+        << QString()
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2"}
+        << QStringList{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2",
+                       "2024-02-09|GROCER|-4000|debit|2", "2024-02-10|LUNCH|-900|debit|2"};
     QTest::newRow("entered by hand, downloaded, then posted later")
         << march << QStringList{"2024-02-03|Amazon|-2399|"} << "csv"
         << lines({header, "02/01/2024,PAYROLL,1500.00", "02/04/2024,AMAZON,-23.99"})
@@ -1030,6 +1075,8 @@ void TestStatementBooking::firstDayOfTheNextStatement_data()
                + ofxLine("DEBIT", "20240305", "-60.00", "GROCER", "<FITID>G1")
                + ofxLine("CREDIT", "20240315", "2000.00", "PAYROLL", "<FITID>P2"))
         << QStringList{payroll, rent} << QStringList{payroll, rent, grocer, marchPay} << QString();
+    // Under a new bank id the rent is another line: booked, and the first one, missing from
+    // the statement, keeps its mark and is named.
     QTest::newRow("ofx: the DTSTART day's rent written anew under a new bank id")
         << "ofx"
         << ofx(febPeriod + ofxLine("CREDIT", "20240220", "2000.00", "PAYROLL", "<FITID>P1")
@@ -1039,7 +1086,10 @@ void TestStatementBooking::firstDayOfTheNextStatement_data()
                          "<FITID>90301")
                + ofxLine("DEBIT", "20240305", "-60.00", "GROCER", "<FITID>G1")
                + ofxLine("CREDIT", "20240315", "2000.00", "PAYROLL", "<FITID>P2"))
-        << QStringList{payroll, rent} << QStringList{payroll, rent, grocer, marchPay} << QString();
+        << QStringList{payroll, rent}
+        << QStringList{payroll, "2024-03-01|OAK STREET APARTMENTS WEB PMT 0301|-140000|debit|2", rent, grocer,
+                       marchPay}
+        << QStringLiteral("2024-03-01 for \"ONLINE PMT OAK ST APTS\" (-1,400.00). It keeps its mark");
 
     const QString hotel = QStringLiteral("2024-03-01|HOTEL PREAUTH|-10000|debit|2");
     QTest::newRow("csv: a pre-authorisation of the first day dropped")
@@ -1303,6 +1353,62 @@ void TestStatementBooking::editedBetweenDownloads_data()
         << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,COFFEE,-3.50", "02/10/2024,COFFEE,-3.50",
                   "02/20/2024,RENT,-500.00"})
         << QString() << true << QStringList{febPay, "2024-02-10|COFFEE|-350|debit|2", rent};
+
+    // The user types first; the bank's statement holds a tip, a gym of about the sum typed
+    // for the restaurant, a film service of about a lunch's sum beside that lunch, and a
+    // purchase typed six days after the bank booked it: each line is named beside the entry
+    // that fits it best where it fits that entry best, and the entry typed days later, beyond
+    // the day limit, is another purchase.
+    QTest::newRow("near pairs chosen best first")
+        << QStringList{"2024-03-04|Restaurant|-2000|", "2024-02-28|Deli lunch|-1250|",
+                       "2024-03-13|Coffee beans|-1800|"}
+        << lines({header, "03/01/2024,PAYROLL,1500.00", "03/05/2024,GYM,-19.00",
+                  "03/05/2024,RESTAURANT,-24.00", "03/06/2024,NETFLIX,-15.49",
+                  "03/06/2024,CORNER DELI,-12.50", "03/07/2024,ROASTERY,-18.00"})
+        << QStringList() << QByteArray()
+        << "2 lines of the statement were booked beside transactions of \"Checking\" that they may stand "
+           "for, entered by hand or marked pending by the bank: 2024-03-05 for \"RESTAURANT\" (-24.00) "
+           "beside "
+           "2024-03-04 for \"Restaurant\" (-20.00) and 2024-03-06 for \"CORNER DELI\" (-12.50) beside "
+           "2024-02-28 for \"Deli lunch\" (-12.50)."
+        << false << QStringList{"2024-02-28|Deli lunch|-1250||1",      payroll,
+                                "2024-03-04|Restaurant|-2000||1",      "2024-03-05|GYM|-1900|debit|2",
+                                "2024-03-05|RESTAURANT|-2400|debit|2", "2024-03-06|CORNER DELI|-1250|debit|2",
+                                "2024-03-06|NETFLIX|-1549|debit|2",    "2024-03-07|ROASTERY|-1800|debit|2",
+                                "2024-03-13|Coffee beans|-1800||1"};
+    // Typed three days after the bank booked it, within the day limit: still named.
+    QTest::newRow("an entry typed a few days after the bank's line")
+        << QStringList{"2024-03-08|Books|-1500|"}
+        << lines({header, "03/01/2024,PAYROLL,1500.00", "03/05/2024,BOOKSTORE,-16.50"}) << QStringList()
+        << QByteArray() << "2024-03-05 for \"BOOKSTORE\" (-16.50) beside 2024-03-08 for \"Books\" (-15.00)"
+        << false << QStringList{payroll, "2024-03-05|BOOKSTORE|-1650|debit|2", "2024-03-08|Books|-1500||1"};
+    // Where the restaurant's own line is not in the statement, the gym of about its sum is
+    // still its best fit and is named: the naming is a guess the user checks.
+    QTest::newRow("a gym named beside the restaurant typed when its line is missing")
+        << QStringList{"2024-03-04|Restaurant|-2000|"}
+        << lines({header, "03/01/2024,PAYROLL,1500.00", "03/05/2024,GYM,-19.00"}) << QStringList()
+        << QByteArray() << "2024-03-05 for \"GYM\" (-19.00) beside 2024-03-04 for \"Restaurant\" (-20.00)"
+        << false << QStringList{payroll, "2024-03-04|Restaurant|-2000||1", "2024-03-05|GYM|-1900|debit|2"};
+    // A line read with the other sign in the next download (a statement without signs read
+    // the other way round) is the line booked: not booked again, and said so, since a refund
+    // of the same day, payee and sum would read alike.
+    QTest::newRow("a booked line read with the other sign")
+        << QStringList()
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,TRANSFER FROM SAVINGS,300.00"})
+        << QStringList()
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/10/2024,TRANSFER FROM SAVINGS,-300.00",
+                  "02/20/2024,RENT,-500.00"})
+        << "1 line of the statement was not booked: it repeats a line an earlier import booked into "
+           "\"Checking\" with the other sign: 2024-02-10 for \"TRANSFER FROM SAVINGS\" (-300.00). If it is a "
+           "refund of that line, enter it by hand."
+        << true << QStringList{febPay, "2024-02-10|TRANSFER FROM SAVINGS|30000|credit|2", rent};
+    // A repeat the user deleted beside the entry it repeats is left out, and said so.
+    QTest::newRow("a deleted repeat is named as left out")
+        << QStringList{"2024-02-03|Amazon|-2399|"} << febFirst << QStringList{"delete|2024-02-10|AMAZON"}
+        << febNext
+        << "1 line of the statement was not booked: an earlier import booked it into \"Checking\", and its "
+           "transaction is no longer there: 2024-02-10 for \"AMAZON\" (-23.99)."
+        << true << QStringList{febPay, "2024-02-03|Amazon|-2399||1", rent};
 
     // Lines the bank marks pending.
     QTest::newRow("a hold the bank dropped, the next download from a later day")
@@ -2227,6 +2333,189 @@ void TestStatementBooking::signsByAccountKind()
         QCOMPARE(answerer.defaults(), QStringList{asked});
     QCOMPARE(rows(window->document.manager), after);
     QCOMPARE(reopenedRows(), after);
+}
+
+// Every record an import booked deleted (to redo it with other options, or to start the
+// account again), then the statement imported again: the user is asked whether to book its
+// lines again, and whatever the answer nothing is left out without a word. Also with the
+// budget saved and opened between, and for a statement first read in the wrong order of day
+// and month, deleted, and imported again the right way round.
+void TestStatementBooking::takenBackAndImportedAgain_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("statement");
+    QTest::addColumn<bool>("firstDayFirst");
+    QTest::addColumn<bool>("againDayFirst");
+    QTest::addColumn<bool>("reopen");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("told"); // shown by the second import
+    QTest::addColumn<QStringList>("after");
+
+    const QByteArray csv =
+        lines({"Date,Description,Amount", "02/01/2024,PAYROLL,1500.00", "02/10/2024,GROCER,-40.00"});
+    const QByteArray ofxFile = ofx(ofxLine("CREDIT", "20240201", "1500.00", "PAYROLL", "<FITID>P1")
+                                   + ofxLine("DEBIT", "20240210", "-40.00", "GROCER", "<FITID>G1"));
+    const QByteArray qif =
+        "!Type:Bank\nD02/01/2024\nT1500.00\nPPAYROLL\n^\nD02/10/2024\nT-40.00\nPGROCER\n^\n";
+    const QStringList booked{"2024-02-01|PAYROLL|150000|credit|2", "2024-02-10|GROCER|-4000|debit|2"};
+    const QString asked = QStringLiteral(
+        "Earlier imports booked 2 lines of this statement into \"Checking\", and none of what they booked is "
+        "there any more:\n2024-02-01 for \"PAYROLL\" (1,500.00)\n2024-02-10 for \"GROCER\" (-40.00)");
+    const QString leftOut = QStringLiteral(
+        "2 lines of the statement were not booked: earlier imports booked them into \"Checking\", and their "
+        "transactions are no longer there: 2024-02-01 for \"PAYROLL\" (1,500.00) and 2024-02-10 for "
+        "\"GROCER\" (-40.00).");
+
+    QTest::newRow("csv, booked again")
+        << "csv" << csv << false << false << false << "Book Again" << asked << booked;
+    QTest::newRow("csv, left out") << "csv" << csv << false << false << false << "Leave Out" << leftOut
+                                   << QStringList();
+    QTest::newRow("csv, after reopening")
+        << "csv" << csv << false << false << true << "Book Again" << asked << booked;
+    QTest::newRow("ofx, booked again")
+        << "ofx" << ofxFile << false << false << false << "Book Again" << asked << booked;
+    QTest::newRow("ofx, after reopening, left out")
+        << "ofx" << ofxFile << false << false << true << "Leave Out" << leftOut << QStringList();
+    QTest::newRow("qif, booked again")
+        << "qif" << qif << false << false << false << "Book Again" << asked << booked;
+    QTest::newRow("qif, after reopening")
+        << "qif" << qif << false << false << true << "Book Again" << asked << booked;
+
+    // A UK statement of 1 to 12 March read month first, deleted, and imported day first: the
+    // rent of 3 March, whose day equals its month, was booked by the first import.
+    QByteArray uk = "Date,Description,Amount\n";
+    for (int day = 1; day <= 12; ++day) {
+        if (day == 11)
+            continue;
+        uk += QStringLiteral("%1/03/2024,%2,%3\n")
+                  .arg(day, 2, 10, QLatin1Char('0'))
+                  .arg(day == 3 ? QStringLiteral("RENT") : QStringLiteral("SHOP %1").arg(day))
+                  .arg(day == 3 ? QStringLiteral("-1400.00") : QStringLiteral("-%1.00").arg(day))
+                  .toLatin1();
+    }
+    QStringList ukDays;
+    for (int day = 1; day <= 12; ++day) {
+        if (day == 11)
+            continue;
+        ukDays << (day == 3 ? QStringLiteral("2024-03-03|RENT|-140000|debit|2")
+                            : QStringLiteral("2024-03-%1|SHOP %2|-%3|debit|2")
+                                  .arg(day, 2, 10, QLatin1Char('0'))
+                                  .arg(day)
+                                  .arg(day * 100));
+    }
+    ukDays.sort();
+    QStringList ukWithoutRent = ukDays;
+    ukWithoutRent.removeAll(QStringLiteral("2024-03-03|RENT|-140000|debit|2"));
+    const QString rentAsked = QStringLiteral(
+        "Earlier imports booked 1 line of this statement into \"Checking\", and none of what they booked is "
+        "there any more:\n2024-03-03 for \"RENT\" (-1,400.00)");
+    QTest::newRow("wrong date order redone, booked again")
+        << "csv" << uk << false << true << false << "Book Again" << rentAsked << ukDays;
+    QTest::newRow("wrong date order redone, left out")
+        << "csv" << uk << false << true << true << "Leave Out"
+        << QStringLiteral("1 line of the statement was not booked: an earlier import booked it into "
+                          "\"Checking\", and its transaction is no longer there: 2024-03-03 for \"RENT\" "
+                          "(-1,400.00).")
+        << ukWithoutRent;
+}
+
+void TestStatementBooking::takenBackAndImportedAgain()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, statement);
+    QFETCH(bool, firstDayFirst);
+    QFETCH(bool, againDayFirst);
+    QFETCH(bool, reopen);
+    QFETCH(QString, answer);
+    QFETCH(QString, told);
+    QFETCH(QStringList, after);
+
+    setUp(QDate(2025, 1, 20), QStringList());
+    const QString path = write("statement." + suffix, statement);
+    import(path, firstDayFirst);
+    QVERIFY(!rows(window->document.manager).isEmpty());
+    XManager& manager = window->document.manager;
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+        if (!manager.data(xid).isFree() && manager.data(xid).account == account)
+            manager.deleteItem(manager.item(xid));
+    }
+    QVERIFY(rows(manager).isEmpty());
+    if (reopen)
+        saveAndReopen();
+    const QStringList shown = import(path, againDayFirst, answer);
+    QVERIFY2(shown.join(" / ").contains(told), qPrintable(shown.join(" / ")));
+    QCOMPARE(rows(window->document.manager), after);
+    QCOMPARE(reopenedRows(), after);
+}
+
+// The question's default, taken by Return, is the answer that changes the budget least: the
+// lines stay out (and are named), and the statement can be imported again and answered
+// otherwise. Where the user had deleted repeats of entries typed first, that is right;
+// where they took an import back, they answer Book Again.
+void TestStatementBooking::bookAgainQuestionLeavesOutOnReturn()
+{
+    QString defaultButton;
+    QString title;
+    testsupport::whenModal<QMessageBox>([&](QMessageBox* box) {
+        title = box->windowTitle();
+        defaultButton = box->defaultButton() ? box->defaultButton()->text() : QString();
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    const ImportQuestions ask = importQuestionsOver(nullptr);
+    const BookAgainAnswer answer = ask.bookAgain(BookAgainQuestion{
+        QStringLiteral("Checking"), {QStringLiteral("2024-02-10 for \"GROCER\" (-40.00)")}});
+    QCOMPARE(title, QStringLiteral("Booked Before"));
+    QCOMPARE(defaultButton, QStringLiteral("Leave Out"));
+    QVERIFY(answer == BookAgainAnswer::LeaveOut);
+}
+
+// A budget saved by an earlier version keeps the lines it booked with their payees' texts
+// and signed amounts: they are still known, and written anew in the present form.
+void TestStatementBooking::memoryOfAnEarlierVersionRead()
+{
+    setUp(QDate(2024, 3, 20), QStringList());
+    VelmoraSettings& settings = window->document.settings;
+    const QString oldKey = QStringLiteral("XImport.Booked.%1.2024-02").arg(account);
+    settings.setValue(SettingsScope::File, oldKey, QStringLiteral("10|-2399|1|0|AMAZON"));
+    const QString path =
+        write("next.csv",
+              lines({"Date,Description,Amount", "02/10/2024,AMAZON,-23.99", "02/20/2024,RENT,-500.00"}));
+    const QStringList shown = import(path, false, QStringLiteral("Leave Out"));
+    QVERIFY2(shown.join(" / ").contains(QLatin1String(
+                 "an earlier import booked it into \"Checking\", and its transaction is no longer there: "
+                 "2024-02-10 for \"AMAZON\" (-23.99)")),
+             qPrintable(shown.join(" / ")));
+    QCOMPARE(rows(window->document.manager), QStringList{"2024-02-20|RENT|-50000|debit|2"});
+    QCOMPARE(settings.value(SettingsScope::File, oldKey, QString()).toString(), QString());
+    QVERIFY(
+        !settings
+             .value(SettingsScope::File, QStringLiteral("XImport.Lines.%1.2024-02").arg(account), QString())
+             .toString()
+             .isEmpty());
+}
+
+// Where a bank gives the same line a new id on every download, a new id is taken for a new
+// line and the line is booked again: the box names it beside the transaction of the line
+// alike, for the user to delete.
+void TestStatementBooking::newBankIdsOnEveryDownloadAreNamed()
+{
+    setUp(QDate(2024, 3, 20), QStringList());
+    import(write("first.ofx", ofx(ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE", "<FITID>X1"))),
+           false);
+    const QStringList shown =
+        import(write("next.ofx", ofx(ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE", "<FITID>Y7")
+                                     + ofxLine("DEBIT", "20240209", "-40.00", "GROCER", "<FITID>Y8"))),
+               false);
+    QVERIFY2(
+        shown.join(" / ").contains(QLatin1String(
+            "1 line of the statement was booked under a bank id no earlier import of \"Checking\" gave, "
+            "beside a transaction an earlier import booked from a line of the same day, amount and payee: "
+            "2024-02-08 for \"BLUE BOTTLE COFFEE\" (-3.50) beside 2024-02-08 for \"BLUE BOTTLE COFFEE\" "
+            "(-3.50).")),
+        qPrintable(shown.join(" / ")));
+    QCOMPARE(rows(window->document.manager),
+             (QStringList{"2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2",
+                          "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2", "2024-02-09|GROCER|-4000|debit|2"}));
 }
 
 QTEST_MAIN(TestStatementBooking)
