@@ -336,16 +336,19 @@ int typedYearOf(const QString& digits)
 
 // The date of typed numbers with day and month in the given order. The year stands where
 // the locale writes it: first when it has four digits, or two in a locale that writes the
-// year first, and then month and day follow in that order; otherwise last. In a locale that
+// year first (unless four digits end the text), and then month and day follow in that
+// order; otherwise last. In a locale that
 // writes the year first, a first number of one digit among three is no year it writes.
-QDate typedDate(const TypedNumbers& numbers, DateOrder order)
+// With yearLast, where the locale settles no order of day and month (en_CA), the reading of
+// a two-digit first number as a day or a month, the year last.
+QDate typedDate(const TypedNumbers& numbers, DateOrder order, bool yearLast = false)
 {
     const QString& a = numbers.part[0];
     const QString& b = numbers.part[1];
     if (numbers.count == 3) {
         const QString& c = numbers.part[2];
-        const bool yearFirst = yearFirstLocale();
-        if (a.size() == 4 || (yearFirst && a.size() == 2)) {
+        const bool yearFirst = yearFirstLocale() && !yearLast;
+        if (a.size() == 4 || (yearFirst && a.size() == 2 && c.size() <= 2)) {
             if (b.size() > 2 || c.size() > 2)
                 return QDate();
             return QDate(typedYearOf(a), b.toInt(), c.toInt());
@@ -386,28 +389,55 @@ bool hasPointAfterDay(const QString& text)
     return pointed.match(text).hasMatch();
 }
 
-// Where the locale settles no order: whether the text gives two different dates read day
-// first and month first, and which.
-bool readsBothWays(const QString& text, QDate* dayFirst, QDate* monthFirst)
+// Where the locale settles no order (en_CA): every date the text gives, each once, in the
+// order day first, month first, then the year last where a two-digit first number is the
+// year in the locale's own form. A point after the day puts the day first.
+QList<QDate> unsettledReadings(const QString& text)
 {
-    if (settledOrder() || hasPointAfterDay(text))
-        return false;
-    *dayFirst = readInOrder(text, DateOrder::DayFirst);
-    *monthFirst = readInOrder(text, DateOrder::MonthFirst);
-    return dayFirst->isValid() && monthFirst->isValid() && *dayFirst != *monthFirst;
+    QList<QDate> dates;
+    const auto add = [&dates](const QDate& date) {
+        if (ovIsStorableDate(date) && !dates.contains(date))
+            dates.append(date);
+    };
+    TypedNumbers numbers;
+    if (!splitTyped(text, &numbers)) {
+        add(parseDate(text, DateOrder::DayFirst));
+        add(parseDate(text, DateOrder::MonthFirst));
+        return dates;
+    }
+    const bool pointAfterDay = hasPointAfterDay(text);
+    add(typedDate(numbers, DateOrder::DayFirst));
+    if (!pointAfterDay)
+        add(typedDate(numbers, DateOrder::MonthFirst));
+    if (numbers.count == 3 && numbers.part[0].size() == 2 && numbers.part[2].size() <= 2
+        && yearFirstLocale()) {
+        add(typedDate(numbers, DateOrder::DayFirst, true));
+        if (!pointAfterDay)
+            add(typedDate(numbers, DateOrder::MonthFirst, true));
+    }
+    return dates;
 }
 
-// The date of a text where the locale settles no order: day first after a point, else
-// the date the text gives either way, or the one way it reads; none when it reads two.
+// Where the locale settles no order: whether the text gives two different dates, and the
+// first two.
+bool readsBothWays(const QString& text, QDate* first, QDate* second)
+{
+    if (settledOrder())
+        return false;
+    const QList<QDate> dates = unsettledReadings(text);
+    if (dates.size() < 2)
+        return false;
+    *first = dates.at(0);
+    *second = dates.at(1);
+    return true;
+}
+
+// The date of a text where the locale settles no order: the one date it gives; none when it
+// gives two.
 QDate unsettledDate(const QString& text)
 {
-    if (hasPointAfterDay(text))
-        return readInOrder(text, DateOrder::DayFirst);
-    QDate dayFirst;
-    QDate monthFirst;
-    if (readsBothWays(text, &dayFirst, &monthFirst))
-        return QDate();
-    return dayFirst.isValid() ? dayFirst : monthFirst;
+    const QList<QDate> dates = unsettledReadings(text);
+    return dates.size() == 1 ? dates.first() : QDate();
 }
 
 bool isJoiner(QChar c)
@@ -573,7 +603,9 @@ std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
         QDate dayFirst;
         QDate monthFirst;
         const QDate otherWay = otherWayDate(plain);
-        if (readsBothWays(plain, &dayFirst, &monthFirst))
+        if (readsBothWays(plain, &dayFirst, &monthFirst) && dayFirst.year() != monthFirst.year())
+            *refusal = dateYearPlaceMessage(text, dayFirst, monthFirst);
+        else if (readsBothWays(plain, &dayFirst, &monthFirst))
             *refusal = dateOrderUnsettledMessage(text, dayFirst, monthFirst);
         else if (otherWay.isValid())
             *refusal = dateOrderMessage(text, otherWay);
@@ -609,6 +641,11 @@ QString dateOrderUnsettledMessage(const QString& text, const QDate& dayFirst, co
     return fieldText(fieldtexts::dateOrderUnsettled)
         .arg(quoted(text), writeDateField(dayFirst), writeDateField(monthFirst),
              QStringLiteral("%1.%2.%3").arg(dayFirst.day()).arg(dayFirst.month()).arg(dayFirst.year()));
+}
+
+QString dateYearPlaceMessage(const QString& text, const QDate& one, const QDate& other)
+{
+    return fieldText(fieldtexts::dateYearPlace).arg(quoted(text), writeDateField(one), writeDateField(other));
 }
 
 QString dateOrderMessage(const QString& text, const QDate& otherWay)

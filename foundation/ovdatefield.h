@@ -47,6 +47,11 @@ QString dateOrderMessage(const QString& text, const QDate& otherWay);
 // dayFirst and monthFirst are the two dates the text gives.
 QString dateOrderUnsettledMessage(const QString& text, const QDate& dayFirst, const QDate& monthFirst);
 
+// The refusal of three numbers whose first, of two digits, may be the year, as the locale
+// writes it, or a day or month before the year, where the locale settles no order (en_CA
+// "24/12/31"); one and other are two of the dates the text gives.
+QString dateYearPlaceMessage(const QString& text, const QDate& one, const QDate& other);
+
 // The order the date fields read, in words: "day first", "month first", or "year first"
 // where the locale settles no order of a day and a month alone.
 QString dateOrderText();

@@ -597,10 +597,17 @@ void TestOvDateField::localeForms_data()
                                 << "6.1." << january6;
     QTest::newRow("en_CA 06. 01.") << "en_CA"
                                    << "06. 01." << QDate();
+    // Its own form puts a two-digit year first, its habits last: refused with two dates.
     QTest::newRow("en_CA 24.3.1") << "en_CA"
-                                  << "24.3.1" << QDate(2024, 3, 1);
+                                  << "24.3.1" << QDate();
     QTest::newRow("en_CA 24/12/31") << "en_CA"
-                                    << "24/12/31" << QDate(2024, 12, 31);
+                                    << "24/12/31" << QDate();
+    QTest::newRow("en_CA 31/12/24") << "en_CA"
+                                    << "31/12/24" << QDate();
+    QTest::newRow("en_CA 12/31/24") << "en_CA"
+                                    << "12/31/24" << QDate(2024, 12, 31);
+    QTest::newRow("en_CA 24-03-01") << "en_CA"
+                                    << "24-03-01" << QDate(2024, 3, 1);
     QTest::newRow("en_CA 3月1日") << "en_CA" << kanji << QDate();
     QTest::newRow("en_CA 1/6/2567") << "en_CA"
                                     << "1/6/2567" << QDate();
