@@ -155,7 +155,10 @@ bool StatementRecordFilter::keep(const StatementDate& date, bool amountRead)
         ++m_skips->readsOtherWay;
     if (reason)
         ++(m_skips->*reason);
-    else if (!date.other.isValid())
+    if (reason == &StatementSkips::outlyingDate && inRange(date.asked.addYears(-543))) {
+        if (m_skips->buddhistYears++ == 0)
+            m_skips->firstBuddhistYear = date.asked.year();
+    } else if (!date.other.isValid())
         ++m_skips->askedDateOrderOnly;
     else if (date.asked > m_today && date.other <= m_today)
         ++m_skips->askedOrderLater;
