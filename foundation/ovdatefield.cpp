@@ -449,11 +449,17 @@ bool isJoiner(QChar c)
 // long format writes them without the weekday ("2024年3月1日", "2024년 3월 1일"), and the same
 // without the year ("3月1日", "3월 1일"). Only a long format of numbers is read here: one that
 // names the month goes to Qt's parser with the locale's other formats.
-QDate readWordForm(const QString& text)
+struct WordForms
 {
-    const QList<FormatPiece> pieces = splitFormat(plainFormat(QLocale().dateFormat(QLocale::LongFormat)));
-    QList<FormatPiece> dated;
-    QList<FormatPiece> yearless;
+    QList<FormatPiece> dated;    // year, month and day
+    QList<FormatPiece> yearless; // month and day
+};
+
+WordForms makeWordForms(const QString& longFormat)
+{
+    const QList<FormatPiece> pieces = splitFormat(plainFormat(longFormat));
+    WordForms forms;
+    QList<FormatPiece>& dated = forms.dated;
     bool numeric = false;
     for (qsizetype k = 0; k < pieces.size(); ++k) {
         const FormatPiece& piece = pieces.at(k);
@@ -480,23 +486,41 @@ QDate readWordForm(const QString& text)
             numeric = piece.count <= 2;
         dated.append(piece);
     }
-    if (!numeric || dated.isEmpty())
-        return QDate();
+    if (!numeric)
+        return WordForms();
     for (qsizetype k = 0; k < dated.size(); ++k) {
         if (dated.at(k).letter == QLatin1Char('y')) {
             // The year goes with the literal that follows it ("年"), or else the one before.
             if (k + 1 < dated.size() && dated.at(k + 1).letter.isNull())
                 ++k;
-            else if (!yearless.isEmpty() && yearless.last().letter.isNull())
-                yearless.removeLast();
+            else if (!forms.yearless.isEmpty() && forms.yearless.last().letter.isNull())
+                forms.yearless.removeLast();
             continue;
         }
-        yearless.append(dated.at(k));
+        forms.yearless.append(dated.at(k));
     }
+    return forms;
+}
+
+// The text read in one of those forms; none when it is in neither.
+QDate readWordForm(const QString& text)
+{
+    // Worked out once for each locale and format, as the quick filter reads many texts.
+    thread_local QString formatOf;
+    thread_local WordForms forms;
+    const QLocale locale;
+    const QString longFormat = locale.dateFormat(QLocale::LongFormat);
+    const QString key = locale.name() + QLatin1Char(' ') + longFormat;
+    if (key != formatOf) {
+        forms = makeWordForms(longFormat);
+        formatOf = key;
+    }
+    if (forms.dated.isEmpty())
+        return QDate();
     QDate date;
-    if (readNumeric(text, dated, &date) && date.isValid())
+    if (readNumeric(text, forms.dated, &date) && date.isValid())
         return date;
-    if (readNumeric(text, yearless, &date))
+    if (readNumeric(text, forms.yearless, &date))
         return date;
     return QDate();
 }
@@ -579,7 +603,8 @@ QDate readDateField(const QString& text)
     if (plain.isEmpty())
         return QDate();
     QDate date = readLocaleShort(plain);
-    if (!date.isValid())
+    TypedNumbers numbers;
+    if (!date.isValid() && !splitTyped(plain, &numbers))
         date = readWordForm(plain);
     if (!date.isValid()) {
         const std::optional<DateOrder> order = settledOrder();
