@@ -50,6 +50,7 @@ private:
     // How the typed forms of everyLocaleMeansOneDate came out, by the family of the locale's
     // short format: read as the date meant, or refused.
     QMap<QString, QPair<int, int>> outcomes;
+    QMap<QString, int> localesOf;
 };
 
 namespace {
@@ -715,6 +716,7 @@ void TestOvDateField::everyLocaleMeansOneDate()
     const QString format = locale.dateFormat(QLocale::ShortFormat);
     const QString shortYear = QString(format).replace(QLatin1String("yyyy"), QLatin1String("yy"));
     const QString family = familyOf(format);
+    ++localesOf[family];
     for (const QDate& date :
          {QDate(2024, 6, 1), QDate(2024, 3, 1), QDate(2024, 12, 24), QDate(2024, 12, 31)}) {
         const QDate yearless(ovToday().year(), date.month(), date.day());
@@ -757,7 +759,8 @@ void TestOvDateField::everyLocaleMeansOneDate()
 void TestOvDateField::cleanupTestCase()
 {
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
-        qInfo("%s: %d read as meant, %d refused", qPrintable(it.key()), it.value().first, it.value().second);
+        qInfo("%s, %d locales: %d read as meant, %d refused", qPrintable(it.key()), localesOf.value(it.key()),
+              it.value().first, it.value().second);
 }
 
 QTEST_MAIN(TestOvDateField)
