@@ -560,6 +560,9 @@ void TestOvDateField::localeForms_data()
         QTest::addRow("%s 3-1", name) << name << "3-1" << march1;
         QTest::addRow("%s 3/1/2024", name) << name << "3/1/2024" << QDate(2024, 3, 1);
         QTest::addRow("%s 6.1.", name) << name << "6.1." << june1;
+        // A point after the first number settles nothing here: "1.6." is 6 January, also for
+        // one who writes the day first.
+        QTest::addRow("%s 1.6.", name) << name << "1.6." << QDate(2025, 1, 6);
         QTest::addRow("%s 06. 01.", name) << name << "06. 01." << june1;
         QTest::addRow("%s 12.24.", name) << name << "12.24." << QDate(2025, 12, 24);
         QTest::addRow("%s 24.3.1", name) << name << "24.3.1" << QDate(2024, 3, 1);
