@@ -57,6 +57,9 @@ inline constexpr char dateOrderUnsettled[] = QT_TRANSLATE_NOOP(
     "FieldTexts",
     "%1 could be either of two dates here, since the day and the month can come in either order: "
     "type it with the year first, as in %2 or %3, or with a point after the day, as in %4.");
+inline constexpr char dateYearPlace[] = QT_TRANSLATE_NOOP(
+    "FieldTexts", "%1 could be either of two dates here, since the year may come first or last: type "
+                  "the year with four digits, as in %2 or %3.");
 // The order a date field reads, as dateOrderText names it.
 inline constexpr char yearFirst[] = QT_TRANSLATE_NOOP("FieldTexts", "year first");
 inline constexpr char dayFirst[] = QT_TRANSLATE_NOOP("FieldTexts", "day first");

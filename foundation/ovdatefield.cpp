@@ -99,11 +99,36 @@ bool hasTwoDigitYear(const QList<FormatPiece>& pieces)
     return false;
 }
 
+// A year in the era the locale's users count in: Thai users write the Buddhist year, 543
+// ahead of the Gregorian one (2567 is 2024). A Gregorian year of 2400 or more is no year a
+// budget of theirs holds, so such a year is read as Buddhist.
+int customaryYear(int year)
+{
+    if (QLocale().language() == QLocale::Thai && year >= 2400)
+        return year - 543;
+    return year;
+}
+
+// A month and day without a year take the year from today: a month of October to December
+// typed before April is last year's, one of January to March typed after September next
+// year's. A day the inferred year lacks (29 February) is taken in this year when it has it.
+QDate withInferredYear(int month, int day)
+{
+    const QDate today = ovToday();
+    int year = today.year();
+    if (today.month() < 4 && month > 9)
+        --year;
+    else if (today.month() > 9 && month < 4)
+        ++year;
+    const QDate date(year, month, day);
+    return date.isValid() ? date : QDate(today.year(), month, day);
+}
+
 int centuryYear(const QString& digits)
 {
     const int year = digits.toInt();
     if (digits.size() > 2)
-        return year;
+        return customaryYear(year);
     return year < 50 ? 2000 + year : 1900 + year;
 }
 
@@ -131,7 +156,8 @@ bool readNumeric(const QString& text, const QList<FormatPiece>& pieces, QDate* d
             return false;
         order.append(piece.letter);
     }
-    if (order.size() != 3)
+    const bool withYear = order.contains(QLatin1Char('y'));
+    if (order.size() != (withYear ? 3 : 2))
         return false;
     pattern += QLatin1Char('$');
 
@@ -142,7 +168,7 @@ bool readNumeric(const QString& text, const QList<FormatPiece>& pieces, QDate* d
     int day = 0;
     int month = 0;
     int year = 0;
-    for (int k = 0; k < 3; ++k) {
+    for (int k = 0; k < order.size(); ++k) {
         const QString digits = match.captured(k + 1);
         if (order.at(k) == QLatin1Char('d'))
             day = digits.toInt();
@@ -151,7 +177,10 @@ bool readNumeric(const QString& text, const QList<FormatPiece>& pieces, QDate* d
         else
             year = centuryYear(digits);
     }
-    *date = QDate(year, month, day);
+    if (!withYear)
+        *date = month >= 1 && month <= 12 && day >= 1 && day <= 31 ? withInferredYear(month, day) : QDate();
+    else
+        *date = QDate(year, month, day);
     return true;
 }
 
@@ -188,62 +217,312 @@ QDate readLocaleShort(const QString& text)
     return date;
 }
 
-// The first of a format's day in numbers ('d'; a weekday's name is none), month ('M')
-// and, when asked, year ('y'); null when it has none of them.
-QChar firstSection(const QString& format, bool withYear)
+// The positions of a format's year, month and day in numbers ('d' up to two letters; a
+// weekday's name is none), -1 for what it lacks.
+struct SectionPlaces
 {
+    int year = -1;
+    int month = -1;
+    int day = -1;
+};
+
+SectionPlaces sectionPlaces(const QString& format)
+{
+    SectionPlaces places;
+    int k = 0;
     for (const FormatPiece& piece : splitFormat(format)) {
-        if ((piece.letter == QLatin1Char('d') && piece.count <= 2) || piece.letter == QLatin1Char('M'))
-            return piece.letter;
-        if (withYear && piece.letter == QLatin1Char('y'))
-            return piece.letter;
+        if (piece.letter == QLatin1Char('y') && places.year < 0)
+            places.year = k++;
+        else if (piece.letter == QLatin1Char('M') && places.month < 0)
+            places.month = k++;
+        else if (piece.letter == QLatin1Char('d') && piece.count <= 2 && places.day < 0)
+            places.day = k++;
     }
-    return QChar();
+    return places;
+}
+
+// Whether the short format writes the year before the day and the month (ja, zh, ko, hu,
+// lt, sv, en_CA...): there a two-digit number first is the year.
+bool yearFirstLocale()
+{
+    const SectionPlaces places = sectionPlaces(shortFormat());
+    return places.year >= 0 && places.year < places.month && places.year < places.day;
 }
 
 // The order of a day and a month that the locale's formats settle: the short format's,
 // unless it writes the year first and so shows no order of the two alone; then the long
-// format's when it names the day first (sv_SE, fr_CA: "d MMMM yyyy"). A long format that
-// names the month first settles nothing: it is also how day-first writers spell a date
-// out in some of these languages, and a wrong guess books a day months away.
+// format's: the day first where it names the day before the month (sv_SE, fr_CA: "d MMMM
+// yyyy"), the month first where it writes year, month and day in that order as the short
+// format does (ja, zh, ko, hu, lt: "yyyy年M月d日", "yyyy. MMMM d."). A long format that names
+// the month first before the year settles nothing: it is also how day-first writers spell a
+// date out there (en_CA), and a wrong guess books a day months away.
 std::optional<DateOrder> settledOrder()
 {
-    if (firstSection(shortFormat(), true) != QLatin1Char('y'))
+    if (!yearFirstLocale())
         return ovLocaleDateOrder();
-    if (firstSection(plainFormat(QLocale().dateFormat(QLocale::LongFormat)), false) == QLatin1Char('d'))
+    const SectionPlaces places = sectionPlaces(plainFormat(QLocale().dateFormat(QLocale::LongFormat)));
+    if (places.day >= 0 && places.month >= 0 && places.day < places.month)
         return DateOrder::DayFirst;
+    if (places.year >= 0 && places.year < places.month && places.month < places.day)
+        return DateOrder::MonthFirst;
     return std::nullopt;
 }
 
-// A point after the day ("1.6.", "1.6.2024") puts the day first wherever it is written.
+DateOrder otherOrder(DateOrder order)
+{
+    return order == DateOrder::DayFirst ? DateOrder::MonthFirst : DateOrder::DayFirst;
+}
+
+// The numbers of a typed numeric date: two or three runs of digits with "/", "-" or "."
+// between them, blanks after each ("2024. 01. 05.", "06. 01."), and a closing point after a
+// point ("6.1.", "24. 3. 1."). Two numbers joined by a point alone ("1.05") are an amount.
+struct TypedNumbers
+{
+    QString part[3];
+    int count = 0;
+};
+
+bool splitTyped(const QString& text, TypedNumbers* numbers)
+{
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    bool dots = false;
+    bool closed = false;
+    bool blankAfterPoint = false;
+    while (i < n) {
+        const qsizetype start = i;
+        while (i < n && text.at(i) >= u'0' && text.at(i) <= u'9')
+            ++i;
+        if (i == start || numbers->count == 3)
+            return false;
+        numbers->part[numbers->count++] = text.sliced(start, i - start);
+        if (i == n)
+            break;
+        const QChar separator = text.at(i);
+        if (separator != u'/' && separator != u'-' && separator != u'.')
+            return false;
+        dots = dots || separator == u'.';
+        ++i;
+        const qsizetype afterSeparator = i;
+        while (i < n && text.at(i).isSpace())
+            ++i;
+        blankAfterPoint = blankAfterPoint || (separator == u'.' && i > afterSeparator);
+        if (i == n) {
+            if (separator != u'.')
+                return false;
+            closed = true;
+        }
+    }
+    if (numbers->count == 3)
+        return !closed || dots;
+    return numbers->count == 2 && (!dots || closed || blankAfterPoint);
+}
+
+// A year as typed: one digit is 2000 to 2009, two 2000 to 2049 below 50 and 1950 to 1999 from
+// 50, four as written in the locale's era; 0 for any other width.
+int typedYearOf(const QString& digits)
+{
+    switch (digits.size()) {
+    case 1:
+        return 2000 + digits.toInt();
+    case 2:
+        return centuryYear(digits);
+    case 4:
+        return customaryYear(digits.toInt());
+    default:
+        return 0;
+    }
+}
+
+// The date of typed numbers with day and month in the given order. The year stands where
+// the locale writes it: first when it has four digits, or two in a locale that writes the
+// year first (unless four digits end the text), and then month and day follow in that
+// order; otherwise last. In a locale that
+// writes the year first, a first number of one digit among three is no year it writes.
+// With yearLast, where the locale settles no order of day and month (en_CA), the reading of
+// a two-digit first number as a day or a month, the year last.
+QDate typedDate(const TypedNumbers& numbers, DateOrder order, bool yearLast = false)
+{
+    const QString& a = numbers.part[0];
+    const QString& b = numbers.part[1];
+    if (numbers.count == 3) {
+        const QString& c = numbers.part[2];
+        const bool yearFirst = yearFirstLocale() && !yearLast;
+        if (a.size() == 4 || (yearFirst && a.size() == 2 && c.size() <= 2)) {
+            if (b.size() > 2 || c.size() > 2)
+                return QDate();
+            return QDate(typedYearOf(a), b.toInt(), c.toInt());
+        }
+        if (yearFirst && c.size() != 4)
+            return QDate();
+    }
+    if (a.size() > 2 || b.size() > 2)
+        return QDate();
+    const int month = order == DateOrder::DayFirst ? b.toInt() : a.toInt();
+    const int day = order == DateOrder::DayFirst ? a.toInt() : b.toInt();
+    if (month < 1 || month > 12 || day < 1 || day > 31)
+        return QDate();
+    if (numbers.count == 2)
+        return withInferredYear(month, day);
+    const int year = typedYearOf(numbers.part[2]);
+    return year == 0 ? QDate() : QDate(year, month, day);
+}
+
+// The text read in the given order: typed numbers by their own rules, else parseDate's
+// other forms (a month's name in English, the locale's formats); none outside the dates a
+// budget can hold.
+QDate readInOrder(const QString& text, DateOrder order)
+{
+    TypedNumbers numbers;
+    if (!splitTyped(text, &numbers))
+        return parseDate(text, order);
+    const QDate date = typedDate(numbers, order);
+    return ovIsStorableDate(date) ? date : QDate();
+}
+
+// A point after the day ("1.6.", "1.6.2024") puts the day first where the order is not
+// settled (en_CA); where it is, the point settles nothing: in hu and ko every part of a
+// date ends in one ("2024. 06. 01.", "6. 1.").
 bool hasPointAfterDay(const QString& text)
 {
     static const QRegularExpression pointed(QStringLiteral("^[0-9]{1,2}\\.[0-9]{1,2}\\."));
     return pointed.match(text).hasMatch();
 }
 
-// Where the locale settles no order: whether the text gives two different dates read day
-// first and month first, and which.
-bool readsBothWays(const QString& text, QDate* dayFirst, QDate* monthFirst)
+// Where the locale settles no order (en_CA): every date the text gives, each once, in the
+// order day first, month first, then the year last where a two-digit first number is the
+// year in the locale's own form. A point after the day puts the day first.
+QList<QDate> unsettledReadings(const QString& text)
 {
-    if (settledOrder() || hasPointAfterDay(text))
-        return false;
-    *dayFirst = parseDate(text, DateOrder::DayFirst);
-    *monthFirst = parseDate(text, DateOrder::MonthFirst);
-    return dayFirst->isValid() && monthFirst->isValid() && *dayFirst != *monthFirst;
+    QList<QDate> dates;
+    const auto add = [&dates](const QDate& date) {
+        if (ovIsStorableDate(date) && !dates.contains(date))
+            dates.append(date);
+    };
+    TypedNumbers numbers;
+    if (!splitTyped(text, &numbers)) {
+        add(parseDate(text, DateOrder::DayFirst));
+        add(parseDate(text, DateOrder::MonthFirst));
+        return dates;
+    }
+    const bool pointAfterDay = hasPointAfterDay(text);
+    add(typedDate(numbers, DateOrder::DayFirst));
+    if (!pointAfterDay)
+        add(typedDate(numbers, DateOrder::MonthFirst));
+    if (numbers.count == 3 && numbers.part[0].size() == 2 && numbers.part[2].size() <= 2
+        && yearFirstLocale()) {
+        add(typedDate(numbers, DateOrder::DayFirst, true));
+        if (!pointAfterDay)
+            add(typedDate(numbers, DateOrder::MonthFirst, true));
+    }
+    return dates;
 }
 
-// The date of a text where the locale settles no order: day first after a point, else
-// the date the text gives either way, or the one way it reads; none when it reads two.
+// Where the locale settles no order: whether the text gives two different dates, and the
+// first two.
+bool readsBothWays(const QString& text, QDate* first, QDate* second)
+{
+    if (settledOrder())
+        return false;
+    const QList<QDate> dates = unsettledReadings(text);
+    if (dates.size() < 2)
+        return false;
+    *first = dates.at(0);
+    *second = dates.at(1);
+    return true;
+}
+
+// The date of a text where the locale settles no order: the one date it gives; none when it
+// gives two.
 QDate unsettledDate(const QString& text)
 {
-    if (hasPointAfterDay(text))
-        return parseDate(text, DateOrder::DayFirst);
-    QDate dayFirst;
-    QDate monthFirst;
-    if (readsBothWays(text, &dayFirst, &monthFirst))
+    const QList<QDate> dates = unsettledReadings(text);
+    return dates.size() == 1 ? dates.first() : QDate();
+}
+
+bool isJoiner(QChar c)
+{
+    return c.isSpace() || c == u',' || c == u'\u060c';
+}
+
+// The forms a locale writes with its own words or signs for year, month and day, as its
+// long format writes them without the weekday ("2024年3月1日", "2024년 3월 1일"), and the same
+// without the year ("3月1日", "3월 1일"). Only a long format of numbers is read here: one that
+// names the month goes to Qt's parser with the locale's other formats.
+struct WordForms
+{
+    QList<FormatPiece> dated;    // year, month and day
+    QList<FormatPiece> yearless; // month and day
+};
+
+WordForms makeWordForms(const QString& longFormat)
+{
+    const QList<FormatPiece> pieces = splitFormat(plainFormat(longFormat));
+    WordForms forms;
+    QList<FormatPiece>& dated = forms.dated;
+    bool numeric = false;
+    for (qsizetype k = 0; k < pieces.size(); ++k) {
+        const FormatPiece& piece = pieces.at(k);
+        if (piece.letter == QLatin1Char('d') && piece.count > 2) {
+            // A weekday goes, with the blanks and commas that join it on: the signs of the
+            // date before it stay ("日dddd").
+            if (!dated.isEmpty() && dated.last().letter.isNull()) {
+                QString& joined = dated.last().text;
+                while (!joined.isEmpty() && isJoiner(joined.back()))
+                    joined.chop(1);
+                if (joined.isEmpty())
+                    dated.removeLast();
+            }
+            if (k + 1 < pieces.size() && pieces.at(k + 1).letter.isNull()) {
+                FormatPiece next = pieces.at(++k);
+                while (!next.text.isEmpty() && isJoiner(next.text.front()))
+                    next.text.remove(0, 1);
+                if (!next.text.isEmpty())
+                    dated.append(next);
+            }
+            continue;
+        }
+        if (piece.letter == QLatin1Char('M'))
+            numeric = piece.count <= 2;
+        dated.append(piece);
+    }
+    if (!numeric)
+        return WordForms();
+    for (qsizetype k = 0; k < dated.size(); ++k) {
+        if (dated.at(k).letter == QLatin1Char('y')) {
+            // The year goes with the literal that follows it ("年"), or else the one before.
+            if (k + 1 < dated.size() && dated.at(k + 1).letter.isNull())
+                ++k;
+            else if (!forms.yearless.isEmpty() && forms.yearless.last().letter.isNull())
+                forms.yearless.removeLast();
+            continue;
+        }
+        forms.yearless.append(dated.at(k));
+    }
+    return forms;
+}
+
+// The text read in one of those forms; none when it is in neither.
+QDate readWordForm(const QString& text)
+{
+    // Worked out once for each locale and format, as the quick filter reads many texts.
+    thread_local QString formatOf;
+    thread_local WordForms forms;
+    const QLocale locale;
+    const QString longFormat = locale.dateFormat(QLocale::LongFormat);
+    const QString key = locale.name() + QLatin1Char(' ') + longFormat;
+    if (key != formatOf) {
+        forms = makeWordForms(longFormat);
+        formatOf = key;
+    }
+    if (forms.dated.isEmpty())
         return QDate();
-    return dayFirst.isValid() ? dayFirst : monthFirst;
+    QDate date;
+    if (readNumeric(text, forms.dated, &date) && date.isValid())
+        return date;
+    if (readNumeric(text, forms.yearless, &date))
+        return date;
+    return QDate();
 }
 
 // A date text as the reader takes it: every decimal digit of any script as 0 to 9, and no
@@ -279,6 +558,10 @@ bool hasOddYear(const QString& text)
     const qsizetype last = match.capturedLength(3);
     if (first > 2)
         return first != 4;
+    // Where the year comes first, one digit first is a year of one digit, unless the year
+    // is written out at the end.
+    if (first == 1 && yearFirstLocale())
+        return last != 4;
     return last != 1 && last != 2 && last != 4;
 }
 
@@ -288,7 +571,7 @@ bool hasYearOutOfRange(const QString& text)
     static const QRegularExpression fourDigits(QStringLiteral("(?<![0-9])[0-9]{4}(?![0-9])"));
     QRegularExpressionMatchIterator it = fourDigits.globalMatch(text);
     while (it.hasNext()) {
-        const int year = it.next().captured().toInt();
+        const int year = customaryYear(it.next().captured().toInt());
         if (year < ovFirstDate().year() || year > ovLastDate().year())
             return true;
     }
@@ -304,7 +587,7 @@ QDate otherWayDate(const QString& text)
     const std::optional<DateOrder> order = settledOrder();
     if (!order)
         return QDate();
-    return parseDate(text, *order == DateOrder::DayFirst ? DateOrder::MonthFirst : DateOrder::DayFirst);
+    return readInOrder(text, otherOrder(*order));
 }
 
 } // namespace
@@ -319,12 +602,15 @@ QDate readDateField(const QString& text)
     const QString plain = plainDateText(text).trimmed();
     if (plain.isEmpty())
         return QDate();
-    const QDate date = readLocaleShort(plain);
-    if (date.isValid())
-        return ovIsStorableDate(date) ? date : QDate();
-    if (const std::optional<DateOrder> order = settledOrder())
-        return parseDate(plain, *order);
-    return unsettledDate(plain);
+    QDate date = readLocaleShort(plain);
+    TypedNumbers numbers;
+    if (!date.isValid() && !splitTyped(plain, &numbers))
+        date = readWordForm(plain);
+    if (!date.isValid()) {
+        const std::optional<DateOrder> order = settledOrder();
+        date = order ? readInOrder(plain, *order) : unsettledDate(plain);
+    }
+    return ovIsStorableDate(date) ? date : QDate();
 }
 
 std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
@@ -342,7 +628,9 @@ std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
         QDate dayFirst;
         QDate monthFirst;
         const QDate otherWay = otherWayDate(plain);
-        if (readsBothWays(plain, &dayFirst, &monthFirst))
+        if (readsBothWays(plain, &dayFirst, &monthFirst) && dayFirst.year() != monthFirst.year())
+            *refusal = dateYearPlaceMessage(text, dayFirst, monthFirst);
+        else if (readsBothWays(plain, &dayFirst, &monthFirst))
             *refusal = dateOrderUnsettledMessage(text, dayFirst, monthFirst);
         else if (otherWay.isValid())
             *refusal = dateOrderMessage(text, otherWay);
@@ -378,6 +666,11 @@ QString dateOrderUnsettledMessage(const QString& text, const QDate& dayFirst, co
     return fieldText(fieldtexts::dateOrderUnsettled)
         .arg(quoted(text), writeDateField(dayFirst), writeDateField(monthFirst),
              QStringLiteral("%1.%2.%3").arg(dayFirst.day()).arg(dayFirst.month()).arg(dayFirst.year()));
+}
+
+QString dateYearPlaceMessage(const QString& text, const QDate& one, const QDate& other)
+{
+    return fieldText(fieldtexts::dateYearPlace).arg(quoted(text), writeDateField(one), writeDateField(other));
 }
 
 QString dateOrderMessage(const QString& text, const QDate& otherWay)

@@ -9,9 +9,13 @@
 // Reading and writing the date fields of the dialogs and the ledger in the user's locale.
 // A field shows its date in the locale's short format and reads every numeric form in
 // that format's order, so that a day-first locale keeps its day first with or without a
-// year and whichever of "/", "-" and "." stands between the numbers. Where the short format
-// writes the year first, the long format settles the order when it names the day first;
-// otherwise a day and a month that read both ways are refused, never read one way.
+// year and whichever of "/", "-" and "." stands between the numbers, with blanks after them
+// and a closing point. Where the short format writes the year first, a two-digit number
+// first is the year, and the long format settles the order of a day and a month when it
+// names the day first (sv_SE) or writes year, month and day in that order (ja, hu); where
+// it settles neither (en_CA), a text that reads as two dates is refused, never read one way.
+// The long format's numeric form with the locale's own signs ("2024年3月1日") is read too,
+// and a Thai year is one of the Buddhist era.
 //
 // The reader takes the locale's own digits (Arabic-Indic, Persian, Bengali, Devanagari...)
 // as well as 0 to 9 and ignores directional marks. The writers write 0 to 9 and no marks:
@@ -20,9 +24,10 @@
 
 // The date a user typed into a date field, a ledger cell or the quick filter: the locale's
 // short format first (one or two digits for day and month; a year of two digits is 2000
-// to 2049 below 50 and 1950 to 1999 from 50, four digits as written), then parseDate in
-// the locale's order (ovLocaleDateOrder). Blanks around the text do not count. A null date
-// when nothing reads, or when the date lies outside the dates a budget can hold.
+// to 2049 below 50 and 1950 to 1999 from 50, four digits as written), then the numeric
+// forms in the locale's order, the long format's numeric form, and parseDate's other forms.
+// Blanks around the text do not count. A null date when nothing reads, or when the date
+// lies outside the dates a budget can hold.
 QDate readDateField(const QString& text);
 
 // The date of a typed text that is to be stored or to bound what is shown, for every date
@@ -46,6 +51,11 @@ QString dateOrderMessage(const QString& text, const QDate& otherWay);
 // The refusal of a day and a month that read both ways where the locale settles no order;
 // dayFirst and monthFirst are the two dates the text gives.
 QString dateOrderUnsettledMessage(const QString& text, const QDate& dayFirst, const QDate& monthFirst);
+
+// The refusal of three numbers whose first, of two digits, may be the year, as the locale
+// writes it, or a day or month before the year, where the locale settles no order (en_CA
+// "24/12/31"); one and other are two of the dates the text gives.
+QString dateYearPlaceMessage(const QString& text, const QDate& one, const QDate& other);
 
 // The order the date fields read, in words: "day first", "month first", or "year first"
 // where the locale settles no order of a day and a month alone.

@@ -2,10 +2,13 @@
 
 #include "foundation/fieldtexts.h"
 
+#include <QList>
+#include <QLocale>
 #include <QRegularExpression>
 
 #include <muParser.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -470,6 +473,44 @@ QString quoted(const QString& text)
     return fieldText(fieldtexts::quoted).arg(text);
 }
 
+// Whether the mark stands for the locale's decimal point or its thousands grouping where
+// 0 to 9 write "." and ",": the Arabic decimal and thousands separators, and the locale's own
+// marks that are neither a blank nor one of the two ("’" in de_CH).
+bool isLocaleMark(QChar c, const QString& localeMark)
+{
+    return localeMark.size() == 1 && c == localeMark.at(0) && c.unicode() >= 0x80 && !c.isSpace();
+}
+
+// A typed amount as the formula reads it: every decimal digit of any script as 0 to 9 (the
+// date fields read them too), the locale's decimal point and grouping marks as "." and ",",
+// and no directional marks. So "٢٥٫٥٠" is 25.50 and "١٬٢٣٤٫٥٠" 1,234.50, with the same
+// checks as those.
+QString plainAmountText(const QString& text)
+{
+    const bool plain = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (plain)
+        return text;
+    const QLocale locale;
+    const QString decimalPoint = locale.decimalPoint();
+    const QString group = locale.groupSeparator();
+    QList<uint> codes;
+    for (const uint code : text.toUcs4()) {
+        const QChar::Category category = QChar::category(char32_t(code));
+        if (category == QChar::Other_Format)
+            continue;
+        const int digit = category == QChar::Number_DecimalDigit ? QChar::digitValue(char32_t(code)) : -1;
+        if (digit >= 0)
+            codes.append(uint(u'0' + digit));
+        else if (code == 0x066b || (code < 0x10000 && isLocaleMark(QChar(char16_t(code)), decimalPoint)))
+            codes.append(uint(u'.'));
+        else if (code == 0x066c || (code < 0x10000 && isLocaleMark(QChar(char16_t(code)), group)))
+            codes.append(uint(u','));
+        else
+            codes.append(code);
+    }
+    return QString::fromUcs4(reinterpret_cast<const char32_t*>(codes.constData()), codes.size());
+}
+
 } // namespace
 
 QString cleanFormulaText(const QString& text)
@@ -523,9 +564,11 @@ QString tooManyDecimalsMessage(const QString& text)
 
 std::optional<OvMoney> variantToStorableMoney(const QVariant& value, QString* refusal)
 {
-    const QString text = value.toString();
-    if (text.trimmed().isEmpty())
+    const QString typed = value.toString();
+    if (typed.trimmed().isEmpty())
         return OvMoney();
+    // The refusals quote the text as typed; the checks read it in 0 to 9.
+    const QString text = plainAmountText(typed);
     auto refuse = [refusal](const QString& message) -> std::optional<OvMoney> {
         if (refusal)
             *refusal = message;
@@ -534,23 +577,23 @@ std::optional<OvMoney> variantToStorableMoney(const QVariant& value, QString* re
     // Pasted from a bank page, brackets mark money out; read as arithmetic they would turn
     // a payment into a deposit.
     if (isBracketedAmount(text))
-        return refuse(bracketedAmountMessage(text));
+        return refuse(bracketedAmountMessage(typed));
     // "12.345" may be twelve thousand written the European way, or a rate; neither is a cent.
     if (hasThirdDecimal(text))
-        return refuse(tooManyDecimalsMessage(text));
+        return refuse(tooManyDecimalsMessage(typed));
     FormulaDoubts doubts;
     const QString formula = readyForFormula(text, &doubts);
     if (doubts.misplacedDollar)
-        return refuse(misplacedDollarMessage(text));
+        return refuse(misplacedDollarMessage(typed));
     if (doubts.misplacedComma)
-        return refuse(misplacedCommaMessage(text));
+        return refuse(misplacedCommaMessage(typed));
     if (doubts.groupedArgument)
-        return refuse(groupedArgumentMessage(text));
+        return refuse(groupedArgumentMessage(typed));
     double units = 0;
     if (!runFormula(formula, &units) || !std::isfinite(units)) {
         if (!doubts.unknownFunction.isEmpty())
-            return refuse(unknownFunctionMessage(text, doubts.unknownFunction));
-        return refuse(notAnAmountMessage(text));
+            return refuse(unknownFunctionMessage(typed, doubts.unknownFunction));
+        return refuse(notAnAmountMessage(typed));
     }
     const std::optional<OvMoney> amount = roundedToCents(units);
     if (!amount)

@@ -20,7 +20,8 @@ QString cleanFormulaText(const QString& text);
 double evaluateFormula(const QString& formula);
 
 // The amount of a typed text that is to be stored, for every field, cell and command that
-// stores one: empty text is 0; a number or a formula gives its value through
+// stores one, read with every script's digits as 0 to 9 and the locale's own decimal and
+// grouping marks as "." and ",": empty text is 0; a number or a formula gives its value through
 // toStorableMoney. Anything else gives nothing, with refusal set to the message that says
 // why: no number at all (a misplaced comma, an unknown function, letters, a lone sign, a
 // not-a-number or an infinity), or an amount beyond what a record may hold.

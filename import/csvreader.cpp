@@ -115,6 +115,8 @@ XImportList readCsvData(const QByteArray& bytes, bool dayFirst, StatementSkips* 
     StatementDateCache dates;
     CsvColumnScan scan(text, dayFirst, dates);
     scan.readAll(reader);
+    // Dotted dates of two-digit numbers are settled for the whole file before it is booked.
+    dates.settleDottedYears();
     if (scan.misfits.lines > scan.datedLines)
         throw ovRefused(fieldCountMessage(scan.misfits.lines, scan.misfits.lines + scan.datedLines,
                                           scan.misfits.firstLine, scan.misfits.firstFields, scan.width,

@@ -289,10 +289,11 @@ void buildCsvRecords(CsvRecordReader& reader, CsvKeptLines& kept, const QList<qs
         const quint64 clean = noted.clean;
         const LineAmounts amounts{columns, place.line};
         const QString dateText = textAt(fields, columns.date, clean);
-        const StatementDate date =
-            noted.dateColumn == columns.date && noted.compactDate == columns.compactDates
-                ? noted.date
-                : csvDate(dateText, dayFirst, &dates, columns.compactDates);
+        const StatementDate date = noted.dateColumn == columns.date
+                                           && noted.compactDate == columns.compactDates
+                                           && !dates.dottedYearFirst()
+                                       ? noted.date
+                                       : csvDate(dateText, dayFirst, &dates, columns.compactDates);
         if (!date.isDate() && !containsDigit(dateText)) {
             const bool amounted = amounts.readable(fields, columns.amount)
                                   || amounts.readable(fields, columns.debit)

@@ -188,7 +188,13 @@ QString leftOutText(const StatementSkips& skips)
             text += QStringLiteral("\n\u2013 ") + why.arg(count);
     };
     reason(skips.noDate, importText(importtexts::withoutDateCouldRead));
-    reason(skips.outlyingDate, importText(importtexts::datedBeforeMoreThanYear));
+    // A statement that writes Buddhist years is told so, with its own year and the one meant.
+    if (skips.buddhistYears > 0 && skips.buddhistYears == skips.outlyingDate)
+        reason(skips.outlyingDate, importText(importtexts::datedInBuddhistYears)
+                                       .arg(QStringLiteral("%1"), QString::number(skips.firstBuddhistYear),
+                                            QString::number(skips.firstBuddhistYear - 543)));
+    else
+        reason(skips.outlyingDate, importText(importtexts::datedBeforeMoreThanYear));
     reason(skips.badAmount, importText(importtexts::whoseAmountCouldNotRead));
     reason(skips.balanceLines, importText(importtexts::statingBalanceOpeningClosingBrought));
     reason(skips.otherDateOrder, importText(importtexts::whoseDateReadsOnlyDay));

@@ -20,6 +20,9 @@ inline constexpr char withoutDateCouldRead[] =
     QT_TRANSLATE_NOOP("ImportTexts", "%1 without a date that could be read");
 inline constexpr char datedBeforeMoreThanYear[] =
     QT_TRANSLATE_NOOP("ImportTexts", "%1 dated before 1950 or more than a year from today");
+inline constexpr char datedInBuddhistYears[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "%1 dated in years of the Buddhist era, such as %2 for %3: Velmora reads a statement's "
+                   "years as Gregorian ones. Export the statement with Gregorian years");
 inline constexpr char whoseAmountCouldNotRead[] =
     QT_TRANSLATE_NOOP("ImportTexts", "%1 whose amount could not be read");
 inline constexpr char statingBalanceOpeningClosingBrought[] = QT_TRANSLATE_NOOP(

@@ -2,6 +2,8 @@
 
 #include "foundation/ovdate.h"
 
+#include <limits>
+
 bool isNumericDateText(const QString& text)
 {
     if (text.isEmpty())
@@ -76,7 +78,21 @@ QDate monthDay(QStringView month, QStringView day, QStringView year)
     return date;
 }
 
-StatementDate readParts(const QString& text, const NumericParts& parts, bool dayFirst)
+// A dotted date of three two-digit numbers read year first ("24.03.01" is 1 March 2024).
+QDate yearFirstDotted(const NumericParts& parts)
+{
+    const int year = parts.part[0].toInt();
+    return QDate(year < 50 ? 2000 + year : 1900 + year, parts.part[1].toInt(), parts.part[2].toInt());
+}
+
+bool isTwoDigitDotted(const NumericParts& parts)
+{
+    return parts.dots && parts.count == 3 && parts.part[0].size() == 2 && parts.part[1].size() <= 2
+           && parts.part[2].size() == 2;
+}
+
+StatementDate readParts(const QString& text, const NumericParts& parts, bool dayFirst,
+                        StatementDateCache* cache = nullptr)
 {
     const QStringView a = parts.part[0];
     const QStringView b = parts.part[1];
@@ -85,6 +101,14 @@ StatementDate readParts(const QString& text, const NumericParts& parts, bool day
         QString slashed = text;
         slashed.replace(QLatin1Char('.'), QLatin1Char('/'));
         return StatementDate::either(parseDate(slashed));
+    }
+    if (cache && isTwoDigitDotted(parts)) {
+        const QDate yearFirst = yearFirstDotted(parts);
+        if (cache->dottedYearFirst())
+            return StatementDate::either(yearFirst);
+        const QDate written = monthDay(b, a, year);
+        cache->noteDotted(written, yearFirst);
+        return StatementDate::either(written);
     }
     if (parts.dots)
         return StatementDate::either(monthDay(b, a, year));
@@ -108,7 +132,42 @@ StatementDate readNumericDate(const QString& text, bool dayFirst, StatementDateC
         return StatementDate();
     if (!cache)
         return readParts(text, parts, dayFirst);
-    return cache->numericDate(text, key, [&](const QString& t) { return readParts(t, parts, dayFirst); });
+    return cache->numericDate(text, key,
+                              [&](const QString& t) { return readParts(t, parts, dayFirst, cache); });
+}
+
+void StatementDateCache::noteDotted(const QDate& dayFirst, const QDate& yearFirst)
+{
+    const auto widen = [](QDate* span, int* count, const QDate& date) {
+        if (!date.isValid())
+            return;
+        ++*count;
+        if (!span[0].isValid() || date < span[0])
+            span[0] = date;
+        if (!span[1].isValid() || date > span[1])
+            span[1] = date;
+    };
+    widen(m_dayFirstSpan, &m_dayFirstCount, dayFirst);
+    widen(m_yearFirstSpan, &m_yearFirstCount, yearFirst);
+}
+
+bool StatementDateCache::settleDottedYears()
+{
+    // Every text that reads day first reads year first too, and more than one day is shown.
+    if (m_yearFirstCount < 2 || m_yearFirstCount < m_dayFirstCount)
+        return false;
+    const qint64 yearFirstDays = m_yearFirstSpan[0].daysTo(m_yearFirstSpan[1]);
+    const qint64 dayFirstDays = m_dayFirstCount > 0 ? m_dayFirstSpan[0].daysTo(m_dayFirstSpan[1])
+                                                    : std::numeric_limits<qint64>::max();
+    // Read day first, a file's lines then span more than a year: a statement seldom does, and
+    // a yearly line (one day of two years, "01.03.24" and "01.03.25") keeps the day first.
+    if (yearFirstDays >= dayFirstDays || dayFirstDays <= 366)
+        return false;
+    m_dottedYearFirst = true;
+    m_dates.clear();
+    m_numeric.clear();
+    m_lastKey = 0;
+    return true;
 }
 
 QDate readCompactDate(QStringView text)
@@ -156,7 +215,10 @@ bool StatementRecordFilter::keep(const StatementDate& date, bool amountRead)
         ++m_skips->readsOtherWay;
     if (reason)
         ++(m_skips->*reason);
-    else if (!date.other.isValid())
+    if (reason == &StatementSkips::outlyingDate && inRange(date.asked.addYears(-543))) {
+        if (m_skips->buddhistYears++ == 0)
+            m_skips->firstBuddhistYear = date.asked.year();
+    } else if (!date.other.isValid())
         ++m_skips->askedDateOrderOnly;
     else if (date.asked > m_soon && date.other <= m_soon)
         ++m_skips->askedOrderLater;

@@ -58,6 +58,16 @@ public:
         return date;
     }
 
+    // Dates of three two-digit numbers between points ("24.03.01") are written day first,
+    // "dd.MM.yy", unless the file's own dates show the year first, "yy.MM.dd": read that way
+    // they lie closer together than read day first (a month of one year, against the same
+    // day of many years). The readers note both readings of each such text; once a file is
+    // scanned, settleDottedYears decides, and forgets the dates read so far when the year
+    // comes first, so that they are read again that way.
+    void noteDotted(const QDate& dayFirst, const QDate& yearFirst);
+    bool settleDottedYears();
+    bool dottedYearFirst() const { return m_dottedYearFirst; }
+
     // The units of a numeric text packed into a number, unit by unit from the length on:
     // "-", "." and "/" stand just below the digits, so each unit is below 16 from "-" on,
     // and the length in front keeps "1-1" apart from "-1-1". Whole up to fifteen units.
@@ -68,6 +78,12 @@ private:
     QHash<quint64, StatementDate> m_numeric;
     quint64 m_lastKey = 0; // no numeric text packs to 0: its length stands in front
     StatementDate m_lastDate;
+    // The earliest and latest dotted dates of either reading, and how many read each way.
+    QDate m_dayFirstSpan[2];
+    QDate m_yearFirstSpan[2];
+    int m_dayFirstCount = 0;
+    int m_yearFirstCount = 0;
+    bool m_dottedYearFirst = false;
 };
 
 // True when the text is one or more of the digits 0 to 9, "/", "-" and ".".

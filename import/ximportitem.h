@@ -38,7 +38,11 @@ struct StatementSkips
 {
     int noDate = 0;       // no date that could be read
     int outlyingDate = 0; // dated before 1950 or more than a year after today
-    int badAmount = 0;    // no amount that could be read
+    // Of those, the dates whose year, taken as one of the Buddhist era (543 ahead of the
+    // Gregorian), is one of the range, and the first such year the file wrote.
+    int buddhistYears = 0;
+    int firstBuddhistYear = 0;
+    int badAmount = 0; // no amount that could be read
     // A date that reads only with day and month the other way round from the order the
     // import asked for ("13/01/2024" read month first).
     int otherDateOrder = 0;

@@ -158,10 +158,15 @@ void XViewConfig::setQuickFilter(const QString& text)
     };
 
     // Single spaces separate the words, so two spaces in a row or a space at either end
-    // make an empty word and the text no longer has the shape of a date form.
+    // make an empty word and the text no longer has the shape of a date form. A date may
+    // span words where the locale writes blanks inside it ("2024. 01. 05.").
     const QStringList words = text.split(QLatin1Char(' '), Qt::KeepEmptyParts);
-    if (words.size() == 1 && !words.first().isEmpty()) {
-        const QDate date = dateOf(words.first());
+    const bool dateShape = !words.contains(QString());
+    const auto joined = [&words](qsizetype from, qsizetype to) {
+        return words.mid(from, to - from).join(QLatin1Char(' '));
+    };
+    if (dateShape) {
+        const QDate date = dateOf(text);
         if (date.isValid()) {
             f.quickDay = date;
             return;
@@ -181,18 +186,24 @@ void XViewConfig::setQuickFilter(const QString& text)
     const auto is = [](const QString& word, const char* keyword) {
         return word.compare(QLatin1String(keyword), Qt::CaseInsensitive) == 0;
     };
-    if (words.size() == 2 && (is(words[0], "since") || is(words[0], "after"))) {
-        f.quickSince = dateOf(words[1]);
-    } else if (words.size() == 2 && is(words[0], "before")) {
-        f.quickBefore = dateOf(words[1]);
-    } else if (words.size() == 4
-               && ((is(words[0], "from") && is(words[2], "to"))
-                   || (is(words[0], "between") && is(words[2], "and")))) {
-        const QDate from = dateOf(words[1]);
-        const QDate to = dateOf(words[3]);
-        if (from.isValid() && to.isValid()) {
-            f.quickFrom = from;
-            f.quickTo = to;
+    if (!dateShape || words.size() < 2)
+        return;
+    if (is(words[0], "since") || is(words[0], "after")) {
+        f.quickSince = dateOf(joined(1, words.size()));
+    } else if (is(words[0], "before")) {
+        f.quickBefore = dateOf(joined(1, words.size()));
+    } else if (is(words[0], "from") || is(words[0], "between")) {
+        const char* middle = is(words[0], "from") ? "to" : "and";
+        for (qsizetype k = 2; k + 1 < words.size(); ++k) {
+            if (!is(words[k], middle))
+                continue;
+            const QDate from = dateOf(joined(1, k));
+            const QDate to = dateOf(joined(k + 1, words.size()));
+            if (from.isValid() && to.isValid()) {
+                f.quickFrom = from;
+                f.quickTo = to;
+            }
+            break;
         }
     }
 }

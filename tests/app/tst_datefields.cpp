@@ -639,39 +639,42 @@ void TestDateFields::readInLocaleOrder_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QDate>("expected"); // null: refused, naming the order
 
-    // unsettled: where the short format writes the year first and the long one names the
-    // month first (hu_HU), so that no order of a day and a month alone is known.
+    // Where the short format writes the year first, a day and month follow the long format:
+    // the month first where it writes year, month and day in that order (hu_HU), the day
+    // first where it names the day first (sv_SE); a two-digit number first among three is
+    // the year, so that "31.12.24" is 24 December 2031 there, and a one-digit one is no year.
     struct Row
     {
         const char* typed;
         QDate monthFirst;
         QDate dayFirst;
-        QDate unsettled;
+        QDate yearMonthFirst;
+        QDate yearDayFirst;
     };
     const Row rows[] = {
-        {"5/1", QDate(2024, 5, 1), QDate(2024, 1, 5), QDate()},
-        {"05/01", QDate(2024, 5, 1), QDate(2024, 1, 5), QDate()},
-        {"12/1", QDate(2024, 12, 1), QDate(2024, 1, 12), QDate()},
-        {"5-1-2024", QDate(2024, 5, 1), QDate(2024, 1, 5), QDate()},
-        {"1.5.2024", QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 5, 1)},
-        {"1.5.", QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 5, 1)},
-        {"31/12", QDate(), QDate(2024, 12, 31), QDate(2024, 12, 31)},
-        {"13/1", QDate(), QDate(2024, 1, 13), QDate(2024, 1, 13)},
-        {"31.12.24", QDate(), QDate(2024, 12, 31), QDate(2024, 12, 31)},
-        {"1/5/7", QDate(2007, 1, 5), QDate(2007, 5, 1), QDate()},
-        {"12/31/2024", QDate(2024, 12, 31), QDate(), QDate(2024, 12, 31)},
+        {"5/1", QDate(2024, 5, 1), QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 1, 5)},
+        {"05/01", QDate(2024, 5, 1), QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 1, 5)},
+        {"12/1", QDate(2024, 12, 1), QDate(2024, 1, 12), QDate(2024, 12, 1), QDate(2024, 1, 12)},
+        {"5-1-2024", QDate(2024, 5, 1), QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 1, 5)},
+        {"1.5.2024", QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 1, 5), QDate(2024, 5, 1)},
+        {"1.5.", QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 1, 5), QDate(2024, 5, 1)},
+        {"31/12", QDate(), QDate(2024, 12, 31), QDate(), QDate(2024, 12, 31)},
+        {"13/1", QDate(), QDate(2024, 1, 13), QDate(), QDate(2024, 1, 13)},
+        {"31.12.24", QDate(), QDate(2024, 12, 31), QDate(2031, 12, 24), QDate(2031, 12, 24)},
+        {"1/5/7", QDate(2007, 1, 5), QDate(2007, 5, 1), QDate(), QDate()},
+        {"12/31/2024", QDate(2024, 12, 31), QDate(), QDate(2024, 12, 31), QDate()},
     };
-    enum Order { MonthFirst, DayFirst, Unsettled };
-    // sv_SE writes the year first and its long format names the day first.
-    const std::pair<const char*, Order> locales[] = {{"en_US", MonthFirst}, {"en_GB", DayFirst},
-                                                     {"fr_FR", DayFirst},   {"de_DE", DayFirst},
-                                                     {"sv_SE", DayFirst},   {"hu_HU", Unsettled}};
+    enum Order { MonthFirst, DayFirst, YearMonthFirst, YearDayFirst };
+    const std::pair<const char*, Order> locales[] = {{"en_US", MonthFirst},   {"en_GB", DayFirst},
+                                                     {"fr_FR", DayFirst},     {"de_DE", DayFirst},
+                                                     {"sv_SE", YearDayFirst}, {"hu_HU", YearMonthFirst}};
     for (const auto& [locale, order] : locales) {
         for (const auto& [place, name] : datePlaces) {
             for (const Row& row : rows) {
-                const QDate expected = order == DayFirst     ? row.dayFirst
-                                       : order == MonthFirst ? row.monthFirst
-                                                             : row.unsettled;
+                const QDate expected = order == DayFirst       ? row.dayFirst
+                                       : order == MonthFirst   ? row.monthFirst
+                                       : order == YearDayFirst ? row.yearDayFirst
+                                                               : row.yearMonthFirst;
                 QTest::addRow("%s, %s, %s", locale, name, row.typed)
                     << QString::fromLatin1(locale) << int(place) << QString::fromLatin1(row.typed)
                     << expected;
@@ -715,10 +718,13 @@ void TestDateFields::readInLocaleOrder()
             QCOMPARE(readDateField(shown), expected);
         return;
     }
-    // Refused, naming the order this locale reads, and nothing stored.
-    const QString order = dateOrderText();
+    // Refused, naming the order this locale reads where the text reads the other way
+    // round, and nothing stored.
+    const QString order = readsOnlyTheOtherWay(typed) ? dateOrderText() : typed;
     if (place == QuickFilter) {
         QCOMPARE(stored(QuickFilter), QDate());
+        if (order == typed)
+            return;
         QVERIFY2(shown.contains(order), qPrintable(shown));
         QVERIFY(shown.contains(typed));
         XAccountView* page = checkingPage();

@@ -141,6 +141,23 @@ void TestFieldTexts::dateRefusals_data()
                "either order: type it with the year first, as in %1 or %2, or with a point after the day, "
                "as in 1.6.2024.")
                .arg(field("en_CA", QDate(2024, 6, 1)), field("en_CA", QDate(2024, 1, 6)));
+    QTest::newRow("year first or last")
+        << "en_CA"
+        << "24/12/31"
+        << QString("\"24/12/31\" could be either of two dates here, since the year may come first or last: "
+                   "type the year with four digits, as in %1 or %2.")
+               .arg(field("en_CA", QDate(2024, 12, 31)), field("en_CA", QDate(2031, 12, 24)));
+    QTest::newRow("year and month first, typed day first")
+        << "ja_JP"
+        << "24/6"
+        << QString("\"24/6\" is not a date here: dates are typed with the month before the day, as in "
+                   "%1, month first.")
+               .arg(field("ja_JP", QDate(2024, 6, 24)));
+    QTest::newRow("year first, of one digit")
+        << "ja_JP"
+        << "3/1/24"
+        << QString("\"3/1/24\" is not a date: write the year with two digits or with four, as in %1 or %2.")
+               .arg(shortDate("ja_JP", today), field("ja_JP", today));
 }
 
 void TestFieldTexts::dateRefusals()
@@ -166,6 +183,10 @@ void TestFieldTexts::orderNames_data()
                                  << "month first";
     QTest::newRow("year first") << "en_CA"
                                 << "year first";
+    QTest::newRow("year first, then the month") << "ja_JP"
+                                                << "month first";
+    QTest::newRow("year first, then the day") << "sv_SE"
+                                              << "day first";
 }
 
 void TestFieldTexts::orderNames()

@@ -1,6 +1,7 @@
 #include "foundation/ovformula.h"
 #include "foundation/ovmoney.h"
 
+#include <QLocale>
 #include <QMetaType>
 #include <QTest>
 
@@ -29,6 +30,8 @@ private slots:
     void arithmeticAndMetaType();
     void negatedHundredths_data();
     void negatedHundredths();
+    void ownDigits_data();
+    void ownDigits();
 };
 
 void TestMoney::formatMoney_data()
@@ -512,6 +515,72 @@ void TestMoney::negatedHundredths()
     QFETCH(QString, text);
     QCOMPARE(::negatedHundredths(raw), negated);
     QCOMPARE(OvMoney(::negatedHundredths(raw)).formatMoney(Separators), text);
+}
+
+// An amount typed in the locale's own digits and marks reads as the same amount in 0 to 9,
+// with the same refusals, and the one writer's text of it reads back as it.
+void TestMoney::ownDigits_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("same");      // the text in 0 to 9
+    QTest::addColumn<qint64>("hundredths"); // when it reads
+
+    const qint64 refused = std::numeric_limits<qint64>::min();
+    QTest::newRow("ar_EG 25.50") << "ar_EG" << QString::fromUtf8("\u0662\u0665\u066b\u0665\u0660") << "25.50"
+                                 << qint64(2550);
+    QTest::newRow("ar_EG 1,234.50") << "ar_EG"
+                                    << QString::fromUtf8("\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0660")
+                                    << "1,234.50" << qint64(123450);
+    QTest::newRow("ar_EG minus, marks")
+        << "ar_EG" << QString::fromUtf8("\u200f-\u0667\u066b\u0660\u0665") << "-7.05" << qint64(-705);
+    QTest::newRow("ar_EG formula") << "ar_EG" << QString::fromUtf8("=\u0662*\u0666\u0660\u066b\u0662\u0665")
+                                   << "=2*60.25" << qint64(12050);
+    QTest::newRow("fa_IR 25.50") << "fa_IR" << QString::fromUtf8("\u06f2\u06f5\u066b\u06f5\u06f0") << "25.50"
+                                 << qint64(2550);
+    QTest::newRow("fa_IR 1,234.50") << "fa_IR"
+                                    << QString::fromUtf8("\u06f1\u066c\u06f2\u06f3\u06f4\u066b\u06f5\u06f0")
+                                    << "1,234.50" << qint64(123450);
+    QTest::newRow("hi_IN 25.50") << "hi_IN" << QString::fromUtf8("\u0968\u096b.\u096b\u0966") << "25.50"
+                                 << qint64(2550);
+    QTest::newRow("bn_BD 1,234.50") << "bn_BD" << QString::fromUtf8("\u09e7,\u09e8\u09e9\u09ea.\u09eb\u09e6")
+                                    << "1,234.50" << qint64(123450);
+    QTest::newRow("de_CH grouped") << "de_CH" << QString::fromUtf8("1\u2019234.50") << "1,234.50"
+                                   << qint64(123450);
+    // The refusals stay: a grouping mark out of place, a third decimal, no number.
+    QTest::newRow("ar_EG misplaced group")
+        << "ar_EG" << QString::fromUtf8("\u0661\u0662\u066c\u0663\u066b\u0665\u0660") << "12,3.50" << refused;
+    QTest::newRow("fa_IR third decimal")
+        << "fa_IR" << QString::fromUtf8("\u06f1\u066b\u06f2\u06f3\u06f4") << "1.234" << refused;
+    QTest::newRow("hi_IN no number") << "hi_IN" << QString::fromUtf8("\u0968\u096b\u0915")
+                                     << QString::fromUtf8("25\u0915") << refused;
+}
+
+void TestMoney::ownDigits()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, same);
+    QFETCH(qint64, hundredths);
+
+    QLocale::setDefault(QLocale(locale));
+    QString refusal;
+    const std::optional<OvMoney> amount = variantToStorableMoney(text, &refusal);
+    QString sameRefusal;
+    const std::optional<OvMoney> sameAmount = variantToStorableMoney(same, &sameRefusal);
+    QLocale::setDefault(QLocale::c());
+    QCOMPARE(amount.has_value(), hundredths != std::numeric_limits<qint64>::min());
+    QCOMPARE(sameAmount.has_value(), amount.has_value());
+    if (amount) {
+        QCOMPARE(amount->raw(), hundredths);
+        QVERIFY(refusal.isEmpty());
+        const QString written = amount->formatMoney(Separators);
+        const std::optional<OvMoney> back = variantToStorableMoney(written);
+        QVERIFY2(back && back->raw() == hundredths, qPrintable(written));
+    } else {
+        // The same refusal as the text in 0 to 9, quoting what was typed.
+        QCOMPARE(refusal, QString(sameRefusal).replace(same, text));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestMoney)

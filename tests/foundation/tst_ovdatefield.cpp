@@ -7,6 +7,8 @@
 
 #include <QLineEdit>
 #include <QLocale>
+#include <QMap>
+#include <QPair>
 #include <QRegularExpression>
 #include <QTest>
 
@@ -38,6 +40,17 @@ private slots:
     void unsettledOrder();
     void ownDigits_data();
     void ownDigits();
+    void localeForms_data();
+    void localeForms();
+    void everyLocaleMeansOneDate_data();
+    void everyLocaleMeansOneDate();
+    void cleanupTestCase();
+
+private:
+    // How the typed forms of everyLocaleMeansOneDate came out, by the family of the locale's
+    // short format: read as the date meant, or refused.
+    QMap<QString, QPair<int, int>> outcomes;
+    QMap<QString, int> localesOf;
 };
 
 namespace {
@@ -406,8 +419,9 @@ void TestOvDateField::everyLocaleReadsWhatItWrites()
 }
 
 // Where the short format writes the year first, it shows no order of a day and a month
-// typed alone. A long format that names the day first settles it, as does a point after
-// the day ("1.6."); otherwise a text that reads both ways is refused, with the reason.
+// typed alone. A long format that names the day first settles it (and one that writes year,
+// month and day in that order, as localeForms shows); otherwise a point after the day
+// ("1.6.") does, and a text that reads both ways is refused, with the reason.
 void TestOvDateField::unsettledOrder_data()
 {
     QTest::addColumn<QString>("locale");
@@ -425,7 +439,7 @@ void TestOvDateField::unsettledOrder_data()
         QTest::addRow("%s 1.6.2024", dayFirst) << name << "1.6.2024" << june1Of2024;
         QTest::addRow("%s 2024-06-01", dayFirst) << name << "2024-06-01" << june1Of2024;
     }
-    for (const char* unsettled : {"en_CA", "hu_HU", "lt_LT"}) {
+    for (const char* unsettled : {"en_CA"}) {
         const QString name = QString::fromLatin1(unsettled);
         QTest::addRow("%s 1/6", unsettled) << name << "1/6" << QDate();
         QTest::addRow("%s 1-6-2024", unsettled) << name << "1-6-2024" << QDate();
@@ -522,6 +536,234 @@ void TestOvDateField::ownDigits()
         }
         QVERIFY(examples > 0);
     }
+}
+
+// The forms people of each language write, typed into a field: the locale's order of year,
+// month and day, its words for them, its blanks and points and its era. A null date: refused.
+void TestOvDateField::localeForms_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");
+
+    // Today is 26 June 2025: a day and month alone are this year's.
+    const QDate march1(2025, 3, 1);
+    const QDate june1(2025, 6, 1);
+    const QDate january3(2025, 1, 3);
+    const QDate january6(2025, 1, 6);
+    const QString kanji = QString::fromUtf8("3\u67081\u65e5");
+    const QString kanjiYear = QString::fromUtf8("2024\u5e743\u67081\u65e5");
+    // Year first, the month before the day.
+    for (const char* name : {"ja_JP", "zh_CN", "zh_TW", "ko_KR", "hu_HU", "lt_LT"}) {
+        const bool han = name[0] == 'j' || name[0] == 'z';
+        QTest::addRow("%s 3/1", name) << name << "3/1" << march1;
+        QTest::addRow("%s 3-1", name) << name << "3-1" << march1;
+        QTest::addRow("%s 3/1/2024", name) << name << "3/1/2024" << QDate(2024, 3, 1);
+        QTest::addRow("%s 6.1.", name) << name << "6.1." << june1;
+        // A point after the first number settles nothing here: "1.6." is 6 January, also for
+        // one who writes the day first.
+        QTest::addRow("%s 1.6.", name) << name << "1.6." << QDate(2025, 1, 6);
+        QTest::addRow("%s 06. 01.", name) << name << "06. 01." << june1;
+        QTest::addRow("%s 12.24.", name) << name << "12.24." << QDate(2025, 12, 24);
+        QTest::addRow("%s 24.3.1", name) << name << "24.3.1" << QDate(2024, 3, 1);
+        QTest::addRow("%s 24-03-01", name) << name << "24-03-01" << QDate(2024, 3, 1);
+        QTest::addRow("%s 24/12/31", name) << name << "24/12/31" << QDate(2024, 12, 31);
+        QTest::addRow("%s 24. 3. 1", name) << name << "24. 3. 1" << QDate(2024, 3, 1);
+        QTest::addRow("%s 2024. 01. 05.", name) << name << "2024. 01. 05." << QDate(2024, 1, 5);
+        QTest::addRow("%s 3月1日", name) << name << kanji << (han ? march1 : QDate());
+        QTest::addRow("%s 2024年3月1日", name) << name << kanjiYear << (han ? QDate(2024, 3, 1) : QDate());
+        // In the locale's order there is no 24th month: refused, never read the other way.
+        QTest::addRow("%s 24/6", name) << name << "24/6" << QDate();
+        // A one-digit first number is no year of theirs, nor a month before a two-digit year.
+        QTest::addRow("%s 3/1/24", name) << name << "3/1/24" << QDate();
+        QTest::addRow("%s 1/6/2567", name) << name << "1/6/2567" << QDate(2567, 1, 6);
+    }
+    QTest::newRow("ko_KR 3월 1일") << "ko_KR" << QString::fromUtf8("3\uc6d4 1\uc77c") << march1;
+    QTest::newRow("ko_KR 2024년 3월 1일")
+        << "ko_KR" << QString::fromUtf8("2024\ub144 3\uc6d4 1\uc77c") << QDate(2024, 3, 1);
+    // Year first, the day before the month.
+    for (const char* name : {"sv_SE", "fr_CA"}) {
+        QTest::addRow("%s 3/1", name) << name << "3/1" << january3;
+        QTest::addRow("%s 1/6", name) << name << "1/6" << june1;
+        QTest::addRow("%s 6.1.", name) << name << "6.1." << january6;
+        QTest::addRow("%s 06. 01.", name) << name << "06. 01." << january6;
+        QTest::addRow("%s 24.3.1", name) << name << "24.3.1" << QDate(2024, 3, 1);
+        QTest::addRow("%s 24/12/31", name) << name << "24/12/31" << QDate(2024, 12, 31);
+        QTest::addRow("%s 3月1日", name) << name << kanji << QDate();
+        QTest::addRow("%s 1/6/2567", name) << name << "1/6/2567" << QDate(2567, 6, 1);
+    }
+    // Both habits side by side: a day and month that read both ways are refused.
+    QTest::newRow("en_CA 3/1") << "en_CA"
+                               << "3/1" << QDate();
+    QTest::newRow("en_CA 1/6") << "en_CA"
+                               << "1/6" << QDate();
+    QTest::newRow("en_CA 6.1.") << "en_CA"
+                                << "6.1." << january6;
+    QTest::newRow("en_CA 06. 01.") << "en_CA"
+                                   << "06. 01." << QDate();
+    // Its own form puts a two-digit year first, its habits last: refused with two dates.
+    QTest::newRow("en_CA 24.3.1") << "en_CA"
+                                  << "24.3.1" << QDate();
+    QTest::newRow("en_CA 24/12/31") << "en_CA"
+                                    << "24/12/31" << QDate();
+    QTest::newRow("en_CA 31/12/24") << "en_CA"
+                                    << "31/12/24" << QDate();
+    QTest::newRow("en_CA 12/31/24") << "en_CA"
+                                    << "12/31/24" << QDate(2024, 12, 31);
+    QTest::newRow("en_CA 24-03-01") << "en_CA"
+                                    << "24-03-01" << QDate(2024, 3, 1);
+    QTest::newRow("en_CA 3月1日") << "en_CA" << kanji << QDate();
+    QTest::newRow("en_CA 1/6/2567") << "en_CA"
+                                    << "1/6/2567" << QDate();
+    // The day first and the year last: a point after the day is theirs.
+    for (const char* name : {"de_DE", "da_DK", "th_TH"}) {
+        const bool thai = name[0] == 't';
+        QTest::addRow("%s 3/1", name) << name << "3/1" << january3;
+        QTest::addRow("%s 6.1.", name) << name << "6.1." << january6;
+        QTest::addRow("%s 06. 01.", name) << name << "06. 01." << january6;
+        QTest::addRow("%s 24.3.1", name) << name << "24.3.1" << QDate(2001, 3, 24);
+        QTest::addRow("%s 24/12/31", name) << name << "24/12/31" << QDate(2031, 12, 24);
+        QTest::addRow("%s 3月1日", name) << name << kanji << QDate();
+        // A Thai year is Buddhist: 2567 is 2024.
+        QTest::addRow("%s 1/6/2567", name) << name << "1/6/2567" << QDate(thai ? 2024 : 2567, 6, 1);
+    }
+    QTest::newRow("th_TH 1/6/2024") << "th_TH"
+                                    << "1/6/2024" << QDate(2024, 6, 1);
+    QTest::newRow("th_TH 2567-06-01") << "th_TH"
+                                      << "2567-06-01" << QDate(2024, 6, 1);
+    QTest::newRow("th_TH 1/6/67") << "th_TH"
+                                  << "1/6/67" << QDate(1967, 6, 1);
+    QTest::newRow("th_TH 1/1/2442") << "th_TH"
+                                    << "1/1/2442" << QDate();
+}
+
+void TestOvDateField::localeForms()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+
+    QLocale::setDefault(QLocale(locale));
+    QString refused;
+    const std::optional<QDate> date = readStorableDate(text, &refused);
+    QVERIFY2(date.has_value() == expected.isValid(),
+             qPrintable(date ? date->toString(Qt::ISODate) : QStringLiteral("refused: ") + refused));
+    if (date) {
+        QCOMPARE(*date, expected);
+        QVERIFY(refused.isEmpty());
+        // The field writes it in a form that reads back as the same day.
+        QCOMPARE(readStorableDate(writeDateField(*date)), date);
+        QCOMPARE(readStorableDate(writeShortDate(*date)), date);
+    } else {
+        QVERIFY(!refused.isEmpty());
+    }
+}
+
+namespace {
+
+// The locale's short format with the year's piece taken out, together with the separator
+// that joins it on ("yyyy/MM/dd" is "MM/dd", "dd.MM.yy" is "dd.MM", "yy. M. d." is "M. d."),
+// with the day and month in the order the field names for them (sv_SE "dd-MM").
+QString withoutYear(const QString& format)
+{
+    static const QRegularExpression yearFirst(QStringLiteral("^y+[^dMy]*"));
+    static const QRegularExpression yearLast(QStringLiteral("[^dMy]*y+"));
+    static const QRegularExpression dayAndMonth(QStringLiteral("^([^dM]*)(M+)([^dM]+)(d+)(.*)$"));
+    QString result = format;
+    if (!yearFirst.match(result).hasMatch()) {
+        result.remove(yearLast);
+        return result;
+    }
+    result.remove(yearFirst);
+    const QRegularExpressionMatch match = dayAndMonth.match(result);
+    if (match.hasMatch() && dateOrderText() == QLatin1String("day first"))
+        result =
+            match.captured(1) + match.captured(4) + match.captured(3) + match.captured(2) + match.captured(5);
+    return result;
+}
+
+// The text in the locale's digits.
+QString inDigitsOf(const QLocale& locale, const QString& text)
+{
+    QString result;
+    for (const QChar c : text)
+        result += c >= u'0' && c <= u'9' ? locale.toString(c.digitValue()) : QString(c);
+    return result;
+}
+
+// The short format's family: the order of its year, month and day, and of a day and
+// month alone as the field reads them.
+QString familyOf(const QString& format)
+{
+    QString order;
+    for (const QChar c : format)
+        if ((c == u'y' || c == u'M' || c == u'd') && !order.contains(c))
+            order += c;
+    return order + QLatin1Char(' ') + dateOrderText();
+}
+
+} // namespace
+
+// Every locale Qt knows, each date typed as its people write it: in the short format, with a
+// two-digit year, without a year, without its blanks and closing point, in its own digits.
+// Each text is read as the date meant or refused with a reason; never as another date.
+void TestOvDateField::everyLocaleMeansOneDate_data()
+{
+    everyLocaleReadsWhatItWrites_data();
+}
+
+void TestOvDateField::everyLocaleMeansOneDate()
+{
+    QFETCH(QLocale, locale);
+    QLocale::setDefault(locale);
+    const QString format = locale.dateFormat(QLocale::ShortFormat);
+    const QString shortYear = QString(format).replace(QLatin1String("yyyy"), QLatin1String("yy"));
+    const QString family = familyOf(format);
+    ++localesOf[family];
+    for (const QDate& date :
+         {QDate(2024, 6, 1), QDate(2024, 3, 1), QDate(2024, 12, 24), QDate(2024, 12, 31)}) {
+        const QDate yearless(ovToday().year(), date.month(), date.day());
+        QList<QPair<QString, QDate>> typed{
+            {locale.toString(date, format), date},
+            {locale.toString(date, shortYear), date},
+            {locale.toString(date, withoutYear(format)), yearless},
+        };
+        for (qsizetype k = 0, n = typed.size(); k < n; ++k) {
+            const QString text = typed.at(k).first;
+            const QDate meant = typed.at(k).second;
+            QString bare = text;
+            bare.remove(QLatin1Char(' '));
+            QString open = text.trimmed();
+            if (open.endsWith(QLatin1Char('.')))
+                open.chop(1);
+            // Points in place of the locale's other separators, as on a receipt.
+            const QString pointed = QString(text)
+                                        .replace(QLatin1Char('/'), QLatin1Char('.'))
+                                        .replace(QLatin1Char('-'), QLatin1Char('.'));
+            for (const QString& other : {bare, open, pointed, inDigitsOf(locale, text)})
+                if (other != text)
+                    typed.append({other, meant});
+        }
+        for (const auto& [text, meant] : typed) {
+            QString refused;
+            const std::optional<QDate> read = readStorableDate(text, &refused);
+            if (read && *read != meant)
+                QFAIL(qPrintable(text + QLatin1String(" read as ") + read->toString(Qt::ISODate)
+                                 + QLatin1String(", meant ") + meant.toString(Qt::ISODate)));
+            QVERIFY2(read || !refused.isEmpty(), qPrintable(text));
+            QPair<int, int>& count = outcomes[family];
+            ++(read ? count.first : count.second);
+        }
+        // The locale's own short form always reads.
+        QCOMPARE(readStorableDate(typed.first().first), std::optional<QDate>(date));
+    }
+}
+
+void TestOvDateField::cleanupTestCase()
+{
+    for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
+        qInfo("%s, %d locales: %d read as meant, %d refused", qPrintable(it.key()), localesOf.value(it.key()),
+              it.value().first, it.value().second);
 }
 
 QTEST_MAIN(TestOvDateField)

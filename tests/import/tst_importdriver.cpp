@@ -246,6 +246,20 @@ void TestImportDriver::nothingToImport_data()
     QTest::newRow("a csv header alone")
         << "header.csv" << QByteArray("Date,Payee,Amount\n") << false
         << QStringLiteral("\n\nVelmora found no line in it with a date and an amount.");
+    // A statement in Buddhist years, as a Thai bank writes them: the box names the year form.
+    QTest::newRow("csv in Buddhist years")
+        << "thai.csv" << QByteArray("Date,Payee,Amount\n01/06/2567,SHOP,-1.00\n15/06/2567,CAFE,-2.00\n")
+        << true
+        << QStringLiteral(
+               "\n\n2 lines of the statement were not imported:\n\u2013 2 dated in years of the "
+               "Buddhist era, such as 2567 for 2024: Velmora reads a statement's years as Gregorian "
+               "ones. Export the statement with Gregorian years");
+    QTest::newRow("placeholders beside Buddhist years")
+        << "odd.csv" << QByteArray("Date,Payee,Amount\n01/05/1900,OPENING,-3.00\n01/06/2567,SHOP,-1.00\n")
+        << true
+        << QStringLiteral(
+               "\n\n2 lines of the statement were not imported:\n\u2013 2 dated before 1950 or more "
+               "than a year from today");
     QTest::newRow("only placeholders and unreadable amounts")
         << "odd.csv" << QByteArray("Date,Payee,Amount\n01/05/1900,OPENING,0.00\n06/03/2024,SHOP,n/a\n")
         << false

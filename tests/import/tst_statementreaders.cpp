@@ -819,6 +819,28 @@ void TestStatementReaders::csvLines_data()
                                     << QStringList{"2009-11-04|||A|100"};
     QTest::newRow("dots year first") << QByteArray("Date,Payee,Amount\n2025.12.04,A,1.00\n") << false
                                      << QStringList{"2025-12-04|||A|100"};
+    // Two-digit numbers between points are day first, unless the file's dates lie closer
+    // together read year first, as "yy.MM.dd" writes them.
+    QTest::newRow("dots of two digits, year first")
+        << QByteArray("Date,Payee,Amount\n24.03.01,A,-1.00\n24.03.15,B,-2.00\n24.03.28,C,-3.00\n") << false
+        << QStringList{"2024-03-01|||A|-100", "2024-03-15|||B|-200", "2024-03-28|||C|-300"};
+    QTest::newRow("dots of two digits, year first, across a year")
+        << QByteArray("Date,Payee,Amount\n23.12.31,A,-1.00\n24.01.02,B,-2.00\n") << true
+        << QStringList{"2023-12-31|||A|-100", "2024-01-02|||B|-200"};
+    QTest::newRow("dots of two digits, day first")
+        << QByteArray("Date,Payee,Amount\n01.03.24,A,-1.00\n15.03.24,B,-2.00\n28.03.24,C,-3.00\n") << false
+        << QStringList{"2024-03-01|||A|-100", "2024-03-15|||B|-200", "2024-03-28|||C|-300"};
+    // Where the lines span a year at most read day first, they stay day first: a yearly line
+    // of one day, and so too, read wrongly, a file of yy.MM.dd dates of two days.
+    QTest::newRow("dots of two digits, one day of two years")
+        << QByteArray("Date,Payee,Amount\n01.03.24,A,-1.00\n01.03.25,B,-2.00\n") << false
+        << QStringList{"2024-03-01|||A|-100", "2025-03-01|||B|-200"};
+    QTest::newRow("dots of two digits, year first, two days")
+        << QByteArray("Date,Payee,Amount\n24.03.01,A,-1.00\n24.03.02,B,-2.00\n") << false
+        << QStringList{"2001-03-24|||A|-100", "2002-03-24|||B|-200"};
+    // One date alone shows nothing: it is read day first, as such dates mostly are.
+    QTest::newRow("dots of two digits, one line")
+        << QByteArray("Date,Payee,Amount\n24.03.01,A,-1.00\n") << false << QStringList{"2001-03-24|||A|-100"};
     // The order asked for holds for every line: a line that reads only the other way round
     // is counted, never read that way on its own.
     QTest::newRow("dates written both ways round")

@@ -3,6 +3,8 @@
 // nothing booked elsewhere, and a pasted tab or line break in a text becomes a space. Each
 // case runs through every place it applies to: the ledger cells, the transaction editor,
 // the split-line table and search and replace.
+#include "foundation/ovformula.h"
+#include "foundation/ovmoney.h"
 #include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtableview.h"
@@ -19,8 +21,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <algorithm>
+
 #include "tests/ledger/ledgerbudget.h"
 #include "tests/support/keptrefusal.h"
+#include "tests/support/fixedclock.h"
 #include "tests/support/messageboxlog.h"
 
 namespace {
@@ -45,6 +50,16 @@ void pasteInto(QLineEdit* field, const QString& text)
     QGuiApplication::clipboard()->setText(text);
     field->paste();
     emit field->editingFinished();
+}
+
+// Typed where the keys can type it, else pasted: the test's keys are those of ASCII.
+void enterAndLeave(QLineEdit* field, const QString& text)
+{
+    const bool ascii = std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.unicode() < 0x80; });
+    if (ascii)
+        typeAndLeave(field, text);
+    else
+        pasteInto(field, text);
 }
 
 // The editor of a stored transaction, opened from the Checking ledger and shown.
@@ -83,6 +98,10 @@ private slots:
     void unknownNameIsRefused();
     void pastedTextIsOneLine_data();
     void pastedTextIsOneLine();
+    void localeDates_data();
+    void localeDates();
+    void ownDigitAmounts_data();
+    void ownDigitAmounts();
 };
 
 void TestTypedEntries::init()
@@ -308,6 +327,155 @@ void TestTypedEntries::pastedTextIsOneLine()
     drainEvents();
     QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList());
     QCOMPARE(b.item(xid)->getField(XDataField(field)).toString(), stored);
+}
+
+// A date typed as people of each language write it reads the same in a ledger's Date cell,
+// in the editor and in the quick filter: in the locale's order of year, month and day, its
+// own signs and blanks and its era, or refused with the reason and nothing stored. Today is
+// 26 June 2025.
+void TestTypedEntries::localeDates_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("place"); // "cell", "editor" or "quick filter"
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected"); // null: refused
+
+    const QString kanji = QString::fromUtf8("3\u67081\u65e5");
+    const char* const texts[] = {"3/1", "6.1.", "06. 01.", "24.3.1", "24/12/31", "kanji", "1/6/2567"};
+    struct Meant
+    {
+        const char* locale;
+        QDate dates[7];
+    };
+    const QDate no;
+    const QDate march1(2025, 3, 1);
+    const QDate june1(2025, 6, 1);
+    const QDate january3(2025, 1, 3);
+    const QDate january6(2025, 1, 6);
+    const QDate ymd1(2024, 3, 1);
+    const QDate ymd31(2024, 12, 31);
+    const Meant meant[] = {
+        {"ja_JP", {march1, june1, june1, ymd1, ymd31, march1, QDate(2567, 1, 6)}},
+        {"zh_CN", {march1, june1, june1, ymd1, ymd31, march1, QDate(2567, 1, 6)}},
+        {"zh_TW", {march1, june1, june1, ymd1, ymd31, march1, QDate(2567, 1, 6)}},
+        {"ko_KR", {march1, june1, june1, ymd1, ymd31, no, QDate(2567, 1, 6)}},
+        {"hu_HU", {march1, june1, june1, ymd1, ymd31, no, QDate(2567, 1, 6)}},
+        {"lt_LT", {march1, june1, june1, ymd1, ymd31, no, QDate(2567, 1, 6)}},
+        {"sv_SE", {january3, january6, january6, ymd1, ymd31, no, QDate(2567, 6, 1)}},
+        {"fr_CA", {january3, january6, january6, ymd1, ymd31, no, QDate(2567, 6, 1)}},
+        {"en_CA", {no, january6, no, no, no, no, no}},
+        {"de_DE",
+         {january3, january6, january6, QDate(2001, 3, 24), QDate(2031, 12, 24), no, QDate(2567, 6, 1)}},
+        {"da_DK",
+         {january3, january6, january6, QDate(2001, 3, 24), QDate(2031, 12, 24), no, QDate(2567, 6, 1)}},
+        {"th_TH",
+         {january3, january6, january6, QDate(2001, 3, 24), QDate(2031, 12, 24), no, QDate(2024, 6, 1)}},
+    };
+    for (const Meant& row : meant) {
+        for (int k = 0; k < 7; ++k) {
+            const QString text = k == 5 ? kanji : QString::fromLatin1(texts[k]);
+            for (const char* place : {"cell", "editor", "quick filter"})
+                QTest::addRow("%s, %s, %s", row.locale, place, texts[k])
+                    << row.locale << place << text << row.dates[k];
+        }
+    }
+}
+
+void TestTypedEntries::localeDates()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, place);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+
+    QLocale::setDefault(QLocale(locale));
+    LedgerBudget b;
+    // After the budget, which sets a day of its own.
+    const testsupport::FixedClock clock(QDate(2025, 6, 26));
+    const QDate before(2025, 6, 5);
+    const qint32 xid = b.simple(b.checking, b.food, before, -2550, "Mart Big");
+    Ledger ledger(LedgerSide::Account, b.checking);
+    const testsupport::MessageBoxLog answers;
+    if (place == QLatin1String("quick filter")) {
+        ledger.config.setQuickFilter(text);
+        QCOMPARE(ledger.config.filter.quickDay, expected);
+        return;
+    }
+    if (place == QLatin1String("cell")) {
+        QCOMPARE(ledger.model.setData(ledger.cell(xid, XDataField::Date), text), expected.isValid());
+        drainEvents();
+        QCOMPARE(testsupport::keptRefusal(ledger.model).size(), expected.isValid() ? 0 : 1);
+    } else {
+        Editor editor(xid, ledger);
+        enterAndLeave(editor.dialog.date, text);
+        editor.save();
+        drainEvents();
+        QCOMPARE(answers.boxes().size(), expected.isValid() ? 0 : 1);
+        if (!expected.isValid())
+            editor.dialog.done(QDialog::Rejected);
+    }
+    QCOMPARE(b.data(xid).date, expected.isValid() ? expected : before);
+    // What the cell then shows reads back as the day it holds.
+    if (expected.isValid())
+        QCOMPARE(ledger.model.setData(ledger.cell(xid, XDataField::Date),
+                                      ledger.cell(xid, XDataField::Date).data().toString()),
+                 true);
+    QCOMPARE(b.data(xid).date, expected.isValid() ? expected : before);
+}
+
+// An amount typed in the locale's own digits and marks is stored as it reads in 0 to 9, in
+// a ledger cell and in the editor; the one writer's text then reads back as the same amount.
+void TestTypedEntries::ownDigitAmounts_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("place"); // "cell" or "editor"
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<qint64>("stored"); // the payment, in hundredths
+
+    const QString arabic = QString::fromUtf8("\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0660");
+    const QString persian = QString::fromUtf8("\u06f2\u06f5\u066b\u06f5\u06f0");
+    const QString devanagari = QString::fromUtf8("\u0968\u096b.\u096b\u0966");
+    const QString bengali = QString::fromUtf8("\u09e7,\u09e8\u09e9\u09ea.\u09eb\u09e6");
+    for (const char* place : {"cell", "editor"}) {
+        QTest::addRow("ar_EG, %s", place) << "ar_EG" << place << arabic << qint64(-123450);
+        QTest::addRow("ar_EG, %s, 25.50", place)
+            << "ar_EG" << place << QString::fromUtf8("\u0662\u0665\u066b\u0665\u0660") << qint64(-2550);
+        QTest::addRow("fa_IR, %s", place) << "fa_IR" << place << persian << qint64(-2550);
+        QTest::addRow("hi_IN, %s", place) << "hi_IN" << place << devanagari << qint64(-2550);
+        QTest::addRow("bn_BD, %s", place) << "bn_BD" << place << bengali << qint64(-123450);
+    }
+}
+
+void TestTypedEntries::ownDigitAmounts()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, place);
+    QFETCH(QString, typed);
+    QFETCH(qint64, stored);
+
+    QLocale::setDefault(QLocale(locale));
+    LedgerBudget b;
+    const qint32 xid = b.simple(b.checking, b.food, QDate(2024, 6, 5), -1000, "Mart Big");
+    Ledger ledger(LedgerSide::Account, b.checking);
+    const testsupport::MessageBoxLog answers;
+    if (place == QLatin1String("cell")) {
+        QVERIFY2(ledger.model.setData(ledger.cell(xid, XDataField::Payment), typed),
+                 qPrintable(testsupport::keptRefusal(ledger.model).join(QLatin1Char('|'))));
+    } else {
+        Editor editor(xid, ledger);
+        enterAndLeave(editor.dialog.payment, typed);
+        // The field shows the amount as the one writer writes it.
+        QCOMPARE(editor.dialog.payment->text(), OvMoney::fromRaw(-stored).formatMoney(Separators));
+        editor.save();
+        drainEvents();
+    }
+    QCOMPARE(answers.boxes(QStringLiteral("|")), QStringList());
+    QCOMPARE(b.data(xid).amount, stored);
+    // The cell's text, as the one writer writes it, reads back as the same amount.
+    const QString shown = ledger.cell(xid, XDataField::Payment).data().toString();
+    QCOMPARE(variantToStorableMoney(shown), std::optional<OvMoney>(OvMoney::fromRaw(-stored)));
+    QVERIFY(ledger.model.setData(ledger.cell(xid, XDataField::Payment), shown));
+    QCOMPARE(b.data(xid).amount, stored);
 }
 
 QTEST_MAIN(TestTypedEntries)

@@ -7,6 +7,7 @@
 
 #include "foundation/ovrefusal.h"
 #include "tests/ledger/ledgerbudget.h"
+#include "tests/support/fixedclock.h"
 
 Q_DECLARE_METATYPE(XViewFilterMode)
 
@@ -675,7 +676,8 @@ private slots:
         QTest::newRow("comma between arguments") << "=max(10,12.5)" << QStringList{"Month End", "February"};
         QTest::newRow("not a number is no amount") << "=0/0" << QStringList();
         QTest::newRow("beyond the bound is no amount") << "=1e20" << QStringList();
-        QTest::newRow("written date is text") << "14 Mar 2024" << QStringList();
+        // Read as the Date cell reads it, blanks and all.
+        QTest::newRow("written date") << "14 Mar 2024" << QStringList{"Pi Day"};
         QTest::newRow("case-insensitive text") << "pi DAY" << QStringList{"Pi Day"};
         QTest::newRow("memo") << "resolution" << QStringList{"New Year"};
     }
@@ -771,6 +773,83 @@ private slots:
         QCOMPARE(quickFound, anyCase);
         QCOMPARE(anyCaseFound, anyCase);
         QCOMPARE(caseFound, caseSens);
+    }
+
+    // The quick filter's dates read every form a Date cell reads in the locale: blanks inside
+    // a date, the locale's order and signs, a Thai year; a text that reads only the other
+    // way round is no date and says why.
+    void quickDatesInLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QDate>("since");
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<bool>("refused");
+
+        const QDate none;
+        const QDate jan5(2024, 1, 5);
+        const QDate jan31(2024, 1, 31);
+        QTest::newRow("hu_HU blanks") << "hu_HU"
+                                      << "2024. 01. 05." << jan5 << none << none << none << false;
+        QTest::newRow("hu_HU since blanks") << "hu_HU"
+                                            << "since 2024. 01. 05." << none << jan5 << none << none << false;
+        QTest::newRow("hu_HU range with blanks")
+            << "hu_HU"
+            << "from 2024. 01. 05. to 2024. 01. 31." << none << none << jan5 << jan31 << false;
+        QTest::newRow("hu_HU 6.1.") << "hu_HU"
+                                    << "6.1." << QDate(2025, 6, 1) << none << none << none << false;
+        QTest::newRow("ko_KR blanks") << "ko_KR"
+                                      << "24. 1. 5." << jan5 << none << none << none << false;
+        QTest::newRow("hr_HR blanks") << "hr_HR"
+                                      << "05. 01. 2024." << jan5 << none << none << none << false;
+        QTest::newRow("sk_SK blanks") << "sk_SK"
+                                      << "5. 1. 2024" << jan5 << none << none << none << false;
+        QTest::newRow("ja_JP 3/1") << "ja_JP"
+                                   << "3/1" << QDate(2025, 3, 1) << none << none << none << false;
+        QTest::newRow("ja_JP 3月1日") << "ja_JP" << QString::fromUtf8("3\u67081\u65e5") << QDate(2025, 3, 1)
+                                      << none << none << none << false;
+        QTest::newRow("zh_CN 24-03-01") << "zh_CN"
+                                        << "24-03-01" << QDate(2024, 3, 1) << none << none << none << false;
+        QTest::newRow("lt_LT 24.3.1") << "lt_LT"
+                                      << "24.3.1" << QDate(2024, 3, 1) << none << none << none << false;
+        QTest::newRow("sv_SE 1/6") << "sv_SE"
+                                   << "1/6" << QDate(2025, 6, 1) << none << none << none << false;
+        QTest::newRow("th_TH 1/6/2567") << "th_TH"
+                                        << "1/6/2567" << QDate(2024, 6, 1) << none << none << none << false;
+        QTest::newRow("ja_JP 24/6 the other way") << "ja_JP"
+                                                  << "24/6" << none << none << none << none << true;
+        QTest::newRow("en_CA 1/6 both ways") << "en_CA"
+                                             << "1/6" << none << none << none << none << true;
+    }
+
+    void quickDatesInLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QDate, day);
+        QFETCH(QDate, since);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(bool, refused);
+
+        const testsupport::FixedClock clock(QDate(2025, 6, 26));
+        QLocale::setDefault(QLocale(locale));
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
+        config.setQuickFilter(text);
+        const XViewFilterData& f = config.filter;
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(f.quickDay, day);
+        QCOMPARE(f.quickSince, since);
+        QCOMPARE(f.quickFrom, from);
+        QCOMPARE(f.quickTo, to);
+        QCOMPARE(!f.quickRefusal.isEmpty(), refused);
+        if (day.isValid()) {
+            Rec r = checkingRecord();
+            r.date = day;
+            QVERIFY(config.test(r.data()));
+        }
     }
 
     // The quick search and the dialog's filter apply together; a new quick text replaces
