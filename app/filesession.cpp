@@ -321,7 +321,9 @@ QString FileSession::backupName(int generation) const
     // A name that fits the budget's folder must fit its backups too: the base is shortened,
     // the same for every generation, until the longest of them fits. The id keeps the
     // names apart.
-    QString base = QFileInfo(path).completeBaseName();
+    // A budget's name may hold characters the backup folder's disk refuses (FAT and exFAT
+    // sticks): its backups are named with "_" in their place there.
+    QString base = ovNameTakenIn(folder, QFileInfo(path).completeBaseName());
     const qsizetype room = longestNameIn(folder) - QFile::encodeName(tail + QLatin1String("new.vmq")).size();
     if (QFile::encodeName(base).size() > room) {
         while (!base.isEmpty() && QFile::encodeName(base).size() > room)

@@ -19,6 +19,8 @@
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -28,6 +30,18 @@ OvWriteStep gFailStep = OvWriteStep::Open;
 int gFailError = 0;
 // The steps left before the seam ends the process; 0 when it is off.
 int gStepsToEnd = 0;
+// The folder the test seam takes as one on FAT; empty for none.
+QString& folderAsFat()
+{
+    static QString folder;
+    return folder;
+}
+
+// The characters FAT and exFAT refuse in a name, beside the control characters.
+bool refusedOnFat(QChar c)
+{
+    return c.unicode() < 0x20 || QStringView(u":?*\"<>|\\").contains(c);
+}
 
 // The failures of the writer that no errno names: what stands at the target is not the
 // user's own file.
@@ -364,6 +378,12 @@ bool OvSafeFile::Private::finish()
     const bool closed = ::close(closing) == 0 || errno == EINTR;
     if (injected(OvWriteStep::Close) || !closed)
         return fail(errno);
+    // As such a disk answers a name it does not take.
+    const QFileInfo placed(finalPath);
+    const QString placedName = placed.fileName();
+    if (!folderAsFat().isEmpty() && placed.absolutePath() == folderAsFat()
+        && std::any_of(placedName.cbegin(), placedName.cend(), refusedOnFat))
+        return fail(EINVAL);
     if (injected(OvWriteStep::Rename)
         || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(finalPath).constData()) != 0)
         return fail(errno);
@@ -545,6 +565,57 @@ QString ovWriteRefusalAt(const QString& target)
             error = errno;
     }
     return reasonFor(error);
+}
+
+bool ovFolderRefusesSomeNames(const QString& folder)
+{
+    if (!folderAsFat().isEmpty() && QFileInfo(folder).absoluteFilePath() == folderAsFat())
+        return true;
+    struct statfs system = {};
+    if (::statfs(QFile::encodeName(folder).constData(), &system) != 0)
+        return false;
+    constexpr long fatMagic = 0x4d44;
+    constexpr long exfatMagic = 0x2011BAB0;
+    constexpr long fuseMagic = 0x65735546;
+    if (long(system.f_type) == fatMagic || long(system.f_type) == exfatMagic)
+        return true;
+    if (long(system.f_type) != fuseMagic)
+        return false;
+    // A FUSE mount says what it serves in the table of mounts: a stick's exFAT or FAT
+    // through FUSE is "fuseblk" or names its kind.
+    struct stat here = {};
+    if (::stat(QFile::encodeName(folder).constData(), &here) != 0)
+        return false;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray device =
+        QByteArray::number(major(here.st_dev)) + ':' + QByteArray::number(minor(here.st_dev));
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().trimmed().split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 3 || fields.at(2) != device || dash < 0 || dash + 1 >= fields.size())
+            continue;
+        const QByteArray kind = fields.at(dash + 1);
+        return kind == "fuseblk" || kind.contains("fat") || kind.contains("exfat");
+    }
+    return false;
+}
+
+QString ovNameTakenIn(const QString& folder, const QString& name)
+{
+    if (!std::any_of(name.cbegin(), name.cend(), refusedOnFat) || !ovFolderRefusesSomeNames(folder))
+        return name;
+    QString taken = name;
+    for (QChar& c : taken)
+        if (refusedOnFat(c))
+            c = QLatin1Char('_');
+    return taken;
+}
+
+void ovTakeFolderAsFat(const QString& folder)
+{
+    folderAsFat() = folder.isEmpty() ? QString() : QFileInfo(folder).absoluteFilePath();
 }
 
 void ovFailSafeWritesAt(OvWriteStep step, int errorNumber)

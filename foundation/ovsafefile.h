@@ -76,6 +76,17 @@ QString ovForeignFileAt(const QString& path, const QString& sharedWith = QString
 // nothing: a save asks it before it makes anything else, such as a backup.
 QString ovWriteRefusalAt(const QString& target);
 
+// Whether the folder's file system is one of those that refuse some characters in names
+// (FAT and exFAT, through the kernel or FUSE): ":", "?", "*", "\"", "<", ">", "|", "\\" and the
+// control characters.
+bool ovFolderRefusesSomeNames(const QString& folder);
+// The name with each character the folder's file system refuses put as "_"; the name itself
+// where it takes every character.
+QString ovNameTakenIn(const QString& folder, const QString& name);
+// Test seam: the folder is taken as one on FAT, and a safe write there refuses a name FAT
+// refuses (an empty folder turns it off).
+void ovTakeFolderAsFat(const QString& folder);
+
 // Removes what safe writes killed half-way left in the folder: the writer's own temporary
 // files (".velmora-<8 letters or digits>.part"), regular files of the user's own that no
 // running write holds. Nothing else is touched. How many went.

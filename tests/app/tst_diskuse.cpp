@@ -526,6 +526,50 @@ private slots:
                  stick + QStringLiteral("/backups"));
     }
 
+    // A budget named with characters a FAT or exFAT stick refuses, with its backups on such a
+    // stick: the backups take names the stick takes, and no save asks about them.
+    void backupNamesOnFat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a colon") << "Bills: 2027.vmq";
+        QTest::newRow("a question mark") << "Ours?.vmq";
+        QTest::newRow("every refused character") << "a:b?c*d<e>f|g\"h\\i.vmq";
+    }
+    void backupNamesOnFat()
+    {
+        QFETCH(QString, name);
+        const QString path = budget(name);
+        const QString stick = subfolder(*dir, QStringLiteral("stick"));
+        QStringList names;
+        for (int opening = 1; opening <= 2; ++opening) {
+            auto window = openWindow(path);
+            setBackups(*window, 2, stick);
+            BudgetFixture::addAccount(window->document, QStringLiteral("Opening %1").arg(opening));
+            ovTakeFolderAsFat(stick);
+            Answers boxes;
+            const bool saved = window->saveFile(true);
+            names << window->fileSession().backupName(1);
+            ovTakeFolderAsFat(QString());
+            QVERIFY(saved);
+            QCOMPARE(boxes.seen, QStringList());
+        }
+        QCOMPARE(filesIn(stick).size(), 2);
+        for (const QString& backup : names) {
+            QVERIFY2(QFileInfo::exists(backup), qPrintable(backup));
+            QVERIFY2(
+                !QFileInfo(backup).fileName().contains(QRegularExpression(QStringLiteral("[:?*<>|\"\\\\]"))),
+                qPrintable(backup));
+        }
+        // The budget itself keeps its name; a folder that takes every character leaves them.
+        QVERIFY(QFileInfo::exists(path));
+        auto window = openWindow(path);
+        setBackups(*window, 2, stick);
+        QCOMPARE(QFileInfo(window->fileSession().backupName(1))
+                     .completeBaseName()
+                     .section(QLatin1Char('.'), 0, -3),
+                 QFileInfo(path).completeBaseName());
+    }
+
     // A budget kept to its owner keeps its backups so, whatever the umask.
     void privateBudgetsBackups()
     {
