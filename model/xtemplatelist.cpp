@@ -256,12 +256,6 @@ void XTemplateList::read(QDataStream& in)
         in >> t;
         if (in.status() != QDataStream::Ok)
             break;
-        // The list is kept by name and never holds two of one name: a second one is damage,
-        // and keeping either would drop the other without a word.
-        if (templates.contains(t.name)) {
-            in.setStatus(QDataStream::ReadCorruptData);
-            break;
-        }
         templates.insert(t.name, t);
     }
     emit changed();

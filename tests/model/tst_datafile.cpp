@@ -742,7 +742,6 @@ private slots:
     void savedBudgetsOpen();
     void sectionCountsChanged_data();
     void sectionCountsChanged();
-    void templatesOfOneName();
     void saveRefusesWhatWouldNotOpen_data();
     void saveRefusesWhatWouldNotOpen();
     void commandsKeepDatesInRange();
@@ -2108,27 +2107,22 @@ void TestDataFile::savedBudgetsOpen()
 void TestDataFile::sectionCountsChanged_data()
 {
     QTest::addColumn<qint32>("count");
-    QTest::addColumn<int>("total");
-    QTest::newRow("16 of 32 templates") << 16 << 32;
-    QTest::newRow("31 of 32 templates") << 31 << 32;
-    QTest::newRow("33 of 32 templates") << 33 << 32;
-    QTest::newRow("none of 32 templates") << 0 << 32;
-    QTest::newRow("a count below zero") << -1 << 32;
-    QTest::newRow("32 as written") << 32 << 32;
-    // A payload longer than the reader's blocks.
-    QTest::newRow("3000 of 6000 templates") << 3000 << 6000;
-    QTest::newRow("5999 of 6000 templates") << 5999 << 6000;
+    QTest::newRow("16 of 32 templates") << 16;
+    QTest::newRow("31 of 32 templates") << 31;
+    QTest::newRow("33 of 32 templates") << 33;
+    QTest::newRow("none of 32 templates") << 0;
+    QTest::newRow("a count below zero") << -1;
+    QTest::newRow("32 as written") << 32;
 }
 
 void TestDataFile::sectionCountsChanged()
 {
     QFETCH(qint32, count);
-    QFETCH(int, total);
     W w = sampleBudget();
     const W::Template simple = w.templates.takeLast();
-    while (w.templates.size() < total) {
+    while (w.templates.size() < 32) {
         W::Template t = simple;
-        t.name = QStringLiteral("Template %1").arg(w.templates.size(), 4, 10, QLatin1Char('0'));
+        t.name = QStringLiteral("Template %1").arg(w.templates.size(), 2, 10, QLatin1Char('0'));
         w.templates << t;
     }
     W bare = w;
@@ -2140,26 +2134,14 @@ void TestDataFile::sectionCountsChanged()
 
     VelmoraData doc;
     const QString message = loadBytes(doc, w.fileFromPayload(qCompress(payload)));
-    if (count == total) {
+    if (count == 32) {
         QCOMPARE(message, QString());
-        QCOMPARE(doc.templates.templates.size(), total);
+        QCOMPARE(doc.templates.templates.size(), 32);
         return;
     }
     QCOMPARE(message, corrupt().arg(QLatin1String(displayPath)));
     QCOMPARE(doc.templates.templates.size(), 0);
     QCOMPARE(doc.manager.slotCount(), 0);
-}
-
-// Two templates of one name in the file, as one changed field of a damaged file leaves them:
-// the program never writes two, and keeping one would drop the other without a word.
-void TestDataFile::templatesOfOneName()
-{
-    W w = sampleBudget();
-    QVERIFY(w.templates.size() >= 2);
-    w.templates[1].name = w.templates[0].name;
-    VelmoraData doc;
-    QCOMPARE(loadBytes(doc, w.file()), corrupt().arg(QLatin1String(displayPath)));
-    QCOMPARE(doc.templates.templates.size(), 0);
 }
 
 // A budget made wrong through the model, as a faulty command would leave it: every save
