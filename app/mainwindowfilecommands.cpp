@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 
 namespace {
 
@@ -180,6 +181,17 @@ void MainWindow::openFile(const QString& requested)
                                 "try and is open. Its disk may be failing or loosely connected: keep a copy "
                                 "of the budget on another disk (File > Save As).")
                                  .arg(path)});
+    }
+
+    if (error.isEmpty() && !document.templates.namesReadTwice().isEmpty()) {
+        QStringList names;
+        for (const QString& name : document.templates.namesReadTwice())
+            names << QLatin1Char('"') + name + QLatin1Char('"');
+        ovShowRefusal(this, {tr("Open File"),
+                             tr("\"%1\" is open, but it held more than one template named %2: only the last "
+                                "of each is kept, so the others are not in the budget. The file may be "
+                                "damaged. Check these templates before you save the budget.")
+                                 .arg(path, names.join(QStringLiteral(", ")))});
     }
 
     updateTitle();
