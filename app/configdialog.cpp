@@ -160,11 +160,17 @@ ConfigDialog::~ConfigDialog() = default;
 void ConfigDialog::accept()
 {
     using namespace SettingsKeys;
-    // Backups on without a folder they can go to would make every save fail.
+    // Backups on without a folder they can go to would make every save fail. Only a folder
+    // chosen now is looked at: the one already set may be on a stick that is not plugged in,
+    // which each save asks about, and must not keep other settings from being kept.
+    const QString folder = QDir::fromNativeSeparators(editBackupDirectory->text().trimmed());
+    const bool chosenNow =
+        !stored(BackupOn).toBool()
+        || folder != QDir::fromNativeSeparators(stored(BackupDirectory).toString().trimmed());
     if (groupBoxBackup->isChecked()) {
-        const QString folder = QDir::fromNativeSeparators(editBackupDirectory->text().trimmed());
         const QFileInfo info(folder);
-        if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !info.isDir() || !info.isWritable()) {
+        if (folder.isEmpty() || !QDir::isAbsolutePath(folder)
+            || (chosenNow && (!info.isDir() || !info.isWritable()))) {
             ovShowRefusal(this, {windowTitle(),
                                  tr("Automatic backups need a backup folder that exists and can be written. "
                                     "Choose one with the button beside the folder, or turn backups off.")});

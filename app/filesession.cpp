@@ -165,7 +165,10 @@ FileSession::PathChange FileSession::pathChange() const
     if (isLink(path) && !pathWasLink)
         return PathChange::BecameLink;
     const OvFileStamp now = OvFileStamp::of(path);
-    if (!now.exists() || now == pathStamp)
+    // A path the session never found a file at (a new name of Save As) is not gone.
+    if (!now.exists())
+        return pathStamp.exists() ? PathChange::Gone : PathChange::None;
+    if (now == pathStamp)
         return PathChange::None;
     const QFileInfo info(path);
     if (info.isDir() && !info.isSymLink())
@@ -176,6 +179,14 @@ FileSession::PathChange FileSession::pathChange() const
         return PathChange::None;
     }
     return PathChange::Changed;
+}
+
+QString FileSession::writeRefusal() const
+{
+    // A link put there behind the session's back is replaced itself, never followed.
+    if (isLink(path) && !pathWasLink)
+        return QString();
+    return ovWriteRefusalAt(path);
 }
 
 void FileSession::save()
@@ -310,7 +321,9 @@ QString FileSession::backupName(int generation) const
     // A name that fits the budget's folder must fit its backups too: the base is shortened,
     // the same for every generation, until the longest of them fits. The id keeps the
     // names apart.
-    QString base = QFileInfo(path).completeBaseName();
+    // A budget's name may hold characters the backup folder's disk refuses (FAT and exFAT
+    // sticks): its backups are named with "_" in their place there.
+    QString base = ovNameTakenIn(folder, QFileInfo(path).completeBaseName());
     const qsizetype room = longestNameIn(folder) - QFile::encodeName(tail + QLatin1String("new.vmq")).size();
     if (QFile::encodeName(base).size() > room) {
         while (!base.isEmpty() && QFile::encodeName(base).size() > room)
@@ -337,7 +350,7 @@ FileSession::BackupResult FileSession::prepareBackup()
     // to any file of the user's; another user's file there is not ours to move.
     const int depth = SettingsKeys::backupDepth(document.settings);
     for (int generation = -1; generation <= depth; ++generation) {
-        backupReason = ovForeignFileAt(backupName(generation));
+        backupReason = ovForeignFileAt(backupName(generation), path);
         if (!backupReason.isEmpty())
             return BackupResult::FolderUnwritable;
     }

@@ -70,16 +70,24 @@ public:
         // A link now stands where the session's own file was (a dangling one too).
         BecameLink,
         // A folder now stands where the file was.
-        BecameFolder
+        BecameFolder,
+        // Nothing stands where the session read or wrote the file: it was removed, or the
+        // disk or network folder it is on has gone away and left its bare mount point.
+        Gone
     };
     PathChange pathChange() const;
     // Whether the file at the current path is no longer the one this session last read or
     // wrote: another window or program has saved or replaced it, or put a link or a folder
-    // in its place. A file that is gone holds nothing a save could lose. What counts is what
+    // in its place, or it is gone, with the disk it was on or by itself: a save there would
+    // write the budget where the user never put it. What counts is what
     // the file holds: a file system that numbers its files anew (FAT, exFAT, FUSE mounts
     // when their cache is dropped) or a sync client that writes the same bytes back, or moves
     // the file's time, changes nothing.
     bool changedOnDisk() const { return pathChange() != PathChange::None; }
+    // Why the budget cannot be written at the current path now (a read-only disk, a
+    // write-protected file or folder), in the user's words; empty when nothing is known to
+    // stand in the way. Asked before anything else of a save is made.
+    QString writeRefusal() const;
     // Writes the document to the current path, which then holds this session's own file.
     // A link put there since the session last read or wrote the path is replaced itself;
     // the file it points to is never written. Throws the writer's message.

@@ -23,6 +23,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QStringList>
 
 namespace {
 
@@ -124,6 +125,7 @@ void MainWindow::openFile(const QString& requested)
     session.forgetCheckpoint();
 
     QString error;
+    bool readOnSecondTry = false;
     try {
         switch (kind) {
         case FileTypeData:
@@ -132,11 +134,22 @@ void MainWindow::openFile(const QString& requested)
         case FileTypeMissing:
             error = tr("File \"%1\" does not exist.").arg(path);
             break;
-        case FileTypeUnreadable:
+        case FileTypeUnreadable: {
+            // The disk may have failed only the first read: a file that reads now is opened,
+            // and the user told; one that does not says why.
+            const QString problem = fileReadProblem(path);
+            if (problem.isEmpty() && fileTypeOf(path) == FileTypeData) {
+                session.open(path);
+                readOnSecondTry = true;
+                break;
+            }
             error = tr("\"%1\" could not be read: %2 Nothing has been changed in the file. If it is on a "
                        "removable disk or a network folder, check that it is connected, then open it again.")
-                        .arg(path, fileReadProblem(path));
+                        .arg(path, problem.isEmpty() ? tr("The disk reported an error at the first read, and "
+                                                          "the second read did not give a Velmora budget.")
+                                                     : problem);
             break;
+        }
         default:
             // Statement and other files are not budgets; opening one is refused like a
             // file of no known kind rather than silently keeping the old budget pathless.
@@ -162,6 +175,23 @@ void MainWindow::openFile(const QString& requested)
                                 "works as usual. To have them, make sure the temporary folder exists and "
                                 "has room, then open the file again.")
                                  .arg(path)});
+    } else if (readOnSecondTry) {
+        ovShowRefusal(this, {tr("Open File"),
+                             tr("\"%1\" could not be read at the first try, but it read in full on a second "
+                                "try and is open. Its disk may be failing or loosely connected: keep a copy "
+                                "of the budget on another disk (File > Save As).")
+                                 .arg(path)});
+    }
+
+    if (error.isEmpty() && !document.templates.namesReadTwice().isEmpty()) {
+        QStringList names;
+        for (const QString& name : document.templates.namesReadTwice())
+            names << QLatin1Char('"') + name + QLatin1Char('"');
+        ovShowRefusal(this, {tr("Open File"),
+                             tr("\"%1\" is open, but it held more than one template named %2: only the last "
+                                "of each is kept, so the others are not in the budget. The file may be "
+                                "damaged. Check these templates before you save the budget.")
+                                 .arg(path, names.join(QStringLiteral(", ")))});
     }
 
     updateTitle();
@@ -199,6 +229,12 @@ MainWindow::ChangedFileAnswer MainWindow::askAboutChangedFile()
         text = tr("\"%1\" is now a folder, not the budget this window opened or last saved. Do you "
                   "want to save this budget under another name, or cancel?");
         break;
+    case FileSession::PathChange::Gone:
+        text = tr("\"%1\" is no longer there: the file, or the disk or network folder it is on, has gone "
+                  "away since this window opened or last saved it. Nothing has been written. To save "
+                  "this budget there, connect the disk or folder again and save again; or save it under "
+                  "another name now.");
+        break;
     default:
         text = tr("\"%1\" was changed by another window or program since this window opened or last "
                   "saved it. Do you want to overwrite it, save this budget under another name, or "
@@ -207,10 +243,12 @@ MainWindow::ChangedFileAnswer MainWindow::askAboutChangedFile()
     }
     QMessageBox box(QMessageBox::Warning, tr("Save File"), text.arg(session.currentPath()),
                     QMessageBox::Cancel, this);
-    // A folder cannot be written over without throwing away whatever it holds.
-    QPushButton* overwrite = change == FileSession::PathChange::BecameFolder
-                                 ? nullptr
-                                 : box.addButton(tr("&Overwrite"), QMessageBox::DestructiveRole);
+    // A folder cannot be written over without throwing away whatever it holds, and where the
+    // file is gone a write would land in the bare folder a disk left behind.
+    const bool noOverwrite =
+        change == FileSession::PathChange::BecameFolder || change == FileSession::PathChange::Gone;
+    QPushButton* overwrite =
+        noOverwrite ? nullptr : box.addButton(tr("&Overwrite"), QMessageBox::DestructiveRole);
     QPushButton* saveAs = box.addButton(tr("Save &As..."), QMessageBox::AcceptRole);
     // Nothing is lost by a hasty Enter.
     box.setDefaultButton(QMessageBox::Cancel);
@@ -253,6 +291,11 @@ bool MainWindow::writeFile(bool withBackup, bool automatic)
     bool result = false;
     bool backupPlaced = true;
     try {
+        // A budget that cannot be written (a read-only disk, a write-protected folder) is
+        // refused before anything else: no question about a backup of a save that cannot be.
+        const QString unwritable = session.writeRefusal();
+        if (!unwritable.isEmpty())
+            throw ovRefused(VelmoraData::problemSavingMessage(session.currentPath(), unwritable));
         // The backup is only a copy until the save has written: a save refused because the
         // budget would not open again leaves every generation as it was.
         FileSession::BackupResult backup =
@@ -384,9 +427,16 @@ void MainWindow::autoSaveCheck()
 {
     if (autoSavePaused || !session.autoSaveDue())
         return;
-    // Nobody is asked what to do with a file changed elsewhere; it is left alone, and the
-    // user is told once, as Save asks what to do.
-    if (session.changedOnDisk()) {
+    // Nobody is asked what to do with a file changed elsewhere, or gone; it is left alone,
+    // and the user is told once, as Save asks what to do.
+    const FileSession::PathChange change = session.pathChange();
+    if (change == FileSession::PathChange::Gone) {
+        pauseAutoSave(tr("the file is no longer there: it, or the disk or network folder it is on, has gone "
+                         "away since this window opened or last saved it, and nothing was written. Save "
+                         "again once it is back, or use Save As to save it elsewhere."));
+        return;
+    }
+    if (change != FileSession::PathChange::None) {
         qWarning("Auto-save skipped: \"%s\" was changed by another window or program since this window "
                  "opened or last saved it.",
                  qUtf8Printable(session.currentPath()));

@@ -8,14 +8,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <vector>
 #include <cstring>
 
 #include <cstdlib>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/sendfile.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 namespace {
@@ -25,11 +30,27 @@ OvWriteStep gFailStep = OvWriteStep::Open;
 int gFailError = 0;
 // The steps left before the seam ends the process; 0 when it is off.
 int gStepsToEnd = 0;
+// The folder the test seam takes as one on FAT; empty for none.
+QString& folderAsFat()
+{
+    static QString folder;
+    return folder;
+}
+
+// The characters FAT and exFAT refuse in a name, beside the control characters.
+bool refusedOnFat(QChar c)
+{
+    return c.unicode() < 0x20 || QStringView(u":?*\"<>|\\").contains(c);
+}
 
 // The failures of the writer that no errno names: what stands at the target is not the
 // user's own file.
 constexpr int linkInPlace = -1;
 constexpr int fileOfOtherUser = -2;
+// A name the user chose leads through a link of another user, or through one that leads to no
+// file: what it would write is not where the user meant.
+constexpr int linkOfOtherUser = -3;
+constexpr int linkToNothing = -4;
 
 // Whether the seam fails this step now; errno is then set as a failing call would set it.
 bool injected(OvWriteStep step)
@@ -46,14 +67,26 @@ QString translated(const char* text)
     return QCoreApplication::translate("OvSafeFile", text);
 }
 
-// The file a write to the path lands in: a link is followed to its end, as far as it goes,
-// so that the link stays and the file it names gets the new contents.
-QString finalPathOf(const QString& target)
+// The file a write to the path lands in: a link of the user's own is followed to its end, so
+// that the link stays and the file it names gets the new contents. A link another user made,
+// or one that names no file, is not followed: the error says which (0 when none).
+int finalPathOf(const QString& target, QString* finalPath)
 {
-    QFileInfo info(target);
-    for (int depth = 0; depth < 128 && info.isSymLink(); ++depth)
-        info.setFile(info.symLinkTarget());
-    return info.isSymLink() ? target : info.filePath();
+    QString at = target;
+    for (int depth = 0; depth < 40; ++depth) {
+        struct stat status = {};
+        if (::lstat(QFile::encodeName(at).constData(), &status) != 0 || !S_ISLNK(status.st_mode)) {
+            *finalPath = at;
+            return 0;
+        }
+        if (status.st_uid != ::geteuid())
+            return linkOfOtherUser;
+        struct stat end = {};
+        if (::stat(QFile::encodeName(at).constData(), &end) != 0)
+            return errno == ELOOP ? ELOOP : linkToNothing;
+        at = QFileInfo(at).symLinkTarget();
+    }
+    return ELOOP;
 }
 
 // A name beside the target that stays short, whatever the target's own length: a name near
@@ -67,10 +100,35 @@ QString temporaryNameIn(const QString& folder)
     return name + QLatin1String(".part");
 }
 
+// Whether the user is a member of the group: its own primary group, or one that names it.
+bool isMemberOf(uid_t user, gid_t group)
+{
+    struct passwd entry = {};
+    struct passwd* found = nullptr;
+    std::vector<char> buffer(16384);
+    if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || !found)
+        return false;
+    if (found->pw_gid == group)
+        return true;
+    const QByteArray name(found->pw_name);
+    struct group groupEntry = {};
+    struct group* groupFound = nullptr;
+    std::vector<char> groupBuffer(65536);
+    if (::getgrgid_r(group, &groupEntry, groupBuffer.data(), groupBuffer.size(), &groupFound) != 0
+        || !groupFound)
+        return false;
+    for (char** member = groupFound->gr_mem; member && *member; ++member)
+        if (name == *member)
+            return true;
+    return false;
+}
+
 // A link, or a file of another user, at the path: what a writer must not write through or
 // over in a folder others may write to. A file of the folder's owner is no one else's
-// plant: that owner may replace anything there anyway.
-int foreignKindAt(const QString& path)
+// plant: that owner may replace anything there anyway. With a file that the folder's files
+// are kept for (a budget and its backups), a file of a member of that file's group is the
+// household's own: two people who share a budget share its backups.
+int foreignKindAt(const QString& path, const QString& sharedWith = QString())
 {
     struct stat status = {};
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
@@ -83,7 +141,13 @@ int foreignKindAt(const QString& path)
     const bool folderOwner =
         ::stat(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), &folder) == 0
         && folder.st_uid == status.st_uid;
-    return folderOwner ? 0 : fileOfOtherUser;
+    if (folderOwner)
+        return 0;
+    struct stat shared = {};
+    const bool household = S_ISREG(status.st_mode) && !sharedWith.isEmpty()
+                           && ::stat(QFile::encodeName(sharedWith).constData(), &shared) == 0
+                           && isMemberOf(status.st_uid, shared.st_gid);
+    return household ? 0 : fileOfOtherUser;
 }
 
 // A file system without modes (FAT, exFAT, many FUSE mounts) refuses to set one; the file is
@@ -253,11 +317,11 @@ bool OvSafeFile::Private::create()
         return fail(ENOENT);
     if (noFollow) {
         // The name itself is replaced, whatever stands there: a rename never follows a link.
-        if (const int foreign = foreignKindAt(target))
+        if (const int foreign = foreignKindAt(target, modelPath))
             return fail(foreign);
         finalPath = target;
-    } else {
-        finalPath = finalPathOf(target);
+    } else if (const int refused = finalPathOf(target, &finalPath)) {
+        return fail(refused);
     }
     const QByteArray finalName = QFile::encodeName(finalPath);
     struct stat existing = {};
@@ -314,6 +378,12 @@ bool OvSafeFile::Private::finish()
     const bool closed = ::close(closing) == 0 || errno == EINTR;
     if (injected(OvWriteStep::Close) || !closed)
         return fail(errno);
+    // As such a disk answers a name it does not take.
+    const QFileInfo placed(finalPath);
+    const QString placedName = placed.fileName();
+    if (!folderAsFat().isEmpty() && placed.absolutePath() == folderAsFat()
+        && std::any_of(placedName.cbegin(), placedName.cend(), refusedOnFat))
+        return fail(EINVAL);
     if (injected(OvWriteStep::Rename)
         || ::rename(QFile::encodeName(temporary).constData(), QFile::encodeName(finalPath).constData()) != 0)
         return fail(errno);
@@ -408,9 +478,12 @@ void OvSafeFile::cancel()
     d->discard();
 }
 
-QString OvSafeFile::errorReason() const
+namespace {
+
+// Why a write failed with the error, in the user's words; empty for none.
+QString reasonFor(int failure)
 {
-    switch (d->failure) {
+    switch (failure) {
     case 0:
         return QString();
     case ENOSPC:
@@ -437,12 +510,27 @@ QString OvSafeFile::errorReason() const
                           "make, as it could lead to any other file.");
     case fileOfOtherUser:
         return translated("A file of another user stands at that name. Velmora does not replace it.");
+    case linkOfOtherUser:
+        return translated("Another user's link stands at that name. Velmora writes nothing through it, as "
+                          "it could lead to any of your files. Choose another name.");
+    case linkToNothing:
+        return translated("A link that leads to no file stands at that name. Velmora writes nothing "
+                          "through it. Remove the link or choose another name.");
+    case ELOOP:
+        return translated("The links at that name lead round in a circle.");
     case EIO:
         return translated("The disk reported an input/output error: it may be failing or have been "
                           "disconnected.");
     default:
-        return translated("The system reported: %1.").arg(QString::fromLocal8Bit(std::strerror(d->failure)));
+        return translated("The system reported: %1.").arg(QString::fromLocal8Bit(std::strerror(failure)));
     }
+}
+
+} // namespace
+
+QString OvSafeFile::errorReason() const
+{
+    return reasonFor(d->failure);
 }
 
 QString OvSafeFile::target() const
@@ -459,15 +547,86 @@ bool ovWriteFileSafely(const QString& target, const QByteArray& bytes, QString* 
     return written;
 }
 
+QString ovWriteRefusalAt(const QString& target)
+{
+    QString finalPath;
+    int error = target.isEmpty() ? ENOENT : finalPathOf(target, &finalPath);
+    if (error == 0) {
+        const QByteArray name = QFile::encodeName(finalPath);
+        struct stat existing = {};
+        if (::stat(name.constData(), &existing) == 0) {
+            if (S_ISDIR(existing.st_mode))
+                error = EISDIR;
+            else if (::access(name.constData(), W_OK) != 0)
+                error = errno;
+        }
+        if (error == 0
+            && ::access(QFile::encodeName(QFileInfo(finalPath).absolutePath()).constData(), W_OK) != 0)
+            error = errno;
+    }
+    return reasonFor(error);
+}
+
+bool ovFolderRefusesSomeNames(const QString& folder)
+{
+    if (!folderAsFat().isEmpty() && QFileInfo(folder).absoluteFilePath() == folderAsFat())
+        return true;
+    struct statfs system = {};
+    if (::statfs(QFile::encodeName(folder).constData(), &system) != 0)
+        return false;
+    constexpr long fatMagic = 0x4d44;
+    constexpr long exfatMagic = 0x2011BAB0;
+    constexpr long fuseMagic = 0x65735546;
+    if (long(system.f_type) == fatMagic || long(system.f_type) == exfatMagic)
+        return true;
+    if (long(system.f_type) != fuseMagic)
+        return false;
+    // A FUSE mount says what it serves in the table of mounts: a stick's exFAT or FAT
+    // through FUSE is "fuseblk" or names its kind.
+    struct stat here = {};
+    if (::stat(QFile::encodeName(folder).constData(), &here) != 0)
+        return false;
+    QFile table(QStringLiteral("/proc/self/mountinfo"));
+    if (!table.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    const QByteArray device =
+        QByteArray::number(major(here.st_dev)) + ':' + QByteArray::number(minor(here.st_dev));
+    while (!table.atEnd()) {
+        const QList<QByteArray> fields = table.readLine().trimmed().split(' ');
+        const qsizetype dash = fields.indexOf("-");
+        if (fields.size() < 3 || fields.at(2) != device || dash < 0 || dash + 1 >= fields.size())
+            continue;
+        const QByteArray kind = fields.at(dash + 1);
+        return kind == "fuseblk" || kind.contains("fat") || kind.contains("exfat");
+    }
+    return false;
+}
+
+QString ovNameTakenIn(const QString& folder, const QString& name)
+{
+    if (!std::any_of(name.cbegin(), name.cend(), refusedOnFat) || !ovFolderRefusesSomeNames(folder))
+        return name;
+    QString taken = name;
+    for (QChar& c : taken)
+        if (refusedOnFat(c))
+            c = QLatin1Char('_');
+    return taken;
+}
+
+void ovTakeFolderAsFat(const QString& folder)
+{
+    folderAsFat() = folder.isEmpty() ? QString() : QFileInfo(folder).absoluteFilePath();
+}
+
 void ovFailSafeWritesAt(OvWriteStep step, int errorNumber)
 {
     gFailStep = step;
     gFailError = errorNumber;
 }
 
-QString ovForeignFileAt(const QString& path)
+QString ovForeignFileAt(const QString& path, const QString& sharedWith)
 {
-    switch (foreignKindAt(path)) {
+    switch (foreignKindAt(path, sharedWith)) {
     case linkInPlace:
         return translated("A link stands at \"%1\". Velmora writes no file through a link it did not make, "
                           "as it could lead to any other file.")

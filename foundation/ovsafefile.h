@@ -33,7 +33,10 @@ public:
     void setModeOf(const QString& model);
     // Refuses, with the reason, to write where a link or a file of another user stands at the
     // target: for a file in a folder others may write to (backups), where a planted link
-    // would lead the write to a file of the user's own elsewhere.
+    // would lead the write to a file of the user's own elsewhere. A file of a member of the
+    // group of the setModeOf() file is replaced as one's own: a household's shared backups.
+    // Without it, a link at the target is followed only when it is the user's own and leads
+    // to a file; another user's link, or one that leads nowhere, is refused with the reason.
     void setNoFollow(bool noFollow);
     // Write the contents here (valid after open()).
     QIODevice& device();
@@ -63,8 +66,26 @@ private:
 bool ovWriteFileSafely(const QString& target, const QByteArray& bytes, QString* reason);
 
 // Why a link or a file of another user stands where the writer would put a file of its own,
-// in the user's words; empty when nothing, or a file of the user's own, stands there.
-QString ovForeignFileAt(const QString& path);
+// in the user's words; empty when nothing, or a file of the user's own, stands there. With
+// sharedWith, a file of a member of that file's group counts as one's own.
+QString ovForeignFileAt(const QString& path, const QString& sharedWith = QString());
+
+// Why no file can be written at the name now, as far as a look at it and its folder tells
+// (a read-only disk, a write-protected file or folder, a folder that is gone, a link that may
+// not be followed), in the user's words; empty when nothing stands in the way. Writes
+// nothing: a save asks it before it makes anything else, such as a backup.
+QString ovWriteRefusalAt(const QString& target);
+
+// Whether the folder's file system is one of those that refuse some characters in names
+// (FAT and exFAT, through the kernel or FUSE): ":", "?", "*", "\"", "<", ">", "|", "\\" and the
+// control characters.
+bool ovFolderRefusesSomeNames(const QString& folder);
+// The name with each character the folder's file system refuses put as "_"; the name itself
+// where it takes every character.
+QString ovNameTakenIn(const QString& folder, const QString& name);
+// Test seam: the folder is taken as one on FAT, and a safe write there refuses a name FAT
+// refuses (an empty folder turns it off).
+void ovTakeFolderAsFat(const QString& folder);
 
 // Removes what safe writes killed half-way left in the folder: the writer's own temporary
 // files (".velmora-<8 letters or digits>.part"), regular files of the user's own that no

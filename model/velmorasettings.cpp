@@ -8,9 +8,12 @@
 #include <QFileInfo>
 #include <QIODevice>
 #include <QSettings>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <limits>
+
+#include <sys/stat.h>
 
 #include "foundation/ovdate.h"
 #include "foundation/ovregularfile.h"
@@ -211,11 +214,20 @@ VelmoraSettings::VelmoraSettings(Store store)
     , backing(store)
 {
     if (backing == Store::PerUser) {
-        // Looked at before the migration, which may write there.
-        {
+        // A FIFO or a device where the file should be would hold the settings class's first
+        // read for ever: it is looked at before anything opens it.
+        const QString expected = expectedStorePath();
+        if (standsNotAsAFile(expected)) {
+            storePath = expected;
+            refuseNotAFile();
+        } else {
+            // Looked at before the migration, which may write there.
             QSettings checked(organisationName, applicationName);
             storePath = checked.fileName();
-            checkStore(checked);
+            if (standsNotAsAFile(storePath))
+                refuseNotAFile();
+            else
+                checkStore(checked);
         }
         // What a write killed half-way left beside the store, the store's own or another's.
         if (writeBack)
@@ -370,6 +382,34 @@ void VelmoraSettings::renewFileId()
     fileId = newFileId();
 }
 
+QString VelmoraSettings::expectedStorePath()
+{
+    // Where the settings class keeps the store of an organisation and application on this
+    // kind of system, without opening it.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QLatin1Char('/')
+           + organisationName + QLatin1Char('/') + applicationName + QStringLiteral(".conf");
+}
+
+bool VelmoraSettings::standsNotAsAFile(const QString& path)
+{
+    // Links followed: a link to a FIFO waits as the FIFO does. A folder is told apart by the
+    // look at the store itself.
+    struct stat status = {};
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && !S_ISREG(status.st_mode)
+           && !S_ISDIR(status.st_mode);
+}
+
+void VelmoraSettings::refuseNotAFile()
+{
+    writeBack = false;
+    problem = tr("Velmora cannot read its settings from \"%1\": it is not a regular file (a pipe or a device "
+                 "stands there), so Velmora has not opened it and runs with its default settings: backups "
+                 "and automatic saving are off for every budget, and no budget is opened at the start. "
+                 "Nothing is written there, and changes to the settings made now are lost when Velmora "
+                 "closes. Remove what stands there, then start Velmora again.")
+                  .arg(QDir::toNativeSeparators(storePath));
+}
+
 void VelmoraSettings::checkStore(QSettings& store)
 {
     const QString path = store.fileName();
@@ -386,35 +426,30 @@ void VelmoraSettings::checkStore(QSettings& store)
         return;
     }
 
-    bool damaged = store.status() == QSettings::FormatError;
-    if (!damaged && info.exists()) {
-        store.beginGroup(group);
-        const QVariant version = store.value(versionKey);
-        const QVariant bits = store.value(bitsKey);
-        bool isNumber = false;
-        const int number = version.toInt(&isNumber);
-        if (version.isValid() && !isNumber)
+    // What the settings class made of the file may be a value cut short, the file's first
+    // half, or nothing at all when its read met an error the next read does not: the values
+    // and the verdict come from one read of the whole file of our own.
+    bool damaged = false;
+    if (info.exists()) {
+        switch (readsInFull(path, &readVersion, &readBits)) {
+        case Reading::InFull:
+            readInFull = true;
+            break;
+        case Reading::Damaged:
             damaged = true;
-        else if (number >= 1 && number <= settingsVersion && bits.isValid()
-                 && bits.typeId() != QMetaType::QVariantMap)
-            damaged = true;
-        store.endGroup();
-        // What the settings class made of the file may be a value cut short or the file's
-        // first half, and a file it could not read at all is empty to it; its own reading
-        // says nothing of any of them.
-        if (!damaged && number <= settingsVersion) {
-            switch (readsInFull(path)) {
-            case Reading::InFull:
-                break;
-            case Reading::Damaged:
-                damaged = true;
-                break;
-            case Reading::Failed:
-                writeBack = false;
-                problem = unreadable;
-                return;
-            }
+            break;
+        case Reading::Failed:
+            writeBack = false;
+            problem = unreadable;
+            return;
         }
+        bool isNumber = false;
+        const int number = readVersion.toInt(&isNumber);
+        if (readVersion.isValid() && !isNumber)
+            damaged = true;
+        else if (number >= 1 && number <= settingsVersion && readBits.isValid()
+                 && readBits.typeId() != QMetaType::QVariantMap)
+            damaged = true;
     }
     if (damaged) {
         // Kept as it is, under a name of its own, for whoever wants to look at it.
@@ -443,8 +478,10 @@ void VelmoraSettings::checkStore(QSettings& store)
                       .arg(shown);
 }
 
-VelmoraSettings::Reading VelmoraSettings::readsInFull(const QString& path)
+VelmoraSettings::Reading VelmoraSettings::readsInFull(const QString& path, QVariant* version, QVariant* bits)
 {
+    *version = QVariant();
+    *bits = QVariant();
     QFile file;
     switch (ovOpenRegularFile(path, file)) {
     case OvRegularFile::Opened:
@@ -461,16 +498,14 @@ VelmoraSettings::Reading VelmoraSettings::readsInFull(const QString& path)
         return Reading::InFull;
     // Every file the store writes holds both values, the version after the map: a file cut
     // short loses the version first, and one that names a version has its map.
-    QVariant version;
-    QVariant bits;
-    if (SettingsIni::read(bytes, group, versionKey, version) != SettingsIni::Stored::Read)
+    if (SettingsIni::read(bytes, group, versionKey, *version) != SettingsIni::Stored::Read)
         return Reading::Damaged;
-    const SettingsIni::Stored map = SettingsIni::read(bytes, group, bitsKey, bits);
-    const int number = version.toInt();
+    const SettingsIni::Stored map = SettingsIni::read(bytes, group, bitsKey, *bits);
+    const int number = version->toInt();
     if (map == SettingsIni::Stored::Absent)
         return number >= 1 && number <= settingsVersion ? Reading::Damaged : Reading::InFull;
-    return map == SettingsIni::Stored::Read && bits.typeId() == QMetaType::QVariantMap ? Reading::InFull
-                                                                                       : Reading::Damaged;
+    return map == SettingsIni::Stored::Read && bits->typeId() == QMetaType::QVariantMap ? Reading::InFull
+                                                                                        : Reading::Damaged;
 }
 
 void VelmoraSettings::loadAppSettings()
@@ -480,23 +515,19 @@ void VelmoraSettings::loadAppSettings()
         appSettings.clear();
         return;
     }
-    QSettings store(organisationName, applicationName);
-    store.beginGroup(group);
-    const int version = store.value(versionKey, 0).toInt();
+    // The values of the one full read; a store with no file holds none.
+    const int version = readInFull ? readVersion.toInt() : 0;
     if (version != 0 && !(version > settingsVersion))
-        appSettings = store.value(bitsKey, 0).toMap();
+        appSettings = readBits.toMap();
     else
         appSettings = migratedBits;
 }
 
 void VelmoraSettings::migrateAppSettings()
 {
-    {
-        QSettings current(organisationName, applicationName);
-        current.beginGroup(group);
-        if (current.value(versionKey, 0).toInt() != 0)
-            return;
-    }
+    // The current store's version as the full read found it.
+    if (readInFull && readVersion.toInt() != 0)
+        return;
     QStringList found;
     QVariant bits;
     for (const QString& older : olderOrganisationNames) {
@@ -514,6 +545,9 @@ void VelmoraSettings::migrateAppSettings()
         if (writeStore(bits.toMap(), &reason)) {
             for (const QString& older : found)
                 QSettings(older, applicationName).clear();
+            readInFull = true;
+            readVersion = settingsVersion;
+            readBits = bits.toMap();
         } else {
             migratedBits = bits.toMap();
             qWarning("The settings of an older version could not be taken over into %s: %s",

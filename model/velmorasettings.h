@@ -89,6 +89,10 @@ private:
     QString lastReason;
     // Settings taken over from an older location, should they not reach the current one.
     QVariantMap migratedBits;
+    // What the one full read of the store's file found, which the map is made from.
+    bool readInFull = false;
+    QVariant readVersion;
+    QVariant readBits;
 
     // Looks at the store before it is read: whether it can be read and written, and
     // whether what it holds is settings at all.
@@ -96,7 +100,13 @@ private:
     // Whether the file's stored values read in full (an empty or missing file does), are
     // damaged, or could not be read at all.
     enum class Reading { InFull, Damaged, Failed };
-    static Reading readsInFull(const QString& path);
+    // The values in *version and *bits, as read from the whole file (invalid when absent).
+    static Reading readsInFull(const QString& path, QVariant* version, QVariant* bits);
+    // Where the store's file is, found without opening it.
+    static QString expectedStorePath();
+    // Whether something other than a file or a folder (a FIFO, a device) is at the path.
+    static bool standsNotAsAFile(const QString& path);
+    void refuseNotAFile();
     // The file in the current location's place holding these values, written safely.
     bool writeStore(const QVariantMap& bits, QString* reason) const;
     QString noteOfLastEnd() const;

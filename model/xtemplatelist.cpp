@@ -239,6 +239,7 @@ int XTemplateList::envelopeReferences(qint32 id) const
 void XTemplateList::read(QDataStream& in)
 {
     templates.clear();
+    readTwice.clear();
     qint32 version = 0;
     qint32 count = 0;
     in >> version >> count;
@@ -256,6 +257,8 @@ void XTemplateList::read(QDataStream& in)
         in >> t;
         if (in.status() != QDataStream::Ok)
             break;
+        if (templates.contains(t.name) && !readTwice.contains(t.name))
+            readTwice.append(t.name);
         templates.insert(t.name, t);
     }
     emit changed();

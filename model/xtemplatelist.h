@@ -60,8 +60,11 @@ public:
     // Reads the templates section. Every template read is kept, also one that no longer
     // validates against the trees read from the same file: it is the user's, and the
     // program itself can leave one behind (an account deleted since, a wizard left early).
-    // Marks the stream ReadCorruptData on damage.
+    // Marks the stream ReadCorruptData on damage. Of two records of one name, which only a
+    // damaged file holds, the later is kept; namesReadTwice() then names them.
     void read(QDataStream& in);
+    // The names of which the last read met more than one record, each once.
+    const QStringList& namesReadTwice() const { return readTwice; }
 
     QMap<QString, XTemplate> templates;
 
@@ -71,6 +74,9 @@ signals:
 public slots:
     void accountDeleted(int id);
     void envelopeDeleted(int id, int newId);
+
+private:
+    QStringList readTwice;
 };
 
 // Writes the templates section.

@@ -13,6 +13,7 @@
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/syscallfaults.h"
+#include "tests/support/answerdialogs.h"
 #include "tests/support/testfiles.h"
 #include "tests/support/whenmodal.h"
 
@@ -31,6 +32,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -307,6 +309,267 @@ private slots:
         QCOMPARE(modeOf(first), mode_t(0660));
     }
 
+    // Two people of one household, each with their own login, keep one budget in a folder
+    // of their group and save it in turn: each save makes its generation beside the budget or
+    // in a shared backup folder and asks nothing, though the other person made the backups
+    // there. Played by root: after each save the files become the other person's (nobody,
+    // whose own group is the budget's).
+    void householdSavesInTurn_data()
+    {
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<bool>("beside");
+        for (const int mask : {002, 022})
+            for (const bool beside : {true, false})
+                QTest::addRow("umask %03o, backups %s", mask,
+                              beside ? "beside the budget" : "in a shared folder")
+                    << mask << beside;
+    }
+    void householdSavesInTurn()
+    {
+        QFETCH(int, mask);
+        QFETCH(bool, beside);
+        if (::geteuid() != 0)
+            QSKIP("only root can play a second person");
+        const gid_t household = 65534;
+        const auto sharedFolder = [&](const QString& name) {
+            const QString folder = subfolder(*dir, name);
+            ::chown(QFile::encodeName(folder).constData(), 0, household);
+            ::chmod(QFile::encodeName(folder).constData(), 02775);
+            return folder;
+        };
+        const QString home = sharedFolder(QStringLiteral("household"));
+        const QString path =
+            BudgetFixture::writeFile(home + QStringLiteral("/home.vmq"), {QStringLiteral("Start")});
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 0, household) == 0);
+        QVERIFY(::chmod(QFile::encodeName(path).constData(), 0660) == 0);
+        const QString backups = beside ? home : sharedFolder(QStringLiteral("household backups"));
+        const mode_t before = ::umask(mode_t(mask));
+        QString previous = QStringLiteral("Start");
+        for (int turn = 1; turn <= 4; ++turn) {
+            auto window = openWindow(path);
+            setBackups(*window, 3, backups);
+            const QString name = QStringLiteral("Turn %1").arg(turn);
+            BudgetFixture::addAccount(window->document, name);
+            Answers boxes;
+            QVERIFY(window->saveFile(true));
+            QCOMPARE(boxes.seen, QStringList());
+            QVERIFY(BudgetFixture::accountNamesIn(path).contains(name));
+            const QString newest = window->fileSession().backupName(1);
+            const QStringList kept = BudgetFixture::accountNamesIn(newest);
+            QVERIFY2(kept.contains(previous) && !kept.contains(name),
+                     qPrintable(kept.join(QLatin1Char(','))));
+            QCOMPARE(groupOf(newest), household);
+            QCOMPARE(modeOf(newest), mode_t(0660));
+            for (int generation = 1; generation <= 3; ++generation)
+                QCOMPARE(QFileInfo::exists(window->fileSession().backupName(generation)), generation <= turn);
+            // The other person's turn: what this one saved is theirs now.
+            for (const QString& file : filesIn(backups))
+                ::chown(QFile::encodeName(backups + QLatin1Char('/') + file).constData(), 65534, household);
+            previous = name;
+        }
+        ::umask(before);
+    }
+
+    // A budget on a stick whose lock switch is on cannot be saved: the save is refused with
+    // the reason before any question about its backup, and no backup is made.
+    void readOnlyStick_data()
+    {
+        QTest::addColumn<bool>("automatic");
+        QTest::newRow("save") << false;
+        QTest::newRow("auto-save") << true;
+    }
+    void readOnlyStick()
+    {
+        QFETCH(bool, automatic);
+        const QString stick = subfolder(*dir, QStringLiteral("stick"));
+        const QString path =
+            BudgetFixture::writeFile(stick + QStringLiteral("/home.vmq"), {QStringLiteral("Start")});
+        const QString backups = subfolder(*dir, QStringLiteral("stick/backups"));
+        auto window = openWindow(path);
+        setBackups(*window, 2, backups);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Mine"));
+        if (automatic)
+            setAutoSave(*window);
+        const QByteArray before = contentsOf(path);
+        Answers boxes(saveWithoutBackup);
+        {
+            testsupport::ReadOnlyDisk locked(stick);
+            if (automatic) {
+                testsupport::FixedClock clock(QDateTime::currentDateTime().addSecs(3600));
+                window->autoSaveCheck();
+            } else {
+                QVERIFY(!window->saveFile(true));
+            }
+        }
+        QCOMPARE(boxes.titles(), QStringList{"Error"});
+        QVERIFY2(boxes.seen.first().contains(QStringLiteral("The disk is read-only.")),
+                 qPrintable(boxes.seen.first()));
+        QVERIFY(window->document.modified);
+        QCOMPARE(contentsOf(path), before);
+        QCOMPARE(filesIn(backups), QStringList());
+    }
+
+    // A budget on a disk mounted on a folder of the user's (a stick, a network or cloud
+    // folder) that goes away while the window is open, or a file removed under the window:
+    // Save and the automatic save write nothing in the bare folder and ask, naming the
+    // place; once the disk is back the budget there is the one saved before, and the
+    // window's changes are saved when the user saves again.
+    void budgetsDiskGoesAway_data()
+    {
+        QTest::addColumn<QString>("gone");
+        QTest::addColumn<bool>("automatic");
+        for (const bool automatic : {false, true}) {
+            const char* how = automatic ? "auto-save" : "save";
+            QTest::addRow("disk unmounted, %s", how) << "disk" << automatic;
+            QTest::addRow("file removed, %s", how) << "file" << automatic;
+        }
+    }
+    void budgetsDiskGoesAway()
+    {
+        QFETCH(QString, gone);
+        QFETCH(bool, automatic);
+        const QString mount = subfolder(*dir, QStringLiteral("mnt"));
+        const QString path =
+            BudgetFixture::writeFile(mount + QStringLiteral("/home.vmq"), {QStringLiteral("Start")});
+        auto window = openWindow(path);
+        setBackups(*window, 2, mount);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Saved before"));
+        QVERIFY(window->saveFile(true));
+        const QByteArray saved = contentsOf(path);
+        const QStringList onDisk = filesIn(mount);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Mine"));
+        // The disk goes: the mount point stays behind, empty.
+        const QString away = dir->filePath(QStringLiteral("away"));
+        QVERIFY(QDir().rename(mount, away));
+        if (gone == QLatin1String("disk"))
+            QVERIFY(QDir().mkpath(mount));
+        if (automatic)
+            setAutoSave(*window);
+        {
+            Answers boxes;
+            if (automatic) {
+                testsupport::FixedClock clock(QDateTime::currentDateTime().addSecs(3600));
+                window->autoSaveCheck();
+            } else {
+                QVERIFY(!window->saveFile(true));
+            }
+            QCOMPARE(boxes.seen.size(), 1);
+            QCOMPARE(boxes.titles(), QStringList{automatic ? "Automatic Save" : "Save File"});
+            QVERIFY2(boxes.seen.first().contains(path)
+                         && boxes.seen.first().contains(QStringLiteral("no longer there")),
+                     qPrintable(boxes.seen.first()));
+        }
+        QVERIFY(window->document.modified);
+        QCOMPARE(filesIn(mount), QStringList());
+        // The disk is back.
+        QVERIFY(QDir(mount).removeRecursively() || !QFileInfo::exists(mount));
+        QVERIFY(QDir().rename(away, mount));
+        QCOMPARE(contentsOf(path), saved);
+        QCOMPARE(filesIn(mount), onDisk);
+        Answers boxes;
+        QVERIFY(window->saveFile(true));
+        QCOMPARE(boxes.seen, QStringList());
+        QVERIFY(BudgetFixture::accountNamesIn(path).contains(QStringLiteral("Mine")));
+        QVERIFY(!window->document.modified);
+    }
+
+    // The guess is wrong for a user who removed the file on purpose: Save As puts the budget
+    // back under the same name.
+    void removedOnPurposeSavedAsAgain()
+    {
+        const QString path = budget();
+        auto window = openWindow(path);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Mine"));
+        QVERIFY(QFile::remove(path));
+        {
+            Answers boxes(QStringLiteral("Cancel"));
+            QVERIFY(!window->saveFile(true));
+            QCOMPARE(boxes.titles(), QStringList{"Save File"});
+        }
+        testsupport::answerFileDialog(path);
+        QVERIFY(window->saveFileAs());
+        QVERIFY(BudgetFixture::accountNamesIn(path).contains(QStringLiteral("Mine")));
+    }
+
+    // Backups kept on a stick that is not plugged in: File > Settings keeps a change that
+    // does not touch the backup folder; choosing a new folder that does not exist is refused.
+    void settingsWithTheBackupStickAway()
+    {
+        const QString path = budget();
+        const QString stick = subfolder(*dir, QStringLiteral("stick"));
+        auto window = openWindow(path);
+        setBackups(*window, 2, stick + QStringLiteral("/backups"));
+        QVERIFY(QDir(stick).removeRecursively());
+        const auto run = [&](const std::function<void(ConfigDialog*)>& change) {
+            ConfigDialog dialog(ConfigDialog::AppPage, window.get());
+            change(&dialog);
+            Answers boxes;
+            dialog.accept();
+            return dialog.result() == QDialog::Accepted ? QStringLiteral("accepted")
+                                                        : boxes.seen.join(QLatin1Char('\n'));
+        };
+        QCOMPARE(run([](ConfigDialog* dialog) {
+                     dialog->findChild<QCheckBox*>(QStringLiteral("checkBoxAutoSave"))->setChecked(true);
+                     dialog->findChild<QLineEdit*>(QStringLiteral("editAutoSaveMins"))
+                         ->setText(QStringLiteral("7"));
+                 }),
+                 QStringLiteral("accepted"));
+        QCOMPARE(SettingsKeys::value(window->document.settings, SettingsKeys::AutoSaveMins).toString(),
+                 QStringLiteral("7"));
+        const QString other = dir->filePath(QStringLiteral("no such folder"));
+        const QString refused = run([&](ConfigDialog* dialog) {
+            dialog->findChild<QLineEdit*>(QStringLiteral("editBackupDirectory"))->setText(other);
+        });
+        QVERIFY2(refused.contains(QStringLiteral("Automatic backups need a backup folder")),
+                 qPrintable(refused));
+        QCOMPARE(SettingsKeys::value(window->document.settings, SettingsKeys::BackupDirectory).toString(),
+                 stick + QStringLiteral("/backups"));
+    }
+
+    // A budget named with characters a FAT or exFAT stick refuses, with its backups on such a
+    // stick: the backups take names the stick takes, and no save asks about them.
+    void backupNamesOnFat_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::newRow("a colon") << "Bills: 2027.vmq";
+        QTest::newRow("a question mark") << "Ours?.vmq";
+        QTest::newRow("every refused character") << "a:b?c*d<e>f|g\"h\\i.vmq";
+    }
+    void backupNamesOnFat()
+    {
+        QFETCH(QString, name);
+        const QString path = budget(name);
+        const QString stick = subfolder(*dir, QStringLiteral("stick"));
+        QStringList names;
+        for (int opening = 1; opening <= 2; ++opening) {
+            auto window = openWindow(path);
+            setBackups(*window, 2, stick);
+            BudgetFixture::addAccount(window->document, QStringLiteral("Opening %1").arg(opening));
+            ovTakeFolderAsFat(stick);
+            Answers boxes;
+            const bool saved = window->saveFile(true);
+            names << window->fileSession().backupName(1);
+            ovTakeFolderAsFat(QString());
+            QVERIFY(saved);
+            QCOMPARE(boxes.seen, QStringList());
+        }
+        QCOMPARE(filesIn(stick).size(), 2);
+        for (const QString& backup : names) {
+            QVERIFY2(QFileInfo::exists(backup), qPrintable(backup));
+            QVERIFY2(
+                !QFileInfo(backup).fileName().contains(QRegularExpression(QStringLiteral("[:?*<>|\"\\\\]"))),
+                qPrintable(backup));
+        }
+        // The budget itself keeps its name; a folder that takes every character leaves them.
+        QVERIFY(QFileInfo::exists(path));
+        auto window = openWindow(path);
+        setBackups(*window, 2, stick);
+        QCOMPARE(QFileInfo(window->fileSession().backupName(1))
+                     .completeBaseName()
+                     .section(QLatin1Char('.'), 0, -3),
+                 QFileInfo(path).completeBaseName());
+    }
+
     // A budget kept to its owner keeps its backups so, whatever the umask.
     void privateBudgetsBackups()
     {
@@ -446,21 +709,34 @@ private slots:
     void unreadableBudget_data()
     {
         QTest::addColumn<int>("fault");
-        QTest::newRow("open fails") << int(testsupport::ReadFault::OpenFails);
-        QTest::newRow("read fails") << int(testsupport::ReadFault::ReadFails);
+        QTest::addColumn<int>("opens");
+        QTest::newRow("open fails") << int(testsupport::ReadFault::OpenFails) << -1;
+        QTest::newRow("read fails") << int(testsupport::ReadFault::ReadFails) << -1;
+        QTest::newRow("open fails once") << int(testsupport::ReadFault::OpenFails) << 1;
+        QTest::newRow("read fails once") << int(testsupport::ReadFault::ReadFails) << 1;
     }
     void unreadableBudget()
     {
         QFETCH(int, fault);
+        QFETCH(int, opens);
         const QString path = budget();
         auto window = apptest::freshMainWindow();
         Answers boxes;
         {
             testsupport::FailedReads failing(dir->path(), QStringLiteral(".vmq"),
-                                             testsupport::ReadFault(fault));
+                                             testsupport::ReadFault(fault), opens);
             window->openFile(path);
         }
         QCOMPARE(boxes.seen.size(), 1);
+        // A passing error: the second read gives the budget, which opens, and the user is told.
+        if (opens == 1) {
+            QCOMPARE(window->fileSession().currentPath(), path);
+            QVERIFY2(boxes.seen.first().startsWith(QStringLiteral("Open File|")),
+                     qPrintable(boxes.seen.first()));
+            QVERIFY2(boxes.seen.first().contains(QStringLiteral("second try")),
+                     qPrintable(boxes.seen.first()));
+            return;
+        }
         const QString box = boxes.seen.first();
         QVERIFY2(
             box.startsWith(QStringLiteral("Error Loading File|\"%1\" could not be read: The disk reported an "

@@ -9,6 +9,7 @@
 #include "tests/support/fifoguard.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/part.h"
+#include "tests/support/syscallfaults.h"
 #include "tests/support/testfiles.h"
 
 #include <QApplication>
@@ -49,6 +50,11 @@ const QString unreadableFileText = QStringLiteral(
     "Velmora could not make a backup of your file: \"%1\" could not be read. It may have been "
     "moved, deleted or replaced. Your changes have not been saved, and no backup has been changed. "
     "Use Save As to save this budget under another name.");
+// A budget file gone from the place the window read or wrote it.
+const QString goneFileText = QStringLiteral(
+    "\"%1\" is no longer there: the file, or the disk or network folder it is on, has gone away since "
+    "this window opened or last saved it. Nothing has been written. To save this budget there, connect "
+    "the disk or folder again and save again; or save it under another name now.");
 // A backup folder that is missing or full: the save asks whether to go on without a backup.
 const QString backupFolderText = QStringLiteral(
     "Velmora could not make a backup of \"%1\" in the backup folder \"%2\". %3\n\nDo you want to save "
@@ -831,8 +837,8 @@ private slots:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<int>("depth");
         for (const int depth : {1, 3, 4}) {
-            for (const char* failure : {"budget file deleted", "budget file moved", "backup folder missing",
-                                        "a file where the backup folder was"})
+            for (const char* failure : {"budget file deleted", "budget file moved", "budget file unreadable",
+                                        "backup folder missing", "a file where the backup folder was"})
                 QTest::addRow("%s, depth %d", failure, depth) << QString::fromLatin1(failure) << depth;
         }
     }
@@ -861,26 +867,36 @@ private slots:
                 : folder;
         setBackups(*window, true, depth, usedFolder);
         QString expected;
+        // A budget file gone from its place is asked about before any backup is tried: a save
+        // there would write the budget where the user never put it.
         if (failure == QLatin1String("budget file deleted")) {
             QVERIFY(QFile::remove(path));
-            expected = unreadableFileText.arg(path);
+            expected = goneFileText.arg(path);
         } else if (failure == QLatin1String("budget file moved")) {
             QVERIFY(QFile::rename(path, dir->filePath(QStringLiteral("moved.vmq"))));
+            expected = goneFileText.arg(path);
+        } else if (failure == QLatin1String("budget file unreadable")) {
             expected = unreadableFileText.arg(path);
         } else {
             if (failure.startsWith(QLatin1String("a file")))
                 writeBytes(usedFolder, "not a folder");
             expected = backupFolderText.arg(path, usedFolder, noFolderReason);
         }
-        // A folder that cannot take the copy asks whether to save without it; declined here.
-        const bool asked = !failure.startsWith(QLatin1String("budget file"));
+        // A folder that cannot take the copy asks whether to save without it, and a budget
+        // file that is gone asks what to do; declined here.
+        const bool asked = failure != QLatin1String("budget file unreadable");
         BudgetFixture::addAccount(window->document, QStringLiteral("New"));
+        std::unique_ptr<testsupport::FailedReads> unreadable;
+        if (!asked)
+            unreadable = std::make_unique<testsupport::FailedReads>(dir->path(), QStringLiteral("/e.vmq"),
+                                                                    testsupport::ReadFault::OpenFails);
         for (int attempt = 0; attempt < depth + 2; ++attempt) {
             ModalScript script({ModalScript::press(asked ? QMessageBox::Cancel : QMessageBox::Ok)});
             QVERIFY(!window->saveFile(true));
             QCOMPARE(script.titles, QStringList{asked ? "Save File" : "Error"});
             QCOMPARE(script.texts, QStringList{expected});
         }
+        unreadable.reset();
         QVERIFY(window->document.modified);
         QVERIFY(!window->fileSession().backupDone());
         QStringList expectedNames;
@@ -1706,6 +1722,44 @@ private slots:
     }
 
     // --- Reliability ------------------------------------------------------------------
+
+    // A damaged file holding two templates of one name opens with the later one, as before,
+    // but the open says which templates were lost, never in silence.
+    void templatesOfOneNameAreNamedAtTheOpen()
+    {
+        BudgetWriter w;
+        BudgetWriter::Account checking;
+        checking.id = 1;
+        checking.name = QStringLiteral("Checking");
+        w.accountRoot.children << checking;
+        w.accountNextId = 10;
+        BudgetWriter::Template rent;
+        rent.name = QStringLiteral("Rent");
+        rent.type = 2;
+        rent.account = 1;
+        rent.envelope = 0;
+        rent.amount = -100;
+        BudgetWriter::Template later = rent;
+        later.amount = -200;
+        BudgetWriter::Template pay = rent;
+        pay.name = QStringLiteral("Pay");
+        w.templates << rent << pay << later;
+        const QString path = dir->filePath(QStringLiteral("damaged.vmq"));
+        writeBytes(path, w.file());
+        auto window = makeWindow();
+        ModalScript script({ModalScript::press(QMessageBox::Ok)});
+        window->openFile(path);
+        QCOMPARE(window->fileSession().currentPath(), path);
+        QCOMPARE(window->document.templates.get(QStringLiteral("Rent")).amount, qint64(-200));
+        QCOMPARE(script.titles, QStringList{"Open File"});
+        QVERIFY2(script.texts.value(0).contains(QStringLiteral("\"Rent\""))
+                     && !script.texts.value(0).contains(QStringLiteral("\"Pay\"")),
+                 qPrintable(script.texts.value(0)));
+        // A sound file opens without a word.
+        ModalScript none({});
+        window->openFile(makeFile(QStringLiteral("sound.vmq"), QStringLiteral("Cash")));
+        QCOMPARE(none.titles, QStringList());
+    }
 
     // A kill at any moment of a save leaves the old file or a whole new one, never a broken
     // one; and once a save has ended, never the old one again.

@@ -9,6 +9,7 @@
 #include "app/mainwindow.h"
 #include "import/ximportdialog.h"
 #include "model/settingskeys.h"
+#include "shell/exportwriter.h"
 #include "tests/app/freshmainwindow.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/safewritetable.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QPointer>
@@ -77,7 +79,15 @@ private:
             // Accepting asks about a file already there in a box of its own, which this
             // poll must be free to answer.
             QTimer::singleShot(0, dialog, [dialog, path = chosen] {
-                dialog->selectFile(path);
+                // The dialog's list shows where a link leads, so a link is typed by its
+                // name, as the user would.
+                auto* edit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+                if (QFileInfo(path).isSymLink() && edit) {
+                    dialog->setDirectory(QFileInfo(path).absolutePath());
+                    edit->setText(QFileInfo(path).fileName());
+                } else {
+                    dialog->selectFile(path);
+                }
                 static_cast<QDialog*>(dialog)->accept();
             });
             return;
@@ -214,6 +224,64 @@ private slots:
         QVERIFY(window->saveFile(true));
         QCOMPARE(answers.boxes, QStringList());
         QCOMPARE(accountsIn(path), (QStringList{"Cash", "Unsaved"}));
+    }
+
+    // Save As and an export onto a name where a link stands: another user's link, planted in
+    // a shared or sticky folder, and a link that names nothing are refused with the reason
+    // and the file they lead to is left as it was; a link of the user's own is written through.
+    void chosenNameIsALink_data()
+    {
+        QTest::addColumn<QString>("writer");
+        QTest::addColumn<QString>("link");
+        for (const char* writer : {"save as", "export"})
+            for (const char* link : {"other", "dangling", "own"})
+                QTest::addRow("%s, %s link", writer, link) << writer << link;
+    }
+    void chosenNameIsALink()
+    {
+        QFETCH(QString, writer);
+        QFETCH(QString, link);
+        if (link == QLatin1String("other") && ::geteuid() != 0)
+            QSKIP("only root can give a link to another user");
+        const QString suffix =
+            writer == QLatin1String("export") ? QStringLiteral(".csv") : QStringLiteral(".vmq");
+        const QString victim = dir->filePath(QStringLiteral("private") + suffix);
+        writeBytes(victim, "private");
+        const QString nowhere = dir->filePath(QStringLiteral("nowhere") + suffix);
+        const QString named = subfolder(*dir, QStringLiteral("shared")) + QStringLiteral("/chosen") + suffix;
+        QVERIFY(QFile::link(link == QLatin1String("dangling") ? nowhere : victim, named));
+        if (link == QLatin1String("other"))
+            QVERIFY(::lchown(QFile::encodeName(named).constData(), 65534, 65534) == 0);
+        const QString path =
+            BudgetFixture::writeFile(dir->filePath(QStringLiteral("home.vmq")), {QStringLiteral("Cash")});
+        auto window = apptest::freshMainWindow();
+        window->openFile(path);
+        BudgetFixture::addAccount(window->document, QStringLiteral("Mine"));
+        bool written = false;
+        Answerer answers(named);
+        if (writer == QLatin1String("export")) {
+            written =
+                ExportWriter::exportCsv(window.get(), QStringLiteral("LinkTest"), QStringLiteral("rows"),
+                                        [](ExportWriter& rows) { rows.addTexts({QStringLiteral("row")}); });
+        } else {
+            written = window->saveFileAs();
+        }
+        const bool own = link == QLatin1String("own");
+        QCOMPARE(written, own);
+        QVERIFY(QFileInfo(named).isSymLink());
+        QVERIFY(!QFileInfo::exists(nowhere));
+        if (own) {
+            QVERIFY(contentsOf(victim) != QByteArray("private"));
+            return;
+        }
+        QCOMPARE(contentsOf(victim), QByteArray("private"));
+        const QString box = answers.boxes.value(answers.boxes.size() - 1);
+        QVERIFY2(box.contains(link == QLatin1String("other")
+                                  ? QStringLiteral("Another user's link")
+                                  : QStringLiteral("A link that leads to no file")),
+                 qPrintable(answers.boxes.join(QLatin1Char('\n'))));
+        if (writer == QLatin1String("save as"))
+            QCOMPARE(window->fileSession().currentPath(), path);
     }
 
     void newFileSyncOrCloseFails_data()

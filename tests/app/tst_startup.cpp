@@ -1,5 +1,6 @@
 #include "app/commandblock.h"
 #include "app/filetypeof.h"
+#include "app/mainwindow.h"
 #include "app/velmoraapplication.h"
 #include "tests/support/fifoguard.h"
 #include "tests/support/messageboxlog.h"
@@ -10,6 +11,7 @@
 #include <QFileOpenEvent>
 #include <QLockFile>
 #include <QProcess>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -552,6 +554,52 @@ private slots:
 
         next.kill();
         QVERIFY(next.waitForFinished());
+    }
+
+    // A settings file that is, or leads to, a FIFO is refused with the reason: the start goes
+    // on to the window with the defaults, and the FIFO is never opened nor replaced. Last of
+    // the cases: the window it makes stays published after it is gone, as in the program.
+    void settingsFileIsAFifo_data()
+    {
+        QTest::addColumn<bool>("throughLink");
+        QTest::newRow("a FIFO") << false;
+        QTest::newRow("a link to a FIFO") << true;
+    }
+    void settingsFileIsAFifo()
+    {
+        QFETCH(bool, throughLink);
+        const QString store =
+            QSettings(VelmoraSettings::organisationName, VelmoraSettings::applicationName).fileName();
+        QFile::remove(store);
+        QVERIFY(QDir().mkpath(QFileInfo(store).absolutePath()));
+        const QString fifo = throughLink ? files.filePath(QStringLiteral("settings-fifo")) : store;
+        QFile::remove(fifo);
+        QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+        if (throughLink)
+            QVERIFY(QFile::link(fifo, store));
+        QStringList boxes;
+        {
+            testsupport::FifoGuard guard(fifo);
+            {
+                testsupport::MessageBoxLog log;
+                MainWindow window;
+                window.init();
+                window.startIdleAction();
+                window.document.settings.setValue(0, QStringLiteral("Run.marker"), true);
+                QTRY_VERIFY_WITH_TIMEOUT(!log.boxes().isEmpty(), 30000);
+                boxes = log.boxes();
+                window.close();
+            }
+            QVERIFY2(!guard.opened(), "the FIFO was opened");
+        }
+        QCOMPARE(boxes.size(), 1);
+        QVERIFY2(boxes.first().contains(QStringLiteral("not a regular file")), qPrintable(boxes.first()));
+        struct stat status = {};
+        QCOMPARE(::stat(QFile::encodeName(store).constData(), &status), 0);
+        QVERIFY(S_ISFIFO(status.st_mode));
+        QCOMPARE(QFileInfo(store).isSymLink(), throughLink);
+        QFile::remove(store);
+        QFile::remove(fifo);
     }
 };
 

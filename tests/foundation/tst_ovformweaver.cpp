@@ -1,5 +1,6 @@
 #include "foundation/ovformweaver.h"
 
+#include <QFileInfo>
 #include <QFile>
 #include <QGuiApplication>
 #include <QScreen>
@@ -13,6 +14,8 @@
 #include <QTest>
 
 #include <functional>
+
+#include <unistd.h>
 
 #include "tests/support/pdfpages.h"
 
@@ -148,6 +151,8 @@ private slots:
     void letterForm();
     void screenFontsAfterPrinting_data();
     void screenFontsAfterPrinting();
+    void printToALink_data();
+    void printToALink();
 };
 
 void TestOvFormWeaver::initTestCase()
@@ -614,6 +619,55 @@ void TestOvFormWeaver::screenFontsAfterPrinting()
     const QFontInfo after(screenFont);
     QCOMPARE(after.pixelSize(), printerPixels);
     QCOMPARE(after.pointSizeF(), screenFont.pointSizeF());
+}
+
+void TestOvFormWeaver::printToALink_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::newRow("another user's link") << "other";
+    QTest::newRow("link that names nothing") << "dangling";
+    QTest::newRow("own link") << "own";
+}
+
+// Printing to a file whose name is a link: another user's link, or one that names nothing,
+// is refused with the reason and the file it leads to is left alone; the user's own link is
+// printed through.
+void TestOvFormWeaver::printToALink()
+{
+    QFETCH(QString, link);
+    if (link == QLatin1String("other") && ::geteuid() != 0)
+        QSKIP("only root can give a link to another user");
+    QTemporaryDir dir;
+    const QString victim = dir.filePath(QStringLiteral("private.pdf"));
+    {
+        QFile file(victim);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("private");
+    }
+    const QString nowhere = dir.filePath(QStringLiteral("nowhere.pdf"));
+    const QString named = dir.filePath(QStringLiteral("report.pdf"));
+    QVERIFY(QFile::link(link == QLatin1String("dangling") ? nowhere : victim, named));
+    if (link == QLatin1String("other"))
+        QVERIFY(::lchown(QFile::encodeName(named).constData(), 65534, 65534) == 0);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(named);
+    OvFormWeaver weaver;
+    Client client(weaver, dataFile("goodviewbox.svg"));
+    client.answerRect = [](OvFormWeaver::RectInfo& info) {
+        info.type = OvFormWeaver::TypeText;
+        info.text = QStringLiteral("Checking");
+    };
+    QString failure;
+    const bool printed = weaver.printChosen(0, &printer, &failure);
+    QCOMPARE(printed, link == QLatin1String("own"));
+    QFile file(victim);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray held = file.readAll();
+    QCOMPARE(held.startsWith("%PDF"), printed);
+    QVERIFY(!QFileInfo::exists(nowhere));
+    if (!printed)
+        QVERIFY2(failure.contains(QStringLiteral("link")), qPrintable(failure));
 }
 
 QTEST_MAIN(TestOvFormWeaver)

@@ -271,6 +271,117 @@ private slots:
                  QStringList{"budget.vmq"});
     }
 
+    // A name the user chose leads the write through a link only when the link is the user's
+    // own and names a file: another user's link, planted in a shared or sticky folder, and a
+    // link that names nothing are refused before anything is written.
+    void chosenNameThroughALink_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("own link") << "own" << QString();
+        QTest::newRow("another user's link")
+            << "other"
+            << "Another user's link stands at that name. Velmora writes nothing through it, as it could "
+               "lead to any of your files. Choose another name.";
+        QTest::newRow("own link to another user's link")
+            << "chain"
+            << "Another user's link stands at that name. Velmora writes nothing through it, as it could "
+               "lead to any of your files. Choose another name.";
+        QTest::newRow("link that names nothing")
+            << "dangling"
+            << "A link that leads to no file stands at that name. Velmora writes nothing through it. "
+               "Remove the link or choose another name.";
+    }
+    void chosenNameThroughALink()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, reason);
+        if ((link == QLatin1String("other") || link == QLatin1String("chain")) && ::geteuid() != 0)
+            QSKIP("only root can give a link to another user");
+        QTemporaryDir dir;
+        const QString victim = dir.filePath(QStringLiteral("private.txt"));
+        writeBytes(victim, "private");
+        const QString named = dir.filePath(QStringLiteral("export.csv"));
+        const QString nowhere = dir.filePath(QStringLiteral("none.csv"));
+        const QString between = dir.filePath(QStringLiteral("between.csv"));
+        if (link == QLatin1String("dangling")) {
+            QVERIFY(QFile::link(nowhere, named));
+        } else if (link == QLatin1String("chain")) {
+            QVERIFY(QFile::link(victim, between));
+            QVERIFY(::lchown(QFile::encodeName(between).constData(), 65534, 65534) == 0);
+            QVERIFY(QFile::link(between, named));
+        } else {
+            QVERIFY(QFile::link(victim, named));
+            if (link == QLatin1String("other"))
+                QVERIFY(::lchown(QFile::encodeName(named).constData(), 65534, 65534) == 0);
+        }
+        QString told;
+        const bool written = ovWriteFileSafely(named, "rows", &told);
+        QCOMPARE(written, reason.isEmpty());
+        QCOMPARE(told, reason);
+        QVERIFY(QFileInfo(named).isSymLink());
+        QCOMPARE(contentsOf(victim), QByteArray(written ? "rows" : "private"));
+        QVERIFY(!QFileInfo::exists(nowhere));
+        QCOMPARE(
+            QDir(dir.path()).entryList(QStringList{QStringLiteral(".velmora-*")}, QDir::Files | QDir::Hidden),
+            QStringList());
+    }
+
+    // Two people of one household keep one budget and its backups: a backup of the other
+    // member of the budget's group is replaced as one's own; one of a user outside that group,
+    // or a link, is still refused.
+    void householdBackups_data()
+    {
+        QTest::addColumn<uid_t>("owner");
+        QTest::addColumn<gid_t>("group");
+        QTest::addColumn<bool>("link");
+        QTest::addColumn<bool>("replaced");
+        // nobody's own group is nogroup; daemon's is daemon.
+        QTest::newRow("member of the budget's group") << uid_t(65534) << gid_t(65534) << false << true;
+        QTest::newRow("member, file of another group") << uid_t(65534) << gid_t(1) << false << true;
+        QTest::newRow("outside the group") << uid_t(1) << gid_t(65534) << false << false;
+        QTest::newRow("link of a member") << uid_t(65534) << gid_t(65534) << true << false;
+    }
+    void householdBackups()
+    {
+        QFETCH(uid_t, owner);
+        QFETCH(gid_t, group);
+        QFETCH(bool, link);
+        QFETCH(bool, replaced);
+        if (::geteuid() != 0)
+            QSKIP("only root can make a file of another user");
+        QTemporaryDir dir;
+        const QString budget = dir.filePath(QStringLiteral("home.vmq"));
+        writeBytes(budget, "budget");
+        QVERIFY(::chown(QFile::encodeName(budget).constData(), 0, 65534) == 0);
+        const QString victim = dir.filePath(QStringLiteral("private"));
+        writeBytes(victim, "private");
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("backups")));
+        const QString target = dir.filePath(QStringLiteral("backups/home.1.backup-1.vmq"));
+        if (link)
+            QVERIFY(QFile::link(victim, target));
+        else
+            writeBytes(target, "theirs");
+        QVERIFY(::lchown(QFile::encodeName(target).constData(), owner, group) == 0);
+        // Without the budget to say whose the folder is, it is another user's file.
+        QVERIFY(!ovForeignFileAt(target).isEmpty());
+        QCOMPARE(ovForeignFileAt(target, budget).isEmpty(), replaced);
+        OvSafeFile file(target);
+        file.setNoFollow(true);
+        file.setModeOf(budget);
+        QCOMPARE(file.open(), replaced);
+        if (replaced) {
+            file.device().write("copy");
+            QVERIFY(file.commit());
+            QCOMPARE(contentsOf(target), QByteArray("copy"));
+        } else {
+            QVERIFY2(
+                file.errorReason().contains(link ? QStringLiteral("link") : QStringLiteral("another user")),
+                qPrintable(file.errorReason()));
+            QCOMPARE(contentsOf(victim), QByteArray("private"));
+        }
+    }
+
     // A budget in a folder two people share keeps its group and owner (as root, who may give
     // any), and its mode, so the other person can still open and save it.
     void ownerAndGroupKept_data()

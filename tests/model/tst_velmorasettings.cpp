@@ -463,33 +463,58 @@ void TestVelmoraSettings::damagedStore()
 void TestVelmoraSettings::failedReadAtStart_data()
 {
     QTest::addColumn<int>("fault");
-    QTest::newRow("every read fails") << int(testsupport::ReadFault::ReadFails);
-    QTest::newRow("reads end early") << int(testsupport::ReadFault::ShortContent);
+    QTest::addColumn<int>("opens");
+    QTest::newRow("every read fails") << int(testsupport::ReadFault::ReadFails) << -1;
+    QTest::newRow("reads end early") << int(testsupport::ReadFault::ShortContent) << -1;
+    // A passing error of the disk: only the first read of the file fails.
+    QTest::newRow("the first open fails") << int(testsupport::ReadFault::OpenFails) << 1;
+    QTest::newRow("the first read fails") << int(testsupport::ReadFault::ReadFails) << 1;
+    QTest::newRow("the first read ends early") << int(testsupport::ReadFault::ShortContent) << 1;
 }
 
 // A store the disk does not give back in full at the start is no empty store: the user is
-// told, and the sound file is never written over.
+// told, or its values are the ones a full read gives, and the sound file is never written
+// over with less.
 void TestVelmoraSettings::failedReadAtStart()
 {
     QFETCH(int, fault);
+    QFETCH(int, opens);
     const QByteArray sound = soundStore();
     const QString path = storePath();
     const QDir folder = QFileInfo(path).dir();
+    // As another run left it: a time of its own, so that nothing this process read before
+    // stands for it.
+    {
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(
+            file.setFileTime(QDateTime::currentDateTime().addSecs(3600), QFileDevice::FileModificationTime));
+    }
+    bool told = false;
     {
         testsupport::FailedReads failing(folder.absolutePath(), QStringLiteral("Velmora.conf"),
-                                         testsupport::ReadFault(fault));
+                                         testsupport::ReadFault(fault), opens);
         VelmoraSettings settings;
-        QVERIFY2(settings.storeProblem().contains(QStringLiteral("cannot read its settings")),
-                 qPrintable(settings.storeProblem()));
+        told = settings.storeProblem().contains(QStringLiteral("cannot read its settings"));
+        if (opens < 0)
+            QVERIFY2(told, qPrintable(settings.storeProblem()));
+        else
+            QVERIFY2(told || settings.appSettings == richMap(),
+                     qPrintable(settings.storeProblem() + QStringLiteral(" / keys read: ")
+                                + QString::number(settings.appSettings.size())));
         settings.setValue(0, QStringLiteral("Run.marker"), true);
         settings.writeAppSettings();
     }
-    QCOMPARE(contentsOf(path), sound);
+    if (told)
+        QCOMPARE(contentsOf(path), sound);
     QCOMPARE(folder.entryList({QStringLiteral("Velmora.conf.*")}, QDir::Files), QStringList());
     // Read again once the disk answers, it is all there.
     VelmoraSettings again;
     QCOMPARE(again.storeProblem(), QString());
-    QCOMPARE(again.appSettings, richMap());
+    QVariantMap expected = richMap();
+    if (!told)
+        expected.insert(QStringLiteral("Run.marker"), true);
+    QCOMPARE(again.appSettings, expected);
 }
 
 void TestVelmoraSettings::failedWriteKeepsTheStore_data()

@@ -325,6 +325,12 @@ void TestXTemplateList::readKeepsEveryTemplate()
     QCOMPARE(back.templates.size(), 1);
     QCOMPARE(back.get("Keep").amount, qint64(-77));
     QCOMPARE(back.get("Keep").xid, 9);
+    // What went is named for the open to tell; the next read starts afresh.
+    QCOMPARE(back.namesReadTwice(), QStringList{"Keep"});
+    QDataStream in3(bytes);
+    in3.setVersion(12);
+    back.read(in3);
+    QCOMPARE(back.namesReadTwice(), QStringList());
 }
 
 void TestXTemplateList::readRefusesDamage_data()

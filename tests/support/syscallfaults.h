@@ -20,8 +20,8 @@
 
 // System calls of the test's own process made to fail where the program's seams do not reach,
 // or counted: a folder's sync, the sync or close of a file written in a chosen folder, and the reading of
-// chosen files, and a file system without modes. The header defines the program's fsync,
-// fdatasync, open, read, close, fchmod and fchown, which take the C library's place for the whole program: include it in
+// chosen files, a read-only disk, and a file system without modes. The header defines the program's fsync,
+// fdatasync, open, access, read, close, fchmod and fchown, which take the C library's place for the whole program: include it in
 // one source file of a test program only. While nothing is armed each call goes straight to
 // the kernel.
 namespace testsupport {
@@ -81,12 +81,32 @@ struct ReadFaultState
     ReadFault fault = ReadFault::OpenFails;
     std::set<int> descriptors;
     int opensSeen = 0;
+    // How many more opens get the fault; -1 for every one.
+    int opensLeft = -1;
 };
 
 inline ReadFaultState& readFault()
 {
     static ReadFaultState state;
     return state;
+}
+
+// The folder played as a read-only disk; empty for none.
+inline std::mutex readOnlyLock;
+inline QByteArray& readOnlyPrefix()
+{
+    static QByteArray prefix;
+    return prefix;
+}
+
+inline bool onReadOnlyDisk(const char* path)
+{
+    std::lock_guard<std::mutex> guard(readOnlyLock);
+    const QByteArray& prefix = readOnlyPrefix();
+    if (!path || prefix.isEmpty())
+        return false;
+    const QByteArray name(path);
+    return name.startsWith(prefix) || name + '/' == prefix;
 }
 
 // The few bytes a file cut short still gives.
@@ -104,11 +124,17 @@ inline bool coveredPath(const char* path, int flags)
 // Opens as the kernel does; a covered file fails or is noted for its reads.
 inline int openCovered(const char* path, int flags, mode_t mode)
 {
+    if (((flags & O_ACCMODE) != O_RDONLY || (flags & O_CREAT) != 0) && onReadOnlyDisk(path)) {
+        errno = EROFS;
+        return -1;
+    }
     ReadFaultState& state = readFault();
     if (state.armed.load()) {
         std::lock_guard<std::mutex> guard(state.lock);
-        if (coveredPath(path, flags)) {
+        if (coveredPath(path, flags) && state.opensLeft != 0) {
             ++state.opensSeen;
+            if (state.opensLeft > 0)
+                --state.opensLeft;
             if (state.fault == ReadFault::OpenFails) {
                 errno = EIO;
                 return -1;
@@ -160,10 +186,12 @@ public:
 
 // While it lives, every file opened for reading whose path lies in folder and ends in suffix
 // reads with the fault; files opened for writing, and every other file, read as they are.
+// With opens given, only that many opens get the fault and later ones read as they are: a
+// passing error of the disk.
 class FailedReads
 {
 public:
-    FailedReads(const QString& folder, const QString& suffix, ReadFault fault)
+    FailedReads(const QString& folder, const QString& suffix, ReadFault fault, int opens = -1)
     {
         syscallfaults::ReadFaultState& state = syscallfaults::readFault();
         std::lock_guard<std::mutex> guard(state.lock);
@@ -172,6 +200,7 @@ public:
         state.fault = fault;
         state.descriptors.clear();
         state.opensSeen = 0;
+        state.opensLeft = opens;
         state.armed.store(true);
     }
     ~FailedReads()
@@ -191,6 +220,26 @@ public:
         std::lock_guard<std::mutex> guard(state.lock);
         return state.opensSeen;
     }
+};
+
+// While it lives, the folder and everything below it is a read-only disk (a stick with its
+// lock switch on): every open for writing and every look at whether a file there can be
+// written answers EROFS. Reading is left as it is.
+class ReadOnlyDisk
+{
+public:
+    explicit ReadOnlyDisk(const QString& folder)
+    {
+        std::lock_guard<std::mutex> guard(syscallfaults::readOnlyLock);
+        syscallfaults::readOnlyPrefix() = QFile::encodeName(folder) + '/';
+    }
+    ~ReadOnlyDisk()
+    {
+        std::lock_guard<std::mutex> guard(syscallfaults::readOnlyLock);
+        syscallfaults::readOnlyPrefix().clear();
+    }
+    ReadOnlyDisk(const ReadOnlyDisk&) = delete;
+    ReadOnlyDisk& operator=(const ReadOnlyDisk&) = delete;
 };
 
 // While it lives, every fchmod and fchown fails with errorNumber, as on a file system that has
@@ -267,6 +316,15 @@ extern "C" int open(const char* path, int flags, ...)
 
 // The large-file name of the same call, as the C library gives it.
 extern "C" int open64(const char* path, int flags, ...) __attribute__((alias("open")));
+
+extern "C" int access(const char* path, int mode)
+{
+    if ((mode & W_OK) != 0 && testsupport::syscallfaults::onReadOnlyDisk(path)) {
+        errno = EROFS;
+        return -1;
+    }
+    return int(syscall(SYS_faccessat, AT_FDCWD, path, mode));
+}
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count)
 {
