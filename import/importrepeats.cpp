@@ -447,3 +447,42 @@ void nameNewIdsBeside(const XManager& manager, const XIndex& existing, const XIm
                          .arg(namedRecord(items[i]), namedEarlier(manager.data(existing[e].xid)));
     }
 }
+
+void nameLastDayRepeats(const XManager& manager, const XIndex& existing, const XImportList& items,
+                        const std::vector<qint64>& partnerOf, const BookedRepeats& found,
+                        const BookedLines& booked, const QDate& firstDay, QStringList& named)
+{
+    if (!firstDay.isValid())
+        return;
+    QDate lastBooked;
+    for (qint64 e = 0; e < existing.size(); ++e) {
+        const QDate bankDate = manager.data(existing[e].xid).bankDate;
+        if (bankDate.isValid() && (!lastBooked.isValid() || bankDate > lastBooked))
+            lastBooked = bankDate;
+    }
+    if (lastBooked != firstDay)
+        return;
+    std::vector<bool> gone(size_t(items.size()), false);
+    for (const qint64 i : found.gone)
+        gone[size_t(i)] = true;
+    for (qint64 i = 0; i < items.size(); ++i) {
+        const XImportItem& line = items[i];
+        // A line the bank marked pending is listed again until it posts: the same line.
+        if (line.date != firstDay || gone[size_t(i)] || (!line.bankId.isEmpty() && booked.knowsId(line))
+            || booked.pending(line.date, line.amount, line.pyto))
+            continue;
+        const qint64 partner = partnerOf[size_t(i)];
+        if (partner == repeatedLine) {
+            named << namedRecord(line);
+            continue;
+        }
+        // Only the record of a line alike: one the user entered is that entry, and one of a
+        // line the bank wrote anew or moved is no second purchase alike the first.
+        if (partner < 0)
+            continue;
+        const XData& record = manager.data(existing[partner].xid);
+        if (record.bankDate == firstDay && record.amount == line.amount
+            && recordText(record.bankPyto) == keptText(line.pyto))
+            named << namedRecord(line);
+    }
+}

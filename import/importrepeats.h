@@ -67,6 +67,19 @@ void nameLikelyRepeats(const XManager& manager, const XIndex& existing, std::vec
 void nameNewIdsBeside(const XManager& manager, const XIndex& existing, const XImportList& items,
                       const std::vector<qint64>& partnerOf, const BookedLines& booked, QStringList& named);
 
+// The lines of the statement's first day (firstDay) left out as lines alike that an earlier
+// import booked on that day, where it is the last day any import of the account reached:
+// named, "date for \"payee\" (amount)". Without a bank id nothing tells a download that begins
+// part-way into that day from the bank's lines new since the last download, which may hold a
+// second purchase alike the first. A statement that begins before that day holds all of it,
+// as the earlier import held all of it up to its lines, so its lines alike are those lines.
+// A line known by its bank id, one the bank marked pending when it was booked (listed again
+// until it posts), and one whose record is gone (found.gone, named on its own) are not named
+// here.
+void nameLastDayRepeats(const XManager& manager, const XIndex& existing, const XImportList& items,
+                        const std::vector<qint64>& partnerOf, const BookedRepeats& found,
+                        const BookedLines& booked, const QDate& firstDay, QStringList& named);
+
 // A statement record as the boxes name it: "date for \"payee\" (amount)", a payee past a
 // readable length cut.
 QString namedRecord(const XImportItem& item);
