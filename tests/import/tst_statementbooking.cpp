@@ -2522,8 +2522,8 @@ void TestStatementBooking::newBankIdsOnEveryDownloadAreNamed()
 
 // A statement without bank ids whose first day is the last day the earlier import reached:
 // a line alike one booked that day may be that line again (a download from that day on) or a
-// second purchase (the bank's lines new since the last download). It is left out and named.
-// A statement that reaches back before that day holds all of it, as the earlier one did
+// second purchase (the bank's lines new since the last download). It is left out and named,
+// unless the statement's running balance tells which. A statement that reaches back before that day holds all of it, as the earlier one did
 // before it: a line alike there is the line booked, and nothing is named.
 void TestStatementBooking::secondLineOfTheLastDayWithoutId_data()
 {
@@ -2568,6 +2568,37 @@ void TestStatementBooking::secondLineOfTheLastDayWithoutId_data()
         << ofx("<DTSTART>20240208<DTEND>20240209\n"
                + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE")
                + ofxLine("DEBIT", "20240209", "-40.00", "GROCER"))
+        << QStringList{payroll, coffee, grocer} << oneNamed;
+
+    // A running balance tells where the statement began: after the coffee booked, at the
+    // account's balance at the end of that day, in whatever order the bank lists its lines;
+    // before it, at its balance at the start of that day.
+    const QByteArray withBalance = "Date,Description,Amount,Balance";
+    const QByteArray firstWithBalance = lines(
+        {withBalance, "02/01/2024,PAYROLL,1500.00,1500.00", "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1496.50"});
+    QTest::newRow("csv with its balance: a second coffee after the first")
+        << "csv" << firstWithBalance
+        << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1493.00",
+                  "02/09/2024,GROCER,-40.00,1453.00"})
+        << QStringList{payroll, coffee, coffee, grocer} << QString();
+    QTest::newRow("csv with its balance, newest first: a second coffee after the first")
+        << "csv" << firstWithBalance
+        << lines({withBalance, "02/09/2024,GROCER,-40.00,1453.00",
+                  "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1493.00"})
+        << QStringList{payroll, coffee, coffee, grocer} << QString();
+    QTest::newRow("csv with its balance: the day again from its start")
+        << "csv" << firstWithBalance
+        << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1496.50",
+                  "02/09/2024,GROCER,-40.00,1456.50"})
+        << QStringList{payroll, coffee, grocer} << QString();
+    // The wrong guess of the balance: an account begun without the bank's balance tells
+    // nothing by it, and the line is named.
+    QTest::newRow("csv with its balance: the account not at the bank's balance")
+        << "csv"
+        << lines({withBalance, "02/01/2024,PAYROLL,1500.00,3500.00",
+                  "02/08/2024,BLUE BOTTLE COFFEE,-3.50,3496.50"})
+        << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,-3.50,3493.00",
+                  "02/09/2024,GROCER,-40.00,3453.00"})
         << QStringList{payroll, coffee, grocer} << oneNamed;
 
     // The wrong guess the naming would make: weekly downloads that overlap by days. The days
