@@ -77,10 +77,9 @@ void nameNewIdsBeside(const XManager& manager, const XIndex& existing, const XIm
 // Where the statement's running balances tell where it began, and the account stood at that
 // balance at the start of the day, the lines are those lines; where it stood there at the end
 // of the day (and not at its start), the statement begins after them, and they are booked
-// (partnerOf -1).
-// A line known by its bank id, one the bank marked pending when it was booked (listed again
-// until it posts), and one whose record is gone (found.gone, named on its own) are not named
-// here.
+// (partnerOf -1). A line known by its bank id, one the bank marked pending when it was booked
+// (listed again until it posts), and one whose record is gone (found.gone, named on its own)
+// are not named here.
 void nameLastDayRepeats(const XManager& manager, qint32 accountId, const XIndex& existing,
                         const XImportList& items, std::vector<qint64>& partnerOf, const BookedRepeats& found,
                         const BookedLines& booked, const QDate& firstDay, QStringList& named);
