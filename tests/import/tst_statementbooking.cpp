@@ -2534,6 +2534,7 @@ void TestStatementBooking::secondLineOfTheLastDayWithoutId_data()
     // What the box after the next import says; empty: nothing is named as taken for a line
     // booked on the earlier import's last day.
     QTest::addColumn<QString>("told");
+    QTest::addColumn<qint32>("type"); // the account's
 
     const QByteArray header = "Date,Description,Amount";
     const QString payroll = QStringLiteral("2024-02-01|PAYROLL|150000|credit|2");
@@ -2547,20 +2548,20 @@ void TestStatementBooking::secondLineOfTheLastDayWithoutId_data()
     QTest::newRow("csv: new since the last download, a coffee of its last day")
         << "csv" << lines({header, "02/01/2024,PAYROLL,1500.00", "02/08/2024,BLUE BOTTLE COFFEE,-3.50"})
         << lines({header, "02/08/2024,BLUE BOTTLE COFFEE,-3.50", "02/09/2024,GROCER,-40.00"})
-        << QStringList{payroll, coffee, grocer} << oneNamed;
+        << QStringList{payroll, coffee, grocer} << oneNamed << qint32(Checking);
     // Two where one was booked: one is new whatever the file is; the other may be either.
     QTest::newRow("csv: two coffees of that day where one was booked")
         << "csv" << lines({header, "02/01/2024,PAYROLL,1500.00", "02/08/2024,BLUE BOTTLE COFFEE,-3.50"})
         << lines({header, "02/08/2024,BLUE BOTTLE COFFEE,-3.50", "02/08/2024,BLUE BOTTLE COFFEE,-3.50",
                   "02/09/2024,GROCER,-40.00"})
-        << QStringList{payroll, coffee, coffee, grocer} << oneNamed;
+        << QStringList{payroll, coffee, coffee, grocer} << oneNamed << qint32(Checking);
     QTest::newRow("qif: new since the last download, a coffee of its last day")
         << "qif"
         << lines({"!Type:Bank", "D02/01/2024", "T1,500.00", "PPAYROLL", "^", "D02/08/2024", "T-3.50",
                   "PBLUE BOTTLE COFFEE", "^"})
         << lines({"!Type:Bank", "D02/08/2024", "T-3.50", "PBLUE BOTTLE COFFEE", "^", "D02/09/2024", "T-40.00",
                   "PGROCER", "^"})
-        << QStringList{payroll, coffee, grocer} << oneNamed;
+        << QStringList{payroll, coffee, grocer} << oneNamed << qint32(Checking);
     QTest::newRow("ofx without bank ids: its period begins on that day")
         << "ofx"
         << ofx(ofxLine("CREDIT", "20240201", "1500.00", "PAYROLL")
@@ -2568,7 +2569,7 @@ void TestStatementBooking::secondLineOfTheLastDayWithoutId_data()
         << ofx("<DTSTART>20240208<DTEND>20240209\n"
                + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE")
                + ofxLine("DEBIT", "20240209", "-40.00", "GROCER"))
-        << QStringList{payroll, coffee, grocer} << oneNamed;
+        << QStringList{payroll, coffee, grocer} << oneNamed << qint32(Checking);
 
     // A running balance tells where the statement began: after the coffee booked, at the
     // account's balance at the end of that day, in whatever order the bank lists its lines;
@@ -2580,17 +2581,25 @@ void TestStatementBooking::secondLineOfTheLastDayWithoutId_data()
         << "csv" << firstWithBalance
         << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1493.00",
                   "02/09/2024,GROCER,-40.00,1453.00"})
-        << QStringList{payroll, coffee, coffee, grocer} << QString();
+        << QStringList{payroll, coffee, coffee, grocer} << QString() << qint32(Checking);
     QTest::newRow("csv with its balance, newest first: a second coffee after the first")
         << "csv" << firstWithBalance
         << lines({withBalance, "02/09/2024,GROCER,-40.00,1453.00",
                   "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1493.00"})
-        << QStringList{payroll, coffee, coffee, grocer} << QString();
+        << QStringList{payroll, coffee, coffee, grocer} << QString() << qint32(Checking);
     QTest::newRow("csv with its balance: the day again from its start")
         << "csv" << firstWithBalance
         << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1496.50",
                   "02/09/2024,GROCER,-40.00,1456.50"})
-        << QStringList{payroll, coffee, grocer} << QString();
+        << QStringList{payroll, coffee, grocer} << QString() << qint32(Checking);
+    // A card's balance is what is owed: it rises with each purchase.
+    QTest::newRow("card csv with the balance owed: a second coffee after the first")
+        << "csv"
+        << lines({withBalance, "02/05/2024,CORNER DELI,12.50,12.50",
+                  "02/08/2024,BLUE BOTTLE COFFEE,3.50,16.00"})
+        << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,3.50,19.50", "02/09/2024,GROCER,40.00,59.50"})
+        << QStringList{"2024-02-05|CORNER DELI|-1250|debit|2", coffee, coffee, grocer} << QString()
+        << qint32(CreditCard);
     // The wrong guess of the balance: an account begun without the bank's balance tells
     // nothing by it, and the line is named.
     QTest::newRow("csv with its balance: the account not at the bank's balance")
@@ -2599,7 +2608,7 @@ void TestStatementBooking::secondLineOfTheLastDayWithoutId_data()
                   "02/08/2024,BLUE BOTTLE COFFEE,-3.50,3496.50"})
         << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,-3.50,3493.00",
                   "02/09/2024,GROCER,-40.00,3453.00"})
-        << QStringList{payroll, coffee, grocer} << oneNamed;
+        << QStringList{payroll, coffee, grocer} << oneNamed << qint32(Checking);
 
     // The wrong guess the naming would make: weekly downloads that overlap by days. The days
     // before the earlier import's last day are in both, and so is that day.
@@ -2609,14 +2618,16 @@ void TestStatementBooking::secondLineOfTheLastDayWithoutId_data()
                   "02/08/2024,BLUE BOTTLE COFFEE,-3.50"})
         << lines({header, "02/05/2024,BLUE BOTTLE COFFEE,-3.50", "02/08/2024,BLUE BOTTLE COFFEE,-3.50",
                   "02/09/2024,GROCER,-40.00"})
-        << QStringList{payroll, "2024-02-05|BLUE BOTTLE COFFEE|-350|debit|2", coffee, grocer} << QString();
+        << QStringList{payroll, "2024-02-05|BLUE BOTTLE COFFEE|-350|debit|2", coffee, grocer} << QString()
+        << qint32(Checking);
     QTest::newRow("csv: the next download reaching back one day")
         << "csv"
         << lines({header, "02/01/2024,PAYROLL,1500.00", "02/07/2024,LUNCH,-9.00",
                   "02/08/2024,BLUE BOTTLE COFFEE,-3.50"})
         << lines({header, "02/07/2024,LUNCH,-9.00", "02/08/2024,BLUE BOTTLE COFFEE,-3.50",
                   "02/09/2024,GROCER,-40.00"})
-        << QStringList{payroll, "2024-02-07|LUNCH|-900|debit|2", coffee, grocer} << QString();
+        << QStringList{payroll, "2024-02-07|LUNCH|-900|debit|2", coffee, grocer} << QString()
+        << qint32(Checking);
     // A period that reaches back says the statement holds those days, lines or none.
     QTest::newRow("ofx without bank ids: its period reaches back before that day")
         << "ofx"
@@ -2625,7 +2636,7 @@ void TestStatementBooking::secondLineOfTheLastDayWithoutId_data()
         << ofx("<DTSTART>20240205<DTEND>20240209\n"
                + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE")
                + ofxLine("DEBIT", "20240209", "-40.00", "GROCER"))
-        << QStringList{payroll, coffee, grocer} << QString();
+        << QStringList{payroll, coffee, grocer} << QString() << qint32(Checking);
 }
 
 void TestStatementBooking::secondLineOfTheLastDayWithoutId()
@@ -2635,9 +2646,10 @@ void TestStatementBooking::secondLineOfTheLastDayWithoutId()
     QFETCH(QByteArray, next);
     QFETCH(QStringList, afterNext);
     QFETCH(QString, told);
+    QFETCH(qint32, type);
 
     const QLatin1String namedAsTaken("the last day earlier imports into");
-    setUp(QDate(2024, 3, 10), QStringList());
+    setUp(QDate(2024, 3, 10), QStringList(), type);
     const QStringList firstShown = import(write("first." + suffix, first), false);
     QVERIFY2(!firstShown.join(" / ").contains(namedAsTaken), qPrintable(firstShown.join(" / ")));
 
