@@ -347,6 +347,7 @@ void buildCsvRecords(CsvRecordReader& reader, CsvKeptLines& kept, const QList<qs
         }
         item.date = date.asked;
         item.amount = *amount;
+        item.balance = sign.balance;
         if (columns.status >= 0)
             item.cleared = !namesPending(textAt(fields, columns.status, clean));
         if (columns.code >= 0)

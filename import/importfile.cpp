@@ -343,6 +343,20 @@ QString otherSignText(const ImportSummary& summary, const QString& account)
         .arg(QString::number(count), account, namedInWords(summary.leftOutOtherSign));
 }
 
+// The lines of the statement's first day taken for lines alike that earlier imports booked on
+// that day, the last they reached: any may be a second purchase; empty when none.
+QString lastDayText(const ImportSummary& summary, const QString& account)
+{
+    const qsizetype count = summary.leftOutLastDay.size();
+    if (count == 0)
+        return QString();
+    const QString day = summary.firstDay.toString(Qt::ISODate);
+    if (count == 1)
+        return importText(importtexts::lineTakenOnLastDay).arg(account, day, summary.leftOutLastDay.first());
+    return importText(importtexts::linesTakenOnLastDay)
+        .arg(QString::number(count), account, day, namedInWords(summary.leftOutLastDay));
+}
+
 // The cleared transactions of the statement's first day that it lacks: they keep their mark,
 // since the statement may begin after them on that day; empty when none.
 QString keptOnFirstDayText(const ImportSummary& summary, const QString& account)
@@ -546,10 +560,15 @@ void importStatement(const QString& path, const ImportOptions& options, const st
         if (changedBefore || document.modified)
             rememberLayout(document, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
-        QStringList closing = {unclearedText(summary, account),   keptOnFirstDayText(summary, account),
-                               openEarlierText(summary, account), mayRepeatText(summary, account),
-                               newIdBesideText(summary, account), leftOutBookedText(summary, account),
-                               otherSignText(summary, account),   leftOut};
+        QStringList closing = {unclearedText(summary, account),
+                               keptOnFirstDayText(summary, account),
+                               openEarlierText(summary, account),
+                               mayRepeatText(summary, account),
+                               newIdBesideText(summary, account),
+                               leftOutBookedText(summary, account),
+                               otherSignText(summary, account),
+                               lastDayText(summary, account),
+                               leftOut};
         if (deleteFile && !everyLine)
             closing << keptFileText(KeptBecause::LinesLeftOut);
         closing.removeAll(QString());

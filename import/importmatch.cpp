@@ -612,6 +612,8 @@ void pairWithAccount(ImportPairing& pairing, ImportSummary& summary, const XMana
                       summary.mayRepeat);
     if (anyNewById)
         nameNewIdsBeside(manager, existing, items, pairing.partnerOf, booked, summary.newIdBeside);
+    nameLastDayRepeats(manager, options.accountId, existing, items, pairing.partnerOf, pairing.repeats,
+                       booked, days.matching.start, summary.leftOutLastDay);
     if (days.matching.start.isValid())
         findUnpaired(pairing, summary, manager, paired, days, options.unclear, booked);
 }

@@ -60,6 +60,10 @@ struct ImportSummary
     QStringList leftOutBooked;
     // The lines left out as repeats of lines booked before with the other sign.
     QStringList leftOutOtherSign;
+    // The lines of the statement's first day left out as lines alike that earlier imports
+    // booked on that day, the last they reached: the statement may hold only what came after
+    // them that day, so that a line may be a second purchase.
+    QStringList leftOutLastDay;
     // The lines of a new bank id booked beside a transaction an import booked from a line
     // of the same day, amount and payee, each "line beside transaction".
     QStringList newIdBeside;

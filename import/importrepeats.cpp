@@ -8,6 +8,7 @@
 #include "model/xmanager.h"
 
 #include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <optional>
@@ -446,4 +447,126 @@ void nameNewIdsBeside(const XManager& manager, const XIndex& existing, const XIm
             named << importText(importtexts::lineBesideRecord)
                          .arg(namedRecord(items[i]), namedEarlier(manager.data(existing[e].xid)));
     }
+}
+
+namespace {
+
+// The balance the statement stood at before its first line, as money held, where its running
+// balances tell it whatever the order of its lines: each line's balance less its amount is the
+// balance before it, and exactly one of those is no line's balance after. A balance owed (a
+// card's) is tried turned. None where a line states no balance or they do not chain so.
+std::optional<qint64> openingBalance(const XImportList& items)
+{
+    if (items.isEmpty())
+        return std::nullopt;
+    for (const qint64 turn : {qint64(1), qint64(-1)}) {
+        QSet<qint64> after;
+        std::vector<qint64> before;
+        before.reserve(size_t(items.size()));
+        for (const XImportItem& item : items) {
+            qint64 held = 0;
+            qint64 prior = 0;
+            if (!item.balance || __builtin_mul_overflow(*item.balance, turn, &held)
+                || __builtin_sub_overflow(held, item.amount, &prior))
+                return std::nullopt;
+            after.insert(held);
+            before.push_back(prior);
+        }
+        std::optional<qint64> opening;
+        int outside = 0;
+        for (const qint64 prior : before) {
+            if (!after.contains(prior)) {
+                ++outside;
+                opening = prior;
+            }
+        }
+        if (outside == 1)
+            return opening;
+    }
+    return std::nullopt;
+}
+
+// The records that move the account's own balance: simple transactions, either side of a
+// transfer, an account multiple as a whole and the transfer lines that land in the account.
+bool movesAccount(const XData& record, qint32 accountId)
+{
+    if (record.isFree() || record.account != accountId)
+        return false;
+    return record.type == Simple || record.type == Xfer || record.type == ActMult
+           || record.type == EnvMultKidXfer || record.type == ActMultKidXfer;
+}
+
+} // namespace
+
+std::optional<qint64> accountBalanceBefore(const XManager& manager, qint32 accountId, const QDate& date)
+{
+    if (!date.isValid())
+        return std::nullopt;
+    qint64 balance = 0;
+    // The account's own records, from the index: other accounts may hold a million.
+    std::vector<qint32> xids;
+    manager.accountRecordsInto(xids, accountId);
+    for (const qint32 xid : xids) {
+        const XData& record = manager.data(xid);
+        if (movesAccount(record, accountId) && record.date < date
+            && __builtin_add_overflow(balance, record.amount, &balance))
+            return std::nullopt;
+    }
+    return balance;
+}
+
+void nameLastDayRepeats(const XManager& manager, qint32 accountId, const XIndex& existing,
+                        const XImportList& items, std::vector<qint64>& partnerOf, const BookedRepeats& found,
+                        const BookedLines& booked, const QDate& firstDay, QStringList& named)
+{
+    if (!firstDay.isValid())
+        return;
+    QDate lastBooked;
+    for (qint64 e = 0; e < existing.size(); ++e) {
+        const QDate bankDate = manager.data(existing[e].xid).bankDate;
+        if (bankDate.isValid() && (!lastBooked.isValid() || bankDate > lastBooked))
+            lastBooked = bankDate;
+    }
+    if (lastBooked != firstDay)
+        return;
+    std::vector<bool> gone(size_t(items.size()), false);
+    for (const qint64 i : found.gone)
+        gone[size_t(i)] = true;
+    std::vector<qint64> taken;
+    for (qint64 i = 0; i < items.size(); ++i) {
+        const XImportItem& line = items[i];
+        // A line the bank marked pending is listed again until it posts: the same line.
+        if (line.date != firstDay || gone[size_t(i)] || (!line.bankId.isEmpty() && booked.knowsId(line))
+            || booked.pending(line.date, line.amount, line.pyto))
+            continue;
+        const qint64 partner = partnerOf[size_t(i)];
+        if (partner == repeatedLine) {
+            taken.push_back(i);
+            continue;
+        }
+        // Only the record of a line alike: one the user entered is that entry, and one of a
+        // line the bank wrote anew or moved is no second purchase alike the first.
+        if (partner < 0)
+            continue;
+        const XData& record = manager.data(existing[partner].xid);
+        if (record.bankDate == firstDay && record.amount == line.amount
+            && recordText(record.bankPyto) == keptText(line.pyto))
+            taken.push_back(i);
+    }
+    if (taken.empty())
+        return;
+    if (const std::optional<qint64> opening = openingBalance(items)) {
+        const std::optional<qint64> dayStart = accountBalanceBefore(manager, accountId, firstDay);
+        const std::optional<qint64> dayEnd = accountBalanceBefore(manager, accountId, firstDay.addDays(1));
+        // A day whose transactions add up to nothing tells nothing.
+        if (dayStart != dayEnd && dayStart == opening)
+            return;
+        if (dayStart != dayEnd && dayEnd == opening) {
+            for (const qint64 i : taken)
+                partnerOf[size_t(i)] = -1;
+            return;
+        }
+    }
+    for (const qint64 i : taken)
+        named << namedRecord(items[i]);
 }

@@ -3,6 +3,7 @@
 
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 #include "import/ximportitem.h"
@@ -66,6 +67,27 @@ void nameLikelyRepeats(const XManager& manager, const XIndex& existing, std::vec
 // line a new id on every download would have it booked twice.
 void nameNewIdsBeside(const XManager& manager, const XIndex& existing, const XImportList& items,
                       const std::vector<qint64>& partnerOf, const BookedLines& booked, QStringList& named);
+
+// The lines of the statement's first day (firstDay) left out as lines alike that an earlier
+// import booked on that day, where it is the last day any import of the account reached:
+// named, "date for \"payee\" (amount)". Without a bank id nothing tells a download that begins
+// part-way into that day from the bank's lines new since the last download, which may hold a
+// second purchase alike the first. A statement that begins before that day holds all of it,
+// as the earlier import held all of it up to its lines, so its lines alike are those lines.
+// Where the statement's running balances tell where it began, and the account stood at that
+// balance at the start of the day, the lines are those lines; where it stood there at the end
+// of the day (and not at its start), the statement begins after them, and they are booked
+// (partnerOf -1). A line known by its bank id, one the bank marked pending when it was booked
+// (listed again until it posts), and one whose record is gone (found.gone, named on its own)
+// are not named here.
+void nameLastDayRepeats(const XManager& manager, qint32 accountId, const XIndex& existing,
+                        const XImportList& items, std::vector<qint64>& partnerOf, const BookedRepeats& found,
+                        const BookedLines& booked, const QDate& firstDay, QStringList& named);
+
+// The account's balance at the end of the day before the date: what its simple transactions,
+// either side of its transfers, its account multiples as a whole and the transfer lines that
+// land in it add up to; none where the sum overflows.
+std::optional<qint64> accountBalanceBefore(const XManager& manager, qint32 accountId, const QDate& date);
 
 // A statement record as the boxes name it: "date for \"payee\" (amount)", a payee past a
 // readable length cut.

@@ -111,6 +111,15 @@ inline constexpr char linesOtherSignRepeat[] = QT_TRANSLATE_NOOP(
     "ImportTexts",
     "%1 lines of the statement were not booked: they repeat lines earlier imports booked into "
     "\"%2\" with the other sign: %3. Any that is a refund of its line can be entered by hand.");
+inline constexpr char lineTakenOnLastDay[] = QT_TRANSLATE_NOOP(
+    "ImportTexts",
+    "1 line of the statement was not booked: it begins on %2, the last day earlier imports into "
+    "\"%1\" reached, and the line was taken for the line alike they booked that day: %3. If "
+    "it is a second purchase, enter it by hand.");
+inline constexpr char linesTakenOnLastDay[] = QT_TRANSLATE_NOOP(
+    "ImportTexts", "%1 lines of the statement were not booked: it begins on %3, the last day earlier imports "
+                   "into \"%2\" reached, and the lines were taken for the lines alike they booked that day: "
+                   "%4. Any that is a second purchase can be entered by hand.");
 inline constexpr char bookAgainTitle[] = QT_TRANSLATE_NOOP("ImportTexts", "Booked Before");
 inline constexpr char bookAgainQuestion[] = QT_TRANSLATE_NOOP(
     "ImportTexts", "Earlier imports booked %1 of this statement into \"%2\", and none of what they booked "

@@ -1,5 +1,6 @@
 #include "import/statementhistory.h"
 
+#include "import/importrepeats.h"
 #include "import/importtexts.h"
 #include "model/velmoradata.h"
 
@@ -15,16 +16,6 @@ QString layoutKey(qint32 accountId, const QString& kind)
     return QStringLiteral("XImport.Layout.%1.%2").arg(kind).arg(accountId);
 }
 
-// The records that move the account's own balance: simple transactions, either side of a
-// transfer, an account multiple as a whole and the transfer lines that land in the account.
-bool movesAccount(const XData& record, qint32 accountId)
-{
-    if (record.isFree() || record.account != accountId)
-        return false;
-    return record.type == Simple || record.type == Xfer || record.type == ActMult
-           || record.type == EnvMultKidXfer || record.type == ActMultKidXfer;
-}
-
 } // namespace
 
 StatementHistory statementHistory(const VelmoraData& document, qint32 accountId, const QString& kind)
@@ -35,20 +26,8 @@ StatementHistory statementHistory(const VelmoraData& document, qint32 accountId,
     const AccountNode* account = document.accounts.accountById(accountId);
     history.cardAccount = account && account->type == CreditCard;
     const XManager* manager = &document.manager;
-    history.balanceBefore = [manager, accountId](const QDate& date) -> std::optional<qint64> {
-        if (!date.isValid())
-            return std::nullopt;
-        qint64 balance = 0;
-        // The account's own records, from the index: other accounts may hold a million.
-        std::vector<qint32> xids;
-        manager->accountRecordsInto(xids, accountId);
-        for (const qint32 xid : xids) {
-            const XData& record = manager->data(xid);
-            if (movesAccount(record, accountId) && record.date < date
-                && __builtin_add_overflow(balance, record.amount, &balance))
-                return std::nullopt;
-        }
-        return balance;
+    history.balanceBefore = [manager, accountId](const QDate& date) {
+        return accountBalanceBefore(*manager, accountId, date);
     };
     return history;
 }

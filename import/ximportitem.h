@@ -26,6 +26,9 @@ struct XImportItem
     // The bank's own id of the line (OFX FITID); empty when the statement gives none. A line
     // the account's earlier imports know by its id is a repeat, and a new id a new line.
     QString bankId;
+    // The running balance the statement states after the line (a CSV balance column), as
+    // written; none where it states none.
+    std::optional<qint64> balance;
 };
 Q_DECLARE_TYPEINFO(XImportItem, Q_RELOCATABLE_TYPE);
 

@@ -96,6 +96,8 @@ private slots:
     void bookAgainQuestionLeavesOutOnReturn();
     void memoryOfAnEarlierVersionRead();
     void newBankIdsOnEveryDownloadAreNamed();
+    void secondLineOfTheLastDayWithoutId_data();
+    void secondLineOfTheLastDayWithoutId();
 
 private:
     static void addStatementColumns();
@@ -2516,6 +2518,154 @@ void TestStatementBooking::newBankIdsOnEveryDownloadAreNamed()
     QCOMPARE(rows(window->document.manager),
              (QStringList{"2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2",
                           "2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2", "2024-02-09|GROCER|-4000|debit|2"}));
+}
+
+// A statement without bank ids whose first day is the last day the earlier import reached:
+// a line alike one booked that day may be that line again (a download from that day on) or a
+// second purchase (the bank's lines new since the last download). It is left out and named,
+// unless the statement's running balance tells which. A statement that reaches back before that day holds all of it, as the earlier one did
+// before it: a line alike there is the line booked, and nothing is named.
+void TestStatementBooking::secondLineOfTheLastDayWithoutId_data()
+{
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QByteArray>("first");
+    QTest::addColumn<QByteArray>("next");
+    QTest::addColumn<QStringList>("afterNext");
+    // What the box after the next import says; empty: nothing is named as taken for a line
+    // booked on the earlier import's last day.
+    QTest::addColumn<QString>("told");
+    QTest::addColumn<qint32>("type"); // the account's
+
+    const QByteArray header = "Date,Description,Amount";
+    const QString payroll = QStringLiteral("2024-02-01|PAYROLL|150000|credit|2");
+    const QString coffee = QStringLiteral("2024-02-08|BLUE BOTTLE COFFEE|-350|debit|2");
+    const QString grocer = QStringLiteral("2024-02-09|GROCER|-4000|debit|2");
+    const QString oneNamed = QStringLiteral(
+        "1 line of the statement was not booked: it begins on 2024-02-08, the last day earlier imports "
+        "into \"Checking\" reached, and the line was taken for the line alike they booked that day: "
+        "2024-02-08 for \"BLUE BOTTLE COFFEE\" (-3.50). If it is a second purchase, enter it by hand.");
+
+    QTest::newRow("csv: new since the last download, a coffee of its last day")
+        << "csv" << lines({header, "02/01/2024,PAYROLL,1500.00", "02/08/2024,BLUE BOTTLE COFFEE,-3.50"})
+        << lines({header, "02/08/2024,BLUE BOTTLE COFFEE,-3.50", "02/09/2024,GROCER,-40.00"})
+        << QStringList{payroll, coffee, grocer} << oneNamed << qint32(Checking);
+    // Two where one was booked: one is new whatever the file is; the other may be either.
+    QTest::newRow("csv: two coffees of that day where one was booked")
+        << "csv" << lines({header, "02/01/2024,PAYROLL,1500.00", "02/08/2024,BLUE BOTTLE COFFEE,-3.50"})
+        << lines({header, "02/08/2024,BLUE BOTTLE COFFEE,-3.50", "02/08/2024,BLUE BOTTLE COFFEE,-3.50",
+                  "02/09/2024,GROCER,-40.00"})
+        << QStringList{payroll, coffee, coffee, grocer} << oneNamed << qint32(Checking);
+    QTest::newRow("qif: new since the last download, a coffee of its last day")
+        << "qif"
+        << lines({"!Type:Bank", "D02/01/2024", "T1,500.00", "PPAYROLL", "^", "D02/08/2024", "T-3.50",
+                  "PBLUE BOTTLE COFFEE", "^"})
+        << lines({"!Type:Bank", "D02/08/2024", "T-3.50", "PBLUE BOTTLE COFFEE", "^", "D02/09/2024", "T-40.00",
+                  "PGROCER", "^"})
+        << QStringList{payroll, coffee, grocer} << oneNamed << qint32(Checking);
+    QTest::newRow("ofx without bank ids: its period begins on that day")
+        << "ofx"
+        << ofx(ofxLine("CREDIT", "20240201", "1500.00", "PAYROLL")
+               + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE"))
+        << ofx("<DTSTART>20240208<DTEND>20240209\n"
+               + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE")
+               + ofxLine("DEBIT", "20240209", "-40.00", "GROCER"))
+        << QStringList{payroll, coffee, grocer} << oneNamed << qint32(Checking);
+
+    // A running balance tells where the statement began: after the coffee booked, at the
+    // account's balance at the end of that day, in whatever order the bank lists its lines;
+    // before it, at its balance at the start of that day.
+    const QByteArray withBalance = "Date,Description,Amount,Balance";
+    const QByteArray firstWithBalance = lines(
+        {withBalance, "02/01/2024,PAYROLL,1500.00,1500.00", "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1496.50"});
+    QTest::newRow("csv with its balance: a second coffee after the first")
+        << "csv" << firstWithBalance
+        << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1493.00",
+                  "02/09/2024,GROCER,-40.00,1453.00"})
+        << QStringList{payroll, coffee, coffee, grocer} << QString() << qint32(Checking);
+    QTest::newRow("csv with its balance, newest first: a second coffee after the first")
+        << "csv" << firstWithBalance
+        << lines({withBalance, "02/09/2024,GROCER,-40.00,1453.00",
+                  "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1493.00"})
+        << QStringList{payroll, coffee, coffee, grocer} << QString() << qint32(Checking);
+    QTest::newRow("csv with its balance: the day again from its start")
+        << "csv" << firstWithBalance
+        << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,-3.50,1496.50",
+                  "02/09/2024,GROCER,-40.00,1456.50"})
+        << QStringList{payroll, coffee, grocer} << QString() << qint32(Checking);
+    // A card's balance is what is owed: it rises with each purchase.
+    QTest::newRow("card csv with the balance owed: a second coffee after the first")
+        << "csv"
+        << lines({withBalance, "02/05/2024,CORNER DELI,12.50,12.50",
+                  "02/08/2024,BLUE BOTTLE COFFEE,3.50,16.00"})
+        << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,3.50,19.50", "02/09/2024,GROCER,40.00,59.50"})
+        << QStringList{"2024-02-05|CORNER DELI|-1250|debit|2", coffee, coffee, grocer} << QString()
+        << qint32(CreditCard);
+    // The wrong guess of the balance: an account begun without the bank's balance tells
+    // nothing by it, and the line is named.
+    QTest::newRow("csv with its balance: the account not at the bank's balance")
+        << "csv"
+        << lines({withBalance, "02/01/2024,PAYROLL,1500.00,3500.00",
+                  "02/08/2024,BLUE BOTTLE COFFEE,-3.50,3496.50"})
+        << lines({withBalance, "02/08/2024,BLUE BOTTLE COFFEE,-3.50,3493.00",
+                  "02/09/2024,GROCER,-40.00,3453.00"})
+        << QStringList{payroll, coffee, grocer} << oneNamed << qint32(Checking);
+
+    // The wrong guess the naming would make: weekly downloads that overlap by days. The days
+    // before the earlier import's last day are in both, and so is that day.
+    QTest::newRow("csv: weekly downloads overlapping by days")
+        << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/05/2024,BLUE BOTTLE COFFEE,-3.50",
+                  "02/08/2024,BLUE BOTTLE COFFEE,-3.50"})
+        << lines({header, "02/05/2024,BLUE BOTTLE COFFEE,-3.50", "02/08/2024,BLUE BOTTLE COFFEE,-3.50",
+                  "02/09/2024,GROCER,-40.00"})
+        << QStringList{payroll, "2024-02-05|BLUE BOTTLE COFFEE|-350|debit|2", coffee, grocer} << QString()
+        << qint32(Checking);
+    QTest::newRow("csv: the next download reaching back one day")
+        << "csv"
+        << lines({header, "02/01/2024,PAYROLL,1500.00", "02/07/2024,LUNCH,-9.00",
+                  "02/08/2024,BLUE BOTTLE COFFEE,-3.50"})
+        << lines({header, "02/07/2024,LUNCH,-9.00", "02/08/2024,BLUE BOTTLE COFFEE,-3.50",
+                  "02/09/2024,GROCER,-40.00"})
+        << QStringList{payroll, "2024-02-07|LUNCH|-900|debit|2", coffee, grocer} << QString()
+        << qint32(Checking);
+    // A period that reaches back says the statement holds those days, lines or none.
+    QTest::newRow("ofx without bank ids: its period reaches back before that day")
+        << "ofx"
+        << ofx(ofxLine("CREDIT", "20240201", "1500.00", "PAYROLL")
+               + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE"))
+        << ofx("<DTSTART>20240205<DTEND>20240209\n"
+               + ofxLine("DEBIT", "20240208", "-3.50", "BLUE BOTTLE COFFEE")
+               + ofxLine("DEBIT", "20240209", "-40.00", "GROCER"))
+        << QStringList{payroll, coffee, grocer} << QString() << qint32(Checking);
+}
+
+void TestStatementBooking::secondLineOfTheLastDayWithoutId()
+{
+    QFETCH(QString, suffix);
+    QFETCH(QByteArray, first);
+    QFETCH(QByteArray, next);
+    QFETCH(QStringList, afterNext);
+    QFETCH(QString, told);
+    QFETCH(qint32, type);
+
+    const QLatin1String namedAsTaken("the last day earlier imports into");
+    setUp(QDate(2024, 3, 10), QStringList(), type);
+    const QStringList firstShown = import(write("first." + suffix, first), false);
+    QVERIFY2(!firstShown.join(" / ").contains(namedAsTaken), qPrintable(firstShown.join(" / ")));
+
+    const QString nextPath = write("next." + suffix, next);
+    const QString shown = import(nextPath, false).join(" / ");
+    if (told.isEmpty())
+        QVERIFY2(!shown.contains(namedAsTaken), qPrintable(shown));
+    else
+        QVERIFY2(shown.contains(told), qPrintable(shown));
+    QCOMPARE(rows(window->document.manager), afterNext);
+
+    // The same download again reaches back before the last day now booked: nothing named.
+    const QString again = import(nextPath, false).join(" / ");
+    QVERIFY2(!again.contains(namedAsTaken), qPrintable(again));
+    QCOMPARE(rows(window->document.manager), afterNext);
+    QCOMPARE(reopenedRows(), afterNext);
 }
 
 QTEST_MAIN(TestStatementBooking)
