@@ -1,6 +1,8 @@
 #include "ledger/xtemplatemultdelegate.h"
 
 #include "foundation/ovlineedit.h"
+
+#include <QLineEdit>
 #include "ledger/xtemplatemultmodel.h"
 #include "model/settingskeys.h"
 #include "shell/mainwindowface.h"
@@ -50,4 +52,11 @@ bool XTemplateMultDelegate::refused(const QWidget* editor) const
 {
     const auto* field = qobject_cast<const QLineEdit*>(editor);
     return field && field == refusedEditor && field->text() == refusedText;
+}
+
+void XTemplateMultDelegate::noteRefused(QWidget* editor) const
+{
+    const auto* field = qobject_cast<const QLineEdit*>(editor);
+    refusedEditor = field ? editor : nullptr;
+    refusedText = field ? field->text() : QString();
 }
