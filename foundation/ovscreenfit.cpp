@@ -4,6 +4,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -88,7 +89,21 @@ private:
     QWidget* buttons;
 };
 
-// Moves the dialog back onto its screen when it was placed or grew past the screen's edge.
+// Moves the window back onto its screen when it was placed or grew past the screen's edge.
+void keepOnScreen(QWidget* window)
+{
+    const QRect room = ovScreenRoom(window);
+    QRect place = window->geometry();
+    if (room.contains(place))
+        return;
+    place.moveRight(qMin(place.right(), room.right()));
+    place.moveBottom(qMin(place.bottom(), room.bottom()));
+    place.moveLeft(qMax(place.left(), room.left()));
+    place.moveTop(qMax(place.top(), room.top()));
+    if (place.topLeft() != window->geometry().topLeft())
+        window->move(window->pos() + (place.topLeft() - window->geometry().topLeft()));
+}
+
 class OnScreenKeeper : public QObject
 {
 public:
@@ -96,18 +111,20 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
-            auto* window = static_cast<QWidget*>(watched);
-            const QRect room = ovScreenRoom(window);
-            QRect place = window->geometry();
-            if (!room.contains(place)) {
-                place.moveRight(qMin(place.right(), room.right()));
-                place.moveBottom(qMin(place.bottom(), room.bottom()));
-                place.moveLeft(qMax(place.left(), room.left()));
-                place.moveTop(qMax(place.top(), room.top()));
-                if (place.topLeft() != window->geometry().topLeft())
-                    window->move(window->pos() + (place.topLeft() - window->geometry().topLeft()));
-            }
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
+            // A dialog places itself over the window that opened it once it has seen its
+            // show event, unless it was moved before: it is kept on the screen after that.
+            QPointer<QWidget> shown(window);
+            QMetaObject::invokeMethod(
+                this,
+                [shown]() {
+                    if (shown && shown->isVisible())
+                        keepOnScreen(shown);
+                },
+                Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Resize && window->isVisible()) {
+            keepOnScreen(window);
         }
         return false;
     }

@@ -12,6 +12,7 @@
 #include "ledger/xitemdialog.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtemplateform.h"
+#include "ledger/xtemplatemultview.h"
 #include "ledger/xsearchreplacedialog.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
@@ -31,6 +32,8 @@
 #include "templates/aplandialog.h"
 #include "templates/xtemplatedialog.h"
 #include "foundation/ovdatefield.h"
+#include "foundation/ovscreenfit.h"
+#include "templates/aplanmodel.h"
 #include "tests/app/freshmainwindow.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
@@ -48,6 +51,8 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -152,7 +157,8 @@ QStringList fitProblems(QWidget* window)
 
 // An income of the plan, monthly from the account, 250.00 to each envelope; its name heads
 // a column of the plan.
-void addIncome(VelmoraData& doc, const QString& name, qint32 account, const QList<qint32>& envelopes)
+void addIncome(VelmoraData& doc, const QString& name, qint32 account, const QList<qint32>& envelopes,
+               qint64 each = 25000)
 {
     XTemplate income;
     income.name = name;
@@ -165,7 +171,7 @@ void addIncome(VelmoraData& doc, const QString& name, qint32 account, const QLis
         line.type = ActMultKid;
         line.envelope = envelope;
         line.pyto = QStringLiteral("Allocation");
-        line.amount = 25000;
+        line.amount = each;
         income.actKidList.append(line);
         income.amount += line.amount;
     }
@@ -232,6 +238,35 @@ QDialog* editorOfKind(MainWindow* window, XTemplateForm::Kind kind)
     return editor;
 }
 
+// A cell's margins around its text, as the item delegate draws it.
+int cellMargins(const QWidget* view)
+{
+    return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+}
+
+// The figures of the view's amount columns that their cells cut, measured with the view's
+// font: each column's own text and width.
+QStringList cutFigures(QTableView* view, const QList<int>& columns)
+{
+    QStringList cut;
+    const QFontMetrics metrics(view->font());
+    for (const int column : columns) {
+        if (view->isColumnHidden(column))
+            continue;
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QString text = view->model()->index(row, column).data().toString();
+            const int wanted = metrics.horizontalAdvance(text) + cellMargins(view);
+            if (!text.isEmpty() && wanted > view->columnWidth(column))
+                cut << QStringLiteral("\"%1\" in %2 wants %3 of %4")
+                           .arg(text, title)
+                           .arg(wanted)
+                           .arg(view->columnWidth(column));
+        }
+    }
+    return cut;
+}
+
 } // namespace
 
 // Whether the edit shows the whole of its text: with the cursor after the last character,
@@ -275,8 +310,11 @@ private slots:
     void initTestCase()
     {
         QScreen* screen = QGuiApplication::primaryScreen();
-        QCOMPARE(screen->geometry().size(), QSize(gScreen.width, gScreen.height));
-        QCOMPARE(qRound(screen->logicalDotsPerInch()), gScreen.dpi);
+        // A desktop of twice the dots per inch draws each pixel of the program as four.
+        const int scale = gScreen.dpi / 96;
+        QCOMPARE(qRound(screen->devicePixelRatio()), scale);
+        QCOMPARE(screen->geometry().size() * scale, QSize(gScreen.width, gScreen.height));
+        QCOMPARE(qRound(screen->logicalDotsPerInch() * scale), gScreen.dpi);
         setOvToday(QDate(2026, 12, 17));
     }
 
@@ -466,6 +504,206 @@ private slots:
         const QStringList problems = fitProblems(&plan);
         plan.hide();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void planFiguresWhole_data()
+    {
+        QTest::addColumn<int>("span");
+        QTest::newRow("View by Month") << int(SpanMonth);
+        QTest::newRow("View by Year") << int(SpanYear);
+    }
+
+    // The plan's amounts, its Total column and its totals row of four and five digits show
+    // whole in their cells, at the view's font.
+    void planFiguresWhole()
+    {
+        QFETCH(int, span);
+        auto window = shownWindow();
+        QVERIFY(window);
+        VelmoraData& doc = window->document;
+        addIncome(doc, QStringLiteral("Salary"), accountId(*window, "Student Checking"),
+                  {envelopeId(*window, "Rent and Utilities"), envelopeId(*window, "Groceries")}, 102500);
+        APlanDialog plan(window.get());
+        plan.cbSpan->setCurrentIndex(span);
+        plan.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plan));
+        settle();
+        auto* view = plan.findChild<QTableView*>();
+        QVERIFY(view);
+        QList<int> amounts;
+        for (int column = 1; column < view->model()->columnCount(); ++column)
+            amounts << column;
+        QStringList cut = cutFigures(view, amounts);
+        // The totals row under the table, a space on either side of each figure.
+        auto* model = qobject_cast<APlanModel*>(view->model());
+        QVERIFY(model);
+        const QFontMetrics metrics(view->font());
+        const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+        for (const int column : amounts) {
+            const QString text = model->footerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (metrics.horizontalAdvance(text) + 2 * space > view->columnWidth(column))
+                cut << QStringLiteral("total \"%1\" wants %2 of %3")
+                           .arg(text)
+                           .arg(metrics.horizontalAdvance(text) + 2 * space)
+                           .arg(view->columnWidth(column));
+        }
+        plan.hide();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        // The figures are those of the plan: 1,525.00 a month to each envelope.
+        QCOMPARE(model->footerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 span == SpanYear ? QStringLiteral("36,600.00") : QStringLiteral("3,050.00"));
+    }
+
+    void ledgerFiguresWhole_data()
+    {
+        QTest::addColumn<bool>("accountLedger");
+        QTest::newRow("account ledger") << true;
+        QTest::newRow("envelope ledger") << false;
+    }
+
+    // A ledger of four- and five-digit balances, negative ones among them, opens with every
+    // amount whole and its Balance column in sight: the text columns give way first, then
+    // the window grows as far as its screen allows.
+    void ledgerFiguresWhole()
+    {
+        QFETCH(bool, accountLedger);
+        auto window = shownWindow();
+        QVERIFY(window);
+        VelmoraData& doc = window->document;
+        const qint32 checking = accountId(*window, "Student Checking");
+        const qint32 food = envelopeId(*window, "Groceries");
+        BudgetFixture::addSimple(doc, checking, food, QDate(2026, 12, 18), -2388888,
+                                 QStringLiteral("Tuition and Fees for the Spring Term"));
+        if (accountLedger)
+            window->mainTabView()->openAccountView(checking, XViewFilterMode::ViewAll);
+        else
+            window->mainTabView()->openEnvelopeView(food, XViewFilterMode::ViewAll);
+        settle();
+        XTableView* table = ledgerTable(*window);
+        QList<int> amounts;
+        for (const XDataField field : {XDataField::Payment, XDataField::Deposit, XDataField::Balance})
+            amounts << XModel::fieldColumn(field);
+        const QStringList cut = cutFigures(table, amounts);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        const int column = XModel::fieldColumn(XDataField::Balance);
+        const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+        const int room = ovScreenRoom(window.get()).width();
+        QVERIFY2(right <= table->viewport()->width() || window->frameGeometry().width() >= room,
+                 qPrintable(QStringLiteral("the Balance column ends at %1 of %2 in a window of %3 of %4")
+                                .arg(right)
+                                .arg(table->viewport()->width())
+                                .arg(window->frameGeometry().width())
+                                .arg(room)));
+        const QStringList problems = fitProblems(window.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void editorFitsItsKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("turned into Transfer") << int(XTemplateForm::Kind::Transfer) << 0;
+        QTest::newRow("turned into a split of eight lines") << int(XTemplateForm::Kind::AccountMultiple) << 8;
+    }
+
+    // The Simple editor turned into another kind takes the size that kind needs, within
+    // the screen: every field shows without scrolling sideways, and a split's lines show.
+    void editorFitsItsKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, lines);
+        auto window = shownWindow();
+        QVERIFY(window);
+        std::unique_ptr<QDialog> dialog(editorOfKind(window.get(), XTemplateForm::Kind::Simple));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        settle();
+        part<QComboBox>(dialog.get(), "xType")->setCurrentIndex(kind);
+        settle();
+        auto* editor = static_cast<XItemDialog*>(dialog.get());
+        for (int i = 0; i < lines; ++i) {
+            editor->actMultView->addMultItem(OvMoney::fromRaw(-1000 * (i + 1)));
+            settle();
+        }
+        QStringList problems = fitProblems(dialog.get());
+        auto* area = dialog->findChild<QScrollArea*>();
+        QVERIFY(area);
+        if (area->horizontalScrollBar()->maximum() > 0)
+            problems << QStringLiteral("the form scrolls sideways by %1 in %2")
+                            .arg(area->horizontalScrollBar()->maximum())
+                            .arg(rectText(dialog->geometry()));
+        for (QWidget* field : dialog->findChildren<QWidget*>()) {
+            if ((!qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field))
+                || !field->isVisibleTo(dialog.get()) || qobject_cast<QLineEdit*>(field->parentWidget())
+                || qobject_cast<QComboBox*>(field->parentWidget())
+                || qobject_cast<QAbstractItemView*>(field->parentWidget()->parentWidget()))
+                continue;
+            const QRect place(field->mapTo(area->widget(), QPoint(0, 0)), field->size());
+            if (place.right() >= area->viewport()->width())
+                problems << QStringLiteral("%1 ends at %2 of %3")
+                                .arg(nameOf(field))
+                                .arg(place.right() + 1)
+                                .arg(area->viewport()->width());
+        }
+        if (lines > 0) {
+            QTableView* split = editor->actMultView;
+            const int shown = split->viewport()->height() / split->rowHeight(0);
+            // The screen holds the lines or the form scrolls down to them.
+            if (shown < lines && area->verticalScrollBar()->maximum() == 0)
+                problems << QStringLiteral("the split shows %1 lines of %2").arg(shown).arg(lines);
+        }
+        dialog->hide();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void dialogsOpenOverTheirOpener_data()
+    {
+        using Make = std::function<QDialog*(MainWindow*)>;
+        QTest::addColumn<Make>("make");
+        QTest::newRow("editor") << Make([](MainWindow* w) {
+            w->mainTabView()->openAccountView(accountId(*w, "Student Checking"), XViewFilterMode::ViewAll);
+            XTemplate blank;
+            blank.type = Simple;
+            XTableView* ledger = ledgerTable(*w);
+            return new XItemDialog(-1, blank, ledger, XDataField::Code, ledger);
+        });
+        QTest::newRow("settings") << Make([](MainWindow* w) { return new ConfigDialog(0, w); });
+        QTest::newRow("import's options") << Make([](MainWindow* w) { return new XImportDialog(w); });
+        QTest::newRow("allocation plan") << Make([](MainWindow* w) { return new APlanDialog(w); });
+    }
+
+    // A dialog opens centred over the window that opened it, as far as its screen allows.
+    void dialogsOpenOverTheirOpener()
+    {
+        QFETCH(std::function<QDialog*(MainWindow*)>, make);
+        auto window = shownWindow();
+        QVERIFY(window);
+        // Away from the screen's middle, where a dialog placed by the screen alone would be.
+        const QRect room = ovScreenRoom(window.get());
+        window->resize(room.width() / 2, room.height() / 2);
+        window->move(room.topLeft() + QPoint(room.width() / 2 - 1, room.height() / 2 - 1));
+        settle();
+        std::unique_ptr<QDialog> dialog(make(window.get()));
+        settle();
+        // The window of the ledger that opened the editor, or of the command.
+        QWidget* opener = dialog->parentWidget()->window();
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        settle();
+        QRect expected(QPoint(0, 0), dialog->frameGeometry().size());
+        const QRect openerPlace = opener->frameGeometry();
+        expected.moveCenter(openerPlace.center());
+        const QRect screen = dialog->screen()->availableGeometry();
+        expected.moveRight(qMin(expected.right(), screen.right()));
+        expected.moveBottom(qMin(expected.bottom(), screen.bottom()));
+        expected.moveLeft(qMax(expected.left(), screen.left()));
+        expected.moveTop(qMax(expected.top(), screen.top()));
+        const QPoint off = dialog->frameGeometry().topLeft() - expected.topLeft();
+        const QString where =
+            QStringLiteral("%1 opens at %2 over its opener's %3")
+                .arg(nameOf(dialog.get()), rectText(dialog->frameGeometry()), rectText(openerPlace));
+        dialog->hide();
+        QVERIFY2(qAbs(off.x()) <= 16 && qAbs(off.y()) <= 16, qPrintable(where));
     }
 
     void dateFieldsShowWideDates_data()
