@@ -1,6 +1,7 @@
 #include "foundation/ovscreenfit.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
@@ -57,6 +58,15 @@ public:
     QSize minimumSizeHint() const override
     {
         return fitted(widget() ? widget()->minimumSizeHint() : QSize());
+    }
+
+    // The contents lie on the viewport, which has no layout to tell the dialog's layout of
+    // their new needs (fields shown or hidden): the area tells it for them.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 
 private:
@@ -172,6 +182,23 @@ void ovFitDialogToScreen(QDialog* dialog, QWidget* buttons)
     top->addWidget(area, 1);
     top->addWidget(buttons);
     ovKeepOnScreen(dialog);
+}
+
+void ovFitDialogToContents(QWidget* dialog, bool growOnly)
+{
+    if (dialog->isMaximized() || dialog->isFullScreen())
+        return;
+    // Fields just shown or hidden ask their layouts, from the inside out, to lay out again;
+    // the dialog's hint is the new one once those requests have run.
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect room = ovScreenRoom(dialog);
+    QSize wanted = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+    if (growOnly)
+        wanted = wanted.expandedTo(dialog->size());
+    wanted = wanted.boundedTo(room.size()).expandedTo(dialog->minimumSize());
+    if (wanted != dialog->size())
+        dialog->resize(wanted);
 }
 
 void ovKeepOnScreen(QWidget* window)

@@ -648,8 +648,9 @@ private slots:
         if (lines > 0) {
             QTableView* split = editor->actMultView;
             const int shown = split->viewport()->height() / split->rowHeight(0);
-            // The screen holds the lines or the form scrolls down to them.
-            if (shown < lines && area->verticalScrollBar()->maximum() == 0)
+            // Every line shows, or the editor takes the whole height of the screen and the
+            // table scrolls.
+            if (shown < lines && dialog->height() < ovScreenRoom(dialog.get()).height())
                 problems << QStringLiteral("the split shows %1 lines of %2").arg(shown).arg(lines);
         }
         dialog->hide();
