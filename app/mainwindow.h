@@ -122,9 +122,13 @@ private:
     bool openDownloadLink(const QString& link);
     void takePostedCommand(qint32 command, const QString& path);
     void importPostedFile(qint32 command, const QString& path);
-    // Until the user places the splitter, the list area widens to what the names and
-    // balances of the lists need, as far as half the window and the ledgers' own room allow.
+    // The window widens for a ledger that lacks the room of its dates and amounts, as far as
+    // the screen allows. Until the user places the splitter, the list area widens to what the
+    // names and balances of the lists need, as far as half the window and the ledgers' own
+    // room allow.
     void fitListsToTheirTexts();
+    // The width the ledger area needs for the current ledger's dates and amounts; 0 without one.
+    int ledgerWantedWidth() const;
     void connectListFit();
 
     std::unique_ptr<Ui::MainWindow> ui;

@@ -389,7 +389,7 @@ private slots:
 
     // The lists keep every balance whole before their names, and their names whole too while
     // the list area is short of the most it takes from a ledger: half the window, and never
-    // the room the ledger needs.
+    // the room the ledger needs for its dates and amounts.
     void listsShowTheirTexts()
     {
         QFETCH(bool, accounts);
@@ -415,7 +415,13 @@ private slots:
         QVERIFY(ledgers);
         const int listArea = splitter->sizes().value(0);
         const int both = splitter->width() - splitter->handleWidth();
-        const int most = qMin(both / 2, both - ledgers->minimumSizeHint().width());
+        // The ledger's own room holds its dates and amounts whole.
+        int ledgerRoom = ledgers->minimumSizeHint().width();
+        if (withLedger) {
+            XTableView* table = ledgerTable(*window);
+            ledgerRoom = qMax(ledgerRoom, table->wantedWidth() + ledgers->width() - table->width());
+        }
+        const int most = qMin(both / 2, both - ledgerRoom);
         const int names = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(0);
         const int room = list->header()->sectionSize(0);
         if (listArea < most)
