@@ -48,6 +48,8 @@ public:
         , buttons(buttons)
     {
         setFrameShape(QFrame::NoFrame);
+        // The area only holds the fields; Tab goes from one field to the next, not to it.
+        setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

@@ -21,6 +21,7 @@
 #include "foundation/ovrefusalbox.h"
 #include "ledger/autofilldialog.h"
 #include "ledger/xcelldelegate.h"
+#include "ledger/xferotherside.h"
 #include "ledger/xitemdialog.h"
 #include "ledger/xitemsavecheck.h"
 #include "ledger/xmodel.h"
@@ -798,7 +799,16 @@ void XTableView::onXCompleterSelected(qint32 xid)
                 setFocus(Qt::OtherFocusReason);
                 return;
             }
+            // A row made a transfer here is asked about an imported other side as the editor
+            // asks, so that the other account does not hold the money twice.
+            qint32 otherSide = -1;
+            if (!askImportedOtherSide(this, tmpl, now, otherSide)) {
+                setFocus(Qt::OtherFocusReason);
+                return;
+            }
             manager.updateFromTemplate(tmpl);
+            if (otherSide >= 0)
+                manager.deleteItem(manager.item(otherSide));
         } else if (choice == AutoFillChoice::PayeeOnly) {
             manager.item(current)->setField(XDataField::Pyto, manager.item(xid)->getField(XDataField::Pyto));
         }

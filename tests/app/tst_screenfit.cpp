@@ -608,16 +608,22 @@ private slots:
     {
         QTest::addColumn<int>("kind");
         QTest::addColumn<int>("lines");
-        QTest::newRow("turned into Transfer") << int(XTemplateForm::Kind::Transfer) << 0;
-        QTest::newRow("turned into a split of eight lines") << int(XTemplateForm::Kind::AccountMultiple) << 8;
+        QTest::addColumn<bool>("backToSimple");
+        QTest::newRow("turned into Transfer") << int(XTemplateForm::Kind::Transfer) << 0 << false;
+        QTest::newRow("turned into a split of eight lines")
+            << int(XTemplateForm::Kind::AccountMultiple) << 8 << false;
+        QTest::newRow("a split of eight lines, then Simple again")
+            << int(XTemplateForm::Kind::AccountMultiple) << 8 << true;
     }
 
     // The Simple editor turned into another kind takes the size that kind needs, within
-    // the screen: every field shows without scrolling sideways, and a split's lines show.
+    // the screen: every field shows without scrolling sideways, a split's lines show, and
+    // the form is not stretched with gaps when it is Simple again.
     void editorFitsItsKind()
     {
         QFETCH(int, kind);
         QFETCH(int, lines);
+        QFETCH(bool, backToSimple);
         auto window = shownWindow();
         QVERIFY(window);
         std::unique_ptr<QDialog> dialog(editorOfKind(window.get(), XTemplateForm::Kind::Simple));
@@ -631,9 +637,20 @@ private slots:
             editor->actMultView->addMultItem(OvMoney::fromRaw(-1000 * (i + 1)));
             settle();
         }
+        if (backToSimple) {
+            part<QComboBox>(dialog.get(), "xType")->setCurrentIndex(int(XTemplateForm::Kind::Simple));
+            settle();
+            lines = 0;
+        }
         QStringList problems = fitProblems(dialog.get());
         auto* area = dialog->findChild<QScrollArea*>();
         QVERIFY(area);
+        // The form is not stretched past what it holds, with gaps between its fields.
+        if (area->verticalScrollBar()->maximum() == 0
+            && area->widget()->height() > area->widget()->sizeHint().height())
+            problems << QStringLiteral("the form is stretched to %1 from %2")
+                            .arg(area->widget()->height())
+                            .arg(area->widget()->sizeHint().height());
         if (area->horizontalScrollBar()->maximum() > 0)
             problems << QStringLiteral("the form scrolls sideways by %1 in %2")
                             .arg(area->horizontalScrollBar()->maximum())
@@ -862,7 +879,14 @@ private slots:
             part<QComboBox>(dialog.get(), "xType")->setCurrentIndex(dialog->property(kindOnceShown).toInt());
             settle();
         }
-        const QStringList problems = fitProblems(dialog.get());
+        QStringList problems = fitProblems(dialog.get());
+        // What holds the fields is no stop of Tab: no press of it lands on nothing.
+        for (QAbstractScrollArea* area : dialog->findChildren<QAbstractScrollArea*>()) {
+            if (area->isVisibleTo(dialog.get()) && (area->focusPolicy() & Qt::TabFocus)
+                && !qobject_cast<QAbstractItemView*>(area) && !area->inherits("QTextEdit")
+                && !area->inherits("QPlainTextEdit"))
+                problems << QStringLiteral("%1 takes the focus by Tab").arg(nameOf(area));
+        }
         dialog->hide();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
