@@ -190,8 +190,7 @@ constexpr int firstLabelColumn = 5;
 constexpr int detailsColumn = 7;
 constexpr int firstMoneyColumn = 10;
 
-// The columns of words: they give up their room, down to their headings', before any
-// date or amount is cut.
+// The columns of words: they give up their room before any date or amount is cut.
 bool isTextColumn(int column)
 {
     return column == codeColumn || column == pytoColumn || column == memoColumn
@@ -216,7 +215,8 @@ XTableView::ColumnPlan XTableView::columnPlan() const
         plan.shown[i] = shown[i];
         plan.weight[i] = weights[i];
         int floor = minimum;
-        if (isTextColumn(i))
+        // Payable To keeps its heading whole; the other headings of words end in "…".
+        if (i == pytoColumn)
             floor = qMax(floor, horizontalHeader()->sectionSizeHint(i));
         else if (i == dateColumn)
             floor = qMax(floor, dateColumnFloor(*this));
@@ -265,8 +265,8 @@ void XTableView::layoutColumns()
             fixed += widths[i];
         }
     }
-    // Short of room, the text columns give way together, down to their headings; a view
-    // too narrow even then scrolls sideways. Payable To takes what is left over.
+    // Short of room, the text columns give way together, down to their floors; a view too
+    // narrow even then scrolls sideways. Payable To takes what is left over.
     const int forText = available - fixed;
     if (forText < textShares && textShares > textFloors) {
         const double keep = qMax(0.0, double(forText - textFloors) / double(textShares - textFloors));

@@ -40,7 +40,7 @@ public:
     static QString searchAddress(const QString& payee, bool bing, bool yahoo, bool google);
 
     // The least width at which every date and amount of the shown columns is whole and in
-    // sight, the text columns down to their headings: the window grows toward it.
+    // sight, the text columns at their least: the window grows toward it.
     int wantedWidth() const;
 
     // Typing never jumps to another row: on a cell that cannot be edited the key would
