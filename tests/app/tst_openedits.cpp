@@ -634,9 +634,15 @@ private slots:
         QCOMPARE(still->text(), QStringLiteral("Fod"));
         QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(still));
         QCOMPARE(lines->currentIndex(), lines->model->index(0, 2));
+        // No list of names opens over the cell once the box has gone.
+        QTest::qWait(20);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
         if (ending != QLatin1String("escape"))
             return;
-        QTest::keyClick(still, Qt::Key_Escape);
+        // The key goes where the keyboard's keys go: to a list open over the cell, if any.
+        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                          : QApplication::focusWidget(),
+                        Qt::Key_Escape);
         QTest::qWait(20);
         QCOMPARE(answers.titles.size(), 1);
         QVERIFY(d->isVisible());
