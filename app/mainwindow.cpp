@@ -219,8 +219,15 @@ void MainWindow::fitListsToTheirTexts()
     // allows, before the text columns are all that gives way.
     const int ledgerLack = ledgerWantedWidth() - ui->docFrame->width();
     const int screenLeft = ovScreenRoom(this).width() - frameGeometry().width();
-    if (qMin(ledgerLack, screenLeft) > 0 && !isMaximized() && !isFullScreen()) {
+    QWidget* page = ledgerTabs->currentWidget();
+    if (page != ledgerGrownFor) {
+        ledgerGrownFor = page;
+        ledgerGrownWidth = this->width();
+    }
+    const bool sizedByUser = this->width() != ledgerGrownWidth;
+    if (qMin(ledgerLack, screenLeft) > 0 && !sizedByUser && !isMaximized() && !isFullScreen()) {
         resize(this->width() + qMin(ledgerLack, screenLeft), height());
+        ledgerGrownWidth = this->width();
         listFit->start();
         return;
     }
@@ -243,6 +250,7 @@ void MainWindow::fitListsToTheirTexts()
     const int grow = qMin(target - most, ovScreenRoom(this).width() - frameGeometry().width());
     if (grow > 0 && total + grow - ledgers > most && !isMaximized() && !isFullScreen()) {
         resize(this->width() + grow, height());
+        ledgerGrownWidth = this->width();
         listFit->start();
         return;
     }

@@ -1,6 +1,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -140,6 +141,10 @@ private:
     QString postedPath;
     QTimer* timer = nullptr;
     QTimer* listFit = nullptr;
+    // The ledger page shown at the last fit, and the width the fits left the window: a width
+    // the user gave the window since then stands until another ledger is shown.
+    QPointer<QWidget> ledgerGrownFor;
+    int ledgerGrownWidth = 0;
     // Set once the user moved the splitter, or it was placed as the last run left it.
     bool listsPlaced = false;
     bool wizardNext = true;

@@ -604,6 +604,31 @@ private slots:
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }
 
+    // The window grows for a ledger once: narrowed by hand afterwards, it keeps the user's
+    // width while the budget changes, until another ledger is shown.
+    void userWidthStandsBesideALedger()
+    {
+        auto window = shownWindow();
+        QVERIFY(window);
+        VelmoraData& doc = window->document;
+        const qint32 checking = accountId(*window, "Student Checking");
+        window->mainTabView()->openAccountView(checking, XViewFilterMode::ViewAll);
+        settle();
+        // The user has placed the splitter too, so the lists do not widen the window either.
+        auto* splitter = window->findChild<QSplitter*>(QStringLiteral("mainSplitter"));
+        QVERIFY(splitter);
+        emit splitter->splitterMoved(splitter->sizes().value(0), 1);
+        const int narrowed = qMax(window->width() - 100, window->minimumSizeHint().width());
+        QVERIFY(narrowed < window->width());
+        window->resize(narrowed, window->height());
+        settle();
+        QCOMPARE(window->width(), narrowed);
+        BudgetFixture::addSimple(doc, checking, envelopeId(*window, "Groceries"), QDate(2026, 12, 18),
+                                 -2388888, QStringLiteral("Tuition"));
+        settle();
+        QCOMPARE(window->width(), narrowed);
+    }
+
     void editorFitsItsKind_data()
     {
         QTest::addColumn<int>("kind");
