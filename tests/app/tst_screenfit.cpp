@@ -10,6 +10,7 @@
 #include "app/mainwindow.h"
 #include "import/ximportdialog.h"
 #include "ledger/xitemdialog.h"
+#include "ledger/xledgerpagebase.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtemplateform.h"
 #include "ledger/xtemplatemultview.h"
@@ -39,6 +40,7 @@
 #include "tests/support/fixedclock.h"
 #include "tests/support/offscreenscreen.h"
 #include "tests/support/part.h"
+#include "tests/support/whenmodal.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -265,6 +267,25 @@ QStringList cutFigures(QTableView* view, const QList<int>& columns)
         }
     }
     return cut;
+}
+
+// How the dialog opened away from centred over its opener (moved into the screen); empty
+// when it opened there.
+QString placeProblem(QDialog* dialog, QWidget* opener)
+{
+    QRect expected(QPoint(0, 0), dialog->frameGeometry().size());
+    const QRect openerPlace = opener->frameGeometry();
+    expected.moveCenter(openerPlace.center());
+    const QRect screen = dialog->screen()->availableGeometry();
+    expected.moveRight(qMin(expected.right(), screen.right()));
+    expected.moveBottom(qMin(expected.bottom(), screen.bottom()));
+    expected.moveLeft(qMax(expected.left(), screen.left()));
+    expected.moveTop(qMax(expected.top(), screen.top()));
+    const QPoint off = dialog->frameGeometry().topLeft() - expected.topLeft();
+    if (qAbs(off.x()) <= 16 && qAbs(off.y()) <= 16)
+        return QString();
+    return QStringLiteral("%1 opens at %2 over its opener's %3")
+        .arg(nameOf(dialog), rectText(dialog->frameGeometry()), rectText(openerPlace));
 }
 
 } // namespace
@@ -719,6 +740,10 @@ private slots:
         QTest::newRow("settings") << Make([](MainWindow* w) { return new ConfigDialog(0, w); });
         QTest::newRow("import's options") << Make([](MainWindow* w) { return new XImportDialog(w); });
         QTest::newRow("allocation plan") << Make([](MainWindow* w) { return new APlanDialog(w); });
+        QTest::newRow("ledger's filter") << Make([](MainWindow* w) -> QDialog* {
+            w->mainTabView()->openAccountView(accountId(*w, "Student Checking"), XViewFilterMode::ViewAll);
+            return nullptr;
+        });
     }
 
     // A dialog opens centred over the window that opened it, as far as its screen allows.
@@ -734,25 +759,27 @@ private slots:
         settle();
         std::unique_ptr<QDialog> dialog(make(window.get()));
         settle();
-        // The window of the ledger that opened the editor, or of the command.
-        QWidget* opener = dialog->parentWidget()->window();
+        if (!dialog) {
+            // The ledger's filter button runs its dialog itself, modally.
+            auto* page = qobject_cast<XLedgerPageBase*>(window->mainTabView()->currentWidget());
+            QVERIFY(page);
+            QString where = QStringLiteral("the filter dialog did not open");
+            testsupport::whenModal<XViewConfigDialog>([&](XViewConfigDialog* filter) {
+                settle();
+                where = placeProblem(filter, window.get());
+                filter->reject();
+            });
+            page->onViewConfig();
+            QVERIFY2(where.isEmpty(), qPrintable(where));
+            return;
+        }
         dialog->show();
         QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
         settle();
-        QRect expected(QPoint(0, 0), dialog->frameGeometry().size());
-        const QRect openerPlace = opener->frameGeometry();
-        expected.moveCenter(openerPlace.center());
-        const QRect screen = dialog->screen()->availableGeometry();
-        expected.moveRight(qMin(expected.right(), screen.right()));
-        expected.moveBottom(qMin(expected.bottom(), screen.bottom()));
-        expected.moveLeft(qMax(expected.left(), screen.left()));
-        expected.moveTop(qMax(expected.top(), screen.top()));
-        const QPoint off = dialog->frameGeometry().topLeft() - expected.topLeft();
-        const QString where =
-            QStringLiteral("%1 opens at %2 over its opener's %3")
-                .arg(nameOf(dialog.get()), rectText(dialog->frameGeometry()), rectText(openerPlace));
+        // The window of the ledger that opened the editor, or of the command.
+        const QString where = placeProblem(dialog.get(), dialog->parentWidget()->window());
         dialog->hide();
-        QVERIFY2(qAbs(off.x()) <= 16 && qAbs(off.y()) <= 16, qPrintable(where));
+        QVERIFY2(where.isEmpty(), qPrintable(where));
     }
 
     void dateFieldsShowWideDates_data()
