@@ -9,6 +9,7 @@
 #include "foundation/ovscreenfit.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xitemdialog.h"
+#include "ledger/xtableview.h"
 #include "model/settingskeys.h"
 #include "panes/accountlistmodel.h"
 #include "panes/accountlistview.h"
@@ -200,10 +201,37 @@ void MainWindow::showEvent(QShowEvent* event)
         listFit->start();
 }
 
+int MainWindow::ledgerWantedWidth() const
+{
+    QWidget* page = ledgerTabs->currentWidget();
+    const XTableView* table = page ? page->findChild<XTableView*>() : nullptr;
+    if (!table || !table->isVisible())
+        return 0;
+    return table->wantedWidth() + ui->docFrame->width() - table->width();
+}
+
 void MainWindow::fitListsToTheirTexts()
 {
     const QList<int> sizes = ui->mainSplitter->sizes();
-    if (listsPlaced || !isVisible() || sizes.size() < 2)
+    if (!isVisible() || sizes.size() < 2)
+        return;
+    // A ledger whose dates and amounts lack room widens the window as far as its screen
+    // allows, before the text columns are all that gives way.
+    const int ledgerLack = ledgerWantedWidth() - ui->docFrame->width();
+    const int screenLeft = ovScreenRoom(this).width() - frameGeometry().width();
+    QWidget* page = ledgerTabs->currentWidget();
+    if (page != ledgerGrownFor) {
+        ledgerGrownFor = page;
+        ledgerGrownWidth = this->width();
+    }
+    const bool sizedByUser = this->width() != ledgerGrownWidth;
+    if (qMin(ledgerLack, screenLeft) > 0 && !sizedByUser && !isMaximized() && !isFullScreen()) {
+        resize(this->width() + qMin(ledgerLack, screenLeft), height());
+        ledgerGrownWidth = this->width();
+        listFit->start();
+        return;
+    }
+    if (listsPlaced)
         return;
     QWidget* area = ui->listFrame;
     int wanted = 0;
@@ -214,7 +242,7 @@ void MainWindow::fitListsToTheirTexts()
     }
     const int total = sizes.at(0) + sizes.at(1);
     // A ledger keeps at least half the window, and all it needs.
-    const int ledgers = ui->docFrame->minimumSizeHint().width();
+    const int ledgers = qMax(ui->docFrame->minimumSizeHint().width(), ledgerWantedWidth());
     const int most = qMin(total / 2, total - ledgers);
     const int target = qMin(wanted, area->maximumWidth());
     // Beside a ledger that leaves the lists too little, the window grows as far as its screen
@@ -222,6 +250,7 @@ void MainWindow::fitListsToTheirTexts()
     const int grow = qMin(target - most, ovScreenRoom(this).width() - frameGeometry().width());
     if (grow > 0 && total + grow - ledgers > most && !isMaximized() && !isFullScreen()) {
         resize(this->width() + grow, height());
+        ledgerGrownWidth = this->width();
         listFit->start();
         return;
     }

@@ -1,6 +1,7 @@
 #ifndef MAINWINDOW_H
 #define MAINWINDOW_H
 
+#include <QPointer>
 #include <QString>
 
 #include <functional>
@@ -122,9 +123,13 @@ private:
     bool openDownloadLink(const QString& link);
     void takePostedCommand(qint32 command, const QString& path);
     void importPostedFile(qint32 command, const QString& path);
-    // Until the user places the splitter, the list area widens to what the names and
-    // balances of the lists need, as far as half the window and the ledgers' own room allow.
+    // The window widens for a ledger that lacks the room of its dates and amounts, as far as
+    // the screen allows. Until the user places the splitter, the list area widens to what the
+    // names and balances of the lists need, as far as half the window and the ledgers' own
+    // room allow.
     void fitListsToTheirTexts();
+    // The width the ledger area needs for the current ledger's dates and amounts; 0 without one.
+    int ledgerWantedWidth() const;
     void connectListFit();
 
     std::unique_ptr<Ui::MainWindow> ui;
@@ -136,6 +141,10 @@ private:
     QString postedPath;
     QTimer* timer = nullptr;
     QTimer* listFit = nullptr;
+    // The ledger page shown at the last fit, and the width the fits left the window: a width
+    // the user gave the window since then stands until another ledger is shown.
+    QPointer<QWidget> ledgerGrownFor;
+    int ledgerGrownWidth = 0;
     // Set once the user moved the splitter, or it was placed as the last run left it.
     bool listsPlaced = false;
     bool wizardNext = true;

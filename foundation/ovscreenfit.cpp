@@ -1,9 +1,11 @@
 #include "foundation/ovscreenfit.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -46,6 +48,8 @@ public:
         , buttons(buttons)
     {
         setFrameShape(QFrame::NoFrame);
+        // The area only holds the fields; Tab goes from one field to the next, not to it.
+        setFocusPolicy(Qt::NoFocus);
         setWidgetResizable(true);
         setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -56,6 +60,15 @@ public:
     QSize minimumSizeHint() const override
     {
         return fitted(widget() ? widget()->minimumSizeHint() : QSize());
+    }
+
+    // The contents lie on the viewport, which has no layout to tell the dialog's layout of
+    // their new needs (fields shown or hidden): the area tells it for them.
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched == widget() && event->type() == QEvent::LayoutRequest)
+            updateGeometry();
+        return QScrollArea::eventFilter(watched, event);
     }
 
 private:
@@ -88,7 +101,21 @@ private:
     QWidget* buttons;
 };
 
-// Moves the dialog back onto its screen when it was placed or grew past the screen's edge.
+// Moves the window back onto its screen when it was placed or grew past the screen's edge.
+void keepOnScreen(QWidget* window)
+{
+    const QRect room = ovScreenRoom(window);
+    QRect place = window->geometry();
+    if (room.contains(place))
+        return;
+    place.moveRight(qMin(place.right(), room.right()));
+    place.moveBottom(qMin(place.bottom(), room.bottom()));
+    place.moveLeft(qMax(place.left(), room.left()));
+    place.moveTop(qMax(place.top(), room.top()));
+    if (place.topLeft() != window->geometry().topLeft())
+        window->move(window->pos() + (place.topLeft() - window->geometry().topLeft()));
+}
+
 class OnScreenKeeper : public QObject
 {
 public:
@@ -96,18 +123,20 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Show || event->type() == QEvent::Resize) {
-            auto* window = static_cast<QWidget*>(watched);
-            const QRect room = ovScreenRoom(window);
-            QRect place = window->geometry();
-            if (!room.contains(place)) {
-                place.moveRight(qMin(place.right(), room.right()));
-                place.moveBottom(qMin(place.bottom(), room.bottom()));
-                place.moveLeft(qMax(place.left(), room.left()));
-                place.moveTop(qMax(place.top(), room.top()));
-                if (place.topLeft() != window->geometry().topLeft())
-                    window->move(window->pos() + (place.topLeft() - window->geometry().topLeft()));
-            }
+        auto* window = static_cast<QWidget*>(watched);
+        if (event->type() == QEvent::Show) {
+            // A dialog places itself over the window that opened it once it has seen its
+            // show event, unless it was moved before: it is kept on the screen after that.
+            QPointer<QWidget> shown(window);
+            QMetaObject::invokeMethod(
+                this,
+                [shown]() {
+                    if (shown && shown->isVisible())
+                        keepOnScreen(shown);
+                },
+                Qt::QueuedConnection);
+        } else if (event->type() == QEvent::Resize && window->isVisible()) {
+            keepOnScreen(window);
         }
         return false;
     }
@@ -155,6 +184,23 @@ void ovFitDialogToScreen(QDialog* dialog, QWidget* buttons)
     top->addWidget(area, 1);
     top->addWidget(buttons);
     ovKeepOnScreen(dialog);
+}
+
+void ovFitDialogToContents(QWidget* dialog, bool growOnly)
+{
+    if (dialog->isMaximized() || dialog->isFullScreen())
+        return;
+    // Fields just shown or hidden ask their layouts, from the inside out, to lay out again;
+    // the dialog's hint is the new one once those requests have run.
+    for (int i = 0; i < 4; ++i)
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    const QRect room = ovScreenRoom(dialog);
+    QSize wanted = dialog->sizeHint().expandedTo(dialog->minimumSizeHint());
+    if (growOnly)
+        wanted = wanted.expandedTo(dialog->size());
+    wanted = wanted.boundedTo(room.size()).expandedTo(dialog->minimumSize());
+    if (wanted != dialog->size())
+        dialog->resize(wanted);
 }
 
 void ovKeepOnScreen(QWidget* window)

@@ -23,4 +23,9 @@ void ovKeepOnScreen(QWidget* window);
 // a box layout holding buttons.
 void ovFitDialogToScreen(QDialog* dialog, QWidget* buttons);
 
+// Gives a shown dialog the size of what it shows now, within its screen: after it shows
+// other fields (another kind of transaction), or, with growOnly, only the room it lacks
+// (lines added to a split), keeping a size the user gave it.
+void ovFitDialogToContents(QWidget* dialog, bool growOnly = false);
+
 #endif // OVSCREENFIT_H

@@ -95,72 +95,109 @@ bool XCellDelegate::commit(QWidget* editor, QAbstractItemModel* model, const QMo
     return false;
 }
 
+namespace {
+
+// The open cell editor of a view inside scope that the focus has left (to a button that took
+// it, to a box): what it holds was typed and is not yet the cell's.
+QWidget* openCellEditor(QWidget* scope, QAbstractItemView** viewOut)
+{
+    for (QAbstractItemView* view : scope->findChildren<QAbstractItemView*>()) {
+        if (!view->isVisible())
+            continue;
+        QWidget* editor = view->indexWidget(view->currentIndex());
+        if (editor && editor->isVisible() && editor->parentWidget() == view->viewport()) {
+            *viewOut = view;
+            return editor;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 bool XCellDelegate::finishEditing(QWidget* scope)
 {
-    QWidget* focus = QApplication::focusWidget();
-    if (!scope || !focus || (focus != scope && !scope->isAncestorOf(focus)))
+    if (!scope)
         return true;
+    QWidget* focus = QApplication::focusWidget();
+    const bool focusInside = focus && (focus == scope || scope->isAncestorOf(focus));
 
     // A cell editor lies on its view's viewport, with the focus in it.
-    for (QWidget* w = focus; w && w != scope; w = w->parentWidget()) {
+    for (QWidget* w = focusInside ? focus : nullptr; w && w != scope; w = w->parentWidget()) {
         auto* view =
             qobject_cast<QAbstractItemView*>(w->parentWidget() ? w->parentWidget()->parentWidget() : nullptr);
         if (!view || w->parentWidget() != view->viewport())
             continue;
-        const QModelIndex index = view->currentIndex();
-        QWidget* editor = view->indexWidget(index);
-        if (editor != w)
+        if (view->indexWidget(view->currentIndex()) != w)
             break;
-        QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
-        const auto* cell = dynamic_cast<const XCellDelegate*>(delegate);
-        bool taken = true;
-        bool told = false;
-        {
-            // As the view commits: a box the model shows takes the focus, which must not end
-            // the edit a second time and show the box again.
-            QPointer<QWidget> guarded(editor);
-            if (delegate)
-                editor->removeEventFilter(delegate);
-            const DialogWatch watch;
-            if (cell)
-                taken = cell->commit(editor, view->model(), index);
-            else if (delegate)
-                delegate->setModelData(editor, view->model(), index);
-            told = watch.seen;
-            if (guarded && delegate)
-                guarded->installEventFilter(delegate);
-            if (!guarded)
-                return taken;
-        }
-        // A refusal the model announced may have reset the rows and so closed the editor.
-        const bool open = view->indexWidget(index) == editor;
-        if (!taken && cell && cell->keepsRefusedText()) {
-            if (open && told) {
-                editor->setFocus(Qt::OtherFocusReason);
-            } else if (open) {
-                // The box takes the focus, which would end the edit and drop the text; the
-                // editor waits for the user's answer instead.
-                QPointer<QWidget> kept(editor);
-                editor->removeEventFilter(delegate);
-                ovShowRefusal(view->window(),
-                              {tr("Unfinished Edit"),
-                               tr("The cell you are editing holds a value that cannot be stored. "
-                                  "Correct it, or press Escape to undo the edit, then try again.")});
-                if (kept) {
-                    kept->installEventFilter(delegate);
-                    kept->setFocus(Qt::OtherFocusReason);
-                }
-            }
-            return false;
-        }
-        if (open && delegate)
-            emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
-        return true;
+        return finishCellEdit(view, w);
     }
+    QAbstractItemView* view = nullptr;
+    if (QWidget* editor = openCellEditor(scope, &view))
+        return finishCellEdit(view, editor);
+    if (!focusInside)
+        return true;
 
     // A field finishes its edit as when the focus leaves it: its validators rewrite the
     // text and its reactions follow.
     if (auto* field = qobject_cast<QLineEdit*>(focus))
         emit field->editingFinished();
+    return true;
+}
+
+bool XCellDelegate::finishCellEdit(QAbstractItemView* view, QWidget* editor)
+{
+    const QModelIndex index = view->currentIndex();
+    QAbstractItemDelegate* delegate = view->itemDelegateForIndex(index);
+    const auto* cell = dynamic_cast<const XCellDelegate*>(delegate);
+    // The text was refused with a box already, when the focus left for the command's
+    // button: the box is not shown again, and the command does not run.
+    if (cell && cell->refused(editor)) {
+        editor->setFocus(Qt::OtherFocusReason);
+        return false;
+    }
+    bool taken = true;
+    bool told = false;
+    {
+        // As the view commits: a box the model shows takes the focus, which must not end
+        // the edit a second time and show the box again.
+        QPointer<QWidget> guarded(editor);
+        if (delegate)
+            editor->removeEventFilter(delegate);
+        const DialogWatch watch;
+        if (cell)
+            taken = cell->commit(editor, view->model(), index);
+        else if (delegate)
+            delegate->setModelData(editor, view->model(), index);
+        told = watch.seen;
+        if (guarded && delegate)
+            guarded->installEventFilter(delegate);
+        if (!guarded)
+            return taken;
+    }
+    // A refusal the model announced may have reset the rows and so closed the editor.
+    const bool open = view->indexWidget(index) == editor;
+    if (!taken && cell && cell->keepsRefusedText()) {
+        if (open && told) {
+            cell->noteRefused(editor);
+            editor->setFocus(Qt::OtherFocusReason);
+        } else if (open) {
+            // The box takes the focus, which would end the edit and drop the text; the
+            // editor waits for the user's answer instead.
+            QPointer<QWidget> kept(editor);
+            editor->removeEventFilter(delegate);
+            ovShowRefusal(
+                view->window(),
+                {tr("Unfinished Edit"), tr("The cell you are editing holds a value that cannot be stored. "
+                                           "Correct it, or press Escape to undo the edit, then try again.")});
+            if (kept) {
+                kept->installEventFilter(delegate);
+                kept->setFocus(Qt::OtherFocusReason);
+            }
+        }
+        return false;
+    }
+    if (open && delegate)
+        emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
     return true;
 }

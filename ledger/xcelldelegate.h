@@ -3,6 +3,8 @@
 
 #include <QStyledItemDelegate>
 
+class QAbstractItemView;
+
 // The common base of the table delegates that edit a cell in place: transactions, split
 // lines and the allocation plan's cells. An editor left with the very text it was given writes nothing back: committing an
 // unread text can still change what the user only looked at (an empty cleared mark turns
@@ -23,7 +25,12 @@ public:
     // command acts: an open cell editor's text is committed and the editor closed, a form
     // field's edit is finished. Answers false when a cell refuses its text: the message
     // says so, the editor stays open with the text, and the command must not run.
+    // An editor whose focus has gone (to the button of the command) is finished too.
     static bool finishEditing(QWidget* scope);
+
+    // Whether the editor holds the very text the model refused at its last commit, with a
+    // box that said why; such a text is not committed (nor its box shown) again.
+    virtual bool refused(const QWidget*) const { return false; }
 
 protected:
     // Whether a text the model refuses keeps the editor open when a command finishes the
@@ -34,6 +41,12 @@ protected:
     // given, says whether a box told the user why.
     bool commit(QWidget* editor, QAbstractItemModel* model, const QModelIndex& index,
                 bool* told = nullptr) const;
+
+    // Notes that the editor's text was refused with a box, for refused().
+    virtual void noteRefused(QWidget*) const {}
+
+private:
+    static bool finishCellEdit(QAbstractItemView* view, QWidget* editor);
 };
 
 #endif // XCELLDELEGATE_H

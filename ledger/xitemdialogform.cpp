@@ -3,6 +3,8 @@
 
 #include "ledger/xitemdialog.h"
 
+#include "foundation/ovscreenfit.h"
+
 #include "foundation/ovdate.h"
 #include "foundation/ovdatefield.h"
 #include "foundation/ovdatepopup.h"
@@ -133,7 +135,8 @@ void XItemDialog::onTypeChanged()
     labelTitle->setText(kindTitle(sharedForm->showKind()));
     onDateChange();
     focusField(code);
-    adjustSize();
+    // Another kind shows other fields: the dialog takes the room they need.
+    ovFitDialogToContents(this);
 }
 
 void XItemDialog::onNextCheck()

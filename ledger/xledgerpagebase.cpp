@@ -130,7 +130,8 @@ void XLedgerPageBase::onViewConfig()
 {
     if (!XCellDelegate::finishEditing(tableView))
         return;
-    if (!config.runDialog(nullptr))
+    // Over the window of the ledger, not wherever the screen would put a dialog of its own.
+    if (!config.runDialog(this))
         return;
     // The quick filter's text stays in the edit and in the config.
     updateBalances();

@@ -21,6 +21,7 @@
 #include "foundation/ovrefusalbox.h"
 #include "ledger/autofilldialog.h"
 #include "ledger/xcelldelegate.h"
+#include "ledger/xferotherside.h"
 #include "ledger/xitemdialog.h"
 #include "ledger/xitemsavecheck.h"
 #include "ledger/xmodel.h"
@@ -176,62 +177,119 @@ void XTableView::readSettings()
     colWidthDetails = width("colWidthDetails", 300);
 }
 
+namespace {
+
+// In column order: Code, Date, Payable To, Memo, T, Account, Envelope, Details, the two
+// cleared columns, Payment, Deposit, Balance.
+constexpr int ledgerColumnCount = 13;
+constexpr int codeColumn = 0;
+constexpr int dateColumn = 1;
+constexpr int pytoColumn = 2;
+constexpr int memoColumn = 3;
+constexpr int firstLabelColumn = 5;
+constexpr int detailsColumn = 7;
+constexpr int firstMoneyColumn = 10;
+
+// The columns of words: they give up their room before any date or amount is cut.
+bool isTextColumn(int column)
+{
+    return column == codeColumn || column == pytoColumn || column == memoColumn
+           || (column >= firstLabelColumn && column <= detailsColumn);
+}
+
+} // namespace
+
+XTableView::ColumnPlan XTableView::columnPlan() const
+{
+    const bool shown[ledgerColumnCount] = {displayCode,   displayDate,    displayPyto,     displayMemo,
+                                           displayType,   displayAccount, displayEnvelope, displayDetails,
+                                           displayActClr, displayEnvClr,  displayPayment,  displayDeposit,
+                                           displayBalance};
+    const double weights[ledgerColumnCount] = {colWidthCode,  colWidthDate,  colWidthPyto,  colWidthMemo,
+                                               colWidthType,  colWidthLabel, colWidthLabel, colWidthDetails,
+                                               colWidthClear, colWidthClear, colWidthMoney, colWidthMoney,
+                                               colWidthMoney};
+    ColumnPlan plan;
+    const int minimum = horizontalHeader()->minimumSectionSize();
+    for (int i = 0; i < ledgerColumnCount; ++i) {
+        plan.shown[i] = shown[i];
+        plan.weight[i] = weights[i];
+        int floor = minimum;
+        // Payable To keeps its heading whole; the other headings of words end in "…".
+        if (i == pytoColumn)
+            floor = qMax(floor, horizontalHeader()->sectionSizeHint(i));
+        else if (i == dateColumn)
+            floor = qMax(floor, dateColumnFloor(*this));
+        else if (i >= firstMoneyColumn)
+            floor = qMax(floor, moneyColumnFloor(*this));
+        plan.floor[i] = floor;
+    }
+    return plan;
+}
+
+int XTableView::wantedWidth() const
+{
+    const ColumnPlan plan = columnPlan();
+    int least = 0;
+    for (int i = 0; i < ledgerColumnCount; ++i)
+        if (plan.shown[i])
+            least += plan.floor[i];
+    return least + width() - viewport()->width();
+}
+
 void XTableView::layoutColumns()
 {
-    struct Column
-    {
-        bool shown;
-        double width;
-    };
-    // In column order: Code, Date, Payable To, Memo, T, Account, Envelope, Details, the
-    // two cleared columns, Payment, Deposit, Balance.
-    const Column columns[] = {
-        {displayCode, colWidthCode},      {displayDate, colWidthDate},       {displayPyto, colWidthPyto},
-        {displayMemo, colWidthMemo},      {displayType, colWidthType},       {displayAccount, colWidthLabel},
-        {displayEnvelope, colWidthLabel}, {displayDetails, colWidthDetails}, {displayActClr, colWidthClear},
-        {displayEnvClr, colWidthClear},   {displayPayment, colWidthMoney},   {displayDeposit, colWidthMoney},
-        {displayBalance, colWidthMoney},
-    };
-    constexpr int count = int(sizeof(columns) / sizeof(columns[0]));
-    constexpr int pytoColumn = 2;
-    constexpr int dateColumn = 1;
-    constexpr int firstMoneyColumn = 10;
-
+    const ColumnPlan plan = columnPlan();
     double total = 0;
-    for (const Column& c : columns)
-        if (c.shown)
-            total += c.width;
+    for (int i = 0; i < ledgerColumnCount; ++i)
+        if (plan.shown[i])
+            total += plan.weight[i];
     if (total < 1)
         total = 1;
 
+    // Every column its share of the view; a date column holds a date and an amount column
+    // an amount whatever its share.
     const int available = viewport()->width();
-    const int minimum = horizontalHeader()->minimumSectionSize();
-    int widths[count] = {};
-    int used = 0;
-    for (int i = 0; i < count; ++i) {
-        if (!columns[i].shown || i == pytoColumn)
+    int widths[ledgerColumnCount] = {};
+    int fixed = 0;
+    int textShares = 0;
+    int textFloors = 0;
+    for (int i = 0; i < ledgerColumnCount; ++i) {
+        if (!plan.shown[i])
             continue;
-        widths[i] = qMax(minimum, int(available * columns[i].width / total));
-        // A date column holds a date and an amount column an amount; Payable To gives up
-        // the room down to its heading's, and a view too narrow even then scrolls sideways.
-        if (i == dateColumn)
-            widths[i] = qMax(widths[i], dateColumnFloor(*this));
-        if (i >= firstMoneyColumn)
-            widths[i] = qMax(widths[i], moneyColumnFloor(*this));
-        used += widths[i];
+        widths[i] = qMax(plan.floor[i], int(available * plan.weight[i] / total));
+        if (isTextColumn(i)) {
+            textShares += widths[i];
+            textFloors += plan.floor[i];
+        } else {
+            fixed += widths[i];
+        }
     }
-    if (columns[pytoColumn].shown)
-        widths[pytoColumn] =
-            qMax(qMax(minimum, horizontalHeader()->sectionSizeHint(pytoColumn)), available - used);
+    // Short of room, the text columns give way together, down to their floors; a view too
+    // narrow even then scrolls sideways. Payable To takes what is left over.
+    const int forText = available - fixed;
+    if (forText < textShares && textShares > textFloors) {
+        const double keep = qMax(0.0, double(forText - textFloors) / double(textShares - textFloors));
+        for (int i = 0; i < ledgerColumnCount; ++i)
+            if (plan.shown[i] && isTextColumn(i))
+                widths[i] = plan.floor[i] + int((widths[i] - plan.floor[i]) * keep);
+    }
+    if (plan.shown[pytoColumn]) {
+        int used = 0;
+        for (int i = 0; i < ledgerColumnCount; ++i)
+            if (plan.shown[i] && i != pytoColumn)
+                used += widths[i];
+        widths[pytoColumn] = qMax(plan.floor[pytoColumn], available - used);
+    }
 
     adjustingColumns = true;
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < ledgerColumnCount; ++i)
         setColumnWidth(i, widths[i]);
-    for (int i = 0; i < count; ++i)
-        setColumnHidden(i, !columns[i].shown);
+    for (int i = 0; i < ledgerColumnCount; ++i)
+        setColumnHidden(i, !plan.shown[i]);
     // The amount column is only read by the export.
-    if (model->columnCount() > count)
-        setColumnHidden(count, true);
+    if (model->columnCount() > ledgerColumnCount)
+        setColumnHidden(ledgerColumnCount, true);
     adjustingColumns = false;
 }
 
@@ -741,7 +799,16 @@ void XTableView::onXCompleterSelected(qint32 xid)
                 setFocus(Qt::OtherFocusReason);
                 return;
             }
+            // A row made a transfer here is asked about an imported other side as the editor
+            // asks, so that the other account does not hold the money twice.
+            qint32 otherSide = -1;
+            if (!askImportedOtherSide(this, tmpl, now, otherSide)) {
+                setFocus(Qt::OtherFocusReason);
+                return;
+            }
             manager.updateFromTemplate(tmpl);
+            if (otherSide >= 0)
+                manager.deleteItem(manager.item(otherSide));
         } else if (choice == AutoFillChoice::PayeeOnly) {
             manager.item(current)->setField(XDataField::Pyto, manager.item(xid)->getField(XDataField::Pyto));
         }

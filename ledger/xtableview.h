@@ -39,6 +39,10 @@ public:
     // The address the web search opens for a payee; never the payee text itself.
     static QString searchAddress(const QString& payee, bool bing, bool yahoo, bool google);
 
+    // The least width at which every date and amount of the shown columns is whole and in
+    // sight, the text columns at their least: the window grows toward it.
+    int wantedWidth() const;
+
     // Typing never jumps to another row: on a cell that cannot be edited the key would
     // make the first row whose text it begins current, and the next key would edit it.
     void keyboardSearch(const QString& search) override;
@@ -81,6 +85,14 @@ private:
     friend class XTablePrint;
 
     void readSettings();
+    // Each ledger column: whether it shows, its width weight and its least width.
+    struct ColumnPlan
+    {
+        bool shown[13] = {};
+        double weight[13] = {};
+        int floor[13] = {};
+    };
+    ColumnPlan columnPlan() const;
     void layoutColumns();
     void saveColumnWidths();
     QString prefix() const;

@@ -1,5 +1,7 @@
 #include "ledger/xtemplateform.h"
 
+#include "foundation/ovscreenfit.h"
+
 #include "foundation/ovformula.h"
 #include "foundation/ovlineedit.h"
 #include "foundation/ovmoneyvalidator.h"
@@ -117,6 +119,10 @@ void XTemplateForm::setUp()
     envMultView = new XTemplateMultView(envMultModel, EnvMult, dialog);
     connect(actMultModel, &XTemplateMultModel::updateMultTotal, this, &XTemplateForm::updateMultTotal);
     connect(envMultModel, &XTemplateMultModel::updateMultTotal, this, &XTemplateForm::updateMultTotal);
+    // A split that gains lines gains the room to show them, as far as the screen goes.
+    for (XTemplateMultModel* lines : {actMultModel, envMultModel})
+        connect(lines, &QAbstractItemModel::modelReset, this,
+                [this]() { ovFitDialogToContents(dialog, true); });
     connect(btnAddActMultItem, &QToolButton::clicked, this, &XTemplateForm::onAddMultAct);
     connect(btnAddActMultEnvItem, &QToolButton::clicked, this, &XTemplateForm::onAddMultAct);
     connect(btnAddActMultActItem, &QToolButton::clicked, this, &XTemplateForm::onAddMultActXfr);

@@ -1,6 +1,10 @@
 #include "ledger/xtemplatemultdelegate.h"
 
 #include "foundation/ovlineedit.h"
+
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QLineEdit>
 #include "ledger/xtemplatemultmodel.h"
 #include "model/settingskeys.h"
 #include "shell/mainwindowface.h"
@@ -42,12 +46,29 @@ void XTemplateMultDelegate::setModelData(QWidget* editor, QAbstractItemModel* mo
     // that the next keys do not land in the cell beside it.
     const auto* field = qobject_cast<const QLineEdit*>(editor);
     const bool keep = !taken && told && field;
-    refusedEditor = keep ? editor : nullptr;
-    refusedText = keep ? field->text() : QString();
+    if (keep)
+        noteRefused(editor);
+    else
+        refusedEditor = nullptr;
 }
 
 bool XTemplateMultDelegate::refused(const QWidget* editor) const
 {
     const auto* field = qobject_cast<const QLineEdit*>(editor);
     return field && field == refusedEditor && field->text() == refusedText;
+}
+
+void XTemplateMultDelegate::noteRefused(QWidget* editor) const
+{
+    const auto* field = qobject_cast<const QLineEdit*>(editor);
+    refusedEditor = field ? editor : nullptr;
+    refusedText = field ? field->text() : QString();
+    // The box asked for a correction or Escape: the names' list does not open over the cell
+    // when the focus comes back, where it would take the first Escape for itself. Down or a
+    // double-click still opens it.
+    if (auto* names = qobject_cast<OvLineEdit*>(editor)) {
+        names->setPopupOnFocus(false);
+        if (names->completer())
+            names->completer()->popup()->hide();
+    }
 }

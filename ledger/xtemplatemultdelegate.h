@@ -19,12 +19,13 @@ public:
     // Whether the editor holds the text its line refused at its last commit, with a box
     // that said why: the view keeps the editor open on its cell with the text as typed, for
     // the user to correct it or to put the line's value back with Escape.
-    bool refused(const QWidget* editor) const;
+    bool refused(const QWidget* editor) const override;
 
 protected:
     // A name or amount the line refuses stays in the editor when a command ends the edit,
     // as in a ledger cell.
     bool keepsRefusedText() const override { return true; }
+    void noteRefused(QWidget* editor) const override;
 
 private:
     mutable QPointer<QWidget> refusedEditor;

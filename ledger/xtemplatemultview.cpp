@@ -137,9 +137,21 @@ void XTemplateMultView::onDelMultItem()
     setFocus(Qt::OtherFocusReason);
 }
 
+QSize XTemplateMultView::sizeHint() const
+{
+    const int lines = model->lines ? int(model->lines->size()) : 0;
+    const int rows = std::clamp(lines + 1, 3, 13);
+    QSize hint = QTableView::sizeHint();
+    hint.setHeight(horizontalHeader()->sizeHint().height() + rows * verticalHeader()->defaultSectionSize()
+                   + 2 * frameWidth());
+    return hint;
+}
+
 void XTemplateMultView::reset()
 {
     QTableView::reset();
+    // Lines came or went: the room the table asks for follows them.
+    updateGeometry();
     // A blank row is not enabled, so with no lines this leaves no current cell.
     setCurrentIndex(model->index(0, 1));
 }

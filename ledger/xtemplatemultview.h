@@ -30,6 +30,9 @@ public:
     void addMultActXfrItem(const OvMoney& total);
 
     void reset() override;
+    // Room for the lines (up to a dozen) and a blank row for the next, so that a split's
+    // lines show without scrolling where the screen has the room.
+    QSize sizeHint() const override;
     // Typing never jumps to another line; a key on a cell that opens no editor does nothing.
     void keyboardSearch(const QString& search) override;
 

@@ -117,7 +117,7 @@ void AccountListView::onDeleteAccount()
             continue;
         accountIds << id;
         if (accountIds.size() >= allAccounts) {
-            ovShowRefusal(gMainWindow,
+            ovShowRefusal(this,
                           {tr("Delete Account"),
                            tr("You cannot delete all of the Accounts. You need at least one. If you want "
                               "to delete all the existing Accounts, first create a new one, then delete the "

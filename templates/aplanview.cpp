@@ -3,7 +3,9 @@
 #include "shell/mainwindowface.h"
 #include "templates/aplanmodel.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
+#include <QStyleOptionViewItem>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPalette>
@@ -63,6 +65,9 @@ APlanView::APlanView(APlanModel* model, QWidget* parent)
     setItemDelegate(new APlanTableDelegate(this));
     // Columns held at the room of their headings may not fit beside each other.
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    // Another frequency, an edit or another template changes the widest figure.
+    connect(model, &QAbstractItemModel::dataChanged, this, &APlanView::resetColumns);
+    connect(model, &QAbstractItemModel::modelReset, this, &APlanView::resetColumns);
 }
 
 APlanView::~APlanView()
@@ -83,7 +88,25 @@ void APlanView::loadSettings()
 
 int APlanView::columnFloor(int section) const
 {
-    return horizontalHeader()->sectionSizeHint(section);
+    int floor = horizontalHeader()->sectionSizeHint(section);
+    if (section == 0)
+        return floor;
+    // Every amount of the column shows whole, in its cell and in the totals row under the
+    // table (which leaves a space on either side).
+    const QFontMetrics metrics(font());
+    const QStyleOptionViewItem option = [this]() {
+        QStyleOptionViewItem o;
+        initViewItemOption(&o);
+        return o;
+    }();
+    for (int row = 0; row < model()->rowCount(); ++row) {
+        const QModelIndex index = model()->index(row, section);
+        if (const QAbstractItemDelegate* delegate = itemDelegateForIndex(index))
+            floor = qMax(floor, delegate->sizeHint(option, index).width() + (showGrid() ? 1 : 0));
+    }
+    const QString total = planModel->footerData(section, Qt::Horizontal, Qt::DisplayRole).toString();
+    return qMax(floor,
+                metrics.horizontalAdvance(total) + 2 * metrics.horizontalAdvance(QLatin1Char(' ')) + 1);
 }
 
 void APlanView::mouseDoubleClickEvent(QMouseEvent* event)

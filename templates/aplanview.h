@@ -35,7 +35,8 @@ public:
 
     void loadSettings();
 
-    // A column is never narrower than its heading, a template's name among them.
+    // A column is never narrower than its heading, a template's name among them, nor an
+    // amount column than its widest figure or its total.
     int columnFloor(int section) const override;
 
 protected:

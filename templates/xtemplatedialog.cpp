@@ -302,7 +302,8 @@ void XTemplateDialog::onTypeChanged()
 
     name->setFocus();
     name->selectAll();
-    adjustSize();
+    // Another kind shows other fields: the dialog takes the room they need.
+    ovFitDialogToContents(this);
 }
 
 void XTemplateDialog::onCompleterSelected(int xid)

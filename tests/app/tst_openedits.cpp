@@ -37,6 +37,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -82,6 +83,34 @@ public:
 private:
     QString path;
     QTimer poll;
+};
+
+// Moves the activation as a window manager does while it lives: a window shown is made
+// active, and the window under it when it goes, so that the focus leaves the field that
+// opened a box and comes back to it.
+class WindowManager : public QObject
+{
+public:
+    explicit WindowManager(QWidget* main)
+        : main(main)
+    {
+        qApp->installEventFilter(this);
+    }
+    ~WindowManager() override { qApp->removeEventFilter(this); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* box = qobject_cast<QMessageBox*>(watched);
+        if (box && event->type() == QEvent::Show)
+            QApplication::setActiveWindow(box);
+        else if (box && event->type() == QEvent::Hide)
+            QApplication::setActiveWindow(main);
+        return false;
+    }
+
+private:
+    QWidget* main;
 };
 
 // Every record of a store, field by field (the records' padding holds no data).
@@ -539,6 +568,87 @@ private slots:
         QCOMPARE(dialog->result(), 0);
         QCOMPARE(storeBytes(doc()), before);
         QCOMPARE(pattern.actKidList.size(), 0);
+    }
+
+    // A new split line's envelope typed as a name that is no envelope, then a way out of the
+    // cell: one box says why, nothing is stored (the line is not booked to the top envelope),
+    // and the cell keeps the typed text with the focus in it; Escape then gives the line the
+    // envelope it had.
+    void refusedSplitNameStaysInItsCell_data()
+    {
+        QTest::addColumn<QString>("ending");
+        // Whether the box and the button take the focus as under a window manager; without
+        // it the click leaves the cell's editor open and unfinished.
+        QTest::addColumn<bool>("activation");
+        QTest::newRow("Save & Close") << "close" << true;
+        QTest::newRow("Save & Close, the editor left open") << "close" << false;
+        QTest::newRow("Save & New") << "new" << true;
+        QTest::newRow("Return") << "return" << true;
+        QTest::newRow("Tab") << "tab" << true;
+        QTest::newRow("Return, then Escape") << "escape" << true;
+    }
+
+    void refusedSplitNameStaysInItsCell()
+    {
+        QFETCH(QString, ending);
+        QFETCH(bool, activation);
+        XTableView* view = openAccount(cash);
+        auto d = openEditor(view, -1, ActMult);
+        XTemplateMultView* lines = d->actMultView;
+        QToolButton* add = d->btnAddActMultItem->isVisible() ? d->btnAddActMultItem : d->btnAddActMultEnvItem;
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(d->actKidList.size(), 1);
+        typeIntoCell(lines, lines->model->index(0, 3), QStringLiteral("15"));
+        celledit::leaveEditor(lines, QModelIndex(), celledit::ByReturn);
+        QCOMPARE(d->actKidList.value(0).amount, qint64(-1500));
+        const QString had = lines->model->index(0, 2).data().toString();
+        const qint32 hadEnvelope = d->actKidList.value(0).envelope;
+        const QStringList before = storeBytes(doc());
+        const qint64 topBalance = doc().envelopes.envelopeById(0)->ownBalance;
+
+        Answerer answers;
+        std::optional<WindowManager> manager;
+        if (activation)
+            manager.emplace(d.get());
+        typeIntoCell(lines, lines->model->index(0, 2), QStringLiteral("Fod"));
+        QLineEdit* cell = openCellEditor(lines);
+        if (ending == QLatin1String("close"))
+            clickButton(d->buttonBox, QDialogButtonBox::Close);
+        else if (ending == QLatin1String("new"))
+            clickButton(d->buttonBox, QDialogButtonBox::Ok);
+        else if (ending == QLatin1String("tab"))
+            QTest::keyClick(cell, Qt::Key_Tab);
+        else
+            QTest::keyClick(cell, Qt::Key_Return);
+        QTest::qWait(50);
+        QCOMPARE(answers.titles, QStringList{"Transaction Error"});
+        QVERIFY2(answers.texts.value(0).contains(QStringLiteral("\"Fod\"")),
+                 qPrintable(answers.texts.value(0)));
+        QVERIFY(d->isVisible());
+        QCOMPARE(storeBytes(doc()), before);
+        QCOMPARE(doc().envelopes.envelopeById(0)->ownBalance, topBalance);
+        // The box has gone; its opener is active again.
+        QApplication::setActiveWindow(d.get());
+        QLineEdit* still = openCellEditor(lines);
+        QVERIFY(still);
+        QCOMPARE(still->text(), QStringLiteral("Fod"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(still));
+        QCOMPARE(lines->currentIndex(), lines->model->index(0, 2));
+        // No list of names opens over the cell once the box has gone.
+        QTest::qWait(20);
+        QCOMPARE(QApplication::activePopupWidget(), nullptr);
+        if (ending != QLatin1String("escape"))
+            return;
+        // The key goes where the keyboard's keys go: to a list open over the cell, if any.
+        QTest::keyClick(QApplication::activePopupWidget() ? QApplication::activePopupWidget()
+                                                          : QApplication::focusWidget(),
+                        Qt::Key_Escape);
+        QTest::qWait(20);
+        QCOMPARE(answers.titles.size(), 1);
+        QVERIFY(d->isVisible());
+        QCOMPARE(openCellEditor(lines), nullptr);
+        QCOMPARE(lines->model->index(0, 2).data().toString(), had);
+        QCOMPARE(d->actKidList.value(0).envelope, hadEnvelope);
     }
 
     // A split left with no line, or only with lines of nothing, is not stored.

@@ -10,8 +10,10 @@
 #include "app/mainwindow.h"
 #include "import/ximportdialog.h"
 #include "ledger/xitemdialog.h"
+#include "ledger/xledgerpagebase.h"
 #include "ledger/xmodel.h"
 #include "ledger/xtemplateform.h"
+#include "ledger/xtemplatemultview.h"
 #include "ledger/xsearchreplacedialog.h"
 #include "ledger/xtableview.h"
 #include "ledger/xviewconfig.h"
@@ -31,11 +33,14 @@
 #include "templates/aplandialog.h"
 #include "templates/xtemplatedialog.h"
 #include "foundation/ovdatefield.h"
+#include "foundation/ovscreenfit.h"
+#include "templates/aplanmodel.h"
 #include "tests/app/freshmainwindow.h"
 #include "tests/support/budgetfixture.h"
 #include "tests/support/fixedclock.h"
 #include "tests/support/offscreenscreen.h"
 #include "tests/support/part.h"
+#include "tests/support/whenmodal.h"
 
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
@@ -48,6 +53,8 @@
 #include <QTableView>
 #include <QTreeView>
 #include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -152,7 +159,8 @@ QStringList fitProblems(QWidget* window)
 
 // An income of the plan, monthly from the account, 250.00 to each envelope; its name heads
 // a column of the plan.
-void addIncome(VelmoraData& doc, const QString& name, qint32 account, const QList<qint32>& envelopes)
+void addIncome(VelmoraData& doc, const QString& name, qint32 account, const QList<qint32>& envelopes,
+               qint64 each = 25000)
 {
     XTemplate income;
     income.name = name;
@@ -165,7 +173,7 @@ void addIncome(VelmoraData& doc, const QString& name, qint32 account, const QLis
         line.type = ActMultKid;
         line.envelope = envelope;
         line.pyto = QStringLiteral("Allocation");
-        line.amount = 25000;
+        line.amount = each;
         income.actKidList.append(line);
         income.amount += line.amount;
     }
@@ -232,6 +240,54 @@ QDialog* editorOfKind(MainWindow* window, XTemplateForm::Kind kind)
     return editor;
 }
 
+// A cell's margins around its text, as the item delegate draws it.
+int cellMargins(const QWidget* view)
+{
+    return 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, view) + 1);
+}
+
+// The figures of the view's amount columns that their cells cut, measured with the view's
+// font: each column's own text and width.
+QStringList cutFigures(QTableView* view, const QList<int>& columns)
+{
+    QStringList cut;
+    const QFontMetrics metrics(view->font());
+    for (const int column : columns) {
+        if (view->isColumnHidden(column))
+            continue;
+        const QString title = view->model()->headerData(column, Qt::Horizontal).toString();
+        for (int row = 0; row < view->model()->rowCount(); ++row) {
+            const QString text = view->model()->index(row, column).data().toString();
+            const int wanted = metrics.horizontalAdvance(text) + cellMargins(view);
+            if (!text.isEmpty() && wanted > view->columnWidth(column))
+                cut << QStringLiteral("\"%1\" in %2 wants %3 of %4")
+                           .arg(text, title)
+                           .arg(wanted)
+                           .arg(view->columnWidth(column));
+        }
+    }
+    return cut;
+}
+
+// How the dialog opened away from centred over its opener (moved into the screen); empty
+// when it opened there.
+QString placeProblem(QDialog* dialog, QWidget* opener)
+{
+    QRect expected(QPoint(0, 0), dialog->frameGeometry().size());
+    const QRect openerPlace = opener->frameGeometry();
+    expected.moveCenter(openerPlace.center());
+    const QRect screen = dialog->screen()->availableGeometry();
+    expected.moveRight(qMin(expected.right(), screen.right()));
+    expected.moveBottom(qMin(expected.bottom(), screen.bottom()));
+    expected.moveLeft(qMax(expected.left(), screen.left()));
+    expected.moveTop(qMax(expected.top(), screen.top()));
+    const QPoint off = dialog->frameGeometry().topLeft() - expected.topLeft();
+    if (qAbs(off.x()) <= 16 && qAbs(off.y()) <= 16)
+        return QString();
+    return QStringLiteral("%1 opens at %2 over its opener's %3")
+        .arg(nameOf(dialog), rectText(dialog->frameGeometry()), rectText(openerPlace));
+}
+
 } // namespace
 
 // Whether the edit shows the whole of its text: with the cursor after the last character,
@@ -275,8 +331,11 @@ private slots:
     void initTestCase()
     {
         QScreen* screen = QGuiApplication::primaryScreen();
-        QCOMPARE(screen->geometry().size(), QSize(gScreen.width, gScreen.height));
-        QCOMPARE(qRound(screen->logicalDotsPerInch()), gScreen.dpi);
+        // A desktop of twice the dots per inch draws each pixel of the program as four.
+        const int scale = gScreen.dpi / 96;
+        QCOMPARE(qRound(screen->devicePixelRatio()), scale);
+        QCOMPARE(screen->geometry().size() * scale, QSize(gScreen.width, gScreen.height));
+        QCOMPARE(qRound(screen->logicalDotsPerInch() * scale), gScreen.dpi);
         setOvToday(QDate(2026, 12, 17));
     }
 
@@ -351,7 +410,7 @@ private slots:
 
     // The lists keep every balance whole before their names, and their names whole too while
     // the list area is short of the most it takes from a ledger: half the window, and never
-    // the room the ledger needs.
+    // the room the ledger needs for its dates and amounts.
     void listsShowTheirTexts()
     {
         QFETCH(bool, accounts);
@@ -377,7 +436,13 @@ private slots:
         QVERIFY(ledgers);
         const int listArea = splitter->sizes().value(0);
         const int both = splitter->width() - splitter->handleWidth();
-        const int most = qMin(both / 2, both - ledgers->minimumSizeHint().width());
+        // The ledger's own room holds its dates and amounts whole.
+        int ledgerRoom = ledgers->minimumSizeHint().width();
+        if (withLedger) {
+            XTableView* table = ledgerTable(*window);
+            ledgerRoom = qMax(ledgerRoom, table->wantedWidth() + ledgers->width() - table->width());
+        }
+        const int most = qMin(both / 2, both - ledgerRoom);
         const int names = static_cast<QAbstractItemView*>(list)->sizeHintForColumn(0);
         const int room = list->header()->sectionSize(0);
         if (listArea < most)
@@ -466,6 +531,255 @@ private slots:
         const QStringList problems = fitProblems(&plan);
         plan.hide();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void planFiguresWhole_data()
+    {
+        QTest::addColumn<int>("span");
+        QTest::newRow("View by Month") << int(SpanMonth);
+        QTest::newRow("View by Year") << int(SpanYear);
+    }
+
+    // The plan's amounts, its Total column and its totals row of four and five digits show
+    // whole in their cells, at the view's font.
+    void planFiguresWhole()
+    {
+        QFETCH(int, span);
+        auto window = shownWindow();
+        QVERIFY(window);
+        VelmoraData& doc = window->document;
+        addIncome(doc, QStringLiteral("Salary"), accountId(*window, "Student Checking"),
+                  {envelopeId(*window, "Rent and Utilities"), envelopeId(*window, "Groceries")}, 102500);
+        APlanDialog plan(window.get());
+        plan.cbSpan->setCurrentIndex(span);
+        plan.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&plan));
+        settle();
+        auto* view = plan.findChild<QTableView*>();
+        QVERIFY(view);
+        QList<int> amounts;
+        for (int column = 1; column < view->model()->columnCount(); ++column)
+            amounts << column;
+        QStringList cut = cutFigures(view, amounts);
+        // The totals row under the table, a space on either side of each figure.
+        auto* model = qobject_cast<APlanModel*>(view->model());
+        QVERIFY(model);
+        const QFontMetrics metrics(view->font());
+        const int space = metrics.horizontalAdvance(QLatin1Char(' '));
+        for (const int column : amounts) {
+            const QString text = model->footerData(column, Qt::Horizontal, Qt::DisplayRole).toString();
+            if (metrics.horizontalAdvance(text) + 2 * space > view->columnWidth(column))
+                cut << QStringLiteral("total \"%1\" wants %2 of %3")
+                           .arg(text)
+                           .arg(metrics.horizontalAdvance(text) + 2 * space)
+                           .arg(view->columnWidth(column));
+        }
+        plan.hide();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        // The figures are those of the plan: 1,525.00 a month to each envelope.
+        QCOMPARE(model->footerData(1, Qt::Horizontal, Qt::DisplayRole).toString(),
+                 span == SpanYear ? QStringLiteral("36,600.00") : QStringLiteral("3,050.00"));
+    }
+
+    void ledgerFiguresWhole_data()
+    {
+        QTest::addColumn<bool>("accountLedger");
+        QTest::newRow("account ledger") << true;
+        QTest::newRow("envelope ledger") << false;
+    }
+
+    // A ledger of four- and five-digit balances, negative ones among them, opens with every
+    // amount whole and its Balance column in sight: the text columns give way first, then
+    // the window grows as far as its screen allows.
+    void ledgerFiguresWhole()
+    {
+        QFETCH(bool, accountLedger);
+        auto window = shownWindow();
+        QVERIFY(window);
+        VelmoraData& doc = window->document;
+        const qint32 checking = accountId(*window, "Student Checking");
+        const qint32 food = envelopeId(*window, "Groceries");
+        BudgetFixture::addSimple(doc, checking, food, QDate(2026, 12, 18), -2388888,
+                                 QStringLiteral("Tuition and Fees for the Spring Term"));
+        if (accountLedger)
+            window->mainTabView()->openAccountView(checking, XViewFilterMode::ViewAll);
+        else
+            window->mainTabView()->openEnvelopeView(food, XViewFilterMode::ViewAll);
+        settle();
+        XTableView* table = ledgerTable(*window);
+        QList<int> amounts;
+        for (const XDataField field : {XDataField::Payment, XDataField::Deposit, XDataField::Balance})
+            amounts << XModel::fieldColumn(field);
+        const QStringList cut = cutFigures(table, amounts);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+        const int column = XModel::fieldColumn(XDataField::Balance);
+        const int right = table->columnViewportPosition(column) + table->columnWidth(column);
+        const int room = ovScreenRoom(window.get()).width();
+        QVERIFY2(right <= table->viewport()->width() || window->frameGeometry().width() >= room,
+                 qPrintable(QStringLiteral("the Balance column ends at %1 of %2 in a window of %3 of %4")
+                                .arg(right)
+                                .arg(table->viewport()->width())
+                                .arg(window->frameGeometry().width())
+                                .arg(room)));
+        const QStringList problems = fitProblems(window.get());
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    // The window grows for a ledger once: narrowed by hand afterwards, it keeps the user's
+    // width while the budget changes, until another ledger is shown.
+    void userWidthStandsBesideALedger()
+    {
+        auto window = shownWindow();
+        QVERIFY(window);
+        VelmoraData& doc = window->document;
+        const qint32 checking = accountId(*window, "Student Checking");
+        window->mainTabView()->openAccountView(checking, XViewFilterMode::ViewAll);
+        settle();
+        // The user has placed the splitter too, so the lists do not widen the window either.
+        auto* splitter = window->findChild<QSplitter*>(QStringLiteral("mainSplitter"));
+        QVERIFY(splitter);
+        emit splitter->splitterMoved(splitter->sizes().value(0), 1);
+        const int narrowed = qMax(window->width() - 100, window->minimumSizeHint().width());
+        QVERIFY(narrowed < window->width());
+        window->resize(narrowed, window->height());
+        settle();
+        QCOMPARE(window->width(), narrowed);
+        BudgetFixture::addSimple(doc, checking, envelopeId(*window, "Groceries"), QDate(2026, 12, 18),
+                                 -2388888, QStringLiteral("Tuition"));
+        settle();
+        QCOMPARE(window->width(), narrowed);
+    }
+
+    void editorFitsItsKind_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("backToSimple");
+        QTest::newRow("turned into Transfer") << int(XTemplateForm::Kind::Transfer) << 0 << false;
+        QTest::newRow("turned into a split of eight lines")
+            << int(XTemplateForm::Kind::AccountMultiple) << 8 << false;
+        QTest::newRow("a split of eight lines, then Simple again")
+            << int(XTemplateForm::Kind::AccountMultiple) << 8 << true;
+    }
+
+    // The Simple editor turned into another kind takes the size that kind needs, within
+    // the screen: every field shows without scrolling sideways, a split's lines show, and
+    // the form is not stretched with gaps when it is Simple again.
+    void editorFitsItsKind()
+    {
+        QFETCH(int, kind);
+        QFETCH(int, lines);
+        QFETCH(bool, backToSimple);
+        auto window = shownWindow();
+        QVERIFY(window);
+        std::unique_ptr<QDialog> dialog(editorOfKind(window.get(), XTemplateForm::Kind::Simple));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        settle();
+        part<QComboBox>(dialog.get(), "xType")->setCurrentIndex(kind);
+        settle();
+        auto* editor = static_cast<XItemDialog*>(dialog.get());
+        for (int i = 0; i < lines; ++i) {
+            editor->actMultView->addMultItem(OvMoney::fromRaw(-1000 * (i + 1)));
+            settle();
+        }
+        if (backToSimple) {
+            part<QComboBox>(dialog.get(), "xType")->setCurrentIndex(int(XTemplateForm::Kind::Simple));
+            settle();
+            lines = 0;
+        }
+        QStringList problems = fitProblems(dialog.get());
+        auto* area = dialog->findChild<QScrollArea*>();
+        QVERIFY(area);
+        // The form is not stretched past what it holds, with gaps between its fields.
+        if (area->verticalScrollBar()->maximum() == 0
+            && area->widget()->height() > area->widget()->sizeHint().height())
+            problems << QStringLiteral("the form is stretched to %1 from %2")
+                            .arg(area->widget()->height())
+                            .arg(area->widget()->sizeHint().height());
+        if (area->horizontalScrollBar()->maximum() > 0)
+            problems << QStringLiteral("the form scrolls sideways by %1 in %2")
+                            .arg(area->horizontalScrollBar()->maximum())
+                            .arg(rectText(dialog->geometry()));
+        for (QWidget* field : dialog->findChildren<QWidget*>()) {
+            if ((!qobject_cast<QLineEdit*>(field) && !qobject_cast<QComboBox*>(field))
+                || !field->isVisibleTo(dialog.get()) || qobject_cast<QLineEdit*>(field->parentWidget())
+                || qobject_cast<QComboBox*>(field->parentWidget())
+                || qobject_cast<QAbstractItemView*>(field->parentWidget()->parentWidget()))
+                continue;
+            const QRect place(field->mapTo(area->widget(), QPoint(0, 0)), field->size());
+            if (place.right() >= area->viewport()->width())
+                problems << QStringLiteral("%1 ends at %2 of %3")
+                                .arg(nameOf(field))
+                                .arg(place.right() + 1)
+                                .arg(area->viewport()->width());
+        }
+        if (lines > 0) {
+            QTableView* split = editor->actMultView;
+            const int shown = split->viewport()->height() / split->rowHeight(0);
+            // Every line shows, or the editor takes the whole height of the screen and the
+            // table scrolls.
+            if (shown < lines && dialog->height() < ovScreenRoom(dialog.get()).height())
+                problems << QStringLiteral("the split shows %1 lines of %2").arg(shown).arg(lines);
+        }
+        dialog->hide();
+        QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
+    }
+
+    void dialogsOpenOverTheirOpener_data()
+    {
+        using Make = std::function<QDialog*(MainWindow*)>;
+        QTest::addColumn<Make>("make");
+        QTest::newRow("editor") << Make([](MainWindow* w) {
+            w->mainTabView()->openAccountView(accountId(*w, "Student Checking"), XViewFilterMode::ViewAll);
+            XTemplate blank;
+            blank.type = Simple;
+            XTableView* ledger = ledgerTable(*w);
+            return new XItemDialog(-1, blank, ledger, XDataField::Code, ledger);
+        });
+        QTest::newRow("settings") << Make([](MainWindow* w) { return new ConfigDialog(0, w); });
+        QTest::newRow("import's options") << Make([](MainWindow* w) { return new XImportDialog(w); });
+        QTest::newRow("allocation plan") << Make([](MainWindow* w) { return new APlanDialog(w); });
+        QTest::newRow("ledger's filter") << Make([](MainWindow* w) -> QDialog* {
+            w->mainTabView()->openAccountView(accountId(*w, "Student Checking"), XViewFilterMode::ViewAll);
+            return nullptr;
+        });
+    }
+
+    // A dialog opens centred over the window that opened it, as far as its screen allows.
+    void dialogsOpenOverTheirOpener()
+    {
+        QFETCH(std::function<QDialog*(MainWindow*)>, make);
+        auto window = shownWindow();
+        QVERIFY(window);
+        // Away from the screen's middle, where a dialog placed by the screen alone would be.
+        const QRect room = ovScreenRoom(window.get());
+        window->resize(room.width() / 2, room.height() / 2);
+        window->move(room.topLeft() + QPoint(room.width() / 2 - 1, room.height() / 2 - 1));
+        settle();
+        std::unique_ptr<QDialog> dialog(make(window.get()));
+        settle();
+        if (!dialog) {
+            // The ledger's filter button runs its dialog itself, modally.
+            auto* page = qobject_cast<XLedgerPageBase*>(window->mainTabView()->currentWidget());
+            QVERIFY(page);
+            QString where = QStringLiteral("the filter dialog did not open");
+            testsupport::whenModal<XViewConfigDialog>([&](XViewConfigDialog* filter) {
+                settle();
+                where = placeProblem(filter, window.get());
+                filter->reject();
+            });
+            page->onViewConfig();
+            QVERIFY2(where.isEmpty(), qPrintable(where));
+            return;
+        }
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        settle();
+        // The window of the ledger that opened the editor, or of the command.
+        const QString where = placeProblem(dialog.get(), dialog->parentWidget()->window());
+        dialog->hide();
+        QVERIFY2(where.isEmpty(), qPrintable(where));
     }
 
     void dateFieldsShowWideDates_data()
@@ -617,7 +931,14 @@ private slots:
             part<QComboBox>(dialog.get(), "xType")->setCurrentIndex(dialog->property(kindOnceShown).toInt());
             settle();
         }
-        const QStringList problems = fitProblems(dialog.get());
+        QStringList problems = fitProblems(dialog.get());
+        // What holds the fields is no stop of Tab: no press of it lands on nothing.
+        for (QAbstractScrollArea* area : dialog->findChildren<QAbstractScrollArea*>()) {
+            if (area->isVisibleTo(dialog.get()) && (area->focusPolicy() & Qt::TabFocus)
+                && !qobject_cast<QAbstractItemView*>(area) && !area->inherits("QTextEdit")
+                && !area->inherits("QPlainTextEdit"))
+                problems << QStringLiteral("%1 takes the focus by Tab").arg(nameOf(area));
+        }
         dialog->hide();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.join(QLatin1Char('\n'))));
     }

@@ -1,5 +1,8 @@
 #include "import/importfile.h"
 #include "ledger/xitemdialog.h"
+#include "ledger/xmodel.h"
+#include "ledger/xtableview.h"
+#include "ledger/xviewconfig.h"
 
 #include <QFile>
 #include <QMessageBox>
@@ -81,6 +84,8 @@ private slots:
     void editedBetweenDownloads();
     void transferMadeAfterBothImports_data();
     void transferMadeAfterBothImports();
+    void transferMadeInPlaceAfterBothImports_data();
+    void transferMadeInPlaceAfterBothImports();
     void transferBesideAChkLine_data();
     void transferBesideAChkLine();
     void sameEvidenceInEveryReader_data();
@@ -1533,6 +1538,75 @@ void TestStatementBooking::transferMadeAfterBothImports()
     account = checking;
     QCOMPARE(rows(window->document.manager), (QStringList{"2024-03-01|PAYROLL|150000|credit|2",
                                                           "2024-03-05|TRANSFER TO SAVINGS|-50000|debit|2"}));
+}
+
+// The same checking line made a transfer in its ledger row, by picking a past transfer's
+// payee and copying it: the same question, and Savings holds the money once when the answer
+// takes its line as the other side.
+void TestStatementBooking::transferMadeInPlaceAfterBothImports_data()
+{
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("marchSavings"); // Savings' records of the 500.00 in March
+    QTest::newRow("taken as the other side") << "Take as Other Side" << 1;
+    QTest::newRow("booked beside it") << "Book Beside It" << 2;
+}
+
+void TestStatementBooking::transferMadeInPlaceAfterBothImports()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, marchSavings);
+    setUp(QDate(2024, 3, 20), QStringList());
+    const qint32 checking = account;
+    const qint32 savingsId = BudgetFixture::addAccount(window->document, QStringLiteral("Savings"));
+    for (const auto& [name, bytes] :
+         {std::pair{"Checking", lines({"Date,Description,Amount", "03/05/2024,TRANSFER TO SAVINGS,-500.00"})},
+          std::pair{"Savings",
+                    lines({"Date,Description,Amount", "03/06/2024,TRANSFER FROM CHECKING,500.00"})}}) {
+        Answerer answers{Answerer::Setup()};
+        importStatement(write(QString::fromLatin1(name) + ".csv", bytes),
+                        optionsFor(QString::fromLatin1(name)));
+    }
+    XManager& manager = window->document.manager;
+    qint32 line = -1;
+    for (qint32 xid = 0; xid < manager.slotCount(); ++xid) {
+        if (XData::text(manager.data(xid).pyto) == QLatin1String("TRANSFER TO SAVINGS"))
+            line = xid;
+    }
+    QVERIFY(line >= 0);
+    XTemplate past;
+    past.type = Xfer;
+    past.account = checking;
+    past.account2 = savingsId;
+    past.amount = -50000;
+    past.date = QDate(2024, 2, 5);
+    past.date2 = past.date;
+    past.pyto = QStringLiteral("Monthly Saving");
+    const qint32 pastXid = manager.createItem(past)->xid();
+    window->document.settings.setValue(SettingsScope::Application, QStringLiteral("AutoFillDialog.display"),
+                                       false);
+
+    XViewConfig config(LedgerSide::Account, checking, XViewFilterMode::ViewAll);
+    QWidget holder;
+    auto* model = new XModel(&config, &holder);
+    model->refresh(true);
+    auto* view = new XTableView(model, &holder);
+    qint64 at = 0;
+    QVERIFY(model->rows.find(line, at));
+    view->setCurrentIndex(model->index(int(at), XModel::fieldColumn(XDataField::Pyto)));
+    {
+        Answerer answers{Answerer::Setup()};
+        answers.answerQuestionsWith(QStringList{answer, QStringLiteral("&Yes")});
+        view->onXCompleterSelected(pastXid);
+        QVERIFY2(answers.seen().contains(QStringLiteral("Other Side of the Transfer")),
+                 qPrintable(answers.seen().join(" / ")));
+    }
+    QCOMPARE(int(manager.data(line).type), int(Xfer));
+    account = savingsId;
+    const QStringList savings = rows(manager);
+    const auto inMarch = std::count_if(savings.cbegin(), savings.cend(), [](const QString& row) {
+        return row.startsWith(QLatin1String("2024-03-")) && row.contains(QLatin1String("|50000|"));
+    });
+    QVERIFY2(inMarch == marchSavings, qPrintable(savings.join(" / ")));
 }
 
 // A transfer to Savings, typed by the user or made from the imported checking line, and the

@@ -591,7 +591,7 @@ void TestAccountPane::deletion_data()
     QTest::addColumn<QStringList>("selected");
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("onView"); // the box's parent: the view, else the main window
+    QTest::addColumn<bool>("onView"); // the box's parent: the view, as each of the three refusals
     QTest::addColumn<bool>("yes");
     QTest::addColumn<QStringList>("deleted");
 
@@ -603,10 +603,10 @@ void TestAccountPane::deletion_data()
         << QStringList{"A", ""} << cannot << rootText << true << false << QStringList();
     QTest::newRow("a group with children")
         << QStringList{"C", "Sub"} << cannot << groupText << true << false << QStringList();
-    QTest::newRow("every account") << QStringList{"A", "B", "Z", "Y", "C"} << del << lastText << false
-                                   << false << QStringList();
+    QTest::newRow("every account") << QStringList{"A", "B", "Z", "Y", "C"} << del << lastText << true << false
+                                   << QStringList();
     QTest::newRow("every account and an empty group, then the root")
-        << QStringList{"Cards", "A", "B", "Z", "Y", "C", ""} << del << lastText << false << false
+        << QStringList{"Cards", "A", "B", "Z", "Y", "C", ""} << del << lastText << true << false
         << QStringList();
     QTest::newRow("two accounts, Yes")
         << QStringList{"A", "C"} << del << questionText("s?") << true << true << QStringList{"A", "C"};
