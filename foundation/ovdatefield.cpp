@@ -597,9 +597,11 @@ QString quoted(const QString& text)
     return fieldText(fieldtexts::quoted).arg(text);
 }
 
-QDate readDateField(const QString& text)
+namespace {
+
+// The date of a plain text in the locale's order, before the year's place is weighed.
+QDate readInLocale(const QString& plain)
 {
-    const QString plain = plainDateText(text).trimmed();
     if (plain.isEmpty())
         return QDate();
     QDate date = readLocaleShort(plain);
@@ -611,6 +613,55 @@ QDate readDateField(const QString& text)
         date = order ? readInOrder(plain, *order) : unsettledDate(plain);
     }
     return ovIsStorableDate(date) ? date : QDate();
+}
+
+// The dates a budget's typed dates nearly always are: within a year of today, before or
+// after.
+bool withinAYear(const QDate& date)
+{
+    const QDate today = ovToday();
+    return date.isValid() && date >= today.addYears(-1) && date <= today.addYears(1);
+}
+
+// Where the locale writes the year first and settles the order of day and month: whether a
+// text of three numbers, the first of two digits, reads year first as a date more than a
+// year from today and with the year last as one within a year ("31.12.24" in June 2024: 24
+// December 2031, 31 December 2024). The locale's order is the strongest evidence only while
+// it gives a date a budget plausibly holds; written so, the text most likely follows a
+// day-first habit, and which date is meant is not known, so it is refused naming both. The
+// year-last reading is in the locale's order of day and month where that gives one within a
+// year, else the other way round.
+bool readsYearFirstOrLast(const QString& plain, QDate* yearFirst, QDate* yearLast)
+{
+    const std::optional<DateOrder> order = settledOrder();
+    TypedNumbers numbers;
+    if (!order || !yearFirstLocale() || !splitTyped(plain, &numbers) || numbers.count != 3
+        || numbers.part[0].size() != 2 || numbers.part[2].size() > 2)
+        return false;
+    const QDate first = readInLocale(plain);
+    if (!first.isValid() || withinAYear(first))
+        return false;
+    for (const DateOrder each : {*order, otherOrder(*order)}) {
+        const QDate last = typedDate(numbers, each, true);
+        if (withinAYear(last)) {
+            *yearFirst = first;
+            *yearLast = last;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+QDate readDateField(const QString& text)
+{
+    const QString plain = plainDateText(text).trimmed();
+    QDate yearFirst;
+    QDate yearLast;
+    if (readsYearFirstOrLast(plain, &yearFirst, &yearLast))
+        return QDate();
+    return readInLocale(plain);
 }
 
 std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
@@ -628,7 +679,9 @@ std::optional<QDate> readStorableDate(const QString& text, QString* refusal)
         QDate dayFirst;
         QDate monthFirst;
         const QDate otherWay = otherWayDate(plain);
-        if (readsBothWays(plain, &dayFirst, &monthFirst) && dayFirst.year() != monthFirst.year())
+        if (readsYearFirstOrLast(plain, &dayFirst, &monthFirst))
+            *refusal = dateYearPlaceMessage(text, dayFirst, monthFirst);
+        else if (readsBothWays(plain, &dayFirst, &monthFirst) && dayFirst.year() != monthFirst.year())
             *refusal = dateYearPlaceMessage(text, dayFirst, monthFirst);
         else if (readsBothWays(plain, &dayFirst, &monthFirst))
             *refusal = dateOrderUnsettledMessage(text, dayFirst, monthFirst);
@@ -650,7 +703,8 @@ bool readsOnlyTheOtherWay(const QString& text)
     QDate dayFirst;
     QDate monthFirst;
     return !readDateField(plain).isValid()
-           && (otherWayDate(plain).isValid() || readsBothWays(plain, &dayFirst, &monthFirst));
+           && (otherWayDate(plain).isValid() || readsBothWays(plain, &dayFirst, &monthFirst)
+               || readsYearFirstOrLast(plain, &dayFirst, &monthFirst));
 }
 
 QString dateOrderText()

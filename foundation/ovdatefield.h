@@ -11,9 +11,11 @@
 // that format's order, so that a day-first locale keeps its day first with or without a
 // year and whichever of "/", "-" and "." stands between the numbers, with blanks after them
 // and a closing point. Where the short format writes the year first, a two-digit number
-// first is the year, and the long format settles the order of a day and a month when it
-// names the day first (sv_SE) or writes year, month and day in that order (ja, hu); where
-// it settles neither (en_CA), a text that reads as two dates is refused, never read one way.
+// first is the year (where that date lies more than a year from today and the year-last
+// reading within a year, the text is refused naming both), and the long format settles the
+// order of a day and a month when it names the day first (sv_SE) or writes year, month and
+// day in that order (ja, hu); where it settles neither (en_CA), a text that reads as two
+// dates is refused, never read one way.
 // The long format's numeric form with the locale's own signs ("2024年3月1日") is read too,
 // and a Thai year is one of the Buddhist era.
 //
@@ -32,13 +34,15 @@ QDate readDateField(const QString& text);
 
 // The date of a typed text that is to be stored or to bound what is shown, for every date
 // field and cell: a null date for empty text, whose meaning each field decides. A text
-// that reads as no date, or only with the day and month the other way round, one with a
-// year of three digits or more than four, or a date outside the dates a budget can hold
-// gives nothing, with refusal set to the message.
+// that reads as no date, or only with the day and month the other way round, or year first
+// far from today and year last near it, one with a year of three digits or more than
+// four, or a date outside the dates a budget can hold gives nothing, with refusal set to
+// the message.
 std::optional<QDate> readStorableDate(const QString& text, QString* refusal = nullptr);
 
 // Whether the text reads as a date only with day and month the other way round from the
-// locale's order, which readStorableDate refuses with dateOrderMessage.
+// locale's order, which readStorableDate refuses with dateOrderMessage, or as two dates with
+// the year first or last, refused naming both.
 bool readsOnlyTheOtherWay(const QString& text);
 
 // The refusals of readStorableDate.

@@ -637,12 +637,16 @@ void TestDateFields::readInLocaleOrder_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<int>("place");
     QTest::addColumn<QString>("typed");
-    QTest::addColumn<QDate>("expected"); // null: refused, naming the order
+    QTest::addColumn<QDate>("expected");     // null: refused, naming the order
+    QTest::addColumn<QList<QDate>>("named"); // the dates a refusal names, where it names two
 
     // Where the short format writes the year first, a day and month follow the long format:
     // the month first where it writes year, month and day in that order (hu_HU), the day
     // first where it names the day first (sv_SE); a two-digit number first among three is
-    // the year, so that "31.12.24" is 24 December 2031 there, and a one-digit one is no year.
+    // the year, and a one-digit one is no year. Only while that reading lies within a year
+    // of today (15 June 2024) or the reading with the year last does not: "31.12.24", 24
+    // December 2031 year first, 31 December 2024 year last, is refused there naming both,
+    // and one who means 2031 types it with four digits.
     struct Row
     {
         const char* typed;
@@ -650,6 +654,7 @@ void TestDateFields::readInLocaleOrder_data()
         QDate dayFirst;
         QDate yearMonthFirst;
         QDate yearDayFirst;
+        QList<QDate> yearFirstNamed = {}; // what the year-first locales' refusal names
     };
     const Row rows[] = {
         {"5/1", QDate(2024, 5, 1), QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 1, 5)},
@@ -660,7 +665,14 @@ void TestDateFields::readInLocaleOrder_data()
         {"1.5.", QDate(2024, 1, 5), QDate(2024, 5, 1), QDate(2024, 1, 5), QDate(2024, 5, 1)},
         {"31/12", QDate(), QDate(2024, 12, 31), QDate(), QDate(2024, 12, 31)},
         {"13/1", QDate(), QDate(2024, 1, 13), QDate(), QDate(2024, 1, 13)},
-        {"31.12.24", QDate(), QDate(2024, 12, 31), QDate(2031, 12, 24), QDate(2031, 12, 24)},
+        {"31.12.24",
+         QDate(),
+         QDate(2024, 12, 31),
+         QDate(),
+         QDate(),
+         {QDate(2031, 12, 24), QDate(2024, 12, 31)}},
+        {"24.12.31", QDate(), QDate(2031, 12, 24), QDate(2024, 12, 31), QDate(2024, 12, 31)},
+        {"2031.12.24", QDate(2031, 12, 24), QDate(2031, 12, 24), QDate(2031, 12, 24), QDate(2031, 12, 24)},
         {"1/5/7", QDate(2007, 1, 5), QDate(2007, 5, 1), QDate(), QDate()},
         {"12/31/2024", QDate(2024, 12, 31), QDate(), QDate(2024, 12, 31), QDate()},
     };
@@ -675,9 +687,10 @@ void TestDateFields::readInLocaleOrder_data()
                                        : order == MonthFirst   ? row.monthFirst
                                        : order == YearDayFirst ? row.yearDayFirst
                                                                : row.yearMonthFirst;
+                const bool yearFirst = order == YearDayFirst || order == YearMonthFirst;
                 QTest::addRow("%s, %s, %s", locale, name, row.typed)
-                    << QString::fromLatin1(locale) << int(place) << QString::fromLatin1(row.typed)
-                    << expected;
+                    << QString::fromLatin1(locale) << int(place) << QString::fromLatin1(row.typed) << expected
+                    << (yearFirst ? row.yearFirstNamed : QList<QDate>());
             }
         }
     }
@@ -689,6 +702,7 @@ void TestDateFields::readInLocaleOrder()
     QFETCH(int, place);
     QFETCH(QString, typed);
     QFETCH(QDate, expected);
+    QFETCH(QList<QDate>, named);
     QLocale::setDefault(QLocale(locale));
     slotsBefore = doc().manager.slotCount();
     QApplication::clipboard()->clear();
@@ -719,20 +733,25 @@ void TestDateFields::readInLocaleOrder()
         return;
     }
     // Refused, naming the order this locale reads where the text reads the other way
-    // round, and nothing stored.
-    const QString order = readsOnlyTheOtherWay(typed) ? dateOrderText() : typed;
+    // round, or the two dates it may be, and nothing stored.
+    const QString order = !named.isEmpty() || !readsOnlyTheOtherWay(typed) ? typed : dateOrderText();
+    const auto namesBoth = [&named](const QString& refusal) {
+        return std::all_of(named.cbegin(), named.cend(),
+                           [&refusal](const QDate& date) { return refusal.contains(writeDateField(date)); });
+    };
     if (place == QuickFilter) {
         QCOMPARE(stored(QuickFilter), QDate());
-        if (order == typed)
+        if (order == typed && named.isEmpty())
             return;
-        QVERIFY2(shown.contains(order), qPrintable(shown));
+        QVERIFY2(shown.contains(order) && namesBoth(shown), qPrintable(shown));
         QVERIFY(shown.contains(typed));
         XAccountView* page = checkingPage();
         QCOMPARE(page->model->rows.size(), 0);
         return;
     }
     QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.first().contains(order) && boxes.first().contains(typed), qPrintable(boxes.first()));
+    QVERIFY2(boxes.first().contains(order) && boxes.first().contains(typed) && namesBoth(boxes.first()),
+             qPrintable(boxes.first()));
     QVERIFY(doc().payload() == before);
     if (place == LedgerCell)
         return;

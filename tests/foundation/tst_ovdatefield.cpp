@@ -42,6 +42,8 @@ private slots:
     void ownDigits();
     void localeForms_data();
     void localeForms();
+    void yearFirstWithinAYear_data();
+    void yearFirstWithinAYear();
     void everyLocaleMeansOneDate_data();
     void everyLocaleMeansOneDate();
     void cleanupTestCase();
@@ -568,6 +570,8 @@ void TestOvDateField::localeForms_data()
         QTest::addRow("%s 24.3.1", name) << name << "24.3.1" << QDate(2024, 3, 1);
         QTest::addRow("%s 24-03-01", name) << name << "24-03-01" << QDate(2024, 3, 1);
         QTest::addRow("%s 24/12/31", name) << name << "24/12/31" << QDate(2024, 12, 31);
+        // Year first 2031, more than a year away; year last this December: refused.
+        QTest::addRow("%s 31.12.25", name) << name << "31.12.25" << QDate();
         QTest::addRow("%s 24. 3. 1", name) << name << "24. 3. 1" << QDate(2024, 3, 1);
         QTest::addRow("%s 2024. 01. 05.", name) << name << "2024. 01. 05." << QDate(2024, 1, 5);
         QTest::addRow("%s 3月1日", name) << name << kanji << (han ? march1 : QDate());
@@ -589,6 +593,7 @@ void TestOvDateField::localeForms_data()
         QTest::addRow("%s 06. 01.", name) << name << "06. 01." << january6;
         QTest::addRow("%s 24.3.1", name) << name << "24.3.1" << QDate(2024, 3, 1);
         QTest::addRow("%s 24/12/31", name) << name << "24/12/31" << QDate(2024, 12, 31);
+        QTest::addRow("%s 31.12.25", name) << name << "31.12.25" << QDate();
         QTest::addRow("%s 3月1日", name) << name << kanji << QDate();
         QTest::addRow("%s 1/6/2567", name) << name << "1/6/2567" << QDate(2567, 6, 1);
     }
@@ -623,6 +628,7 @@ void TestOvDateField::localeForms_data()
         QTest::addRow("%s 06. 01.", name) << name << "06. 01." << january6;
         QTest::addRow("%s 24.3.1", name) << name << "24.3.1" << QDate(2001, 3, 24);
         QTest::addRow("%s 24/12/31", name) << name << "24/12/31" << QDate(2031, 12, 24);
+        QTest::addRow("%s 31.12.25", name) << name << "31.12.25" << QDate(2025, 12, 31);
         QTest::addRow("%s 3月1日", name) << name << kanji << QDate();
         // A Thai year is Buddhist: 2567 is 2024.
         QTest::addRow("%s 1/6/2567", name) << name << "1/6/2567" << QDate(thai ? 2024 : 2567, 6, 1);
@@ -657,6 +663,91 @@ void TestOvDateField::localeForms()
     } else {
         QVERIFY(!refused.isEmpty());
     }
+}
+
+// Where the locale writes the year first, a two-digit first number among three is the year
+// while that reading lies within a year of today or the reading with the year last does not;
+// where only the year-last reading does, the text is refused naming both, and the date meant
+// is then typed with its four-digit year. Where the locale settles no order (en_CA) both
+// readings are refused whatever today is.
+void TestOvDateField::yearFirstWithinAYear_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QDate>("today");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QDate>("expected");  // null: refused
+    QTest::addColumn<QDate>("yearFirst"); // the readings a refusal names
+    QTest::addColumn<QDate>("yearLast");
+
+    const QDate june2024(2024, 6, 15);
+    const QDate december2026(2026, 12, 17);
+    const QDate eve2031(2031, 12, 24);
+    const QDate eve2024(2024, 12, 31);
+    for (const char* name : {"hu_HU", "sv_SE", "lt_LT", "ja_JP", "ko_KR", "zh_CN"}) {
+        QTest::addRow("%s 31.12.24", name) << name << june2024 << "31.12.24" << QDate() << eve2031 << eve2024;
+        QTest::addRow("%s 31/12/24", name) << name << june2024 << "31/12/24" << QDate() << eve2031 << eve2024;
+        // A year back to the day is within a year; a day more is not.
+        QTest::addRow("%s 15.06.24 a year on", name) << name << QDate(2025, 6, 15) << "15.06.24" << QDate()
+                                                     << QDate(2015, 6, 24) << QDate(2024, 6, 15);
+        QTest::addRow("%s 14.06.24 a year on", name)
+            << name << QDate(2025, 6, 15) << "14.06.24" << QDate(2014, 6, 24) << QDate() << QDate();
+        // Both readings within a year: the locale's order holds.
+        QTest::addRow("%s 25.12.26", name)
+            << name << december2026 << "25.12.26" << QDate(2025, 12, 26) << QDate() << QDate();
+        // Neither within a year: the locale's order holds.
+        QTest::addRow("%s 24.3.1", name)
+            << name << december2026 << "24.3.1" << QDate(2024, 3, 1) << QDate() << QDate();
+        // The bond that matures in 2031, typed as the refusal asks.
+        QTest::addRow("%s 2031-12-24", name)
+            << name << june2024 << "2031-12-24" << eve2031 << QDate() << QDate();
+        QTest::addRow("%s 2031.12.24", name)
+            << name << june2024 << "2031.12.24" << eve2031 << QDate() << QDate();
+    }
+    // The year-last reading named is the locale's own order of day and month where it gives
+    // one within a year.
+    QTest::newRow("hu_HU 12.11.24") << "hu_HU" << june2024 << "12.11.24" << QDate() << QDate(2012, 11, 24)
+                                    << QDate(2024, 12, 11);
+    QTest::newRow("sv_SE 12.11.24") << "sv_SE" << june2024 << "12.11.24" << QDate() << QDate(2012, 11, 24)
+                                    << QDate(2024, 11, 12);
+    // Korean writes its own short form with a two-digit year and closing points.
+    QTest::newRow("ko_KR 31. 12. 24.")
+        << "ko_KR" << june2024 << "31. 12. 24." << QDate() << eve2031 << eve2024;
+    QTest::newRow("ko_KR 24. 12. 31.")
+        << "ko_KR" << june2024 << "24. 12. 31." << eve2024 << QDate() << QDate();
+    // Where the year comes last the rule has no say: 31 December 2024 in de_DE, and 24
+    // December 2031 where the day comes first and the year last, however far.
+    QTest::newRow("de_DE 31.12.24") << "de_DE" << june2024 << "31.12.24" << eve2024 << QDate() << QDate();
+    QTest::newRow("de_DE 24.12.31") << "de_DE" << june2024 << "24.12.31" << eve2031 << QDate() << QDate();
+    QTest::newRow("en_CA 25.12.26") << "en_CA" << december2026 << "25.12.26" << QDate() << QDate(2025, 12, 26)
+                                    << QDate(2026, 12, 25);
+}
+
+void TestOvDateField::yearFirstWithinAYear()
+{
+    QFETCH(QString, locale);
+    QFETCH(QDate, today);
+    QFETCH(QString, text);
+    QFETCH(QDate, expected);
+    QFETCH(QDate, yearFirst);
+    QFETCH(QDate, yearLast);
+
+    setOvToday(today);
+    QLocale::setDefault(QLocale(locale));
+    QString refused;
+    const std::optional<QDate> date = readStorableDate(text, &refused);
+    QVERIFY2(date.has_value() == expected.isValid(),
+             qPrintable(date ? date->toString(Qt::ISODate) : QStringLiteral("refused: ") + refused));
+    if (date) {
+        QCOMPARE(*date, expected);
+        QCOMPARE(readDateField(text), expected);
+        return;
+    }
+    QCOMPARE(readDateField(text), QDate());
+    QCOMPARE(refused, dateYearPlaceMessage(text, yearFirst, yearLast));
+    QVERIFY(readsOnlyTheOtherWay(text));
+    // Each example the refusal gives reads as the day it names.
+    QCOMPARE(readStorableDate(writeDateField(yearFirst)), std::optional<QDate>(yearFirst));
+    QCOMPARE(readStorableDate(writeDateField(yearLast)), std::optional<QDate>(yearLast));
 }
 
 namespace {
