@@ -65,21 +65,6 @@ int typedYear(QStringView digits)
     }
 }
 
-// A month and day without a year take the year from today: a month of October to
-// December typed before April is last year's, one of January to March typed after
-// September next year's. A day the inferred year lacks (29 February) is taken in this
-// year when this year has it.
-QDate inferredYear(int month, int day, const QDate& today)
-{
-    int year = today.year();
-    if (today.month() < 4 && month > 9)
-        --year;
-    else if (today.month() > 9 && month < 4)
-        ++year;
-    const QDate date(year, month, day);
-    return date.isValid() ? date : QDate(today.year(), month, day);
-}
-
 QDate numericDate(const QString& text, DateOrder order, const QDate& today)
 {
     NumericDate numbers;
@@ -101,12 +86,27 @@ QDate numericDate(const QString& text, DateOrder order, const QDate& today)
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return QDate();
     if (numbers.count == 2)
-        return inferredYear(month, day, today);
+        return ovInferredYearDate(month, day, today);
     const int year = typedYear(numbers.part[2]);
     return year == 0 ? QDate() : QDate(year, month, day);
 }
 
 } // namespace
+
+// A month and day without a year take the year from today: a month of October to
+// December typed before April is last year's, one of January to March typed after
+// September next year's. A day the inferred year lacks (29 February) is taken in this
+// year when this year has it.
+QDate ovInferredYearDate(int month, int day, const QDate& today)
+{
+    int year = today.year();
+    if (today.month() < 4 && month > 9)
+        --year;
+    else if (today.month() > 9 && month < 4)
+        ++year;
+    const QDate date(year, month, day);
+    return date.isValid() ? date : QDate(today.year(), month, day);
+}
 
 QDateTime ovNow()
 {

@@ -29,6 +29,11 @@ QDate ovFirstDate();
 QDate ovLastDate();
 bool ovIsStorableDate(const QDate& date);
 
+// The date of a month and day typed without a year, in the year someone typing them on
+// today means: late months typed early in the year are last year's, early ones typed late
+// next year's.
+QDate ovInferredYearDate(int month, int day, const QDate& today);
+
 // Which of the day and the month a numeric date names first.
 enum class DateOrder {
     MonthFirst, // 1/5/2024 is 5 January

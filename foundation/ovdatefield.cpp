@@ -109,21 +109,6 @@ int customaryYear(int year)
     return year;
 }
 
-// A month and day without a year take the year from today: a month of October to December
-// typed before April is last year's, one of January to March typed after September next
-// year's. A day the inferred year lacks (29 February) is taken in this year when it has it.
-QDate withInferredYear(int month, int day)
-{
-    const QDate today = ovToday();
-    int year = today.year();
-    if (today.month() < 4 && month > 9)
-        --year;
-    else if (today.month() > 9 && month < 4)
-        ++year;
-    const QDate date(year, month, day);
-    return date.isValid() ? date : QDate(today.year(), month, day);
-}
-
 int centuryYear(const QString& digits)
 {
     const int year = digits.toInt();
@@ -178,7 +163,8 @@ bool readNumeric(const QString& text, const QList<FormatPiece>& pieces, QDate* d
             year = centuryYear(digits);
     }
     if (!withYear)
-        *date = month >= 1 && month <= 12 && day >= 1 && day <= 31 ? withInferredYear(month, day) : QDate();
+        *date = month >= 1 && month <= 12 && day >= 1 && day <= 31 ? ovInferredYearDate(month, day, ovToday())
+                                                                   : QDate();
     else
         *date = QDate(year, month, day);
     return true;
@@ -363,7 +349,7 @@ QDate typedDate(const TypedNumbers& numbers, DateOrder order, bool yearLast = fa
     if (month < 1 || month > 12 || day < 1 || day > 31)
         return QDate();
     if (numbers.count == 2)
-        return withInferredYear(month, day);
+        return ovInferredYearDate(month, day, ovToday());
     const int year = typedYearOf(numbers.part[2]);
     return year == 0 ? QDate() : QDate(year, month, day);
 }
