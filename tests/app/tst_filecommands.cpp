@@ -1727,23 +1727,8 @@ private slots:
     // but the open says which templates were lost, never in silence.
     void templatesOfOneNameAreNamedAtTheOpen()
     {
-        BudgetWriter w;
-        BudgetWriter::Account checking;
-        checking.id = 1;
-        checking.name = QStringLiteral("Checking");
-        w.accountRoot.children << checking;
-        w.accountNextId = 10;
-        BudgetWriter::Template rent;
-        rent.name = QStringLiteral("Rent");
-        rent.type = 2;
-        rent.account = 1;
-        rent.envelope = 0;
-        rent.amount = -100;
-        BudgetWriter::Template later = rent;
-        later.amount = -200;
-        BudgetWriter::Template pay = rent;
-        pay.name = QStringLiteral("Pay");
-        w.templates << rent << pay << later;
+        const BudgetWriter w = BudgetWriter::checkingWithTemplates(
+            {{QStringLiteral("Rent"), -100}, {QStringLiteral("Pay"), -100}, {QStringLiteral("Rent"), -200}});
         const QString path = dir->filePath(QStringLiteral("damaged.vmq"));
         writeBytes(path, w.file());
         auto window = makeWindow();

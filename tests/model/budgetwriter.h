@@ -9,6 +9,7 @@
 #include <QDate>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -284,6 +285,28 @@ public:
     }
 
     QByteArray file() const { return fileFromPayload(qCompress(payload())); }
+
+    // A budget of one account "Checking" (id 1) and, as templates, a simple payment of each
+    // name and amount from it, in the order given; the tests of templates read back start here.
+    static BudgetWriter checkingWithTemplates(const QList<QPair<QString, qint64>>& payments)
+    {
+        BudgetWriter w;
+        Account checking;
+        checking.id = 1;
+        checking.name = QStringLiteral("Checking");
+        w.accountRoot.children << checking;
+        w.accountNextId = 10;
+        for (const auto& [name, amount] : payments) {
+            Template t;
+            t.name = name;
+            t.type = 2;
+            t.account = 1;
+            t.envelope = 0;
+            t.amount = amount;
+            w.templates << t;
+        }
+        return w;
+    }
 
     // A budget of the given number of slots: 5 % free, 10 % transfers, 10 % in multiples of
     // three lines, the rest simple; 20 accounts (in two groups) and 50 envelopes (some nested).

@@ -377,24 +377,9 @@ void TestVelmoraData::templatesOnLoad()
 {
     // A template that names an account deleted since is kept and the file loads; of two
     // records with the same name the later one wins.
-    BudgetWriter w;
-    BudgetWriter::Account checking;
-    checking.id = 1;
-    checking.name = QStringLiteral("Checking");
-    w.accountRoot.children << checking;
-    w.accountNextId = 10;
-    BudgetWriter::Template good;
-    good.name = QStringLiteral("Rent");
-    good.type = 2;
-    good.account = 1;
-    good.envelope = 0;
-    good.amount = -100;
-    BudgetWriter::Template later = good;
-    later.amount = -200;
-    BudgetWriter::Template dropped = good;
-    dropped.name = QStringLiteral("Stale");
-    dropped.account = 9;
-    w.templates << good << later << dropped;
+    BudgetWriter w = BudgetWriter::checkingWithTemplates(
+        {{QStringLiteral("Rent"), -100}, {QStringLiteral("Rent"), -200}, {QStringLiteral("Stale"), -100}});
+    w.templates.last().account = 9;
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("t.vmq"));
