@@ -44,6 +44,29 @@ void appendNumber(QString& text, qint64 number)
     text += QLatin1Char('|');
 }
 
+// The texts of the changed months, each of every entry of that month in the order of the
+// hash: `dayOf` gives an entry's day, `append` writes it after its day.
+template <typename Hash, typename DayOf, typename Append>
+std::map<QDate, QString> monthTexts(const QSet<QDate>& changed, const Hash& entries, DayOf dayOf,
+                                    Append append)
+{
+    std::map<QDate, QString> months;
+    for (const QDate& month : changed)
+        months[month];
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+        const QDate date = QDate::fromJulianDay(dayOf(entry));
+        const auto month = months.find(monthOf(date));
+        if (month == months.end())
+            continue;
+        QString& text = month->second;
+        if (!text.isEmpty())
+            text += QLatin1Char('\n');
+        appendNumber(text, date.day());
+        append(text, entry);
+    }
+    return months;
+}
+
 } // namespace
 
 BookedLines::BookedLines(const VelmoraSettings& settings, qint32 accountId, const QDate& first,
@@ -237,24 +260,15 @@ void BookedLines::store(VelmoraSettings& settings) const
     if (monthsChanged.isEmpty())
         return;
     // Each changed month written whole, into one text each.
-    std::map<QDate, QString> months;
-    for (const QDate& month : monthsChanged)
-        months[month];
-    for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
-        const QDate date = QDate::fromJulianDay(line.key().day);
-        const auto month = months.find(monthOf(date));
-        if (month == months.end())
-            continue;
-        QString& text = month->second;
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        appendNumber(text, date.day());
-        appendNumber(text, line.key().amount);
-        appendNumber(text, line->count);
-        text += QLatin1Char(line->pending ? '1' : '0');
-        text += QLatin1Char('|');
-        text += QString::number(line.key().payee, 16);
-    }
+    const auto months = monthTexts(
+        monthsChanged, lines, [](auto line) { return line.key().day; },
+        [](QString& text, auto line) {
+            appendNumber(text, line.key().amount);
+            appendNumber(text, line->count);
+            text += QLatin1Char(line->pending ? '1' : '0');
+            text += QLatin1Char('|');
+            text += QString::number(line.key().payee, 16);
+        });
     for (const auto& [month, text] : months) {
         settings.setValue(SettingsScope::File, monthKey(month), text);
         // Read in and written anew in this form, the older text holds nothing more.
@@ -267,23 +281,14 @@ void BookedLines::storeIds(VelmoraSettings& settings) const
 {
     if (idMonthsChanged.isEmpty())
         return;
-    std::map<QDate, QString> months;
-    for (const QDate& month : idMonthsChanged)
-        months[month];
-    for (auto id = ids.cbegin(); id != ids.cend(); ++id) {
-        const QDate date = QDate::fromJulianDay(id.value().day);
-        const auto month = months.find(monthOf(date));
-        if (month == months.end())
-            continue;
-        QString& text = month->second;
-        if (!text.isEmpty())
-            text += QLatin1Char('\n');
-        appendNumber(text, date.day());
-        appendNumber(text, id.value().amount);
-        text += QString::number(id.value().payee, 16);
-        text += QLatin1Char('|');
-        text += QString::fromLatin1(id.key().toUtf8().toPercentEncoding());
-    }
+    const auto months = monthTexts(
+        idMonthsChanged, ids, [](auto id) { return id.value().day; },
+        [](QString& text, auto id) {
+            appendNumber(text, id.value().amount);
+            text += QString::number(id.value().payee, 16);
+            text += QLatin1Char('|');
+            text += QString::fromLatin1(id.key().toUtf8().toPercentEncoding());
+        });
     for (const auto& [month, text] : months)
         settings.setValue(SettingsScope::File, idsKey(month), text);
 }
