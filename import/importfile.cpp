@@ -383,9 +383,9 @@ void removeStatementFile(const QString& path)
 void importFile(const QString& givenPath, const std::function<bool()>& ready)
 {
     MainWindowFace* window = gMainWindow;
-    VelmoraData& document = window->document;
+    VelmoraData& doc = document();
 
-    if (document.accounts.count(false) == 0) {
+    if (doc.accounts.count(false) == 0) {
         refuse(window, importText(importtexts::noAccounts));
         return;
     }
@@ -393,7 +393,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
     QString path = givenPath;
     if (path.isEmpty()) {
         const QString startDir = fileDialogFolder(
-            document.settings.value(SettingsScope::Application, importDirKey, QString()).toString());
+            doc.settings.value(SettingsScope::Application, importDirKey, QString()).toString());
         path = QFileDialog::getOpenFileName(window, importText(importtexts::importDataTitle), startDir,
                                             importText(importtexts::importableFilesCsvQifOfx));
         if (path.isEmpty())
@@ -406,8 +406,8 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
     }
 
     // Remembered before anything else is asked, so the folder stays when the user cancels.
-    document.settings.setValue(SettingsScope::Application, importDirKey,
-                               QFileInfo(path).absoluteDir().absolutePath());
+    doc.settings.setValue(SettingsScope::Application, importDirKey,
+                          QFileInfo(path).absoluteDir().absolutePath());
 
     ImportOptions options;
     {
@@ -422,7 +422,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
 void importStatement(const QString& path, const ImportOptions& options, const std::function<bool()>& ready)
 {
     MainWindowFace* window = gMainWindow;
-    VelmoraData& document = window->document;
+    VelmoraData& doc = document();
     const QString kind = kindOf(path);
     // From the file's first reading to its last booking the user waits on the import; a
     // question it asks on the way shows the ordinary pointer.
@@ -437,7 +437,7 @@ void importStatement(const QString& path, const ImportOptions& options, const st
         bool dayFirst = options.dayFirst;
         const QString& account = options.account;
         const qint32 accountId = options.accountId;
-        const StatementHistory history = statementHistory(document, accountId, kind);
+        const StatementHistory history = statementHistory(doc, accountId, kind);
         StatementSkips skips;
         StatementOutline outline;
         if (!readInTheOrderShown(items, path, kind, dayFirst, skips, outline, history, account, window))
@@ -467,8 +467,8 @@ void importStatement(const QString& path, const ImportOptions& options, const st
         ImportOptions booking = options;
         if (outline.signsSettled)
             booking.swapPaymentDeposit = false;
-        const bool changedBefore = document.modified;
-        ImportSummary summary = processImport(items, booking, document, outline.period, history.earlier,
+        const bool changedBefore = doc.modified;
+        ImportSummary summary = processImport(items, booking, doc, outline.period, history.earlier,
                                               outline.balanceFit, importQuestionsOver(window, ready));
         if (summary.cancelled)
             return;
@@ -478,8 +478,8 @@ void importStatement(const QString& path, const ImportOptions& options, const st
         // A statement that brought nothing new leaves the budget as it was: learning its
         // layout alone would have Exit ask about a change, and an automatic save push out
         // a backup generation, for no record at all.
-        if (changedBefore || document.modified)
-            rememberLayout(document, accountId, kind, outline.layout);
+        if (changedBefore || doc.modified)
+            rememberLayout(doc, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
         QStringList closing = {unclearedText(summary, account), keptOnFirstDayText(summary, account),
                                openEarlierText(summary, account), mayRepeatText(summary, account), leftOut};
@@ -536,9 +536,8 @@ void showImportDone(MainWindowFace* window, const ImportOptions& options, Import
         return;
     }
     // Only a checkpoint that exists may be promised: a failed one leaves none behind.
-    summary.checkpointMade =
-        SettingsKeys::value(window->document.settings, SettingsKeys::ImportCheckpoint).toBool()
-        && !window->checkpointPath().isEmpty();
+    summary.checkpointMade = SettingsKeys::value(document().settings, SettingsKeys::ImportCheckpoint).toBool()
+                             && !window->checkpointPath().isEmpty();
     if (summary.checkpointMade && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
         MessageBoxDialog notice(checkpointNoticeKey, importText(importtexts::checkpointTitle),
                                 importText(importtexts::checkpointYourDataWasCreated) + QStringLiteral("\n\n")
