@@ -8,6 +8,7 @@
 #include "import/ofxreader.h"
 #include "import/qifreader.h"
 #include "import/statementhistory.h"
+#include "import/statementkinds.h"
 #include "import/statementtext.h"
 #include "import/ximportdialog.h"
 #include "model/settingskeys.h"
@@ -38,7 +39,9 @@ void refuse(QWidget* parent, const QString& text)
     ovShowRefusal(parent, {importText(importtexts::problemTitle), text});
 }
 
-// The kind is the name's last suffix in lower case; nothing inside the file is looked at.
+// The name's last suffix in lower case, which picks the statement's row of the table of
+// kinds (statementkinds.h), and under which the account's earlier imports of the kind are
+// kept; nothing inside the file is looked at.
 QString kindOf(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -46,20 +49,11 @@ QString kindOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
-bool isImportableKind(const QString& kind)
-{
-    return kind == QLatin1String("csv") || kind == QLatin1String("qif") || kind == QLatin1String("qfx")
-           || kind == QLatin1String("ofx");
-}
-
+// The statement read by the reader of its kind, a kind of the table.
 XImportList readStatement(const QString& path, const QString& kind, bool dayFirst, StatementSkips* skips,
                           StatementOutline* outline, const StatementHistory& history)
 {
-    if (kind == QLatin1String("csv"))
-        return readCsvFile(path, dayFirst, skips, outline, &history);
-    if (kind == QLatin1String("qif"))
-        return readQifFile(path, dayFirst, skips, outline);
-    return readOfxFile(path, skips, outline, &history);
+    return statementKindOfSuffix(kind)->read(path, dayFirst, skips, outline, &history);
 }
 
 // The days of a statement's records as a question names them: the first few, each once,
@@ -333,11 +327,7 @@ QString keptFileText(KeptBecause why)
 // What a reader looks for, for a file in which it found nothing at all to count.
 QString nothingFoundText(const QString& kind)
 {
-    if (kind == QLatin1String("csv"))
-        return importText(importtexts::velmoraFoundNoLineDate);
-    if (kind == QLatin1String("qif"))
-        return importText(importtexts::velmoraFoundNoRecordDate);
-    return importText(importtexts::velmoraFoundNoTransactionNo);
+    return importText(statementKindOfSuffix(kind)->nothingFound);
 }
 
 // Why a statement that would book lines wrongly is refused before anything changes; empty
@@ -400,7 +390,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
             return;
     }
     const QString kind = kindOf(path);
-    if (!isImportableKind(kind)) {
+    if (!statementKindOfSuffix(kind)) {
         refuse(window, importText(importtexts::badFileType));
         return;
     }
@@ -424,6 +414,10 @@ void importStatement(const QString& path, const ImportOptions& options, const st
     MainWindowFace* window = gMainWindow;
     VelmoraData& doc = document();
     const QString kind = kindOf(path);
+    if (!statementKindOfSuffix(kind)) {
+        refuse(window, importText(importtexts::badFileType));
+        return;
+    }
     // From the file's first reading to its last booking the user waits on the import; a
     // question it asks on the way shows the ordinary pointer.
     const WaitCursor cursor;
