@@ -17,8 +17,8 @@ QList<const StatementKind*>& plantedKinds()
 
 bool names(const StatementKind& kind, const QString& lowerSuffix)
 {
-    for (const std::string_view own : kind.suffixes)
-        if (!own.empty() && QLatin1String(own.data(), qsizetype(own.size())) == lowerSuffix)
+    for (const char* own : kind.suffixes)
+        if (own && QLatin1String(own) == lowerSuffix)
             return true;
     return false;
 }
@@ -89,10 +89,8 @@ PlantedStatementKind::PlantedStatementKind(const StatementKind& kind)
     // A planted kind that took a number or a suffix already taken would test another road
     // than a new row of the table.
     bool taken = kind.command <= 0 || statementKindOfCommand(kind.command);
-    for (const std::string_view suffix : kind.suffixes)
-        taken = taken
-                || (!suffix.empty()
-                    && statementKindOfSuffix(QString::fromLatin1(suffix.data(), qsizetype(suffix.size()))));
+    for (const char* suffix : kind.suffixes)
+        taken = taken || (suffix && statementKindOfSuffix(QString::fromLatin1(suffix)));
     if (taken)
         qFatal("A planted kind of statement takes a command or a suffix of another kind");
     plantedKinds().append(planted);

@@ -25,8 +25,8 @@ using StatementReader = XImportList (*)(const QString& path, bool dayFirst, Stat
 // number fileTypeOf gives a file of the kind.
 struct StatementKind
 {
-    // In lower case; an empty one ends the list.
-    std::array<std::string_view, 2> suffixes;
+    // In lower case; a null one ends the list.
+    std::array<const char*, 2> suffixes;
     StatementReader read;
     qint32 command;
     // What the reader looks for, told of a file of the kind in which it found nothing.
@@ -60,8 +60,8 @@ inline constexpr StatementKind kStatementKinds[] = {
 constexpr qint32 statementCommandOf(std::string_view suffix)
 {
     for (const StatementKind& kind : kStatementKinds)
-        for (const std::string_view own : kind.suffixes)
-            if (!own.empty() && own == suffix)
+        for (const char* own : kind.suffixes)
+            if (own && std::string_view(own) == suffix)
                 return kind.command;
     return 0;
 }
@@ -71,14 +71,14 @@ constexpr bool statementKindsApart()
 {
     constexpr size_t count = sizeof kStatementKinds / sizeof kStatementKinds[0];
     for (size_t i = 0; i < count; ++i) {
-        if (kStatementKinds[i].command <= 0 || kStatementKinds[i].suffixes[0].empty())
+        if (kStatementKinds[i].command <= 0 || !kStatementKinds[i].suffixes[0])
             return false;
         for (size_t j = 0; j < i; ++j) {
             if (kStatementKinds[j].command == kStatementKinds[i].command)
                 return false;
-            for (const std::string_view suffix : kStatementKinds[i].suffixes)
-                for (const std::string_view other : kStatementKinds[j].suffixes)
-                    if (!suffix.empty() && suffix == other)
+            for (const char* suffix : kStatementKinds[i].suffixes)
+                for (const char* other : kStatementKinds[j].suffixes)
+                    if (suffix && other && std::string_view(suffix) == std::string_view(other))
                         return false;
         }
     }

@@ -68,10 +68,10 @@ void TestStatementKinds::everyRowReadsBack()
         QVERIFY(kind->read);
         QVERIFY(kind->nothingFound && *kind->nothingFound);
         QCOMPARE(statementKindOfCommand(kind->command), kind);
-        for (const std::string_view suffix : kind->suffixes) {
-            if (suffix.empty())
+        for (const char* suffix : kind->suffixes) {
+            if (!suffix)
                 continue;
-            const QString written = QString::fromLatin1(suffix.data(), qsizetype(suffix.size()));
+            const QString written = QString::fromLatin1(suffix);
             QCOMPARE(statementKindOfSuffix(written), kind);
             QCOMPARE(statementKindOfSuffix(written.toUpper()), kind);
             QCOMPARE(statementCommandOf(suffix), kind->command);
