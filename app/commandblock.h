@@ -1,11 +1,14 @@
 #ifndef COMMANDBLOCK_H
 #define COMMANDBLOCK_H
 
+#include "import/statementkinds.h"
+
 #include <QString>
 
 // The block through which a second start of the program hands a statement file to the
 // running instance: a file of 2052 bytes, in the machine's byte order a 32-bit command at
-// offset 0 (0 none, 1 QIF, 2 OFX or QFX, 3 CSV, 4 a "QZV" file), then a 2048-byte area
+// offset 0 (0 none, 4 a "QZV" file, else the command of a kind of statement in the table of
+// import/statementkinds.h: 1 QIF, 2 OFX or QFX, 3 CSV), then a 2048-byte area
 // holding the path as UTF-16, at most 1023 units followed by zero units. Every read and
 // write holds the block's lock file, and waits for it a bounded time only.
 //
@@ -18,11 +21,17 @@
 class CommandBlock
 {
 public:
-    // The command at offset 0; the statement commands share their numbers with the file
-    // kinds of fileTypeOf.
-    enum Command : qint32 { None = 0, Qif = 1, Ofx = 2, Csv = 3, Qzv = 4 };
-    // Whether the command posts a statement file to import.
-    static bool isStatement(qint32 command) { return command >= Qif && command <= Csv; }
+    // The command at offset 0; the statement commands are those of the table of kinds,
+    // which fileTypeOf gives their files too.
+    enum Command : qint32 {
+        None = 0,
+        Qif = statementCommandOf("qif"),
+        Ofx = statementCommandOf("ofx"),
+        Csv = statementCommandOf("csv"),
+        Qzv = 4
+    };
+    // Whether the command posts a statement file to import: the command of a kind of the table.
+    static bool isStatement(qint32 command) { return statementKindOfCommand(command) != nullptr; }
 
     static constexpr int size = 2052;
     static constexpr int pathOffset = 4;

@@ -114,9 +114,8 @@ void CommandBlockPoller::run(std::shared_ptr<Shared> shared)
 
         qint32 command = CommandBlock::None;
         QString path;
+        // Which commands post a file is the window's to tell, on the GUI thread.
         const bool took = CommandBlock::take(&command, &path) && command != CommandBlock::None;
-        if (!CommandBlock::isStatement(command))
-            path.clear();
 
         lock.lock();
         shared->reading = false;

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 
 #include "foundation/ovregularfile.h"
+#include "import/statementkinds.h"
 
 #include <QCoreApplication>
 
@@ -51,12 +52,8 @@ int fileTypeOf(const QString& path)
         return in.status() == QDataStream::Ok && magic == VelmoraData::fileMagic ? FileTypeData
                                                                                  : FileTypeUnknown;
     }
-    if (suffix == QLatin1String("QIF"))
-        return FileTypeQif;
-    if (suffix == QLatin1String("OFX") || suffix == QLatin1String("QFX"))
-        return FileTypeOfx;
-    if (suffix == QLatin1String("CSV"))
-        return FileTypeCsv;
+    if (const StatementKind* kind = statementKindOfSuffix(suffix))
+        return kind->command;
     if (suffix == QLatin1String("QZV"))
         return FileTypeQzv;
     return FileTypeUnknown;

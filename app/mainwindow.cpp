@@ -7,6 +7,7 @@
 #include "app/snapshotfolder.h"
 #include "app/version.h"
 #include "foundation/ovscreenfit.h"
+#include "import/statementkinds.h"
 #include "ledger/xcelldelegate.h"
 #include "ledger/xitemdialog.h"
 #include "ledger/xtableview.h"
@@ -130,18 +131,16 @@ void MainWindow::init()
     const QStringList args = QCoreApplication::arguments();
     bool openIt = true;
     if (args.size() > 1) {
-        switch (fileTypeOf(args.at(1))) {
+        const int type = fileTypeOf(args.at(1));
+        switch (type) {
         case FileTypeData:
         // Opened to say why it cannot be read.
         case FileTypeUnreadable:
             session.setCurrentPath(args.at(1));
             break;
-        case FileTypeQif:
-        case FileTypeOfx:
-        case FileTypeCsv:
-            break;
         default:
-            openIt = false;
+            // A statement, imported at an idle tick, leaves the budget to open as usual.
+            openIt = statementKindOfCommand(type) != nullptr;
             break;
         }
     }

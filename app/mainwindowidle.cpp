@@ -5,8 +5,8 @@
 
 #include "app/aboutdialog.h"
 #include "app/commandblock.h"
-#include "app/filetypeof.h"
 #include "foundation/ovrefusalbox.h"
+#include "import/statementkinds.h"
 #include "model/rootbalances.h"
 #include "panes/envelopelistview.h"
 #include "panes/envelopelistwidget.h"
@@ -117,9 +117,9 @@ void MainWindow::importPostedFile(qint32 command, const QString& path)
                                  .arg(QDir::toNativeSeparators(path))});
         return;
     }
-    // Our own starts post a file under the command of its suffix; anything else did not
+    // Our own starts post a file under the command of its kind; anything else did not
     // come from them.
-    if (fileTypeOf(path) != command) {
+    if (statementKindOfPath(path) != statementKindOfCommand(command)) {
         qWarning("Posted command %d does not match the file %s; ignored", int(command), qUtf8Printable(path));
         return;
     }

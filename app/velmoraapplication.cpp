@@ -8,6 +8,7 @@
 #include "app/filetypeof.h"
 #include "app/mainwindow.h"
 #include "foundation/ovrefusalbox.h"
+#include "import/statementkinds.h"
 
 #include <QFileOpenEvent>
 
@@ -53,22 +54,16 @@ void VelmoraApplication::post(qint32 command, const QString& path)
 
 bool VelmoraApplication::postByType(int fileType, const QString& path)
 {
-    switch (fileType) {
-    case FileTypeQif:
-        postQif(path);
-        return true;
-    case FileTypeOfx:
-        postOfx(path);
-        return true;
-    case FileTypeCsv:
-        postCsv(path);
-        return true;
-    case FileTypeQzv:
+    if (fileType == FileTypeQzv) {
         postQzv(path);
         return true;
-    default:
-        return false;
     }
+    // A statement's file type is the command of its kind.
+    if (const StatementKind* kind = statementKindOfCommand(fileType)) {
+        post(kind->command, path);
+        return true;
+    }
+    return false;
 }
 
 bool VelmoraApplication::event(QEvent* e)

@@ -17,7 +17,8 @@ public:
     void postCsv(const QString& path);
     void postQzv(const QString& path);
 
-    // Posts a file of kind 1 to 4 with its writer; answers whether the kind was one of them.
+    // Posts a file of a kind of statement (fileTypeOf gives its command) or a "QZV" file;
+    // answers whether the file type was one of them.
     bool postByType(int fileType, const QString& path);
 
 protected:

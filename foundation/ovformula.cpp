@@ -527,6 +527,11 @@ double evaluateFormula(const QString& formula)
     return value;
 }
 
+bool isValidFormula(const QString& formula)
+{
+    return runFormula(formula, nullptr);
+}
+
 QString notAnAmountMessage(const QString& text)
 {
     return fieldText(fieldtexts::notAnAmount).arg(quoted(text));

@@ -19,6 +19,10 @@ QString cleanFormulaText(const QString& text);
 // The value of the formula; a quiet NaN when the text is not a valid formula.
 double evaluateFormula(const QString& formula);
 
+// True when the text compiles as a formula; false for the empty text. Callers that must tell
+// a zero from text that is no formula ask this, or look for the NaN themselves.
+bool isValidFormula(const QString& formula);
+
 // The amount of a typed text that is to be stored, for every field, cell and command that
 // stores one, read with every script's digits as 0 to 9 and the locale's own decimal and
 // grouping marks as "." and ",": empty text is 0; a number or a formula gives its value through

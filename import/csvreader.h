@@ -22,7 +22,8 @@
 // outline is told how the running balance fits the lines as written and swapped. A repeated header starts a statement joined below, whose repeats of earlier lines
 // are left out. What is left out is counted in the skips (statementdate.h, csvrecords.h);
 // a file that cannot be opened gives the empty list, and each refusal below is thrown as
-// its QString, as is what readStatementBytes refuses and amountTooLargeMessage.
+// an OvRefusal with its message, as is what readStatementBytes refuses and
+// amountTooLargeMessage.
 XImportList readCsvFile(const QString& path, bool dayFirst, StatementSkips* skips = nullptr,
                         StatementOutline* outline = nullptr, const StatementHistory* history = nullptr);
 

@@ -8,6 +8,7 @@
 #include "import/ofxreader.h"
 #include "import/qifreader.h"
 #include "import/statementhistory.h"
+#include "import/statementkinds.h"
 #include "import/statementtext.h"
 #include "import/ximportdialog.h"
 #include "model/settingskeys.h"
@@ -38,7 +39,9 @@ void refuse(QWidget* parent, const QString& text)
     ovShowRefusal(parent, {importText(importtexts::problemTitle), text});
 }
 
-// The kind is the name's last suffix in lower case; nothing inside the file is looked at.
+// The name's last suffix in lower case, which picks the statement's row of the table of
+// kinds (statementkinds.h), and under which the account's earlier imports of the kind are
+// kept; nothing inside the file is looked at.
 QString kindOf(const QString& path)
 {
     const QString name = QFileInfo(path).fileName();
@@ -46,20 +49,11 @@ QString kindOf(const QString& path)
     return dot < 0 ? QString() : name.mid(dot + 1).toLower();
 }
 
-bool isImportableKind(const QString& kind)
-{
-    return kind == QLatin1String("csv") || kind == QLatin1String("qif") || kind == QLatin1String("qfx")
-           || kind == QLatin1String("ofx");
-}
-
+// The statement read by the reader of its kind, a kind of the table.
 XImportList readStatement(const QString& path, const QString& kind, bool dayFirst, StatementSkips* skips,
                           StatementOutline* outline, const StatementHistory& history)
 {
-    if (kind == QLatin1String("csv"))
-        return readCsvFile(path, dayFirst, skips, outline, &history);
-    if (kind == QLatin1String("qif"))
-        return readQifFile(path, dayFirst, skips, outline);
-    return readOfxFile(path, skips, outline, &history);
+    return statementKindOfSuffix(kind)->read(path, dayFirst, skips, outline, &history);
 }
 
 // The days of a statement's records as a question names them: the first few, each once,
@@ -392,11 +386,7 @@ QString keptFileText(KeptBecause why)
 // What a reader looks for, for a file in which it found nothing at all to count.
 QString nothingFoundText(const QString& kind)
 {
-    if (kind == QLatin1String("csv"))
-        return importText(importtexts::velmoraFoundNoLineDate);
-    if (kind == QLatin1String("qif"))
-        return importText(importtexts::velmoraFoundNoRecordDate);
-    return importText(importtexts::velmoraFoundNoTransactionNo);
+    return importText(statementKindOfSuffix(kind)->nothingFound);
 }
 
 // Why a statement that would book lines wrongly is refused before anything changes; empty
@@ -442,9 +432,9 @@ void removeStatementFile(const QString& path)
 void importFile(const QString& givenPath, const std::function<bool()>& ready)
 {
     MainWindowFace* window = gMainWindow;
-    VelmoraData& document = window->document;
+    VelmoraData& doc = document();
 
-    if (document.accounts.count(false) == 0) {
+    if (doc.accounts.count(false) == 0) {
         refuse(window, importText(importtexts::noAccounts));
         return;
     }
@@ -452,21 +442,21 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
     QString path = givenPath;
     if (path.isEmpty()) {
         const QString startDir = fileDialogFolder(
-            document.settings.value(SettingsScope::Application, importDirKey, QString()).toString());
+            doc.settings.value(SettingsScope::Application, importDirKey, QString()).toString());
         path = QFileDialog::getOpenFileName(window, importText(importtexts::importDataTitle), startDir,
                                             importText(importtexts::importableFilesCsvQifOfx));
         if (path.isEmpty())
             return;
     }
     const QString kind = kindOf(path);
-    if (!isImportableKind(kind)) {
+    if (!statementKindOfSuffix(kind)) {
         refuse(window, importText(importtexts::badFileType));
         return;
     }
 
     // Remembered before anything else is asked, so the folder stays when the user cancels.
-    document.settings.setValue(SettingsScope::Application, importDirKey,
-                               QFileInfo(path).absoluteDir().absolutePath());
+    doc.settings.setValue(SettingsScope::Application, importDirKey,
+                          QFileInfo(path).absoluteDir().absolutePath());
 
     const bool modifiedBefore = document.modified;
     ImportOptions options;
@@ -501,8 +491,12 @@ std::function<bool()> checkpointAfterOptions(VelmoraData& document, bool modifie
 void importStatement(const QString& path, const ImportOptions& options, const std::function<bool()>& ready)
 {
     MainWindowFace* window = gMainWindow;
-    VelmoraData& document = window->document;
+    VelmoraData& doc = document();
     const QString kind = kindOf(path);
+    if (!statementKindOfSuffix(kind)) {
+        refuse(window, importText(importtexts::badFileType));
+        return;
+    }
     // From the file's first reading to its last booking the user waits on the import; a
     // question it asks on the way shows the ordinary pointer.
     const WaitCursor cursor;
@@ -516,7 +510,7 @@ void importStatement(const QString& path, const ImportOptions& options, const st
         bool dayFirst = options.dayFirst;
         const QString& account = options.account;
         const qint32 accountId = options.accountId;
-        const StatementHistory history = statementHistory(document, accountId, kind);
+        const StatementHistory history = statementHistory(doc, accountId, kind);
         StatementSkips skips;
         StatementOutline outline;
         if (!readInTheOrderShown(items, path, kind, dayFirst, skips, outline, history, account, window))
@@ -546,8 +540,8 @@ void importStatement(const QString& path, const ImportOptions& options, const st
         ImportOptions booking = options;
         if (outline.signsSettled)
             booking.swapPaymentDeposit = false;
-        const bool changedBefore = document.modified;
-        ImportSummary summary = processImport(items, booking, document, outline.period, history.earlier,
+        const bool changedBefore = doc.modified;
+        ImportSummary summary = processImport(items, booking, doc, outline.period, history.earlier,
                                               outline.balanceFit, importQuestionsOver(window, ready));
         if (summary.cancelled)
             return;
@@ -557,8 +551,8 @@ void importStatement(const QString& path, const ImportOptions& options, const st
         // A statement that brought nothing new leaves the budget as it was: learning its
         // layout alone would have Exit ask about a change, and an automatic save push out
         // a backup generation, for no record at all.
-        if (changedBefore || document.modified)
-            rememberLayout(document, accountId, kind, outline.layout);
+        if (changedBefore || doc.modified)
+            rememberLayout(doc, accountId, kind, outline.layout);
         const bool everyLine = skips.total() == 0;
         QStringList closing = {unclearedText(summary, account),
                                keptOnFirstDayText(summary, account),
@@ -648,9 +642,8 @@ void showImportDone(MainWindowFace* window, const ImportOptions& options, Import
         return;
     }
     // Only a checkpoint that exists may be promised: a failed one leaves none behind.
-    summary.checkpointMade =
-        SettingsKeys::value(window->document.settings, SettingsKeys::ImportCheckpoint).toBool()
-        && !window->checkpointPath().isEmpty();
+    summary.checkpointMade = SettingsKeys::value(document().settings, SettingsKeys::ImportCheckpoint).toBool()
+                             && !window->checkpointPath().isEmpty();
     if (summary.checkpointMade && MessageBoxDialog::shouldDisplay(checkpointNoticeKey)) {
         MessageBoxDialog notice(checkpointNoticeKey, importText(importtexts::checkpointTitle),
                                 importText(importtexts::checkpointYourDataWasCreated) + QStringLiteral("\n\n")

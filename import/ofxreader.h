@@ -28,7 +28,7 @@
 // to DTEND). Blocks without a readable date, with an outlying date or without a readable
 // amount are left out and counted in the skips (statementdate.h). An empty or unreadable
 // file gives the empty list, and so does one whose statements list no transaction. Thrown,
-// each a QString: what readStatementBytes refuses; investmentStatementMessage for a
+// each as an OvRefusal with its message: what readStatementBytes refuses; investmentStatementMessage for a
 // statement of investments (INVSTMTRS); notOfxMessage for a file without OFX tags and
 // noOfxStatementMessage for one without any statement of an account; "Malformed OFX File."
 // for a block that is never closed, or a closing tag before an opening one, so that no half

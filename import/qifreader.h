@@ -28,8 +28,7 @@
 // an outlying date or without a readable amount is left out and counted in the skips
 // (statementdate.h). A file that cannot be opened gives the empty list; what
 // readStatementBytes refuses throws its message, and an amount that no record may hold
-// throws amountTooLargeMessage (each a
-// QString).
+// throws amountTooLargeMessage (each as an OvRefusal).
 XImportList readQifFile(const QString& path, bool dayFirst, StatementSkips* skips = nullptr,
                         StatementOutline* outline = nullptr);
 

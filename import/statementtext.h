@@ -32,7 +32,7 @@ constexpr qint64 maxStatementBytes = qint64(64) * 1024 * 1024;
 // the readers take as a statement without records. A path that leads (through any links)
 // to anything but a regular file (a folder, a device, a pipe) throws
 // statementNotAFileMessage, and a file larger than maxStatementBytes throws
-// statementTooLargeMessage (QStrings). A pipe is never waited on.
+// statementTooLargeMessage (each as an OvRefusal). A pipe is never waited on.
 bool readStatementBytes(const QString& path, QByteArray* bytes);
 
 // True when every unit of the text is an ASCII digit (also for empty text).

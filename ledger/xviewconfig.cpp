@@ -173,10 +173,11 @@ void XViewConfig::setQuickFilter(const QString& text)
         }
     }
 
-    // Text that reads as an amount also finds that amount; text that reads as none (a
-    // not-a-number or a misplaced comma among it) is searched for as text only.
+    // Text that is a formula once cleaned, and reads as an amount a record may hold, also
+    // finds that amount; text that reads as none (no formula, a not-a-number, a third
+    // decimal, a misplaced comma) is searched for as text only.
     const std::optional<OvMoney> amount =
-        text.trimmed().isEmpty() ? std::nullopt : variantToStorableMoney(text);
+        isValidFormula(cleanFormulaText(text)) ? variantToStorableMoney(text) : std::nullopt;
     f.quickAmountValid = amount.has_value();
     if (amount) {
         f.quickAmount = *amount;

@@ -51,7 +51,7 @@ class XTemplate : public QObject
 public:
     XTemplate();
     XTemplate(const XTemplate& other);
-    // Throws a QString for an item of no known kind.
+    // Throws an OvRefusal for an item of no known kind.
     explicit XTemplate(const XItem& item);
     ~XTemplate() override;
 

@@ -261,6 +261,22 @@ fresh
 insert tests/ledger/tst_xmodel.cpp 3 '#include "fuzz/fuzz_statements.cpp"'
 expect "a test includes a fuzzer" tests/ledger/tst_xmodel.cpp:3
 
+# The window's document member, read below app/ instead of document().
+fresh
+insert ledger/xmodel.cpp 3 'static VelmoraData\& planted = gMainWindow->document;'
+expect "a library below app/ reads gMainWindow->document" ledger/xmodel.cpp:3
+fresh
+insert import/importfile.cpp 3 'static const bool planted = gMainWindow -> document.modified;'
+expect "the import reads the window's document member through an arrow with spaces" import/importfile.cpp:3
+fresh
+insert panes/accountlistmodel.cpp 3 'static const bool planted = window.document.modified; // document()'
+expect "a pane reads a window's document member by reference" panes/accountlistmodel.cpp:3
+fresh
+insert app/mainwindow.cpp 3 'static VelmoraData\& planted = gMainWindow->document;'
+insert tests/import/tst_importfile.cpp 3 'static VelmoraData\& planted = gMainWindow->document;'
+insert ledger/xmodel.cpp 3 '// gMainWindow->document is not read here: "window->document" neither; tab->document() is a call.'
+expect "the shell, a test holding its window, a comment, a string and a call pass" ""
+
 # A Designer form whose custom widget names a higher layer's header: uic includes it into the
 # header of the library that compiles the form.
 fresh

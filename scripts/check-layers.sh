@@ -14,7 +14,10 @@
 # are read (.h, .hpp, .inc, .cpp...). A CMake variable, a generator expression and Qt's
 # ${Qt6Widgets_LIBRARIES} are read for what they name, and a header found only through a
 # folder that include_directories() or target_include_directories() adds is a fault: write
-# it from the top of the tree.
+# it from the top of the tree. Below app/, the open budget is reached through document() of
+# shell/mainwindowface.h: a read of the main window's document member ("gMainWindow->document",
+# "window->document.settings") in a library's source is a fault; only that header's source
+# reads it, and app/ and the tests, which hold the window they made, may.
 #
 # scripts/layers.cpp holds the layer table and the rules, and scripts/cmakelists.h reads the
 # CMake files. The program reads every CMakeLists.txt once and each source file's includes

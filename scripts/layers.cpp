@@ -662,6 +662,78 @@ void checkFlat(const std::string& dir)
              + "/, which the layering check does not read; keep it in " + dir + "/ itself");
 }
 
+// The source that gives the libraries below the shell's top their one way to the open
+// budget, document(), and so reads the main window's member itself.
+const std::string kDocumentFace = "shell/mainwindowface.cpp";
+
+// A library below app/ reaches the open budget through document() of
+// shell/mainwindowface.h, never through the window's member: no "->document" or
+// ".document" that is not a call, outside comments and strings, in its sources.
+void checkDocumentMember(const std::string& dir)
+{
+    for (const std::string& file : sourcesIn(dir)) {
+        if (file == kDocumentFace)
+            continue;
+        std::istringstream in(readFile(gRoot / file));
+        std::string text;
+        int line = 0;
+        bool inBlockComment = false;
+        while (std::getline(in, text)) {
+            ++line;
+            // The code of the line: comments and the insides of strings and characters gone.
+            std::string code;
+            for (size_t i = 0; i < text.size(); ++i) {
+                if (inBlockComment) {
+                    if (text.compare(i, 2, "*/") == 0)
+                        inBlockComment = false, ++i;
+                    continue;
+                }
+                if (text.compare(i, 2, "//") == 0)
+                    break;
+                if (text.compare(i, 2, "/*") == 0) {
+                    inBlockComment = true;
+                    ++i;
+                    continue;
+                }
+                if (text[i] == '"' || text[i] == '\'') {
+                    const char quote = text[i];
+                    for (++i; i < text.size() && text[i] != quote; ++i)
+                        if (text[i] == '\\')
+                            ++i;
+                    code += ' ';
+                    continue;
+                }
+                code += text[i];
+            }
+            const auto isName = [](char c) {
+                return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+            };
+            for (size_t at = code.find("document"); at != std::string::npos;
+                 at = code.find("document", at + 8)) {
+                const size_t end = at + 8;
+                if (end < code.size() && isName(code[end]))
+                    continue;
+                size_t before = at;
+                while (before > 0 && code[before - 1] == ' ')
+                    --before;
+                const bool member =
+                    (before >= 1 && code[before - 1] == '.' && (before < 2 || code[before - 2] != '.'))
+                    || (before >= 2 && code.compare(before - 2, 2, "->") == 0);
+                if (!member)
+                    continue;
+                size_t after = end;
+                while (after < code.size() && code[after] == ' ')
+                    ++after;
+                if (after < code.size() && code[after] == '(')
+                    continue;
+                fail(file + ":" + std::to_string(line)
+                     + ": reads the main window's document member; below app/ the open budget is "
+                       "document() of shell/mainwindowface.h (a local of it is named doc)");
+            }
+        }
+    }
+}
+
 // Every Qt target a CMake file of the tree names carries its version. The versionless
 // Qt::Widgets is whichever Qt the build finds, and hides from the checks above.
 void checkQtVersions()
@@ -744,6 +816,8 @@ int main(int argc, char** argv)
         checkListed(folder);
         checkFlat(folder);
         checkLinks(folder, level, 1);
+        if (folder != "app")
+            checkDocumentMember(folder);
         const std::string tests = "tests/" + folder;
         if (fs::is_directory(gRoot / tests, ec)) {
             checkIncludes(tests, level);

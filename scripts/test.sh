@@ -58,6 +58,7 @@ format() { scripts/check-format.sh; }
 # Each self-test runs after its check, which builds the program the two share.
 layers() { scripts/check-layers.sh && scripts/check-layers-selftest.sh; }
 lengths() { scripts/check-file-length.sh && scripts/check-file-length-selftest.sh; }
+thrown() { scripts/check-thrown-comments.sh && scripts/check-thrown-comments-selftest.sh; }
 # Plants its cases in archives of its own; the check of the real ones follows the plain build.
 symbols() { scripts/check-symbols-selftest.sh; }
 configure_test() {
@@ -69,7 +70,7 @@ configure_plain() {
   cmake -S . -B build-plain -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVELMORA_BUILD_BENCH=OFF \
     -DCMAKE_CXX_COMPILER=g++ "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-Og -g1 -DNDEBUG" "${launcher[@]}" >/dev/null
 }
-side_by_side format layers lengths symbols configure_test configure_plain
+side_by_side format layers lengths thrown symbols configure_test configure_plain
 all_passed
 
 cmake --build build-test

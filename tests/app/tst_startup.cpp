@@ -2,6 +2,7 @@
 #include "app/filetypeof.h"
 #include "app/mainwindow.h"
 #include "app/velmoraapplication.h"
+#include "import/statementkinds.h"
 #include "tests/support/fifoguard.h"
 #include "tests/support/messageboxlog.h"
 
@@ -21,6 +22,7 @@
 #include <unistd.h>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #ifndef VELMORA_PROGRAM
@@ -454,18 +456,34 @@ private slots:
         QCOMPARE(foundPath, command ? path : QString());
     }
 
+    // Every suffix of the table of statement kinds hands its file over under its kind's
+    // command, and so does a kind planted beside the table's rows.
     void fileOpenEvent_data()
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<int>("command");
-        QTest::newRow("ofx") << "bank.ofx" << 2;
-        QTest::newRow("missing") << QString() << 0;
+        QTest::addColumn<bool>("planted");
+        QTest::newRow("ofx") << "bank.ofx" << 2 << false;
+        QTest::newRow("qfx") << "bank.qfx" << 2 << false;
+        QTest::newRow("QFX, upper case") << "STATEMENT.QFX" << 2 << false;
+        QTest::newRow("qif") << "bank.qif" << 1 << false;
+        QTest::newRow("csv") << "bank.2024.csv" << 3 << false;
+        QTest::newRow("qzv") << "old.qzv" << 4 << false;
+        QTest::newRow("a statement's suffix before another") << "march.csv.txt" << 0 << false;
+        QTest::newRow("missing") << QString() << 0 << false;
+        QTest::newRow("a planted fourth kind") << "bank.vmk" << 8 << true;
     }
 
     void fileOpenEvent()
     {
         QFETCH(QString, name);
         QFETCH(int, command);
+        QFETCH(bool, planted);
+        static constexpr StatementKind fourth{
+            {"vmk"}, &readCsvStatement, 8, importtexts::velmoraFoundNoLineDate};
+        std::optional<PlantedStatementKind> plant;
+        if (planted)
+            plant.emplace(fourth);
         QVERIFY(CommandBlock::setUp(nullptr));
         const QString path =
             name.isEmpty() ? files.filePath(QStringLiteral("gone.ofx")) : makeFile(name, QByteArray());

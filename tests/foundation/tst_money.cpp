@@ -239,6 +239,7 @@ void TestMoney::evaluateFormula()
     QFETCH(bool, valid);
     QFETCH(double, value);
 
+    QCOMPARE(isValidFormula(formula), valid);
     const double result = ::evaluateFormula(formula);
     if (!valid)
         QVERIFY2(std::isnan(result), qPrintable(QString::number(result)));

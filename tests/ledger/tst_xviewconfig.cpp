@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "foundation/ovformula.h"
 #include "foundation/ovrefusal.h"
 #include "tests/ledger/ledgerbudget.h"
 #include "tests/support/fixedclock.h"
@@ -721,6 +722,40 @@ private slots:
                 passed << row.pyto;
         }
         QCOMPARE(passed, found);
+    }
+
+    // The quick amount is the text that passes the formula check once cleaned, read as an
+    // amount a record may hold; what compiles but holds no such amount (a third decimal, no
+    // finite value, beyond the bound) finds by text only, never a rounded or zero amount.
+    void quickAmount_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("formula");
+        QTest::addColumn<bool>("valid");
+        QTest::addColumn<qlonglong>("raw");
+        QTest::newRow("empty") << "" << false << false << 0LL;
+        QTest::newRow("blank") << "  " << false << false << 0LL;
+        QTest::newRow("number") << "12.50" << true << true << 1250LL;
+        QTest::newRow("cleaned money") << "=$1,200" << true << true << 120000LL;
+        QTest::newRow("standard functions") << "round(abs(-2.4))+max(1,2)" << true << true << 400LL;
+        QTest::newRow("does not compile") << "2*(3+" << false << false << 0LL;
+        QTest::newRow("a word") << "grocer" << false << false << 0LL;
+        QTest::newRow("third decimal") << "12.345" << true << false << 0LL;
+        QTest::newRow("no finite value") << "1/0" << true << false << 0LL;
+        QTest::newRow("beyond the bound") << "1e20" << true << false << 0LL;
+    }
+
+    void quickAmount()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, formula);
+        QFETCH(bool, valid);
+        QFETCH(qlonglong, raw);
+        QCOMPARE(isValidFormula(cleanFormulaText(text)), formula);
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
+        config.setQuickFilter(text);
+        QCOMPARE(config.filter.quickAmountValid, valid);
+        QCOMPARE(config.filter.quickAmount.raw(), raw);
     }
 
     // Texts are searched in one Unicode form and without regard to case as the locale
