@@ -516,7 +516,7 @@ QString plainAmountText(const QString& text)
 QString cleanFormulaText(const QString& text)
 {
     FormulaDoubts doubts;
-    return readyForFormula(text, &doubts);
+    return readyForFormula(plainAmountText(text), &doubts);
 }
 
 double evaluateFormula(const QString& formula)

@@ -14,6 +14,8 @@
 // Removes one leading "=" and every "$", and the commas that group a number's thousands
 // in threes ("1,234.56"); a comma inside a function's parentheses separates its arguments
 // and stays ("max(10,20)"), and so does any other comma, which leaves no valid formula.
+// Digits of any script and the locale's own decimal and grouping marks are read first as
+// 0 to 9, "." and ",", as the amount reader reads them.
 QString cleanFormulaText(const QString& text);
 
 // The value of the formula; a quiet NaN when the text is not a valid formula.

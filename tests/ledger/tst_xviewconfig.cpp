@@ -758,6 +758,33 @@ private slots:
         QCOMPARE(config.filter.quickAmount.raw(), raw);
     }
 
+    // An amount typed in the locale's own digits and marks finds that amount, as the
+    // editor and the ledger's cells read it.
+    void quickAmountInOwnDigits_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<qlonglong>("raw");
+        QTest::newRow("ar_EG") << "ar_EG" << QString::fromUtf8("\u0662\u0665\u066b\u0665\u0660") << 2550LL;
+        QTest::newRow("ar_EG grouped")
+            << "ar_EG" << QString::fromUtf8("\u0661\u066c\u0662\u0663\u0664\u066b\u0665\u0660") << 123450LL;
+        QTest::newRow("fa_IR") << "fa_IR" << QString::fromUtf8("\u06f2\u06f5\u066b\u06f5\u06f0") << 2550LL;
+        QTest::newRow("hi_IN") << "hi_IN" << QString::fromUtf8("\u0968\u096b.\u096b\u0966") << 2550LL;
+    }
+
+    void quickAmountInOwnDigits()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(qlonglong, raw);
+        QLocale::setDefault(QLocale(locale));
+        XViewConfig config(LedgerSide::Account, budget->checking, XViewFilterMode::ViewAll);
+        config.setQuickFilter(text);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QVERIFY(config.filter.quickAmountValid);
+        QCOMPARE(config.filter.quickAmount.raw(), raw);
+    }
+
     // Texts are searched in one Unicode form and without regard to case as the locale
     // lowers letters: by the quick search and by the payee filter, with and without case.
     void foldedTexts_data()
