@@ -204,7 +204,7 @@ replace bench/CMakeLists.txt "target_link_libraries(bench_statements" "velmora_s
   "velmora_statements velmora_widgets"
 expect "a windowless benchmark links the widgets" "bench/CMakeLists.txt:$line"
 fresh
-replace bench/CMakeLists.txt "target_link_libraries(bench_import" "velmora_import" "velmora_imports"
+replace bench/CMakeLists.txt "target_link_libraries(bench_import" "velmora_app" "velmora_apps"
 expect "a benchmark links a library the table lacks" "bench/CMakeLists.txt:$line"
 fresh
 insert bench/bench_ledger.cpp 3 '#include <ledger/xmodel.h>'
