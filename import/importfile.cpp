@@ -458,7 +458,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
     doc.settings.setValue(SettingsScope::Application, importDirKey,
                           QFileInfo(path).absoluteDir().absolutePath());
 
-    const bool modifiedBefore = document.modified;
+    const bool modifiedBefore = doc.modified;
     ImportOptions options;
     {
         XImportDialog dialog(window);
@@ -466,7 +466,7 @@ void importFile(const QString& givenPath, const std::function<bool()>& ready)
             return;
         options = dialog.options();
     }
-    importStatement(path, options, checkpointAfterOptions(document, modifiedBefore, ready));
+    importStatement(path, options, checkpointAfterOptions(doc, modifiedBefore, ready));
 }
 
 std::function<bool()> checkpointAfterOptions(VelmoraData& document, bool modifiedBefore,
