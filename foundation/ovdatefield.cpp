@@ -91,6 +91,15 @@ QString widenedYear(const QList<FormatPiece>& pieces)
     return format;
 }
 
+// The same format with its year written with two digits, as a short year is typed.
+QString narrowedYear(const QList<FormatPiece>& pieces)
+{
+    QString format;
+    for (const FormatPiece& piece : pieces)
+        format += piece.letter == QLatin1Char('y') ? QStringLiteral("yy") : piece.source;
+    return format;
+}
+
 bool hasTwoDigitYear(const QList<FormatPiece>& pieces)
 {
     for (const FormatPiece& piece : pieces)
@@ -729,7 +738,8 @@ QString notADateMessage(const QString& text)
 QString dateYearDigitsMessage(const QString& text)
 {
     return fieldText(fieldtexts::dateYearDigits)
-        .arg(quoted(text), writeShortDate(ovToday()), writeDateField(ovToday()));
+        .arg(quoted(text), writeDate(ovToday(), narrowedYear(splitFormat(shortFormat()))),
+             writeDateField(ovToday()));
 }
 
 QString dateOutOfRangeMessage(const QString& text)

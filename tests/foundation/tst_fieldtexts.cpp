@@ -157,7 +157,7 @@ void TestFieldTexts::dateRefusals_data()
         << "ja_JP"
         << "3/1/24"
         << QString("\"3/1/24\" is not a date: write the year with two digits or with four, as in %1 or %2.")
-               .arg(shortDate("ja_JP", today), field("ja_JP", today));
+               .arg(QStringLiteral("24/03/05"), field("ja_JP", today));
 }
 
 void TestFieldTexts::dateRefusals()

@@ -44,6 +44,8 @@ private slots:
     void localeForms();
     void yearFirstWithinAYear_data();
     void yearFirstWithinAYear();
+    void yearDigitsExamples_data();
+    void yearDigitsExamples();
     void everyLocaleMeansOneDate_data();
     void everyLocaleMeansOneDate();
     void cleanupTestCase();
@@ -855,6 +857,40 @@ void TestOvDateField::cleanupTestCase()
     for (auto it = outcomes.cbegin(); it != outcomes.cend(); ++it)
         qInfo("%s, %d locales: %d read as meant, %d refused", qPrintable(it.key()), localesOf.value(it.key()),
               it.value().first, it.value().second);
+}
+
+// The refusal of a year of three digits shows the year written with two digits and with four,
+// each a form the locale reads back as the day it names, also where its short form writes the
+// year whole (en_GB, zh_TW, whose era years of three digits land here).
+void TestOvDateField::yearDigitsExamples_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("en_US") << "en_US"
+                           << "12/31/202";
+    QTest::newRow("en_GB") << "en_GB"
+                           << "31/12/202";
+    QTest::newRow("de_DE") << "de_DE"
+                           << "31.12.202";
+    QTest::newRow("zh_TW") << "zh_TW"
+                           << "113/12/31";
+}
+
+void TestOvDateField::yearDigitsExamples()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QLocale::setDefault(QLocale(locale));
+    const QDate today(2026, 12, 17);
+    const testsupport::FixedClock clock(today);
+    QString refused;
+    QVERIFY(!readStorableDate(text, &refused).has_value());
+    static const QRegularExpression examples(QStringLiteral("as in (.+) or (.+)\\.$"));
+    const QRegularExpressionMatch match = examples.match(refused);
+    QVERIFY2(match.hasMatch(), qPrintable(refused));
+    QVERIFY2(match.captured(1) != match.captured(2), qPrintable(refused));
+    QCOMPARE(readDateField(match.captured(1)), today);
+    QCOMPARE(readDateField(match.captured(2)), today);
 }
 
 QTEST_MAIN(TestOvDateField)
